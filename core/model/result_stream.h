@@ -1,0 +1,88 @@
+#pragma once
+// A result kept in memory as a byte stream. Readers and writers always see plain bytes;
+// the level decides only how the bytes are held: level 0 as they are, level 1 deflated
+// (zlib, level 1) in independent blocks, of which one at a time is held open.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace wb {
+
+class ResultStream {
+ public:
+  static constexpr int kPlain = 0;
+  static constexpr int kCompressed = 1;
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  ResultStream();
+  ~ResultStream();
+  ResultStream(const ResultStream&) = delete;
+  ResultStream& operator=(const ResultStream&) = delete;
+
+  int Level() const { return level_; }
+  // Switches the storage; content and position stay.
+  void SetLevel(int level);
+
+  std::int64_t Size() const { return size_; }
+  std::int64_t Position() const { return position_; }
+  // The position may pass the end; a write there fills the gap with zeros.
+  void Seek(std::int64_t position);
+
+  // Reads up to dst.size() bytes at the position; returns how many were read.
+  std::size_t Read(std::span<std::uint8_t> dst);
+  std::size_t Read(void* dst, std::size_t count) {
+    return Read(std::span(static_cast<std::uint8_t*>(dst), count));
+  }
+  void Write(std::span<const std::uint8_t> src);
+  void Write(const void* src, std::size_t count) {
+    Write(std::span(static_cast<const std::uint8_t*>(src), count));
+  }
+
+  // Grows with zeros or cuts; a position past the new end moves to it.
+  void SetSize(std::int64_t size);
+  void Truncate() { SetSize(position_); }
+  void Clear();
+
+  // The whole content as plain bytes; the position does not move.
+  std::vector<std::uint8_t> PlainCopy() const;
+  // Bytes held in memory for the content now (compressed or not).
+  std::size_t StoredBytes() const;
+
+ private:
+  friend class StreamSnapshot;
+  struct Compressed;
+
+  std::size_t BlockLength(std::size_t block) const;
+  void OpenBlock(std::size_t block);
+  void FlushOpenBlock();
+  void InflateBlock(std::size_t block, std::span<std::uint8_t> dst) const;
+
+  int level_ = kPlain;
+  std::int64_t size_ = 0;
+  std::int64_t position_ = 0;
+  std::vector<std::uint8_t> plain_;           // level 0
+  std::unique_ptr<Compressed> compressed_;  // level 1
+};
+
+// The content of a stream as plain bytes for parsing: the storage itself when the stream
+// is plain, one inflated copy when it is compressed. Valid while the stream is not written.
+class StreamSnapshot {
+ public:
+  explicit StreamSnapshot(const ResultStream& stream);
+  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> copy_;
+  std::span<const std::uint8_t> bytes_;
+};
+
+// An empty stream at level 0.
+std::unique_ptr<ResultStream> NewResultStream();
+
+// Empties the stream and picks its storage from the size the caller is about to write:
+// compressed above 256 bytes, plain otherwise.
+void ResetResultStream(ResultStream& stream, std::int32_t expectedSize);
+
+}  // namespace wb

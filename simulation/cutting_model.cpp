@@ -1,0 +1,99 @@
+#include "simulation/cutting_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/model/records.h"
+#include "core/model/tables.h"
+
+namespace wb {
+namespace {
+
+constexpr double kNewtonsPerKgf = 9.81;
+const double kFullSlotFactor = 3.0 * std::sin(std::numbers::pi / 4) / std::numbers::pi;
+
+// Mean chip-thickness factor of a cut of relative width r = ae/D; continuous in r.
+double ChipFactor(double r) {
+  if (r <= 0.5) return r * std::sin(std::acos(1 - 2 * r) / 2) / std::asin(r);
+  if (r < 1) {
+    const double s = 1 - r;
+    return (kFullSlotFactor - s * s * std::sin(std::acos(1 - 2 * s) / 2) / std::asin(s)) / r;
+  }
+  return kFullSlotFactor;
+}
+
+bool Positive(double v) { return v > 0; }  // false for NaN too
+
+}  // namespace
+
+double CuttingForce(double ap, double ae, double D, double fz, double Kc1, double e) {
+  if (std::isnan(ap) || std::isnan(ae) || std::isnan(D) || std::isnan(fz) || std::isnan(Kc1) ||
+      std::isnan(e)) {
+    return 0;
+  }
+  if (ae > D) ae = D;
+  if (ae <= 0 || D <= 0) return 0;
+  const double k = ChipFactor(ae / D);
+  return std::pow(fz * k, e) * ae * ap * Kc1 / kNewtonsPerKgf;
+}
+
+double ToolCompliance(double D, double L, double FL, double E) {
+  const double a = L - FL / 2;
+  const double d4 = D * D * D * D;
+  const double inertia = ((L - FL) * std::numbers::pi * d4 / 32 + 0.025 * d4 * FL / 2) / a;
+  return a * a * (a + FL) / (2 * E * inertia);
+}
+
+ForceLimitResult ForceLimit(const ForceLimitInput& tool, const MachineLimits& limits,
+                            std::int32_t modeIn) {
+  if (!Positive(limits.LimitStress) || !Positive(limits.SpindlePower)) return {};
+  // η·P/0.981: P kW × η/100 × 1000 / 9.81, kgf·m/s.
+  const double powerBudget = limits.SpindleEfficiency * limits.SpindlePower / 0.981;
+  const double v = tool.CutSpeed / 60;  // m/s
+  if (!Positive(tool.D) || !Positive(v)) return {};
+  const double bending = (tool.L - tool.FL / 2) / (0.05 * tool.D * tool.D * tool.D);
+  const double torsion = 1 / (0.1 * tool.D * tool.D);
+  if (!Positive(bending) || !Positive(torsion)) return {};
+  const double strength =
+      0.9 * std::min(limits.LimitStress / bending, limits.LimitStress / torsion);
+  const double power = powerBudget / v;
+  ForceLimitResult result;
+  result.Mode = strength > power ? kLimitSpindle : kLimitTool;
+  switch (modeIn) {
+    case kLimitTool:
+      result.Limit = strength;
+      break;
+    case kLimitSpindle:
+      result.Limit = power;
+      break;
+    default:
+      result.Limit = strength <= power ? strength : power;
+  }
+  return result;
+}
+
+ForceLimitResult ForceLimit(const TPocketData* pocket, const MachineLimits& limits,
+                            std::int32_t modeIn) {
+  if (!pocket) return {};
+  return ForceLimit({pocket->ToolD, pocket->ToolL, pocket->ToolFL, pocket->CutSpeed}, limits,
+                    modeIn);
+}
+
+std::int32_t AutoRadialStep(const TPocketData* pocket, const MachineLimits& limits) {
+  const TMaterialConst* material = pocket ? FindMaterial(pocket->MaterialIndex) : nullptr;
+  if (!material) return 1;
+  const double D = pocket->ToolD;
+  const double ap = pocket->CutDepth * D / 100;
+  const double fz = pocket->ToothFeed;
+  // Without a positive D, fz and depth every force is 0 and any step would "fit".
+  if (!Positive(D) || !Positive(fz) || !Positive(ap)) return 1;
+  const double allowed = 0.9 * ForceLimit(pocket, limits, kLimitSmaller).Limit;
+  const double e = 1 - material->Mc;
+  for (std::int32_t k = 65; k >= 2; --k) {
+    if (CuttingForce(ap, k * D / 100, D, fz, material->Kc1, e) <= allowed) return k;
+  }
+  return 1;
+}
+
+}  // namespace wb

@@ -1,0 +1,51 @@
+#pragma once
+// The cutting model: cutting force, tool compliance, admissible force and the automatic
+// radial step. Pure functions; whoever reads the controls passes their values in.
+// Units: mm, m/min, kW, %, kgf/mm², N/mm², forces in kgf.
+
+#include <cstdint>
+
+namespace wb {
+
+struct TPocketData;
+
+// F = (fz·k(ae/D))^e · ae · ap · Kc1 / 9.81 with e = 1 − mc; ae above D counts as D.
+// 0 when ae or D is not positive or any input is NaN.
+double CuttingForce(double ap, double ae, double D, double fz, double Kc1, double e);
+
+// Bending compliance of the tool at the middle of its flutes, mm/kgf.
+double ToolCompliance(double D, double L, double FL, double E);
+
+// What the admissible force depends on beyond the pocket: the tool material's limit
+// stress and the spindle.
+struct MachineLimits {
+  double LimitStress = 0;        // σlim, kgf/mm² (0 or NaN when not given)
+  double SpindlePower = 0;       // kW
+  double SpindleEfficiency = 0;  // %
+};
+
+inline constexpr std::int32_t kLimitSmaller = 0;  // mode in: the smaller of the two
+inline constexpr std::int32_t kLimitTool = 1;
+inline constexpr std::int32_t kLimitSpindle = 2;
+
+struct ForceLimitResult {
+  double Limit = 0;       // kgf; 0 when none could be worked out
+  std::int32_t Mode = 0;  // 1 tool strength governs (or ties), 2 spindle power, 0 none
+};
+
+struct ForceLimitInput {
+  double D = 0, L = 0, FL = 0;  // tool, mm
+  double CutSpeed = 0;          // V, m/min
+};
+
+ForceLimitResult ForceLimit(const ForceLimitInput& tool, const MachineLimits& limits,
+                            std::int32_t modeIn);
+// The same for a pocket record (its tool and cutting speed); a null pocket gives 0, mode 0.
+ForceLimitResult ForceLimit(const TPocketData* pocket, const MachineLimits& limits,
+                            std::int32_t modeIn);
+
+// Largest radial step k (2..65 % of D) whose force stays within 0.9 of the smaller limit;
+// 1 when none fits, without a pocket, a material, or a positive D, fz and depth.
+std::int32_t AutoRadialStep(const TPocketData* pocket, const MachineLimits& limits);
+
+}  // namespace wb

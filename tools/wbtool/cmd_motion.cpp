@@ -1,0 +1,44 @@
+// wbtool motion ...: motion-stream files.
+#include <fstream>
+#include <iterator>
+
+#include "core/model/motion_stream.h"
+#include "tools/wbtool/commands.h"
+
+namespace wbtool {
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot open \"" + path + "\"");
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+const Registration kDump("motion dump", "FILE", [](Args a, std::ostream& out) {
+  ExpectArgs(a, 1);
+  const auto bytes = ReadFileBytes(a[0]);
+  json moves = json::array();
+  wb::MotionReader reader(bytes);
+  wb::MotionMove move;
+  while (reader.Next(move)) {
+    const auto& h = move.Head;
+    json item = {{"offset", move.Offset}, {"kind", h.Kind}, {"feed", h.Feed},
+                 {"end", {h.X, h.Y, h.Z}}};
+    if (move.IsArc()) {
+      const auto& c = move.Arc;
+      item["centre"] = {c.Cx, c.Cy, c.Cz};
+      item["axis"] = {c.I, c.J, c.K};
+      item["r"] = c.R;
+      item["turns"] = c.Times;
+    }
+    moves.push_back(std::move(item));
+  }
+  out << json{{"size", bytes.size()}, {"read", reader.Position()}, {"moves", moves}}.dump()
+      << "\n";
+  return 0;
+});
+
+}  // namespace
+}  // namespace wbtool

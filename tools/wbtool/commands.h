@@ -1,0 +1,46 @@
+#pragma once
+// The subcommand registry of wbtool. A command gets the words after its name and writes
+// one JSON document to out; it returns the process exit code.
+
+#include <functional>
+#include <ostream>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace wbtool {
+
+using Args = std::span<const std::string>;
+using Handler = std::function<int(Args args, std::ostream& out)>;
+
+struct Command {
+  std::string Path;   // "model force"
+  std::string Usage;  // "AP AE D FZ KC1 MC"
+  Handler Run;
+};
+
+// Registers at static initialisation; the file that does it is linked into wbtool.
+struct Registration {
+  Registration(std::string path, std::string usage, Handler run);
+};
+
+const std::vector<Command>& Commands();
+
+// Bad command-line input: reported on stderr with the usage, exit code 2.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A number written with "." whatever the locale; the whole word must be the number.
+double ParseNumber(std::string_view word);
+std::int32_t ParseInteger(std::string_view word);
+// Exactly n words, else UsageError.
+void ExpectArgs(Args args, std::size_t n);
+
+int Dispatch(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+
+}  // namespace wbtool
