@@ -66,8 +66,8 @@ std::int64_t ArcChordCount(double radius, double sweep, double tolerance);
 // 1..kMaxArcTurns, or any value that is not finite.
 struct ArcPlan {
   ArcFrame Frame;
-  ArcLocal Start;   // local coordinates of the previous end point
-  ArcLocal End;     // local coordinates of the move's end point
+  ArcLocal Start;     // local coordinates of the previous end point
+  ArcLocal End;       // local coordinates of the move's end point
   double Theta0 = 0;  // angle of the start
   double Theta1 = 0;  // angle of the end
   double Sweep = 0;   // signed, turns included

@@ -74,8 +74,8 @@ bool MotionReader::Next(MotionMove& move) {
     position_ = tailAt;
     if (kind == kArcMotion) {
       const auto tail = bytes_.subspan(tailAt, kCircleMotionDataSize);
-      move.Arc = {GetLE<float>(tail, 0),  GetLE<float>(tail, 4),  GetLE<float>(tail, 8),
-                  GetLE<float>(tail, 12), GetLE<float>(tail, 16), GetLE<float>(tail, 20),
+      move.Arc = {GetLE<float>(tail, 0),  GetLE<float>(tail, 4),        GetLE<float>(tail, 8),
+                  GetLE<float>(tail, 12), GetLE<float>(tail, 16),       GetLE<float>(tail, 20),
                   GetLE<float>(tail, 24), GetLE<std::int32_t>(tail, 28)};
       position_ += kCircleMotionDataSize;
     }

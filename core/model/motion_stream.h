@@ -33,7 +33,8 @@ struct TCircleMotionData {
 };
 
 std::array<std::uint8_t, kMotionRecordSize> EncodeMotionRecord(const TMotionRecord& head);
-std::array<std::uint8_t, kCircleMotionDataSize> EncodeCircleMotionData(const TCircleMotionData& arc);
+std::array<std::uint8_t, kCircleMotionDataSize> EncodeCircleMotionData(
+    const TCircleMotionData& arc);
 
 // Appends one move at the stream's position (the end, after the previous write). The
 // feed is stored as given: callers holding a per-minute feed use the writers below.

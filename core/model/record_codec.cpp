@@ -79,7 +79,8 @@ void ForEachOperationField(Operation& o, Fn&& fn) {
 
 template <std::size_t N>
 auto Writer(std::array<std::uint8_t, N>& image) {
-  return [&image](std::size_t offset, const auto& value) { PutLE(std::span(image), offset, value); };
+  return
+      [&image](std::size_t offset, const auto& value) { PutLE(std::span(image), offset, value); };
 }
 
 template <std::size_t N>

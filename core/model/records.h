@@ -26,7 +26,7 @@ inline constexpr std::int32_t kEditCopy = 16;  // the Parameters page's edit buf
 
 // TOperationData.Status.
 namespace OperationStatus {
-inline constexpr std::uint32_t kStageMask = 0x7;  // stage reached
+inline constexpr std::uint32_t kStageMask = 0x7;    // stage reached
 inline constexpr std::uint32_t kFailedMask = 0x38;  // stage that failed, as stage × 8
 inline constexpr std::uint32_t kStartsInsideBody = 0x40;
 inline constexpr std::uint32_t kLeftRaster = 0x80;
@@ -80,7 +80,7 @@ struct TPocketData {
   std::int32_t EngagesSpiral = 0;  // % of D
   std::int32_t FilletsTypeAuto = 0;
   std::int32_t FilletsType = 0;
-  double FilletsRadius = 0;  // mm
+  double FilletsRadius = 0;        // mm
   std::int32_t MaterialIndex = 0;  // outside 0..16: no material
   double Rapid = 0;                // mm/min
   std::int32_t SpindelResonance = 0;

@@ -209,7 +209,7 @@ std::unique_ptr<ResultStream> NewResultStream() { return std::make_unique<Result
 void ResetResultStream(ResultStream& stream, std::int32_t expectedSize) {
   stream.Clear();
   stream.SetLevel(expectedSize > kLargestPlainReset ? ResultStream::kCompressed
-                                                     : ResultStream::kPlain);
+                                                    : ResultStream::kPlain);
 }
 
 }  // namespace wb

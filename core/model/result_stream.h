@@ -14,7 +14,7 @@ class ResultStream {
  public:
   static constexpr int kPlain = 0;
   static constexpr int kCompressed = 1;
-  static constexpr std::size_t kBlockSize = 64 * 1024;
+  static constexpr std::size_t kBlockSize = 32 * 1024;
 
   ResultStream();
   ~ResultStream();
@@ -62,7 +62,7 @@ class ResultStream {
   int level_ = kPlain;
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;
-  std::vector<std::uint8_t> plain_;           // level 0
+  std::vector<std::uint8_t> plain_;         // level 0
   std::unique_ptr<Compressed> compressed_;  // level 1
 };
 

@@ -42,10 +42,10 @@ inline constexpr std::array<TOperationConst, kOperationCount> OperationTable{{
 
 struct TMaterialConst {
   std::string_view Name;
-  double HB;        // Brinell hardness
-  double Kc1;       // specific cutting force, N/mm²
-  double Mc;        // exponent of the cutting-force law
-  double CutSpeed;  // recommended cutting speed, m/min
+  double HB;              // Brinell hardness
+  double Kc1;             // specific cutting force, N/mm²
+  double Mc;              // exponent of the cutting-force law
+  double CutSpeed;        // recommended cutting speed, m/min
   std::int32_t CutDepth;  // recommended axial depth, % of D
   std::int32_t CutStep;   // recommended radial step, % of D
 };

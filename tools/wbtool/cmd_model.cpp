@@ -10,8 +10,9 @@ using nlohmann::json;
 
 const Registration kForce("model force", "AP AE D FZ KC1 MC", [](Args a, std::ostream& out) {
   ExpectArgs(a, 6);
-  const double force = wb::CuttingForce(ParseNumber(a[0]), ParseNumber(a[1]), ParseNumber(a[2]),
-                                        ParseNumber(a[3]), ParseNumber(a[4]), 1 - ParseNumber(a[5]));
+  const double force =
+      wb::CuttingForce(ParseNumber(a[0]), ParseNumber(a[1]), ParseNumber(a[2]), ParseNumber(a[3]),
+                       ParseNumber(a[4]), 1 - ParseNumber(a[5]));
   out << json{{"force", force}}.dump() << "\n";
   return 0;
 });

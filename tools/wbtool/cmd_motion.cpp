@@ -24,8 +24,8 @@ const Registration kDump("motion dump", "FILE", [](Args a, std::ostream& out) {
   wb::MotionMove move;
   while (reader.Next(move)) {
     const auto& h = move.Head;
-    json item = {{"offset", move.Offset}, {"kind", h.Kind}, {"feed", h.Feed},
-                 {"end", {h.X, h.Y, h.Z}}};
+    json item = {
+        {"offset", move.Offset}, {"kind", h.Kind}, {"feed", h.Feed}, {"end", {h.X, h.Y, h.Z}}};
     if (move.IsArc()) {
       const auto& c = move.Arc;
       item["centre"] = {c.Cx, c.Cy, c.Cz};
@@ -35,8 +35,7 @@ const Registration kDump("motion dump", "FILE", [](Args a, std::ostream& out) {
     }
     moves.push_back(std::move(item));
   }
-  out << json{{"size", bytes.size()}, {"read", reader.Position()}, {"moves", moves}}.dump()
-      << "\n";
+  out << json{{"size", bytes.size()}, {"read", reader.Position()}, {"moves", moves}}.dump() << "\n";
   return 0;
 });
 

@@ -3,14 +3,13 @@
 // one JSON document to out; it returns the process exit code.
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace wbtool {
 

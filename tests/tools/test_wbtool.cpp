@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "core/model/motion_stream.h"
+#include "core/model/result_stream.h"
+
+namespace {
+
+struct ToolRun {
+  int exitCode;
+  std::string out;
+};
+
+ToolRun RunTool(const std::string& arguments) {
+  const std::string command = std::string(WBTOOL_PATH) + " " + arguments + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buffer;
+  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  return {WEXITSTATUS(status), out};
+}
+
+TEST(Wbtool, ModelCommandsAnswerJson) {
+  struct Case {
+    const char* arguments;
+    const char* key;
+    double value;
+    double tolerance;
+  };
+  const Case cases[] = {
+      {"model force 10 5 10 0.05 1500 0.25", "force", 602.1602, 1e-3},
+      {"model compliance 10 60 30 31600", "compliance", 0.0032569556, 1e-10},
+      {"model limit 10 60 30 100 313 20 85", "limit", 313.0, 1e-9},
+      {"model limit 10 60 30 100 313 20 85", "mode", 1, 0},
+      {"model autostep 10 60 30 0.05 100 0 100 313 20 85", "step", 28, 0},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = RunTool(c.arguments);
+    ASSERT_EQ(run.exitCode, 0) << c.arguments;
+    const auto json = nlohmann::json::parse(run.out);
+    EXPECT_NEAR(json.at(c.key).get<double>(), c.value, c.tolerance) << c.arguments;
+  }
+}
+
+TEST(Wbtool, BadArgumentsAreRefusedWithUsage) {
+  for (const char* arguments : {"model force 1 2", "model force 10 5 10 0,05 1500 0.25",
+                                "model force 10 5 10 0.05 1500 abc", "nonsense", ""}) {
+    EXPECT_EQ(RunTool(arguments).exitCode, 2) << arguments;
+  }
+  EXPECT_EQ(RunTool("motion dump /nonexistent/file").exitCode, 1);
+}
+
+TEST(Wbtool, MotionDumpListsTheMoves) {
+  wb::ResultStream stream;
+  wb::AppendMotion(stream, {1, 10, 10, 0, 0});
+  const wb::TCircleMotionData arc{0, 0, 0, 0, 0, 1, 10, 1};
+  wb::AppendMotion(stream, {2, 5, 0, -10, 0}, &arc);
+  const auto bytes = stream.PlainCopy();
+  const auto path = std::filesystem::temp_directory_path() / "wbtool_motion_dump.bin";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size() - 1));
+  const ToolRun run = RunTool("motion dump " + path.string());
+  std::filesystem::remove(path);
+  ASSERT_EQ(run.exitCode, 0);
+  const auto json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json["size"], 71);
+  ASSERT_EQ(json["moves"].size(), 1u);  // the arc's tail is cut: only the line is read
+  EXPECT_EQ(json["moves"][0]["feed"], 10.0);
+}
+
+}  // namespace
