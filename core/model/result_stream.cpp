@@ -120,7 +120,11 @@ void ResultStream::Write(std::span<const std::uint8_t> src) {
   if (src.empty()) return;
   const std::int64_t end = position_ + static_cast<std::int64_t>(src.size());
   if (level_ == kPlain) {
-    if (end > size_) plain_.resize(static_cast<std::size_t>(end));
+    if (end > size_) {
+      const auto needed = static_cast<std::size_t>(end);
+      if (needed > plain_.capacity()) plain_.reserve(std::max(needed, 2 * plain_.capacity()));
+      plain_.resize(needed);
+    }
     std::memcpy(plain_.data() + position_, src.data(), src.size());
     position_ = end;
     size_ = std::max(size_, end);
