@@ -1,0 +1,176 @@
+#pragma once
+// EmulateCutting: the emulation of one operation's tool path on a height raster of its
+// pocket. A measure run only walks the path (length, time, step count); a full run also
+// removes material, computes the cutting force at every raster step, writes the force
+// samples, draws the emulation picture and, under overload protection, lowers the feed of
+// overloaded moves in the motion stream. 1 done, 0 stopped, -1 failed.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/engine_observer.h"
+#include "simulation/emulation_picture.h"
+#include "simulation/overload.h"
+
+namespace avi {
+class Dib;
+}
+
+namespace wb {
+
+struct TOperationData;
+
+// Everything the emulation reads, gathered once before the run.
+struct EmulationInput {
+  // The pocket: its contour series as segments and the fields the emulation uses.
+  std::vector<ContourSegment> Contour;  // mm
+  double FloorRadius = 0;
+  double Depth = 0;
+  double ToolD = 0;
+  std::int32_t ToolZ = 0;
+  double CutSpeed = 0;  // m/min
+  double Rapid = 0;     // mm/min
+  std::int32_t MaterialIndex = 0;
+
+  // The window.
+  double Epsilon = 0;          // mm
+  std::int32_t ArraySize = 1;  // EmulationArraySizeSpin: 2^20 cells each (1..128)
+  double ForceLimit = 0;       // A, kgf: the admissible force of the pocket
+  double ToolLimitLine = 0;    // values of the two limit lines of the force chart
+  double SpindleLimitLine = 0;
+  bool ForceSeriesShown = false;  // the averaged forces go to the chart
+  bool ToolLimitShown = false;
+  bool SpindleLimitShown = false;
+  char DecimalSeparator = '.';  // of the numbers in messages
+
+  // The picture of a full run; none when Picture is null.
+  avi::Dib* Picture = nullptr;  // EmulationImage's bitmap, resized by the run
+  std::int32_t PictureWidth = 0;
+  std::int32_t PictureHeight = 0;
+  std::int32_t LineHeight = 0;  // the band for the message lines: text height + 3
+  bool PictureVisible = false;  // EmulationImage shown: the tool marker follows the tool
+  bool WideContour = false;     // ChartFitCheck: the contour 3 pixels wide
+  bool RecordClip = false;      // AnimationCheck
+
+  // Scan the tool's whole square at every step, cell by cell: the literal reference the
+  // fast path is checked against (tests and benchmarks only).
+  bool ReferenceScan = false;
+};
+
+// The overload state shown by the tool marker.
+enum class ToolMarkerState { Clear, Overloaded, SeverelyOverloaded };
+
+struct ToolMarker {
+  bool Visible = false;
+  std::int32_t Left = 0, Top = 0, Size = 0;
+  ToolMarkerState State = ToolMarkerState::Clear;
+};
+
+// How the emulation reports: the message pump and stop, progress (percent of 100), the
+// error boxes, the force chart, the picture drawing that needs a canvas (contour, texts,
+// marks, the tool marker) and the clip. Only Pump, Progress and the force chart are used
+// by measure runs.
+class EmulationObserver : public EngineObserver {
+ public:
+  // Seconds on a monotonic clock; the pump runs at most every 50 ms of it.
+  virtual double Clock();
+  virtual void Beep() {}
+
+  // ForceSeries: one averaged force; ShowLimitLine: a limit line passed for the first time
+  // (kLimitTool or kLimitSpindle of cutting_model.h).
+  virtual void ForcePoint(double /*time*/, double /*force*/) {}
+  virtual void ShowLimitLine(std::int32_t /*which*/) {}
+
+  // The picture, black, sized and laid out: draw the pocket contour in white.
+  virtual void DrawContour(avi::Dib& /*picture*/, const PictureLayout& /*layout*/,
+                           std::span<const ContourSegment> /*contour*/, int /*penWidth*/) {}
+  // A warning across the picture: red text on yellow, centred, its top at y.
+  virtual void DrawWarning(avi::Dib& /*picture*/, std::string_view /*text*/, int /*y*/) {}
+  // The red discs of the overload marks, each filling (x, y) to (x + size − 1, y + size − 1).
+  virtual void PaintOverloadMarks(avi::Dib& /*picture*/, std::span<const PicturePoint> /*marks*/,
+                                  int /*size*/) {}
+  virtual void ShowToolMarker(const ToolMarker& /*marker*/) {}
+  virtual void HideToolMarker() {}
+
+  // The clip: open (false when cancelled or failed: no recording), one frame of the
+  // picture's box with the tool marker (false when it could not be written: the clip
+  // ends), close.
+  virtual bool OpenClip(const avi::Dib& /*picture*/, const PictureLayout& /*layout*/) {
+    return false;
+  }
+  virtual bool WriteClipFrame(const avi::Dib& /*picture*/, const PictureLayout& /*layout*/,
+                              const ToolMarker& /*marker*/) {
+    return false;
+  }
+  virtual void CloseClip() {}
+};
+
+// What a run found beside the operation's fields: the totals, the raster and its
+// constants (for the developer harness and the logs), the message of a failure.
+struct EmulationReport {
+  std::int32_t Result = 0;  // 1 done, 0 stopped, -1 failed
+  std::string Message;      // the error box text of a failure
+  double PathLength = 0;    // mm
+  double Time = 0;          // s
+  std::int64_t Steps = 0;
+
+  double K = 0, NX = 0, NY = 0, OffX = 0, OffY = 0, ZScale = 0;
+  std::int64_t ToolCells = 0;   // nD
+  std::int64_t Crescent = 0;    // C
+  std::int64_t HalfWindow = 0;  // w
+  double ToothPeriod = 0;       // Tz, s
+  double Exponent = 1;          // e = 1 / (1 − mc)
+  std::int64_t Samples = 0;
+  double MaxForce = -1e100;       // the largest averaged force
+  std::int64_t RefusedMoves = 0;  // moves with coordinates not finite or far off the raster
+  std::int64_t FastSteps = 0;     // steps that scanned only the crescent
+};
+
+// Runs the emulation. Reads Status, Duration and the motion stream of the operation and
+// writes Status (bits 0x40, 0x80, 0x100), Duration, the force-sample stream and the motion
+// stream (rewritten under overload protection). Overload protection is on in a full run
+// with overload rows and a positive admissible force.
+EmulationReport EmulateCutting(TOperationData& operation, const EmulationInput& input, bool fullRun,
+                               std::span<TForceDataItem> overloadRows, EmulationObserver& observer);
+
+// The error texts of the emulation.
+namespace emulation_text {
+// Failed checks; "%f" stands for the offending value.
+inline constexpr std::string_view kBadEpsilon =
+    "Ошибка!\nПроцедура эмуляции процесса резания закончился неудачей. Погрешность аппроксимации "
+    "имеет недопустимое (нулевое или отрицательное) значение. %f мм";
+inline constexpr std::string_view kBadSpanX =
+    "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. Размер кармана по "
+    "координате X имеет недопустимое (нулевое или отрицательное) значение %f мм.";
+inline constexpr std::string_view kBadSpanY =
+    "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. Размер кармана по "
+    "координате Y имеет недопустимое (нулевое или отрицательное) значение %f мм.";
+inline constexpr std::string_view kBadDepth =
+    "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. Глубина кармана имеет "
+    "недопустимое (нулевое или отрицательное) значение %f мм.";
+inline constexpr std::string_view kBadToolD =
+    "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. Диаметр инструмента имеет "
+    "недопустимое (нулевое или отрицательное) значение %f мм.";
+inline constexpr std::string_view kBadRapid =
+    "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. Значение скорости бытрого "
+    "хода имеет недопустимое (нулевое или отрицательное) значение %f мм/мин.";
+inline constexpr std::string_view kScaleTooSmall =
+    "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. Выбран слишком малый "
+    "размер массива эмуляции.";
+inline constexpr std::string_view kNoMemory =
+    "Ошибка!\nНевозможно распределить память для эмуляции обработки";
+inline constexpr std::string_view kStartsInsideBody =
+    "Ошибка! Траектория инструмента начинается внутри тела.";
+inline constexpr std::string_view kLeftRaster =
+    "Ошибка! Позиция инструмента выходит за границы массива эмуляции.";
+inline constexpr std::string_view kArcLoop =
+    "Ошибка!\nПроцедура эмуляции процесса резания производится некорректно. Произошло "
+    "зацикливание при растеризации дуги траектории инструмента.";
+inline constexpr std::string_view kClipFrameFailed =
+    "*** Ошибка: Не удалось добавить кадр к анимации.";
+}  // namespace emulation_text
+
+}  // namespace wb

@@ -1,0 +1,109 @@
+#pragma once
+// The state of one EmulateCutting call and its stages: the driver (emulation.cpp), the
+// replay of lines and arcs (emulation_replay.cpp) and the raster step with its picture
+// (emulation_step.cpp). Private to the emulation.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/model/arc_geometry.h"
+#include "core/model/motion_stream.h"
+#include "simulation/emulation.h"
+#include "simulation/emulation_picture.h"
+#include "simulation/emulation_samples.h"
+#include "simulation/raster.h"
+
+namespace wb {
+
+class CuttingEmulation {
+ public:
+  CuttingEmulation(TOperationData& operation, const EmulationInput& input, bool fullRun,
+                   std::span<TForceDataItem> rows, EmulationObserver& observer);
+  ~CuttingEmulation();
+  EmulationReport Run();
+
+  // Caps checked before allocating: raster cells, stencil side, how far outside the
+  // raster (in cells or levels) a move may end, and coordinates.
+  static constexpr double kMaxRasterCells = 268435456.0;  // 2^28
+  static constexpr std::int64_t kMaxStencilSide = 16384;
+  static constexpr std::int64_t kMaxCellReach = std::int64_t{1} << 24;
+  static constexpr double kMaxCoordinate = 1e6;  // mm
+  static constexpr double kMaxArcWalkCells = 268435456.0;
+
+ private:
+  // Driver.
+  bool CheckInputs();
+  bool SetUpFullRun();
+  bool SetUpPicture();
+  void EndOfRun();
+  EmulationReport Fail(std::string message);
+  EmulationReport Report(std::int32_t result);
+  std::string Fixed2(double value) const;
+
+  // Replay.
+  void Replay();
+  bool Admissible(const Vec3& point) const;
+  void StartToolPath(const Vec3& point);
+  void ReplayLine(const Vec3& point);
+  void ReplayArcMove(const Vec3& end, const TCircleMotionData& arc);
+  void ReplayArc(const ArcPlan& plan, const Vec3& arcEnd, const TCircleMotionData& arc);
+  double CellArcAngle(const ArcPlan& plan, const Cell& cell) const;
+
+  // Step.
+  void EmulateToolStep(Cell cell, double time, double pathLength);
+  CutTally CutStep(const Cell& cell, PicturePoint place);
+  void AfterStepOnPicture(PicturePoint place, double pathLength);
+  void WriteClipFrame();
+  void ReportProgress(double time);
+  void PumpIfDue();
+  void SetStatusBit(std::uint32_t bit);
+  void DrawEmulationWarnings();
+
+  TOperationData& operation_;
+  const EmulationInput& input_;
+  const bool fullRun_;
+  std::span<TForceDataItem> rows_;
+  EmulationObserver& observer_;
+
+  // Constants of the run.
+  RasterGeometry geometry_;
+  double rapidSpeed_ = 0;
+  double limit_ = 0;  // A
+  bool protection_ = false;
+  double kc1_ = 0, oneMinusMc_ = 1, exponent_ = 1, toothPeriod_ = 0;
+  std::int64_t toolCells_ = 1, crescent_ = 1, halfWindow_ = 0;
+  double previousDuration_ = -1;
+
+  // Full runs.
+  std::unique_ptr<HeightRaster> raster_;
+  std::unique_ptr<ToolStencil> disc_;
+  std::unique_ptr<ForceSampleWriter> samples_;
+  std::optional<PictureLayout> layout_;
+  std::unique_ptr<EmulationPicture> picture_;
+  bool recording_ = false;
+  double nextTick_ = 0;
+  int tickCounter_ = 0;
+  ToolMarker marker_;
+
+  // Replay state.
+  Vec3 position_;
+  Cell cell_;
+  Cell previousCell_;
+  bool previousStepCut_ = false;
+  double speed_ = 0;
+  double dirX_ = 1, dirY_ = 0;
+  double pathLength_ = 0, time_ = 0;
+  std::int64_t steps_ = 0;
+  std::int64_t motionPos_ = 0;
+  double lastStepTime_ = 0;
+  bool firstMove_ = true;
+  bool stopped_ = false;
+  double lastPump_ = 0;
+  int lastProgress_ = -1;
+  std::int64_t refusedMoves_ = 0;
+  std::int64_t fastSteps_ = 0;
+  std::string failure_;  // the message of a failed check
+};
+
+}  // namespace wb

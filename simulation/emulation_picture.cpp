@@ -1,0 +1,171 @@
+#include "simulation/emulation_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace wb {
+namespace {
+
+std::int32_t RoundToInt32(double v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(RoundToInt64(v), INT32_MIN, INT32_MAX));
+}
+
+void PutPixel(avi::Dib& picture, std::int32_t x, std::int32_t y, avi::Colour colour) {
+  if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height()) return;
+  std::uint8_t* p = picture.ScanLine(y) + 3 * std::size_t(x);
+  p[0] = static_cast<std::uint8_t>(colour >> 16);
+  p[1] = static_cast<std::uint8_t>(colour >> 8);
+  p[2] = static_cast<std::uint8_t>(colour);
+}
+
+}  // namespace
+
+PictureLayout PictureLayout::Make(std::int32_t width, std::int32_t height, std::int32_t lineHeight,
+                                  const RasterGeometry& box, double toolD) {
+  PictureLayout l;
+  l.Width = width;
+  l.Height = height;
+  l.LineHeight = lineHeight;
+  const double w = width, h = height;
+  l.Scale = std::min(w / box.SpanX, (h - lineHeight) / box.SpanY);
+  if (!l.ScaleValid()) return l;
+  const double s = l.Scale;
+  l.OffX = (w - box.SpanX * s) / 2 - box.MinX * s;
+  l.OffY = h - ((h - lineHeight) - box.SpanY * s) / 2 + box.MinY * s;
+  l.X0 = std::max(0, RoundToInt32(box.MinX * s + l.OffX) - 1);
+  l.X1 = std::min(width, RoundToInt32(box.MaxX * s + l.OffX));
+  l.Y0 = std::max(0, RoundToInt32(l.OffY - box.MaxY * s));
+  l.Y1 = std::min(height, RoundToInt32(l.OffY - box.MinY * s));
+  l.ToolDiameter = RoundToInt64(toolD * s);
+  return l;
+}
+
+bool PictureLayout::ScaleValid() const { return Scale > 0 && std::isfinite(Scale); }
+
+PicturePoint PictureLayout::ToPixel(double x, double y) const {
+  return {RoundToInt32(x * Scale + OffX), RoundToInt32(OffY - y * Scale)};
+}
+
+PicturePoint PictureLayout::CellPlace(const RasterGeometry& raster, const Cell& cell) const {
+  return {RoundToInt32((static_cast<double>(cell.i) - raster.OffX) / raster.K * Scale + OffX),
+          RoundToInt32(OffY - (static_cast<double>(cell.j) - raster.OffY) / raster.K * Scale)};
+}
+
+PictureLayout::Box PictureLayout::PictureBox() const {
+  return {std::max(0, X0), std::max(0, Y0), std::min(Width - 1, X1), std::min(Height - 1, Y1)};
+}
+
+avi::Colour LevelColour(int level) {
+  const auto blue = 255 - static_cast<int>(std::nearbyint(0.75 * level));
+  return static_cast<avi::Colour>(blue) << 16;
+}
+
+EmulationPicture::EmulationPicture(avi::Dib& picture, const PictureLayout& layout,
+                                   std::int32_t toolCells)
+    : picture_(picture),
+      layout_(layout),
+      toolCells_(toolCells),
+      display_(static_cast<std::int32_t>(layout.ToolDiameter)) {
+  pixels_.Attach(picture_);
+  const std::int32_t nDd = display_.Size();
+  source_.resize(nDd);
+  for (std::int32_t a = 0; a < nDd; ++a) {
+    source_[a] = static_cast<std::int32_t>(std::int64_t{a} * toolCells_ / nDd);
+  }
+  for (int h = 0; h < 256; ++h) {
+    const avi::Colour c = LevelColour(h);
+    blues_[h] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                 static_cast<std::uint8_t>(c)};
+  }
+}
+
+PicturePoint EmulationPicture::MarkerCorner(PicturePoint place) const {
+  const auto half = static_cast<std::int32_t>(layout_.ToolDiameter / 2);
+  return {place.X - half, place.Y - half};
+}
+
+void EmulationPicture::PaintFootprint(const HeightRaster& raster, const Cell& step,
+                                      PicturePoint place) {
+  static constexpr std::array<std::uint8_t, 3> kWhite = {255, 255, 255};
+  const std::int32_t nDd = display_.Size();
+  const PicturePoint corner = MarkerCorner(place);
+  const std::int64_t i0 = step.i - toolCells_ / 2;
+  const std::int64_t j0 = step.j - toolCells_ / 2;
+  const std::int32_t width = pixels_.Width, height = pixels_.Height;
+  // Display columns outermost: each reads one raster column.
+  for (std::int32_t a = 0; a < nDd; ++a) {
+    const std::int32_t x = corner.X + a;
+    if (x < 0 || x >= width) continue;
+    const std::int64_t i = i0 + source_[a];
+    const bool columnInside = i >= 0 && i < raster.NX();
+    const std::int32_t bFirst = std::max(display_.Low(a), -corner.Y);
+    const std::int32_t bLast = std::min(display_.High(a), height - 1 - corner.Y);
+    for (std::int32_t b = bFirst; b <= bLast; ++b) {
+      const std::int64_t j = j0 + source_[nDd - 1 - b];
+      const auto& bgr =
+          columnInside && j >= 0 && j < raster.NY() ? blues_[raster.At(i, j)] : kWhite;
+      std::uint8_t* p = pixels_.Row(corner.Y + b) + 3 * std::size_t(x);
+      p[0] = bgr[0];
+      p[1] = bgr[1];
+      p[2] = bgr[2];
+    }
+  }
+}
+
+void EmulationPicture::AddMark(PicturePoint corner) {
+  if (marks_.empty() || marks_.back() != corner) marks_.push_back(corner);
+}
+
+void DrawPlainLine(avi::Dib& picture, PicturePoint from, PicturePoint to, avi::Colour colour,
+                   int width) {
+  const int before = (width - 1) / 2;
+  auto plot = [&](std::int64_t x, std::int64_t y) {
+    for (int dx = 0; dx < width; ++dx) {
+      for (int dy = 0; dy < width; ++dy) {
+        const std::int64_t px = x - before + dx, py = y - before + dy;
+        if (px >= 0 && py >= 0 && px < picture.Width() && py < picture.Height()) {
+          PutPixel(picture, static_cast<std::int32_t>(px), static_cast<std::int32_t>(py), colour);
+        }
+      }
+    }
+  };
+  std::int64_t x = from.X, y = from.Y;
+  const std::int64_t dx = std::llabs(std::int64_t{to.X} - x),
+                     dy = -std::llabs(std::int64_t{to.Y} - y);
+  const int sx = x < to.X ? 1 : -1, sy = y < to.Y ? 1 : -1;
+  // A line far off the picture is not walked pixel by pixel.
+  if (dx - dy > 4 * std::int64_t{picture.Width() + picture.Height()} + 64) return;
+  std::int64_t error = dx + dy;
+  while (true) {
+    plot(x, y);
+    if (x == to.X && y == to.Y) break;
+    const std::int64_t e2 = 2 * error;
+    if (e2 >= dy) {
+      error += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+}
+
+void FillPlainEllipse(avi::Dib& picture, std::int32_t left, std::int32_t top, std::int32_t right,
+                      std::int32_t bottom, avi::Colour colour) {
+  if (right < left || bottom < top) return;
+  const double rx = (double(right) - left + 1) / 2, ry = (double(bottom) - top + 1) / 2;
+  const double cx = left + rx, cy = top + ry;
+  const std::int32_t yFirst = std::max(top, 0), yLast = std::min(bottom, picture.Height() - 1);
+  const std::int32_t xFirst = std::max(left, 0), xLast = std::min(right, picture.Width() - 1);
+  for (std::int32_t y = yFirst; y <= yLast; ++y) {
+    const double v = (y + 0.5 - cy) / ry;
+    for (std::int32_t x = xFirst; x <= xLast; ++x) {
+      const double u = (x + 0.5 - cx) / rx;
+      if (u * u + v * v <= 1.0) PutPixel(picture, x, y, colour);
+    }
+  }
+}
+
+}  // namespace wb

@@ -1,0 +1,217 @@
+// The replay of the motion stream on the raster: lines stepped by interpolation between
+// cells, arcs walked from neighbour to neighbour along the arc.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "core/model/records.h"
+#include "core/model/result_stream.h"
+#include "simulation/emulation_engine.h"
+
+namespace wb {
+namespace {
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+}  // namespace
+
+void CuttingEmulation::Replay() {
+  position_ = {0, 0, 0};
+  cell_ = geometry_.PointToCell(position_);
+  // The origin's level only serves as the first step's previous level; held within reach
+  // of 64-bit sums.
+  cell_.h = std::max<std::int64_t>(cell_.h, -(std::int64_t{1} << 32));
+  previousCell_ = cell_;
+  previousStepCut_ = false;
+  dirX_ = 1;
+  dirY_ = 0;
+  firstMove_ = true;
+
+  const StreamSnapshot snapshot(*operation_.MotionStream);
+  MotionReader reader(snapshot.Bytes());
+  MotionMove move;
+  while (!stopped_ && reader.Next(move)) {
+    motionPos_ = static_cast<std::int64_t>(move.Offset);
+    speed_ = move.Head.Feed > 0 ? move.Head.Feed : rapidSpeed_;
+    const Vec3 end{move.Head.X, move.Head.Y, move.Head.Z};
+    if (!Admissible(end)) {
+      ++refusedMoves_;
+    } else if (firstMove_) {
+      firstMove_ = false;
+      StartToolPath(end);
+    } else if (move.IsArc()) {
+      ReplayArcMove(end, move.Arc);
+    } else {
+      ReplayLine(end);
+    }
+    PumpIfDue();
+  }
+}
+
+bool CuttingEmulation::Admissible(const Vec3& p) const {
+  if (!(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate &&
+        std::fabs(p.z) <= kMaxCoordinate)) {
+    return false;
+  }
+  const Cell c = geometry_.PointToCell(p);
+  const double reach = static_cast<double>(kMaxCellReach);
+  const auto within = [reach](std::int64_t v, double top) {
+    return static_cast<double>(v) >= -reach && static_cast<double>(v) <= top + reach;
+  };
+  return within(c.i, geometry_.NX) && within(c.j, geometry_.NY) && within(c.h, 255);
+}
+
+void CuttingEmulation::StartToolPath(const Vec3& point) {
+  position_ = point;
+  cell_ = geometry_.PointToCell(point);
+  if (cell_.h < 255 && !(operation_.Status & OperationStatus::kStartsInsideBody)) {
+    SetStatusBit(OperationStatus::kStartsInsideBody);
+  }
+  EmulateToolStep(cell_, time_, pathLength_);
+}
+
+void CuttingEmulation::ReplayLine(const Vec3& point) {
+  const Vec3 d = point - position_;
+  const double length = Norm(d);
+  const double duration = length / speed_;
+  const double planar = std::sqrt(d.x * d.x + d.y * d.y);
+  if (planar > 0) {
+    dirX_ = d.x / planar;
+    dirY_ = d.y / planar;
+  }
+  const Cell target = geometry_.PointToCell(point);
+  const Cell from = cell_;
+  const std::int64_t di = target.i - from.i, dj = target.j - from.j, dh = target.h - from.h;
+  const std::int64_t n = std::max<std::int64_t>({std::llabs(di), std::llabs(dj), std::llabs(dh)});
+  for (std::int64_t s = 1; s <= n; ++s) {
+    const double f = static_cast<double>(s) / static_cast<double>(n);
+    const Cell step{RoundToInt64(static_cast<double>(from.i) + static_cast<double>(di) * f),
+                    RoundToInt64(static_cast<double>(from.j) + static_cast<double>(dj) * f),
+                    RoundToInt64(static_cast<double>(from.h) + static_cast<double>(dh) * f)};
+    EmulateToolStep(step, time_ + f * duration, pathLength_ + f * length);
+    if (stopped_) break;
+  }
+  cell_ = target;
+  position_ = point;
+  pathLength_ += length;
+  time_ += duration;
+}
+
+void CuttingEmulation::ReplayArcMove(const Vec3& end, const TCircleMotionData& arc) {
+  const std::optional<ArcPlan> plan = PlanArc(position_, end, arc);
+  if (!plan) {
+    ReplayLine(end);
+    return;
+  }
+  const double r = plan->Radius, wS = plan->Start.w;
+  const Vec3 arcStart =
+      plan->Frame.ToPoint(r * std::cos(plan->Theta0), r * std::sin(plan->Theta0), wS);
+  const Vec3 arcEnd =
+      plan->Frame.ToPoint(r * std::cos(plan->Theta1), r * std::sin(plan->Theta1), wS);
+  // An arc whose points leave the reach of the raster, or whose walk would take more
+  // cells than any raster holds, is taken as a straight move.
+  const double walkCells =
+      std::fabs(plan->Sweep) * r * geometry_.K + std::fabs(wS) * geometry_.ZScale;
+  if (!Admissible(arcStart) || !Admissible(arcEnd) || !(walkCells <= kMaxArcWalkCells)) {
+    ReplayLine(end);
+    return;
+  }
+  ReplayLine(arcStart);
+  if (stopped_) return;
+  ReplayArc(*plan, arcEnd, arc);
+  if (stopped_) return;
+  ReplayLine(end);
+}
+
+double CuttingEmulation::CellArcAngle(const ArcPlan& plan, const Cell& cell) const {
+  const ArcLocal local = plan.Frame.ToLocal(geometry_.CellPoint(cell));
+  return ArcAngle(local.u, local.v);
+}
+
+void CuttingEmulation::ReplayArc(const ArcPlan& plan, const Vec3& arcEnd,
+                                 const TCircleMotionData& arc) {
+  const double radius = plan.Radius;
+  const double wS = plan.Start.w;
+  const double length = std::fabs(plan.Sweep) * radius;
+  const double duration = length / speed_;
+
+  // The walk goes by the angles of the cells, in the sense and over the turns of the
+  // arc's own sweep; the length and time come from the points.
+  const double alpha0 = CellArcAngle(plan, cell_);
+  Cell walk = cell_;
+  const Cell target = geometry_.PointToCell(arcEnd);
+  position_ = arcEnd;
+  cell_ = target;
+  const double raw = CellArcAngle(plan, target) - alpha0;
+  const double sweep = raw + kTwoPi * std::nearbyint((plan.Sweep - raw) / kTwoPi);
+  const double alpha1 = alpha0 + sweep;
+  // Earlier turns pass over the target cell; only the last turn may end there.
+  const double lastTurnFrom = std::fabs(sweep) - kTwoPi;
+  const double stepLimit =
+      4 * (std::fabs(sweep) * radius * geometry_.K + std::fabs(wS) * geometry_.ZScale) + 1024;
+  const Vec3 axis{arc.I, arc.J, arc.K};
+  const Vec3 centre = plan.Frame.Centre();
+
+  double alpha = alpha0;
+  double taken = 0;
+  while (true) {
+    const bool lastTurn = std::fabs(alpha - alpha0) > lastTurnFrom;
+    if (lastTurn && walk == target) break;
+    if (!(sweep > 0 ? alpha < alpha1 : (sweep < 0 && alpha > alpha1))) break;
+
+    double best = 1e308, bestAngle = alpha;
+    Cell chosen;
+    bool found = false;
+    for (int di = -1; di <= 1; ++di) {
+      for (int dj = -1; dj <= 1; ++dj) {
+        for (int dh = -1; dh <= 1; ++dh) {
+          if (di == 0 && dj == 0 && dh == 0) continue;
+          const Cell next{walk.i + di, walk.j + dj, walk.h + dh};
+          // ArcCellError: distance from the arc's radius and from the height that runs
+          // from the start's to the centre's over the sweep.
+          const ArcLocal local = plan.Frame.ToLocal(geometry_.CellPoint(next));
+          double beta = ArcAngle(local.u, local.v);
+          beta += kTwoPi * std::nearbyint((alpha - beta) / kTwoPi);
+          while (beta - alpha < -kPi) beta += kTwoPi;
+          while (beta - alpha > kPi) beta -= kTwoPi;
+          double w = local.w;
+          if (sweep != 0) w -= (1 - (beta - alpha0) / sweep) * wS;
+          const double error =
+              lastTurn && next == target
+                  ? 0
+                  : std::fabs(radius - std::sqrt(local.u * local.u + local.v * local.v)) +
+                        std::fabs(w);
+          const bool advances = sweep > 0 ? beta > alpha : beta < alpha;
+          if (error < best && advances) {
+            best = error;
+            bestAngle = beta;
+            chosen = next;
+            found = true;
+          }
+        }
+      }
+    }
+    if (!found || ++taken > stepLimit) {
+      observer_.ErrorBox(emulation_text::kArcLoop);
+      break;
+    }
+    walk = chosen;
+    alpha = bestAngle;
+    const double f = (alpha - alpha0) / sweep;
+    // UpdateArcFeedDirection: the planar part of (cell − centre) × axis.
+    const Vec3 r = geometry_.CellPoint(walk) - centre;
+    const double tx = r.y * axis.z - r.z * axis.y;
+    const double ty = r.z * axis.x - r.x * axis.z;
+    const double t = std::sqrt(tx * tx + ty * ty);
+    if (t > 0) {
+      dirX_ = tx / t;
+      dirY_ = ty / t;
+    }
+    EmulateToolStep(walk, time_ + f * duration, pathLength_ + f * length);
+    if (stopped_) break;
+  }
+  pathLength_ += length;
+  time_ += duration;
+}
+
+}  // namespace wb

@@ -1,0 +1,89 @@
+#pragma once
+// Force samples of the cutting emulation. Every raster step leaves a TCuttingStep; its
+// force, averaged over a time-weighted window of w steps either side, becomes one 12-byte
+// TForceSample of the operation's force-sample stream (and, under overload protection,
+// one overload row).
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+#include "simulation/overload.h"
+
+namespace wb {
+
+class ResultStream;
+class EmulationObserver;
+
+// The record of the force-sample stream: singles Fx, Fy (kgf) and Time (s), little
+// endian, back to back from position 0, one per raster step.
+struct TForceSample {
+  float Fx = 0, Fy = 0, Time = 0;
+};
+inline constexpr std::size_t kForceSampleSize = 12;
+std::array<std::uint8_t, kForceSampleSize> EncodeForceSample(const TForceSample& sample);
+// Every whole sample of the bytes (a cut-off tail is ignored).
+std::vector<TForceSample> DecodeForceSamples(std::span<const std::uint8_t> bytes);
+
+struct TCuttingStep {
+  double NormalX = 0;  // feed direction turned a quarter turn clockwise
+  double NormalY = 0;
+  double Force = 0;     // kgf
+  double Time = 0;      // s
+  double TimeStep = 0;  // Time less the step before's
+  bool Flushed = false;
+  // Under overload protection only.
+  std::int64_t MotionPos = 0;
+  double PathLength = 0;
+  double Speed = 0;
+};
+
+// Where FlushForceSamples sends what it writes beside the stream.
+struct ForceSeriesSink {
+  bool Shown = false;        // ForceSeries is shown: points go to the observer
+  double ToolLimitLine = 0;  // the lines' values; each is shown once passed
+  double SpindleLimitLine = 0;
+  bool ToolLimitShown = false;
+  bool SpindleLimitShown = false;
+};
+
+class ForceSampleWriter {
+ public:
+  // w: averaging half-window in steps; rows: the overload rows (empty: protection off);
+  // limit: the admissible force A.
+  ForceSampleWriter(std::int64_t w, ResultStream& stream, std::span<TForceDataItem> rows,
+                    double limit, ForceSeriesSink sink, EmulationObserver& observer);
+
+  // Appends one step's record, writes the samples now ready and keeps at most 2w + 1.
+  void AddStep(const TCuttingStep& step);
+  // FlushForceSamples(final) for the records in the list.
+  void Flush(bool final);
+  // FinishForceSamples: all remaining records, then the list is emptied.
+  void Finish();
+
+  double LastAveraged() const { return lastAveraged_; }
+  double LargestAveraged() const { return largestAveraged_; }  // of every sample
+  std::int64_t Samples() const { return samples_; }
+  std::size_t RowsFilled() const { return rowIndex_; }
+
+ private:
+  double Averaged(std::size_t i) const;
+
+  std::int64_t w_;
+  ResultStream& stream_;
+  std::span<TForceDataItem> rows_;
+  double limit_;
+  ForceSeriesSink sink_;
+  EmulationObserver& observer_;
+  std::deque<TCuttingStep> steps_;
+  std::vector<std::uint8_t> pending_;
+  double lastAveraged_ = -1e100;
+  double largestAveraged_ = -1e100;
+  double largestShown_ = -1e100;
+  std::int64_t samples_ = 0;
+  std::size_t rowIndex_ = 0;
+};
+
+}  // namespace wb

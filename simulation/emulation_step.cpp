@@ -1,0 +1,158 @@
+// EmulateToolStep: one raster step of the tool, its cutting force and its traces on the
+// picture; the message pump and progress of the run.
+#include <algorithm>
+#include <cmath>
+
+#include "core/model/records.h"
+#include "simulation/cutting_model.h"
+#include "simulation/emulation_engine.h"
+
+namespace wb {
+namespace {
+constexpr double kPumpInterval = 0.05;  // s
+}
+
+void CuttingEmulation::EmulateToolStep(Cell cell, double time, double pathLength) {
+  if (fullRun_) {
+    ReportProgress(time);
+    bool clamped = false;
+    const auto clamp = [&clamped](std::int64_t& v, std::int64_t low, std::int64_t high) {
+      if (v < low || v > high) {
+        v = std::clamp(v, low, high);
+        clamped = true;
+      }
+    };
+    clamp(cell.i, 0, raster_->NX() - 1);
+    clamp(cell.j, 0, raster_->NY() - 1);
+    clamp(cell.h, 0, std::max<std::int64_t>(cell.h, 0));
+    if (clamped && !(operation_.Status & OperationStatus::kLeftRaster)) {
+      SetStatusBit(OperationStatus::kLeftRaster);
+    }
+    const double toothFeed = speed_ * toothPeriod_;
+    const PicturePoint place = picture_ ? layout_->CellPlace(geometry_, cell) : PicturePoint{};
+
+    double force = 0;
+    const bool cuts = cell.h >= 0 && cell.h < 255;
+    if (cuts) {
+      const CutTally tally = CutStep(cell, place);
+      const double d = input_.ToolD;
+      const double count = static_cast<double>(tally.Count);
+      const double ae = cell.i == previousCell_.i || cell.j == previousCell_.j
+                            ? count * d / static_cast<double>(toolCells_)
+                            : count * d / static_cast<double>(crescent_);
+      const double ap = tally.Count > 0 ? (static_cast<double>(tally.Sum) / count +
+                                           static_cast<double>(cell.h - previousCell_.h) / 2) /
+                                              geometry_.ZScale
+                                        : 0;
+      force = CuttingForce(ap, ae, d, toothFeed, kc1_, oneMinusMc_);
+    }
+    previousCell_ = cell;
+    previousStepCut_ = cuts;
+
+    TCuttingStep step;
+    step.NormalX = dirY_;
+    step.NormalY = -dirX_;
+    step.Force = force;
+    step.Time = time;
+    step.TimeStep = time - lastStepTime_;
+    if (protection_) {
+      step.MotionPos = motionPos_;
+      step.PathLength = pathLength;
+      step.Speed = speed_;
+    }
+    lastStepTime_ = time;
+    samples_->AddStep(step);
+    if (picture_) AfterStepOnPicture(place, pathLength);
+  }
+  ++steps_;
+  PumpIfDue();
+}
+
+CutTally CuttingEmulation::CutStep(const Cell& cell, PicturePoint place) {
+  // The fast path: the previous step left its whole disc at or below its level, so while
+  // the level does not drop only the crescent between the two discs can count or change.
+  const bool fast = !input_.ReferenceScan && previousStepCut_ && cell.h >= previousCell_.h;
+  const std::int64_t previousLevel = previousCell_.h;
+  auto scan = [&](bool lower) {
+    if (input_.ReferenceScan) return raster_->ScanSquare(*disc_, cell, previousLevel, lower);
+    if (fast) return raster_->ScanCrescent(*disc_, cell, previousCell_, lower);
+    return raster_->ScanDisc(*disc_, cell, previousLevel, lower);
+  };
+  if (fast) ++fastSteps_;
+  if (!picture_) return scan(true);
+  // The footprint shows the cells as they were before the step.
+  const CutTally tally = scan(false);
+  if (tally.Changed) {
+    picture_->PaintFootprint(*raster_, cell, place);
+    scan(true);
+  }
+  return tally;
+}
+
+void CuttingEmulation::AfterStepOnPicture(PicturePoint place, double pathLength) {
+  const double averaged = samples_->LastAveraged();
+  // Without an admissible force nothing counts as overloaded.
+  const bool overloaded = limit_ > 0 && averaged > limit_;
+  const bool severe = limit_ > 0 && averaged > 1.3 * limit_;
+  const PicturePoint corner = picture_->MarkerCorner(place);
+  if (severe) picture_->AddMark(corner);
+  if (input_.PictureVisible || recording_) {
+    marker_.Visible = true;
+    marker_.Left = corner.X;
+    marker_.Top = corner.Y;
+    marker_.State = severe       ? ToolMarkerState::SeverelyOverloaded
+                    : overloaded ? ToolMarkerState::Overloaded
+                                 : ToolMarkerState::Clear;
+    observer_.ShowToolMarker(marker_);
+  }
+  if (recording_ && pathLength >= nextTick_) {
+    ++tickCounter_;
+    nextTick_ = pathLength + input_.ToolD / 64;
+    if (tickCounter_ >= 5 || severe) {
+      WriteClipFrame();
+      tickCounter_ = 0;
+    }
+  }
+}
+
+void CuttingEmulation::WriteClipFrame() {
+  if (observer_.WriteClipFrame(*input_.Picture, *layout_, marker_)) return;
+  // A frame that cannot be written ends the clip; the computation goes on.
+  observer_.Beep();
+  observer_.Log(emulation_text::kClipFrameFailed);
+  observer_.CloseClip();
+  recording_ = false;
+}
+
+void CuttingEmulation::ReportProgress(double time) {
+  if (!(previousDuration_ > 0)) return;
+  const double percent = std::clamp(std::nearbyint(100 * time / previousDuration_), 0.0, 100.0);
+  const int position = std::isnan(percent) ? 0 : static_cast<int>(percent);
+  if (position == lastProgress_) return;
+  lastProgress_ = position;
+  observer_.Progress(position, 100);
+}
+
+void CuttingEmulation::PumpIfDue() {
+  const double now = observer_.Clock();
+  if (now - lastPump_ < kPumpInterval) return;
+  lastPump_ = now;
+  if (!observer_.Pump()) stopped_ = true;
+}
+
+void CuttingEmulation::SetStatusBit(std::uint32_t bit) {
+  operation_.Status |= bit;
+  DrawEmulationWarnings();
+}
+
+void CuttingEmulation::DrawEmulationWarnings() {
+  if (!fullRun_ || !layout_ || !input_.Picture) return;
+  if (operation_.Status & OperationStatus::kStartsInsideBody) {
+    observer_.DrawWarning(*input_.Picture, emulation_text::kStartsInsideBody, 0);
+  }
+  if (operation_.Status & OperationStatus::kLeftRaster) {
+    observer_.DrawWarning(*input_.Picture, emulation_text::kLeftRaster, layout_->LineHeight + 1);
+  }
+}
+
+}  // namespace wb
