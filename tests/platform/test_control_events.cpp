@@ -1,0 +1,273 @@
+// The event rules of the control models, as a table: each case builds its controls,
+// acts in code or as the user, and lists the events that must have fired, in order.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/vcl.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// Records "<name>.<event>" for every event of the controls it watches.
+class Recorder {
+ public:
+  void Watch(vcl::Control& c) {
+    c.OnChange.Add([this](vcl::Component& s) { log.push_back(s.Name() + ".OnChange"); });
+    c.OnClick.Add([this](vcl::Component& s) { log.push_back(s.Name() + ".OnClick"); });
+    c.OnExit.Add([this](vcl::Component& s) { log.push_back(s.Name() + ".OnExit"); });
+    c.OnEnter.Add([this](vcl::Component& s) { log.push_back(s.Name() + ".OnEnter"); });
+  }
+  Log log;
+};
+
+// A small window: an edit on a page of a page control, a panel beside it with an edit,
+// a combo, a spin edit, two check boxes, two grouped radios and a toggle speed button.
+struct Window {
+  vcl::Form form{"Form"};
+  vcl::PageControl pages{"Pages"};
+  vcl::TabSheet page1{"Page1"};
+  vcl::TabSheet page2{"Page2"};
+  vcl::Edit pageEdit{"PageEdit"};
+  vcl::Panel panel{"Panel"};
+  vcl::Edit edit{"Edit"};
+  vcl::ComboBox combo{"Combo"};
+  vcl::SpinEdit spin{"Spin"};
+  vcl::CheckBox check{"Check"};
+  vcl::RadioButtonGroup group;
+  vcl::RadioButton autoRadio{"AutoRadio"};
+  vcl::RadioButton manualRadio{"ManualRadio"};
+  vcl::SpeedButton pause{"Pause"};
+  vcl::Button button{"Button"};
+  Recorder rec;
+
+  Window() {
+    form.SetBounds(0, 0, 400, 300);
+    pages.SetParent(&form);
+    pages.SetBounds(0, 0, 200, 300);
+    pages.AddPage(page1);
+    pages.AddPage(page2);
+    pageEdit.SetParent(&page1);
+    panel.SetParent(&form);
+    panel.SetBounds(200, 0, 200, 300);
+    for (vcl::Control* c : std::initializer_list<vcl::Control*>{
+             &edit, &combo, &spin, &check, &autoRadio, &manualRadio, &pause, &button}) {
+      c->SetParent(&panel);
+    }
+    combo.SetItems({"По прямым", "По форме", "По спирали"});
+    spin.SetRange(1, 128);
+    spin.SetValue(100);
+    autoRadio.SetGroup(&group);
+    manualRadio.SetGroup(&group);
+    autoRadio.SetChecked(true);
+    pause.SetToggle(true);
+    for (vcl::Control* c : std::initializer_list<vcl::Control*>{
+             &pages, &page1, &page2, &pageEdit, &panel, &edit, &combo, &spin, &check, &autoRadio,
+             &manualRadio, &pause, &button}) {
+      rec.Watch(*c);
+    }
+  }
+};
+
+struct EventCase {
+  const char* name;
+  std::function<void(Window&)> act;
+  Log expected;
+  std::function<void(Window&)> check = nullptr;
+};
+
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+
+class ControlEvents : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(ControlEvents, FireAsTheOriginalLibrary) {
+  const EventCase& c = GetParam();
+  Window w;
+  c.act(w);
+  EXPECT_EQ(w.rec.log, c.expected);
+  if (c.check) c.check(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ControlEvents,
+    ::testing::Values(
+        EventCase{"EditSameTextFiresNothing",
+                  [](Window& w) {
+                    w.edit.SetText("12");
+                    w.rec.log.clear();
+                    w.edit.SetText("12");
+                  },
+                  {}},
+        EventCase{
+            "EditOtherTextFiresOnce", [](Window& w) { w.edit.SetText("13"); }, {"Edit.OnChange"}},
+        EventCase{"TypingFiresPerChange",
+                  [](Window& w) {
+                    w.edit.UserSetText("1");
+                    w.edit.UserSetText("12");
+                    w.edit.UserSetText("12");
+                  },
+                  {"Edit.OnChange", "Edit.OnChange"}},
+        EventCase{"ReadOnlyEditIgnoresTyping",
+                  [](Window& w) {
+                    w.edit.SetReadOnly(true);
+                    w.edit.UserSetText("x");
+                  },
+                  {},
+                  [](Window& w) { EXPECT_EQ(w.edit.Text(), ""); }},
+        EventCase{"SpinClampsAndFiresOnce",
+                  [](Window& w) { w.spin.SetValue(500); },
+                  {"Spin.OnChange"},
+                  [](Window& w) {
+                    EXPECT_EQ(w.spin.Value(), 128);
+                    EXPECT_EQ(w.spin.Text(), "128");
+                  }},
+        EventCase{"SpinSameValueFiresNothing", [](Window& w) { w.spin.SetValue(100); }, {}},
+        EventCase{"SpinTypedOutOfRangeIsPutBackOnExit",
+                  [](Window& w) {
+                    w.spin.SetFocus();
+                    w.spin.UserSetText("500");
+                    w.edit.SetFocus();
+                  },
+                  {"Panel.OnEnter", "Spin.OnEnter", "Spin.OnChange", "Spin.OnChange", "Spin.OnExit",
+                   "Edit.OnEnter"},
+                  [](Window& w) { EXPECT_EQ(w.spin.Text(), "128"); }},
+        EventCase{"ComboIndexInCodeFiresNothing",
+                  [](Window& w) { w.combo.SetItemIndex(2); },
+                  {},
+                  [](Window& w) { EXPECT_EQ(w.combo.SelectedText(), "По спирали"); }},
+        EventCase{"ComboIndexOutsideSelectsNothing",
+                  [](Window& w) {
+                    w.combo.SetItemIndex(1);
+                    w.combo.SetItemIndex(7);
+                  },
+                  {},
+                  [](Window& w) { EXPECT_EQ(w.combo.ItemIndex(), -1); }},
+        EventCase{"ComboUserChoiceFiresOnChange",
+                  [](Window& w) { w.combo.UserSelect(1); },
+                  {"Combo.OnChange"}},
+        EventCase{"CheckInCodeFiresOnClick",
+                  [](Window& w) {
+                    w.check.SetChecked(true);
+                    w.check.SetChecked(true);
+                    w.check.SetChecked(false);
+                  },
+                  {"Check.OnClick", "Check.OnClick"}},
+        EventCase{"CheckUserClickFiresOnClick",
+                  [](Window& w) { w.check.UserClick(); },
+                  {"Check.OnClick"},
+                  [](Window& w) { EXPECT_TRUE(w.check.Checked()); }},
+        EventCase{"DisabledCheckIgnoresTheUser",
+                  [](Window& w) {
+                    w.panel.SetEnabled(false);
+                    w.check.UserClick();
+                  },
+                  {},
+                  [](Window& w) { EXPECT_FALSE(w.check.Checked()); }},
+        EventCase{"RadioBecomingCheckedFiresItsOwnOnly",
+                  [](Window& w) { w.manualRadio.SetChecked(true); },
+                  {"ManualRadio.OnClick"},
+                  [](Window& w) {
+                    EXPECT_FALSE(w.autoRadio.Checked());
+                    EXPECT_EQ(w.group.Checked(), &w.manualRadio);
+                  }},
+        EventCase{"RadioAlreadyCheckedFiresNothing",
+                  [](Window& w) {
+                    w.autoRadio.SetChecked(true);
+                    w.autoRadio.UserClick();
+                  },
+                  {}},
+        EventCase{"RadioUncheckedInCodeFiresNothing",
+                  [](Window& w) { w.autoRadio.SetChecked(false); },
+                  {}},
+        EventCase{"PageShownInCodeFiresNothing",
+                  [](Window& w) { w.pages.SetActivePage(&w.page2); },
+                  {},
+                  [](Window& w) {
+                    EXPECT_FALSE(w.pageEdit.Showing());
+                    EXPECT_TRUE(w.page2.Showing());
+                  }},
+        EventCase{"UserTabClickFiresOnce",
+                  [](Window& w) {
+                    w.pages.UserSelectPage(1);
+                    w.pages.UserSelectPage(1);
+                  },
+                  {"Pages.OnChange"}},
+        EventCase{"ToggleDownInCodeFiresNothing", [](Window& w) { w.pause.SetDown(true); }, {}},
+        EventCase{"ToggleUserClickFlipsAndFires",
+                  [](Window& w) {
+                    w.pause.UserClick();
+                    EXPECT_TRUE(w.pause.Down());
+                    w.pause.UserClick();
+                  },
+                  {"Pause.OnClick", "Pause.OnClick"},
+                  [](Window& w) { EXPECT_FALSE(w.pause.Down()); }},
+        EventCase{
+            "FocusFromPageEditToOutside",
+            [](Window& w) {
+              w.pageEdit.SetFocus();
+              w.rec.log.clear();
+              w.edit.SetFocus();
+            },
+            {"PageEdit.OnExit", "Page1.OnExit", "Pages.OnExit", "Panel.OnEnter", "Edit.OnEnter"}},
+        EventCase{"FocusWithinTheSameContainerLeavesNoContainer",
+                  [](Window& w) {
+                    w.edit.SetFocus();
+                    w.rec.log.clear();
+                    w.combo.SetFocus();
+                  },
+                  {"Edit.OnExit", "Combo.OnEnter"}},
+        EventCase{"SpeedButtonTakesNoFocus",
+                  [](Window& w) {
+                    w.edit.SetFocus();
+                    w.rec.log.clear();
+                    EXPECT_FALSE(w.pause.SetFocus());
+                  },
+                  {},
+                  [](Window& w) { EXPECT_TRUE(w.edit.Focused()); }},
+        EventCase{"ExitHandlerBringsTheUserBack",
+                  [](Window& w) {
+                    w.edit.SetFocus();
+                    w.edit.OnExit.Add([&w](vcl::Component&) { w.edit.SetFocus(); });
+                    w.rec.log.clear();
+                    EXPECT_FALSE(w.combo.SetFocus());
+                  },
+                  {"Edit.OnExit"},
+                  [](Window& w) { EXPECT_EQ(w.form.FocusedControl(), &w.edit); }}),
+    [](const ::testing::TestParamInfo<EventCase>& info) { return info.param.name; });
+
+TEST(ControlEvents, ControlOnAHiddenPageCannotTakeFocus) {
+  Window w;
+  w.pages.SetActivePage(&w.page2);
+  EXPECT_FALSE(w.pageEdit.SetFocus());
+  EXPECT_EQ(w.form.FocusedControl(), nullptr);
+}
+
+TEST(ControlEvents, DestroyedFocusedControlIsForgotten) {
+  vcl::Form form("Form");
+  auto edit = std::make_unique<vcl::Edit>("Edit");
+  edit->SetParent(&form);
+  ASSERT_TRUE(edit->SetFocus());
+  edit.reset();
+  EXPECT_EQ(form.FocusedControl(), nullptr);
+}
+
+TEST(ControlEvents, HandlerAssignmentReplacesAndAddAppends) {
+  vcl::Button button("Button");
+  int first = 0, second = 0, third = 0;
+  button.OnClick = [&](vcl::Component&) { ++first; };
+  button.OnClick = [&](vcl::Component&) { ++second; };
+  const int id = button.OnClick.Add([&](vcl::Component&) { ++third; });
+  button.Click();
+  button.OnClick.Remove(id);
+  button.Click();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 2);
+  EXPECT_EQ(third, 1);
+}
+
+}  // namespace
