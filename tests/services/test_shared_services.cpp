@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/services/shared_services.h"
+#include "platform/text/format.h"
+#include "platform/vcl/scripted_ports.h"
+
+namespace {
+
+TEST(StrToFloatLoose, TakesEitherSeparator) {
+  struct Case {
+    const char* text;
+    char separator;
+    double expected;  // NaN: not a number
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"2.5", ',', 2.5},   {"2,5", ',', 2.5},  {"-0.125", ',', -0.125}, {"1e3", ',', 1000},
+      {"0,1", '.', 0.1},   {"0.1", '.', 0.1},  {"1.2.3", ',', nan},     {"1,2,3", '.', nan},
+      {"1,2.3", ',', nan}, {"", ',', nan},     {"abc", ',', nan},       {"inf", ',', nan},
+      {"nan", '.', nan},   {"0x10", '.', nan}, {"1 000", '.', nan},     {"1.000,5", ',', nan},
+  };
+  for (const Case& c : cases) {
+    text::ScopedDecimalSeparator separator(c.separator);
+    const double value = wb::StrToFloatLoose(c.text);
+    if (std::isnan(c.expected)) {
+      EXPECT_TRUE(std::isnan(value)) << '"' << c.text << "\" with " << c.separator;
+    } else {
+      EXPECT_EQ(value, c.expected) << '"' << c.text << "\" with " << c.separator;
+    }
+  }
+}
+
+TEST(StrToFloatLoose, AnyOtherSeparatorLeavesTheTextAlone) {
+  text::ScopedDecimalSeparator separator('/');
+  EXPECT_EQ(wb::StrToFloatLoose("2/5"), 2.5);
+  EXPECT_TRUE(std::isnan(wb::StrToFloatLoose("2.5")));
+}
+
+TEST(ValidityTests, PositiveAndNonNegative) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(wb::IsPositiveValue(0));
+  EXPECT_TRUE(wb::IsNonNegativeValue(0));
+  EXPECT_FALSE(wb::IsPositiveValue(nan));
+  EXPECT_FALSE(wb::IsNonNegativeValue(nan));
+  EXPECT_TRUE(wb::IsPositiveValue(inf));
+  EXPECT_FALSE(wb::IsNonNegativeValue(-1e-300));
+}
+
+TEST(FitEqualScale, ThreeDimensionalChart) {
+  wb::EqualScaleInput in;
+  in.plotWidth = 406;
+  in.plotHeight = 206;
+  in.depthPercent = 100;
+  in.maxX = 100;
+  in.maxY = 50;
+  in.maxZ = 10;
+  const auto axes = wb::FitEqualScale(in);
+  ASSERT_TRUE(axes.has_value());
+  EXPECT_DOUBLE_EQ(axes->unitsPerPixel, 0.25);
+  EXPECT_DOUBLE_EQ(axes->bottom.min, -0.75);
+  EXPECT_DOUBLE_EQ(axes->bottom.max, 100.75);
+  EXPECT_DOUBLE_EQ(axes->left.min, -0.75);
+  EXPECT_DOUBLE_EQ(axes->left.max, 50.75);
+  EXPECT_DOUBLE_EQ(axes->depth.min, -45.75);
+  EXPECT_DOUBLE_EQ(axes->depth.max, 55.75);
+}
+
+TEST(FitEqualScale, FlatChartTakesItsVerticalExtentFromDepth) {
+  wb::EqualScaleInput in;
+  in.plotWidth = 400;
+  in.plotHeight = 200;
+  in.depthPercent = 15;
+  in.flat = true;
+  in.minX = 0;
+  in.maxX = 40;  // 0.1 per pixel
+  in.minY = 5;
+  in.maxY = 5;  // no own vertical extent
+  in.minZ = -20;
+  in.maxZ = 20;  // 0.2 per pixel: the tightest
+  const auto axes = wb::FitEqualScale(in);
+  ASSERT_TRUE(axes.has_value());
+  EXPECT_DOUBLE_EQ(axes->unitsPerPixel, 0.2);
+  EXPECT_DOUBLE_EQ(axes->bottom.min, -20);  // 400 px × 0.2 = 80 units, data 40 centred
+  EXPECT_DOUBLE_EQ(axes->bottom.max, 60);
+  EXPECT_DOUBLE_EQ(axes->left.min, 5);  // exactly the depth span fills the height
+  EXPECT_DOUBLE_EQ(axes->left.max, 5);
+  EXPECT_DOUBLE_EQ(axes->depth.min, -26);  // 60 px × 0.2 = 12 units each side
+  EXPECT_DOUBLE_EQ(axes->depth.max, 26);
+}
+
+TEST(FitEqualScale, NoExtentLeavesTheAxesAutomatic) {
+  wb::EqualScaleInput in;
+  in.plotWidth = 406;
+  in.plotHeight = 206;
+  in.depthPercent = 100;
+  EXPECT_FALSE(wb::FitEqualScale(in).has_value());
+  in.plotWidth = 3;  // smaller than the margin
+  in.plotHeight = 3;
+  in.maxX = 10;
+  EXPECT_FALSE(wb::FitEqualScale(in).has_value());
+}
+
+class WindowServices : public ::testing::Test {
+ protected:
+  vcl::CheckBox noSound{"NoSoundCheck"};
+  vcl::ProgressBar progress{"ProgressBar"};
+  vcl::SpeedButton pause{"PauseKey"};
+  vcl::ScriptedUi ui;
+  wb::SharedServices services{noSound, progress, pause, ui, ui};
+};
+
+TEST_F(WindowServices, BeepUnlessSilent) {
+  services.BeepUnlessSilent();
+  noSound.SetChecked(true);
+  services.BeepUnlessSilent();
+  EXPECT_EQ(ui.BeepCount(), 1);
+}
+
+TEST_F(WindowServices, ProgressWithPauseUpPumpsOnce) {
+  services.ReportProgress(50);
+  EXPECT_EQ(progress.Position(), 50);
+  EXPECT_EQ(ui.ProcessEventsCalls(), 1);
+  EXPECT_EQ(ui.WaitForEventsCalls(), 0);
+}
+
+TEST_F(WindowServices, ProgressWithPauseDownWaitsUntilReleased) {
+  pause.SetToggle(true);
+  pause.SetDown(true);
+  ui.ScheduleEvent([this] { pause.UserClick(); }, 3);
+  services.ReportProgress(70);
+  EXPECT_FALSE(pause.Down());
+  EXPECT_EQ(ui.ProcessEventsCalls(), 1);
+  EXPECT_EQ(ui.WaitForEventsCalls(), 3) << "the pause sleeps in the pump, it does not spin";
+  EXPECT_EQ(progress.Position(), 70);
+}
+
+}  // namespace
