@@ -1,0 +1,51 @@
+#include "platform/chart/bar_series.h"
+
+#include <algorithm>
+
+namespace chart {
+
+BarSeries::BarSeries() : Series(SeriesKind::Bar, colors::kRed) {}
+
+void BarSeries::Add(double value, std::string_view label) {
+  values_.push_back(value);
+  labels_.emplace_back(label);
+  Changed();
+}
+
+void BarSeries::Clear() {
+  values_.clear();
+  labels_.clear();
+  Changed();
+}
+
+void BarSeries::SetBarWidthPercent(int percent) {
+  widthPercent_ = std::clamp(percent, 1, 100);
+  Changed();
+}
+
+void BarSeries::SetOffsetPercent(int percent) {
+  offsetPercent_ = percent;
+  Changed();
+}
+
+BarMarks& BarSeries::Marks() {
+  Changed();
+  return marks_;
+}
+
+void BarSeries::SetOutlineColor(Color color) {
+  outline_ = color;
+  Changed();
+}
+
+SeriesExtent BarSeries::Extent() const {
+  SeriesExtent e;
+  if (values_.empty()) return e;
+  e.horizontal.Include(-0.5);
+  e.horizontal.Include(static_cast<double>(values_.size()) - 0.5);
+  e.vertical.Include(0.0);
+  for (double v : values_) e.vertical.Include(v);
+  return e;
+}
+
+}  // namespace chart

@@ -1,0 +1,290 @@
+#include "platform/chart/color_grid_series.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace chart {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::size_t kMaxCells = std::size_t{1} << 26;
+
+struct Stop {
+  double at;
+  Color color;
+};
+
+Color Interpolate(const std::vector<Stop>& stops, double t) {
+  if (t <= stops.front().at) return stops.front().color;
+  for (std::size_t i = 1; i < stops.size(); ++i) {
+    if (t <= stops[i].at) {
+      const Stop& a = stops[i - 1];
+      const Stop& b = stops[i];
+      const double f = (t - a.at) / (b.at - a.at);
+      auto mix = [f](std::uint8_t p, std::uint8_t q) {
+        return static_cast<std::uint8_t>(std::nearbyint(p + (q - p) * f));
+      };
+      return {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b), 255};
+    }
+  }
+  return stops.back().color;
+}
+
+Color Hue(double degrees) {
+  // Full saturation and value.
+  const double h = std::fmod(degrees, 360.0) / 60.0;
+  const double x = 1.0 - std::fabs(std::fmod(h, 2.0) - 1.0);
+  double r = 0, g = 0, b = 0;
+  if (h < 1) {
+    r = 1, g = x;
+  } else if (h < 2) {
+    r = x, g = 1;
+  } else if (h < 3) {
+    g = 1, b = x;
+  } else if (h < 4) {
+    g = x, b = 1;
+  } else if (h < 5) {
+    r = x, b = 1;
+  } else {
+    r = 1, b = x;
+  }
+  auto byte = [](double v) { return static_cast<std::uint8_t>(std::nearbyint(v * 255)); };
+  return {byte(r), byte(g), byte(b), 255};
+}
+
+}  // namespace
+
+std::size_t Palette::IndexOf(double value) const {
+  if (colors.size() <= 1 || !(step > 0) || std::isnan(value)) return 0;
+  const double f = std::floor((value - min) / step);
+  if (!(f > 0)) return 0;
+  if (f >= static_cast<double>(colors.size() - 1)) return colors.size() - 1;
+  return static_cast<std::size_t>(f);
+}
+
+std::vector<Color> PaletteColors(PaletteStyle style, int steps) {
+  steps = std::max(steps, 1);
+  static const std::vector<Stop> kPale = {{0.0, Color::Rgb(0xD8E4FF)},
+                                          {0.35, Color::Rgb(0xC8F0F0)},
+                                          {0.65, Color::Rgb(0xF4F0C0)},
+                                          {1.0, Color::Rgb(0xFFC8B4)}};
+  static const std::vector<Stop> kStrong = {{0.0, Color::Rgb(0x0000FF)},
+                                            {0.25, Color::Rgb(0x00FFFF)},
+                                            {0.5, Color::Rgb(0x00FF00)},
+                                            {0.75, Color::Rgb(0xFFFF00)},
+                                            {1.0, Color::Rgb(0xFF0000)}};
+  static const std::vector<Stop> kGray = {{0.0, colors::kBlack}, {1.0, colors::kWhite}};
+  static const std::vector<Stop> kInvGray = {{0.0, colors::kWhite}, {1.0, colors::kBlack}};
+  std::vector<Color> out;
+  out.reserve(static_cast<std::size_t>(steps));
+  for (int i = 0; i < steps; ++i) {
+    const double t = steps == 1 ? 1.0 : static_cast<double>(i) / (steps - 1);
+    switch (style) {
+      case PaletteStyle::Pale:
+        out.push_back(Interpolate(kPale, t));
+        break;
+      case PaletteStyle::Strong:
+        out.push_back(Interpolate(kStrong, t));
+        break;
+      case PaletteStyle::GrayScale:
+        out.push_back(Interpolate(kGray, t));
+        break;
+      case PaletteStyle::InvertedGray:
+        out.push_back(Interpolate(kInvGray, t));
+        break;
+      case PaletteStyle::Rainbow:
+        out.push_back(Hue(270.0 * (1.0 - t)));
+        break;
+    }
+  }
+  return out;
+}
+
+ColorGridSeries::ColorGridSeries() : Series(SeriesKind::ColorGrid, colors::kWhite) {}
+
+void ColorGridSeries::SetNumXValues(int count) {
+  count = std::clamp(count, 0, kMaxSide);
+  if (count > 0 && stride_ > 0 &&
+      static_cast<std::size_t>(count) * static_cast<std::size_t>(stride_) <= kMaxCells) {
+    Grow(count - 1, 0);
+  }
+  numX_ = count;
+  Changed();
+}
+
+void ColorGridSeries::SetNumZValues(int count) {
+  count = std::clamp(count, 0, kMaxSide);
+  if (count > 0) {
+    if (columns_ == 0 && numX_ == 0) {
+      stride_ = std::max(stride_, count);  // layout chosen before any column exists
+    } else if (static_cast<std::size_t>(columns_) * static_cast<std::size_t>(count) <= kMaxCells) {
+      Grow(std::max(numX_, 1) - 1, count - 1);
+    }
+  }
+  numZ_ = count;
+  Changed();
+}
+
+std::size_t ColorGridSeries::StorageBytes() const {
+  return single_.capacity() * sizeof(float) + double_.capacity() * sizeof(double);
+}
+
+void ColorGridSeries::Relayout(int newStride) {
+  const auto cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(newStride);
+  const int keep = std::min(stride_, newStride);
+  auto move = [&](auto& values, auto fill) {
+    std::remove_reference_t<decltype(values)> out(cells, fill);
+    for (int x = 0; x < columns_; ++x) {
+      const auto from = values.begin() + static_cast<std::ptrdiff_t>(x) * stride_;
+      std::copy(from, from + keep, out.begin() + static_cast<std::ptrdiff_t>(x) * newStride);
+    }
+    values = std::move(out);
+  };
+  if (wide_) {
+    move(double_, kNaN);
+  } else {
+    move(single_, std::numeric_limits<float>::quiet_NaN());
+  }
+  stride_ = newStride;
+}
+
+void ColorGridSeries::Grow(int x, int z) {
+  if (z >= stride_) {
+    // While there is at most one column a relayout is cheap: take the exact height.
+    Relayout(columns_ <= 1 ? z + 1 : std::max(z + 1, 2 * stride_));
+  }
+  if (x >= columns_) {
+    columns_ = std::max(x + 1, numX_);  // a declared width is allocated at once
+    const auto cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(stride_);
+    if (wide_) {
+      double_.resize(cells, kNaN);
+    } else {
+      single_.resize(cells, std::numeric_limits<float>::quiet_NaN());
+    }
+  }
+}
+
+void ColorGridSeries::Widen() {
+  double_.assign(single_.begin(), single_.end());
+  single_.clear();
+  single_.shrink_to_fit();
+  wide_ = true;
+}
+
+bool ColorGridSeries::AddXYZ(double x, double y, double z) {
+  const double xr = std::nearbyint(x), zr = std::nearbyint(z);
+  if (!(xr >= 0 && xr < kMaxSide && zr >= 0 && zr < kMaxSide)) return false;
+  const int xi = static_cast<int>(xr), zi = static_cast<int>(zr);
+  const auto needStride = static_cast<std::size_t>(std::max(stride_, zi + 1));
+  if (static_cast<std::size_t>(std::max(columns_, xi + 1)) * needStride > kMaxCells) return false;
+  Grow(xi, zi);
+  const std::size_t at = static_cast<std::size_t>(xi) * static_cast<std::size_t>(stride_) +
+                         static_cast<std::size_t>(zi);
+  if (!wide_) {
+    const auto f = static_cast<float>(y);
+    if (static_cast<double>(f) != y && !std::isnan(y)) Widen();
+  }
+  double old;
+  if (wide_) {
+    old = double_[at];
+    double_[at] = y;
+  } else {
+    old = single_[at];
+    single_[at] = static_cast<float>(y);
+  }
+  if (!std::isnan(old)) rangeDirty_ = true;
+  numX_ = std::max(numX_, xi + 1);
+  numZ_ = std::max(numZ_, zi + 1);
+  if (!rangeDirty_) range_.Include(y);
+  Changed();
+  return true;
+}
+
+double ColorGridSeries::Value(int x, int z) const {
+  if (x < 0 || x >= numX_ || z < 0 || z >= numZ_ || z >= stride_ || x >= columns_) return kNaN;
+  const std::size_t at =
+      static_cast<std::size_t>(x) * static_cast<std::size_t>(stride_) + static_cast<std::size_t>(z);
+  return wide_ ? double_[at] : static_cast<double>(single_[at]);
+}
+
+std::span<const float> ColorGridSeries::SingleColumn(int x) const {
+  if (wide_ || x < 0 || x >= std::min(numX_, columns_)) return {};
+  return std::span(single_).subspan(static_cast<std::size_t>(x) * static_cast<std::size_t>(stride_),
+                                    static_cast<std::size_t>(std::min(numZ_, stride_)));
+}
+
+std::span<const double> ColorGridSeries::DoubleColumn(int x) const {
+  if (!wide_ || x < 0 || x >= std::min(numX_, columns_)) return {};
+  return std::span(double_).subspan(static_cast<std::size_t>(x) * static_cast<std::size_t>(stride_),
+                                    static_cast<std::size_t>(std::min(numZ_, stride_)));
+}
+
+void ColorGridSeries::Clear() {
+  numX_ = numZ_ = stride_ = columns_ = 0;
+  wide_ = false;
+  std::vector<float>().swap(single_);
+  std::vector<double>().swap(double_);
+  range_ = {};
+  rangeDirty_ = false;
+  Changed();
+}
+
+Range ColorGridSeries::ValueRange() const {
+  if (rangeDirty_) {
+    rangeDirty_ = false;
+    range_ = {};
+    for (int x = 0; x < numX_; ++x) {
+      for (int z = 0; z < numZ_; ++z) range_.Include(Value(x, z));
+    }
+  }
+  return range_;
+}
+
+void ColorGridSeries::SetPaletteStyle(PaletteStyle style) {
+  paletteStyle_ = style;
+  Changed();
+}
+
+void ColorGridSeries::SetPaletteStyleIndex(int index) {
+  SetPaletteStyle(index >= 0 && index <= 4 ? static_cast<PaletteStyle>(index)
+                                           : PaletteStyle::Strong);
+}
+
+void ColorGridSeries::SetPaletteSteps(int steps) {
+  paletteSteps_ = std::clamp(steps, 1, 4096);
+  Changed();
+}
+
+void ColorGridSeries::SetPaletteStep(double step) {
+  paletteStep_ = step > 0 && std::isfinite(step) ? step : 0;
+  Changed();
+}
+
+void ColorGridSeries::SetSmoothing(bool smoothing) {
+  smoothing_ = smoothing;
+  Changed();
+}
+
+Palette ColorGridSeries::MakePalette() const {
+  const Range r = ValueRange();
+  Palette p;
+  p.colors = PaletteColors(paletteStyle_, paletteSteps_);
+  p.min = r.valid ? r.min : 0;
+  const double span = r.valid ? r.max - r.min : 0;
+  p.step = paletteStep_ > 0 ? paletteStep_ : span / static_cast<double>(p.colors.size());
+  if (!(p.step > 0) || !std::isfinite(p.step)) p.step = 1;
+  return p;
+}
+
+SeriesExtent ColorGridSeries::Extent() const {
+  SeriesExtent e;
+  if (numX_ == 0 || numZ_ == 0) return e;
+  e.horizontal.Include(-0.5);
+  e.horizontal.Include(numX_ - 0.5);
+  e.vertical.Include(-0.5);
+  e.vertical.Include(numZ_ - 0.5);
+  return e;
+}
+
+}  // namespace chart

@@ -1,0 +1,144 @@
+#pragma once
+// Where everything of a chart goes at a given size: plot, title and legend rectangles,
+// the value-to-pixel scale of every axis (hidden ones too), axis labels and the 3-D
+// projection. Computing a layout paints nothing; it stores the ranges of automatic axes
+// in them (Axis::Minimum/Maximum) and runs the label and legend-text events.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/chart/chart.h"
+
+namespace chart {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+
+  int Left() const { return x; }
+  int Top() const { return y; }
+  int Right() const { return x + w; }   // exclusive
+  int Bottom() const { return y + h; }  // exclusive
+  bool Empty() const { return w <= 0 || h <= 0; }
+  bool Contains(double px, double py) const {
+    return px >= x && px < x + w && py >= y && py < y + h;
+  }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct PointF {
+  double x = 0, y = 0;
+};
+
+// Text sizes in pixels. The Qt renderer measures with its fonts; layouts made without a
+// display use the estimate.
+class TextMeasurer {
+ public:
+  virtual ~TextMeasurer() = default;
+  virtual int TextWidth(const Font& font, std::string_view text) const = 0;
+  virtual int LineHeight(const Font& font) const = 0;
+};
+
+class EstimatingTextMeasurer : public TextMeasurer {
+ public:
+  int TextWidth(const Font& font, std::string_view text) const override;
+  int LineHeight(const Font& font) const override;
+};
+
+// Pixel size of a font of the model (points at 96 dots per inch).
+int FontPixelSize(const Font& font);
+
+// Value to pixel along one axis: min maps to StartPixel, max to EndPixel (their order
+// already accounts for an inverted axis). Depth axes count pixels into the box.
+struct AxisScale {
+  double min = 0, max = 1;
+  double startPixel = 0, endPixel = 1;
+
+  double ToPixel(double value) const {
+    if (max == min) return (startPixel + endPixel) / 2;
+    return startPixel + (value - min) * (endPixel - startPixel) / (max - min);
+  }
+  double ToValue(double pixel) const {
+    if (endPixel == startPixel) return min;
+    return min + (pixel - startPixel) * (max - min) / (endPixel - startPixel);
+  }
+};
+
+struct AxisLabel {
+  double value = 0;
+  double pixel = 0;  // along the axis
+  std::string text;
+};
+
+struct AxisLayout {
+  const Axis* axis = nullptr;
+  AxisScale scale;
+  // Where the axis line lies across it: the x of a vertical axis, the y of a horizontal
+  // one (2-D and the front face in 3-D).
+  double position = 0;
+  bool drawn = false;  // visible and has a place in this view (depth axes: 3-D only)
+  std::vector<AxisLabel> labels;
+  int labelExtent = 0;  // pixels the labels take across the axis
+};
+
+struct LegendItem {
+  int index = -1;  // series index in the chart, or palette entry
+  std::string text;
+  Color symbolColor;
+  Color textColor;
+  bool lineSymbol = false;  // a short line rather than a box
+  bool checked = true;
+  Rect rect;      // the whole item: a click here toggles the series
+  Rect checkBox;  // empty without check boxes
+  Rect symbol;    // empty without colour symbols
+};
+
+// The 3-D view: turns box coordinates (plot pixels and depth pixels) into screen pixels.
+class Projection {
+ public:
+  Projection() = default;
+  Projection(const Rect& plot, int depthPixels, const View3D& view);
+  bool Enabled() const { return enabled_; }
+  PointF Project(double sx, double sy, double sz) const;
+
+ private:
+  bool enabled_ = false;
+  double cx_ = 0, cy_ = 0, cz_ = 0;
+  double m_[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  double focal_ = 0;
+  double front_ = 0;  // depth of the front face, relative to the centre
+  double zoom_ = 1;
+  double offX_ = 0, offY_ = 0;
+};
+
+struct ChartLayout {
+  Rect chart;
+  Rect plot;
+  Rect title;   // empty when the title is hidden or has no text
+  Rect legend;  // empty when the legend is hidden or has no items
+  int legendHorizMargin = 0;
+  LegendStyle legendStyle = LegendStyle::Series;
+  std::vector<LegendItem> legendItems;
+  std::vector<AxisLayout> axes;  // in Chart::Axes() order
+  int depthPixels = 0;           // depth of the 3-D box
+  Projection projection;
+
+  const AxisLayout* Find(const Axis& axis) const;
+  // Pixel of a value along an axis (x for horizontal axes, y for vertical ones).
+  double ValueToPixel(const Axis& axis, double value) const;
+  // Screen point of (x, y, z) drawn on the given horizontal, vertical and depth axes.
+  PointF Map(const AxisScale& h, const AxisScale& v, const AxisScale& d, double x, double y,
+             double z) const {
+    return projection.Project(h.ToPixel(x), v.ToPixel(y), d.ToPixel(z));
+  }
+};
+
+// Lays out the chart at its own size (Chart::Width/Height) or at the size given.
+ChartLayout ComputeLayout(const Chart& chart, const TextMeasurer& measurer);
+ChartLayout ComputeLayout(const Chart& chart, int width, int height, const TextMeasurer& measurer);
+
+// The axes a series is drawn on.
+const Axis& HorizontalAxisOf(const Chart& chart, const Series& series);
+const Axis& VerticalAxisOf(const Chart& chart, const Series& series);
+
+}  // namespace chart

@@ -1,0 +1,204 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/chart/qt/paint_parts.h"
+
+namespace chart {
+namespace {
+
+enum class LabelSide { Below, Above, Left, Right };
+
+LabelSide SideOf(const Axis& axis) {
+  switch (axis.Kind()) {
+    case AxisKind::Top:
+      return LabelSide::Above;
+    case AxisKind::Right:
+    case AxisKind::Depth:
+    case AxisKind::DepthTop:
+      return LabelSide::Right;
+    case AxisKind::Left:
+      return LabelSide::Left;
+    case AxisKind::Bottom:
+      return LabelSide::Below;
+    case AxisKind::Custom:
+      return axis.Horizontal() ? LabelSide::Below : LabelSide::Left;
+  }
+  return LabelSide::Below;
+}
+
+QPointF Outward(LabelSide side) {
+  switch (side) {
+    case LabelSide::Below:
+      return {0, 1};
+    case LabelSide::Above:
+      return {0, -1};
+    case LabelSide::Left:
+      return {-1, 0};
+    case LabelSide::Right:
+      return {1, 0};
+  }
+  return {0, 1};
+}
+
+// The screen point of a pixel along an axis (box coordinates projected in 3-D).
+QPointF AlongAxis(const PaintContext& ctx, const AxisLayout& al, double pixel) {
+  const Rect& plot = ctx.layout.plot;
+  const Axis& axis = *al.axis;
+  if (axis.Kind() == AxisKind::Depth) return ctx.Box(plot.Right(), plot.Bottom(), pixel);
+  if (axis.Kind() == AxisKind::DepthTop) return ctx.Box(plot.Right(), plot.y, pixel);
+  if (axis.Horizontal()) return ctx.Box(pixel, al.position, 0);
+  return ctx.Box(al.position, pixel, 0);
+}
+
+void GridLine(const PaintContext& ctx, const AxisLayout& al, double pixel) {
+  const Rect& plot = ctx.layout.plot;
+  const double d = ctx.layout.depthPixels;
+  QPainter& p = ctx.painter;
+  const Axis& axis = *al.axis;
+  if (!ctx.View3D()) {
+    if (axis.Horizontal()) {
+      p.drawLine(QPointF(pixel, plot.y), QPointF(pixel, plot.Bottom()));
+    } else {
+      p.drawLine(QPointF(plot.x, pixel), QPointF(plot.Right(), pixel));
+    }
+    return;
+  }
+  if (axis.Kind() == AxisKind::Depth) {
+    p.drawLine(ctx.Box(plot.x, plot.Bottom(), pixel), ctx.Box(plot.Right(), plot.Bottom(), pixel));
+  } else if (axis.Kind() == AxisKind::DepthTop) {
+    p.drawLine(ctx.Box(plot.x, plot.y, pixel), ctx.Box(plot.Right(), plot.y, pixel));
+  } else if (axis.Horizontal()) {
+    p.drawLine(ctx.Box(pixel, plot.y, d), ctx.Box(pixel, plot.Bottom(), d));
+    p.drawLine(ctx.Box(pixel, plot.Bottom(), 0), ctx.Box(pixel, plot.Bottom(), d));
+  } else {
+    p.drawLine(ctx.Box(plot.x, pixel, d), ctx.Box(plot.Right(), pixel, d));
+    p.drawLine(ctx.Box(plot.x, pixel, 0), ctx.Box(plot.x, pixel, d));
+  }
+}
+
+void PaintOneAxis(const PaintContext& ctx, const AxisLayout& al) {
+  QPainter& p = ctx.painter;
+  const Axis& axis = *al.axis;
+  const LabelSide side = SideOf(axis);
+  const QPointF out = Outward(side);
+  const double a = al.scale.startPixel, b = al.scale.endPixel;
+
+  if (axis.AxisPen().visible) {
+    p.setPen(ToQPen(axis.AxisPen(), axis.AxisPen().color));
+    p.drawLine(AlongAxis(ctx, al, a), AlongAxis(ctx, al, b));
+  }
+  const int tick = axis.Ticks().visible ? axis.Ticks().length : 0;
+  const int penW = axis.AxisPen().visible ? axis.AxisPen().width : 0;
+  if (axis.Ticks().visible && tick > 0) {
+    p.setPen(QPen(ToQColor(axis.Ticks().color), 1));
+    for (const auto& l : al.labels) {
+      const QPointF at = AlongAxis(ctx, al, l.pixel);
+      p.drawLine(at, at + out * tick);
+    }
+  }
+  if (axis.InnerTicks().visible && axis.InnerTicks().length > 0) {
+    p.setPen(QPen(ToQColor(axis.InnerTicks().color), 1));
+    for (const auto& l : al.labels) {
+      const QPointF at = AlongAxis(ctx, al, l.pixel);
+      p.drawLine(at, at - out * axis.InnerTicks().length);
+    }
+  }
+  if (axis.MinorTicks().visible && axis.MinorTickCount() > 0 && al.labels.size() > 1) {
+    p.setPen(QPen(ToQColor(axis.MinorTicks().color), 1));
+    const int n = axis.MinorTickCount();
+    for (std::size_t i = 1; i < al.labels.size(); ++i) {
+      const double p0 = al.labels[i - 1].pixel, p1 = al.labels[i].pixel;
+      for (int k = 1; k <= n; ++k) {
+        const QPointF at = AlongAxis(ctx, al, p0 + (p1 - p0) * k / (n + 1));
+        p.drawLine(at, at + out * axis.MinorTicks().length);
+      }
+    }
+  }
+
+  // Labels.
+  const double gap = tick + penW + 2;
+  int align = Qt::AlignHCenter | Qt::AlignTop;
+  if (side == LabelSide::Above) align = Qt::AlignHCenter | Qt::AlignBottom;
+  if (side == LabelSide::Left) align = Qt::AlignRight | Qt::AlignVCenter;
+  if (side == LabelSide::Right) align = Qt::AlignLeft | Qt::AlignVCenter;
+  for (const auto& l : al.labels) {
+    DrawText(p, axis.LabelFont(), AlongAxis(ctx, al, l.pixel) + out * gap, align, l.text);
+  }
+
+  // Title, beyond the labels, centred on the axis.
+  const AxisTitle& title = axis.Title();
+  if (!title.visible || title.caption.empty()) return;
+  const QPointF mid = (AlongAxis(ctx, al, a) + AlongAxis(ctx, al, b)) / 2;
+  const QPointF at = mid + out * (gap + al.labelExtent + 2);
+  if (side == LabelSide::Left || side == LabelSide::Right) {
+    p.save();
+    p.translate(at);
+    p.rotate(side == LabelSide::Left ? -90 : 90);
+    DrawText(p, title.font, QPointF(0, 0), Qt::AlignHCenter | Qt::AlignBottom, title.caption);
+    p.restore();
+  } else {
+    DrawText(p, title.font, at,
+             Qt::AlignHCenter | (side == LabelSide::Above ? Qt::AlignBottom : Qt::AlignTop),
+             title.caption);
+  }
+}
+
+}  // namespace
+
+void PaintWalls(const PaintContext& ctx) {
+  const Rect& plot = ctx.layout.plot;
+  QPainter& p = ctx.painter;
+  if (ctx.View3D()) {
+    if (!ctx.chart.WallsVisible()) return;
+    const double d = ctx.layout.depthPixels;
+    p.setPen(QPen(QColor(128, 128, 128), 1));
+    p.setBrush(QColor(224, 224, 224));
+    const QPointF back[4] = {ctx.Box(plot.x, plot.y, d), ctx.Box(plot.Right(), plot.y, d),
+                             ctx.Box(plot.Right(), plot.Bottom(), d),
+                             ctx.Box(plot.x, plot.Bottom(), d)};
+    p.drawPolygon(back, 4);
+    const QPointF floor[4] = {
+        ctx.Box(plot.x, plot.Bottom(), 0), ctx.Box(plot.Right(), plot.Bottom(), 0),
+        ctx.Box(plot.Right(), plot.Bottom(), d), ctx.Box(plot.x, plot.Bottom(), d)};
+    p.drawPolygon(floor, 4);
+    const QPointF left[4] = {ctx.Box(plot.x, plot.y, 0), ctx.Box(plot.x, plot.y, d),
+                             ctx.Box(plot.x, plot.Bottom(), d), ctx.Box(plot.x, plot.Bottom(), 0)};
+    p.drawPolygon(left, 4);
+    p.setBrush(Qt::NoBrush);
+    return;
+  }
+  if (ctx.chart.FrameVisible()) {
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(plot.x, plot.y, plot.w, plot.h));
+  }
+}
+
+void PaintGrid(const PaintContext& ctx) {
+  for (const AxisLayout& al : ctx.layout.axes) {
+    if (!al.drawn || !al.axis->GridPen().visible) continue;
+    ctx.painter.setPen(ToQPen(al.axis->GridPen(), al.axis->GridPen().color));
+    for (const auto& l : al.labels) GridLine(ctx, al, l.pixel);
+  }
+}
+
+void PaintAxes(const PaintContext& ctx) {
+  for (const AxisLayout& al : ctx.layout.axes) {
+    if (al.drawn) PaintOneAxis(ctx, al);
+  }
+}
+
+void DrawText(QPainter& painter, const Font& font, QPointF at, int align, std::string_view text) {
+  if (text.empty()) return;
+  painter.setFont(ToQFont(font));
+  painter.setPen(ToQColor(font.color));
+  constexpr double kBig = 4000;
+  QRectF box(at.x() - kBig, at.y() - kBig, 2 * kBig, 2 * kBig);
+  if (align & Qt::AlignLeft) box.moveLeft(at.x());
+  if (align & Qt::AlignRight) box.moveRight(at.x());
+  if (align & Qt::AlignTop) box.moveTop(at.y());
+  if (align & Qt::AlignBottom) box.moveBottom(at.y());
+  painter.drawText(box, align | Qt::TextDontClip, ToQString(text));
+}
+
+}  // namespace chart

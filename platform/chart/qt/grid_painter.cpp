@@ -1,0 +1,163 @@
+// Colour grids. Large grids are reduced to the pixels they cover: each pixel shows the
+// largest value of its cells (peaks stay visible, as lines keep their extremes). Grids
+// whose cells are larger than a pixel are drawn cell by cell, smoothed when asked.
+
+#include <QImage>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/chart/color_grid_series.h"
+#include "platform/chart/qt/paint_parts.h"
+
+namespace chart {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// For each of `count` output pixels starting at pixel `origin`, the cells [first, last]
+// it covers on an axis mapping cell c to [ToPixel(c - 0.5), ToPixel(c + 0.5)].
+void CellRanges(const AxisScale& s, int origin, int count, int cells, std::vector<int>& first,
+                std::vector<int>& last) {
+  first.resize(static_cast<std::size_t>(count));
+  last.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    double a = s.ToValue(origin + i) + 0.5, b = s.ToValue(origin + i + 1) + 0.5;
+    if (a > b) std::swap(a, b);
+    auto f = static_cast<long long>(std::floor(a));
+    auto l = static_cast<long long>(std::ceil(b)) - 1;
+    if (l < f) l = f;
+    f = std::clamp<long long>(f, 0, cells - 1);
+    l = std::clamp<long long>(l, 0, cells - 1);
+    first[static_cast<std::size_t>(i)] = static_cast<int>(f);
+    last[static_cast<std::size_t>(i)] = static_cast<int>(l);
+  }
+}
+
+template <class T>
+void FoldColumn(std::span<const T> column, const std::vector<int>& rowFirst,
+                const std::vector<int>& rowLast, std::vector<double>& acc) {
+  for (std::size_t r = 0; r < acc.size(); ++r) {
+    double m = acc[r];
+    for (int z = rowFirst[r]; z <= rowLast[r]; ++z) {
+      const double v = column[static_cast<std::size_t>(z)];
+      if (v > m || (std::isnan(m) && !std::isnan(v))) m = v;
+    }
+    acc[r] = m;
+  }
+}
+
+std::vector<QRgb> PaletteTable(const Palette& p) {
+  std::vector<QRgb> table;
+  for (const Color& c : p.colors) table.push_back(qRgb(c.r, c.g, c.b));
+  return table;
+}
+
+// The grid reduced to a target rectangle of the screen (2-D pixels).
+QImage ReduceToPixels(const ColorGridSeries& grid, const AxisScale& h, const AxisScale& v,
+                      const QRect& target) {
+  QImage image(target.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  const Palette palette = grid.MakePalette();
+  const std::vector<QRgb> table = PaletteTable(palette);
+  std::vector<int> colFirst, colLast, rowFirst, rowLast;
+  CellRanges(h, target.x(), target.width(), grid.NumXValues(), colFirst, colLast);
+  CellRanges(v, target.y(), target.height(), grid.NumZValues(), rowFirst, rowLast);
+  std::vector<double> acc(static_cast<std::size_t>(target.height()));
+  for (int ox = 0; ox < target.width(); ++ox) {
+    std::fill(acc.begin(), acc.end(), kNaN);
+    for (int x = colFirst[static_cast<std::size_t>(ox)]; x <= colLast[static_cast<std::size_t>(ox)];
+         ++x) {
+      if (grid.SinglePrecision()) {
+        FoldColumn(grid.SingleColumn(x), rowFirst, rowLast, acc);
+      } else {
+        FoldColumn(grid.DoubleColumn(x), rowFirst, rowLast, acc);
+      }
+    }
+    for (int oy = 0; oy < target.height(); ++oy) {
+      const double value = acc[static_cast<std::size_t>(oy)];
+      if (!std::isnan(value)) {
+        reinterpret_cast<QRgb*>(image.scanLine(oy))[ox] = table[palette.IndexOf(value)];
+      }
+    }
+  }
+  return image;
+}
+
+// One pixel per visible cell, oriented as on the screen; `cells` receives the cell range.
+QImage CellImage(const ColorGridSeries& grid, const AxisScale& h, const AxisScale& v, int x0,
+                 int x1, int z0, int z1) {
+  const int w = x1 - x0 + 1, hgt = z1 - z0 + 1;
+  QImage image(w, hgt, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  const Palette palette = grid.MakePalette();
+  const std::vector<QRgb> table = PaletteTable(palette);
+  const bool flipX = h.endPixel < h.startPixel;
+  const bool flipZ = v.endPixel > v.startPixel;  // screen y grows downwards
+  for (int x = x0; x <= x1; ++x) {
+    const int col = flipX ? x1 - x : x - x0;
+    for (int z = z0; z <= z1; ++z) {
+      const double value = grid.Value(x, z);
+      if (std::isnan(value)) continue;
+      const int row = flipZ ? z - z0 : z1 - z;
+      reinterpret_cast<QRgb*>(image.scanLine(row))[col] = table[palette.IndexOf(value)];
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+void PaintColorGrid(const PaintContext& ctx, const Series& series) {
+  const auto& grid = static_cast<const ColorGridSeries&>(series);
+  if (grid.NumXValues() == 0 || grid.NumZValues() == 0) return;
+  const AxisScale& h = ctx.ScaleOf(HorizontalAxisOf(ctx.chart, grid));
+  const AxisScale& v = ctx.ScaleOf(VerticalAxisOf(ctx.chart, grid));
+  const Rect& plot = ctx.layout.plot;
+  const double gx0 = h.ToPixel(-0.5), gx1 = h.ToPixel(grid.NumXValues() - 0.5);
+  const double gy0 = v.ToPixel(-0.5), gy1 = v.ToPixel(grid.NumZValues() - 0.5);
+  if (!std::isfinite(gx0 + gx1 + gy0 + gy1)) return;
+  const QRectF gridRect = QRectF(QPointF(gx0, gy0), QPointF(gx1, gy1)).normalized();
+  const QRect target = gridRect.intersected(QRectF(plot.x, plot.y, plot.w, plot.h))
+                           .toAlignedRect()
+                           .intersected(QRect(plot.x, plot.y, plot.w, plot.h));
+  if (target.isEmpty()) return;
+
+  QPainter& p = ctx.painter;
+  if (ctx.View3D()) {
+    // Drawn on the front face of the box.
+    const QPolygonF from(QRectF(plot.x, plot.y, plot.w, plot.h));
+    const QPolygonF to({ctx.Box(plot.x, plot.y), ctx.Box(plot.Right(), plot.y),
+                        ctx.Box(plot.Right(), plot.Bottom()), ctx.Box(plot.x, plot.Bottom())});
+    QTransform t;
+    if (QTransform::quadToQuad(from, to, t)) p.setTransform(t, true);
+  } else {
+    p.setClipRect(QRect(plot.x, plot.y, plot.w, plot.h));
+  }
+  const double cellW = gridRect.width() / grid.NumXValues();
+  const double cellH = gridRect.height() / grid.NumZValues();
+  if (grid.Smoothing() && cellW >= 1 && cellH >= 1) {
+    // Visible cells only, stretched with smoothing.
+    auto cellOf = [](const AxisScale& s, double pixel, int cells) {
+      return std::clamp(static_cast<int>(std::floor(s.ToValue(pixel) + 0.5)), 0, cells - 1);
+    };
+    int x0 = cellOf(h, target.left(), grid.NumXValues()),
+        x1 = cellOf(h, target.right() + 1, grid.NumXValues());
+    int z0 = cellOf(v, target.top(), grid.NumZValues()),
+        z1 = cellOf(v, target.bottom() + 1, grid.NumZValues());
+    if (x0 > x1) std::swap(x0, x1);
+    if (z0 > z1) std::swap(z0, z1);
+    const QImage image = CellImage(grid, h, v, x0, x1, z0, z1);
+    const QRectF dest = QRectF(QPointF(h.ToPixel(x0 - 0.5), v.ToPixel(z0 - 0.5)),
+                               QPointF(h.ToPixel(x1 + 0.5), v.ToPixel(z1 + 0.5)))
+                            .normalized();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(dest, image);
+    return;
+  }
+  p.drawImage(target.topLeft(), ReduceToPixels(grid, h, v, target));
+}
+
+}  // namespace chart
