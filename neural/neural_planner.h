@@ -1,0 +1,165 @@
+#pragma once
+// The neural path planner: models a pocket on the two square-celled layers of a cellular
+// neural network, relaxes a field on layer 1, traces its ridge (the extremum line, the
+// pocket's axis of symmetry) and transfers the field to layer 2, on which the tool paths
+// are built. One object runs one strategy of one pocket; the stages are its methods and
+// share its grids.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "neural/extremum_fit.h"
+#include "neural/neural_analysis.h"
+#include "neural/neural_grid.h"
+#include "neural/neural_input.h"
+#include "neural/neural_observer.h"
+#include "neural/neural_setup.h"
+
+namespace wb {
+
+// A display marker of the tracing, in layer-1 cells.
+struct ExtremumMarker {
+  double X = 0, Y = 0;
+  bool Kept = false;
+};
+
+// What the last field solve did.
+struct RelaxStats {
+  int Mode = 0;
+  long long Sweeps = 0;
+  bool Capped = false;    // ended by the sweep cap
+  bool Overflow = false;  // a cell passed the divergence limit
+  bool Stopped = false;   // the user stopped it
+  std::uint32_t Max = 0;
+  std::uint64_t Sum = 0;
+  int Threads = 1;
+};
+
+// Cell states of Layer1Mask.
+namespace Layer1State {
+inline constexpr std::int32_t kBlocked = 0;     // outside, on the contour or within the tool
+inline constexpr std::int32_t kAdmissible = 1;  // admissible tool centre
+inline constexpr std::int32_t kAtLevel = 2;     // at or above the trace's current level
+inline constexpr std::int32_t kReached = 3;     // reached by the trace's flood
+inline constexpr std::int32_t kEngage = 4;      // engage zone: largest neighbour
+}  // namespace Layer1State
+
+// Results of BuildPocketBoundary.
+inline constexpr int kBoundaryDone = 0;
+inline constexpr int kBoundaryStopped = -1;
+inline constexpr int kBoundaryOpen = -2;
+
+class NeuralPlanner {
+ public:
+  // Keeps references: the input, the window's analysis and the observer outlive it.
+  NeuralPlanner(const NeuralInput& input, NeuralAnalysis& analysis, NeuralObserver& observer);
+  ~NeuralPlanner();
+  NeuralPlanner(const NeuralPlanner&) = delete;
+  NeuralPlanner& operator=(const NeuralPlanner&) = delete;
+
+  // Stages 0 to 10: set-up, the field and the extremum line on layer 1 (or the analysis
+  // taken over from an earlier strategy of the pocket), the engage-zone refinement of code
+  // -2 and the transfer to layer 2. 1: layer 2 is ready for the path stages; 0: stopped
+  // or not a neural code; -1: failed after the observer's error box.
+  int RunAnalysis();
+
+  const NeuralDerived& Derived() const { return derived_; }
+  bool ReuseAnalysis() const { return reuseAnalysis_; }
+  const Grid<std::uint32_t>& Layer1Field() const { return layer1Field_; }
+  const Grid<std::int32_t>& Layer1Mask() const { return layer1Mask_; }
+  const Grid<std::uint32_t>& Layer2Field() const { return layer2Field_; }
+  const Grid<std::int32_t>& Layer2State() const { return layer2State_; }
+  const Grid<std::int32_t>& Layer2Zone() const { return layer2Zone_; }
+  bool CopyComplete() const { return copyComplete_; }
+  // minX, maxX, minY, maxY of the chain, layer-2 cells.
+  const std::array<std::int32_t, 4>& ChainBox() const { return chainBox_; }
+  double R2() const { return R2_; }
+  double Rp2() const { return Rp2_; }
+  double Rw2() const { return Rw2_; }
+  const NeuralCharts& Charts() const { return charts_; }
+  // Of the solves in this run: [0] mode 0, [1] mode 1.
+  const RelaxStats& Relax(int mode) const { return relax_[mode == 0 ? 0 : 1]; }
+
+  // The boundary of one layer on its grid (Layer1Mask or Layer2State): 0 done, -1 stopped,
+  // -2 open. The layer-2 boundary needs R2, set by the transfer.
+  int BuildPocketBoundary(int layer);
+
+ private:
+  // Stages.
+  int Setup();               // 0 to 3
+  int AnalyseLayer1();       // 4
+  int TraceExtremumLine();   // 5
+  int SmoothExtremumLine();  // 6
+  int FinishExtremumLine();  // 7
+  void ComputeChainBox();    // 8
+  int RefineEngageZones();   // 9
+  void TransferToLayer2();   // 10
+
+  // Boundary.
+  void FloodFillCells(Grid<std::int32_t>& grid, int x, int y, std::int32_t value);
+
+  // Field.
+  void RelaxLayer(int mode);
+  void ShowLayer1Grid(int mode);
+  void ShowLayer2Grid(int mode);
+
+  // Extremum line.
+  bool FindNextRidgeCell(std::int32_t& x, std::int32_t& y);
+  void AppendExtremumPoint(std::int32_t x, std::int32_t y);
+  bool NearestBlockedCell(std::int32_t x, std::int32_t y, CellXY& cell, double& squared) const;
+  void IndexBlockedCells();
+  void ShowExtremumStage();
+  bool Visualising() const;
+
+  // Refinement and transfer.
+  void StampEngageZone(std::int32_t x, std::int32_t y);
+  void CopyLayer1ToLayer2();
+
+  // Reporting.
+  int Fail(std::string_view text);
+  bool SetTitle(std::string_view text);  // title, pump; false when stopped
+  bool Pump() { return observer_.Pump(); }
+  void ShowSeries(NeuralSeries series, bool visible);
+  void SeriesChanged(NeuralSeries series) { observer_.SeriesChanged(series, charts_); }
+  void OpenClip(std::string_view title);
+  void ClipFrame();
+  void CloseClip();
+  NeuralGridKey GridKey() const;
+
+  const NeuralInput& input_;
+  NeuralAnalysis& analysis_;
+  NeuralObserver& observer_;
+  NeuralDerived derived_;
+  bool reuseAnalysis_ = false;
+  bool clipOpen_ = false;
+
+  Grid<std::uint32_t> layer1Field_;
+  Grid<std::int32_t> layer1Mask_;
+  Grid<std::uint32_t> layer2Field_;
+  Grid<std::int32_t> layer2State_;
+  Grid<std::int32_t> layer2Zone_;
+  std::vector<CellXY> cellList_;  // stack of the floods
+  DiskMask diskMask_;
+  DiskMask zoneMask_;
+  bool copyComplete_ = false;
+  bool copyStopped_ = false;
+  std::array<std::int32_t, 4> chainBox_{};
+  double R2_ = 0, Rp2_ = 0, Rw2_ = 0;
+
+  // Extremum line.
+  std::vector<ExtremumPoint> extremumPoints_;
+  std::vector<ExtremumPoint> extremumWindow_;
+  std::vector<ExtremumMarker> extremumMarkers_;
+  bool tracing_ = false;
+  double jump_ = 3;
+  std::array<std::int32_t, 4> admissibleBox_{};          // x0, x1, y0, y1 of the admissible cells
+  std::vector<std::vector<std::int32_t>> blockedByRow_;  // x of the state-0 cells per row
+
+  NeuralCharts charts_;
+  RelaxStats relax_[2];
+};
+
+}  // namespace wb

@@ -1,0 +1,136 @@
+// The pocket's boundary on a network layer: contour cells, inside and outside, and the
+// band of inside cells that the tool disc cannot leave.
+#include <cmath>
+
+#include "neural/exact_geometry.h"
+#include "neural/neural_planner.h"
+
+namespace wb {
+namespace {
+
+// Boundary states while the procedure runs; at its end only 1 and 0 remain.
+constexpr std::int32_t kUnclassified = 0;
+constexpr std::int32_t kInside = 1;
+constexpr std::int32_t kContour = 2;
+constexpr std::int32_t kOutside = 3;
+constexpr std::int32_t kToolBand = 4;
+
+long long CellOf(double mm, double scale, double offset) {
+  return static_cast<long long>(RoundHalfEven(mm * scale + offset));
+}
+
+int Sign(long long v) { return (v > 0) - (v < 0); }
+
+}  // namespace
+
+int NeuralPlanner::BuildPocketBoundary(int layer) {
+  const bool first = layer == 1;
+  const NeuralDerived& d = derived_;
+  const double s = first ? d.s1 : d.s2;
+  const double offX = first ? d.offX1 : d.offX2;
+  const double offY = first ? d.offY1 : d.offY2;
+  const double toolRadius = first ? d.R1 : R2_;
+  Grid<std::int32_t>& grid = first ? layer1Mask_ : layer2State_;
+  const int nx = grid.Nx(), ny = grid.Ny();
+  grid.Fill(kUnclassified);
+
+  // Contour cells, walked along each segment's major axis with both ends.
+  NeuralSeriesData& arrows = charts_[NeuralSeries::ContourSeries];
+  arrows.Active = false;
+  arrows.Arrows.clear();
+  auto mark = [&](long long x, long long y) {
+    if (x >= 0 && x < nx && y >= 0 && y < ny) grid.At(int(x), int(y)) = kContour;
+  };
+  for (const ContourSegment& segment : input_.Contour) {
+    const long long x0 = CellOf(segment.X, s, offX), y0 = CellOf(segment.Y, s, offY);
+    const long long x1 = CellOf(segment.EndX, s, offX), y1 = CellOf(segment.EndY, s, offY);
+    const long long dx = std::llabs(x1 - x0), dy = std::llabs(y1 - y0);
+    if (dx == 0 && dy == 0) {
+      mark(x0, y0);
+      continue;
+    }
+    arrows.Arrows.push_back({double(x0), double(y0), double(x1), double(y1)});
+    if (dx >= dy) {
+      for (long long j = 0; j <= dx; ++j) {
+        mark(x0 + j * Sign(x1 - x0),
+             static_cast<long long>(RoundHalfEven(double((y1 - y0) * j) / double(dx) + y0)));
+      }
+    } else {
+      for (long long j = 0; j <= dy; ++j) {
+        mark(static_cast<long long>(RoundHalfEven(double((x1 - x0) * j) / double(dy) + x0)),
+             y0 + j * Sign(y1 - y0));
+      }
+    }
+  }
+  SeriesChanged(NeuralSeries::ContourSeries);
+
+  // Every region between contour cells takes the side of its first cell's centre.
+  for (int y = 0; y < ny; ++y) {
+    for (int x = 0; x < nx; ++x) {
+      if (grid.At(x, y) != kUnclassified) continue;
+      const bool inside = InsideContour(input_.Contour, (x - offX) / s, (y - offY) / s);
+      FloodFillCells(grid, x, y, inside ? kInside : kOutside);
+    }
+  }
+
+  // The tool band: inside cells within the tool disc of a contour cell.
+  BuildDiskMask(diskMask_, true, toolRadius);
+  const int c = (diskMask_.Size - 1) / 2;
+  for (int y = 0; y < ny; ++y) {
+    for (int x = 0; x < nx; ++x) {
+      if (grid.At(x, y) != kContour) continue;
+      const int i0 = std::max(-c, 1 - x), i1 = std::min(c, nx - 2 - x);
+      const int j0 = std::max(-c, 1 - y), j1 = std::min(c, ny - 2 - y);
+      for (int i = i0; i <= i1; ++i) {
+        for (int j = j0; j <= j1; ++j) {
+          if (!diskMask_.At(i + c, j + c)) continue;
+          std::int32_t& cell = grid.At(x + i, y + j);
+          if (cell == kInside) cell = kToolBand;
+        }
+      }
+      if (!Pump()) return kBoundaryStopped;
+    }
+  }
+
+  for (std::int32_t& cell : grid.Cells()) {
+    if (cell != kInside) cell = 0;
+  }
+  for (int x = 0; x < nx; ++x) {
+    if (grid.At(x, 0) != 0) return kBoundaryOpen;
+  }
+  for (int y = 0; y < ny; ++y) {
+    if (grid.At(0, y) != 0) return kBoundaryOpen;
+  }
+  for (int x = 0; x < nx; ++x) {
+    if (grid.At(x, ny - 1) != 0) return kBoundaryOpen;
+  }
+  for (int y = 0; y < ny; ++y) {
+    if (grid.At(nx - 1, y) != 0) return kBoundaryOpen;
+  }
+  observer_.BoundaryBuilt(layer, grid);
+  return kBoundaryDone;
+}
+
+void NeuralPlanner::FloodFillCells(Grid<std::int32_t>& grid, int x, int y, std::int32_t value) {
+  const int nx = grid.Nx(), ny = grid.Ny();
+  grid.At(x, y) = value;
+  cellList_.clear();
+  cellList_.push_back({x, y});
+  while (!cellList_.empty()) {
+    const CellXY cell = cellList_.back();
+    cellList_.pop_back();
+    const CellXY next[4] = {{std::min(cell.X + 1, nx - 1), cell.Y},
+                            {cell.X, std::min(cell.Y + 1, ny - 1)},
+                            {std::max(cell.X - 1, 0), cell.Y},
+                            {cell.X, std::max(cell.Y - 1, 0)}};
+    for (const CellXY& n : next) {
+      std::int32_t& state = grid.At(n.X, n.Y);
+      if (state == 0) {
+        state = value;
+        cellList_.push_back(n);
+      }
+    }
+  }
+}
+
+}  // namespace wb

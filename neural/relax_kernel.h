@@ -1,0 +1,67 @@
+#pragma once
+// Sweeps of the layer-1 field: integer Gauss-Seidel with over-relaxation, in place, x outer
+// and y inner. ReferenceSweep is the plain loop. FieldRelaxer gives exactly the same
+// fields, sums and maxima faster: with the five-point stencil every cell depends only on
+// the anti-diagonal before it (new values) and the one after it (old values), so it
+// sweeps anti-diagonals, stored contiguously, eight cells at a time, and may split the
+// columns into bands that follow each other one diagonal apart on several cores.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "neural/neural_grid.h"
+
+namespace wb {
+
+// A cell above this value ends the relaxation (divergence).
+inline constexpr std::uint32_t kFieldDivergenceLimit = 4278190080u;  // 0xFF000000
+
+// How a cell is updated, from its mask state and the mode.
+enum SweepCellKind : std::uint8_t {
+  kSweepZero = 0,         // mask 0: the cell is set to 0
+  kSweepRelax = 1,        // relaxation step
+  kSweepNeighbourMax = 2  // mode 1, mask 4: the largest of the four neighbours
+};
+
+std::vector<std::uint8_t> SweepKinds(const Grid<std::int32_t>& mask, int mode);
+
+struct SweepResult {
+  std::uint64_t Sum = 0;  // of every swept cell after its update, in 64 bits
+  std::uint32_t Max = 0;  // largest swept cell after its update
+  bool Overflow = false;  // a cell passed the divergence limit; the sweep stopped there
+  friend bool operator==(const SweepResult&, const SweepResult&) = default;
+};
+
+// One sweep over the interior in the plain order. Sums and averages are formed in 64 bits;
+// mode 0 multiplies a correction by up to 1 + 1/2 + 1/4 + 1/8 + 1/16, mode 1 by up to 1.5,
+// each term truncated toward zero.
+SweepResult ReferenceSweep(Grid<std::uint32_t>& field, std::span<const std::uint8_t> kinds,
+                           std::uint32_t q, int mode);
+
+struct RelaxOptions {
+  int Threads = 1;         // bands on as many threads (fewer on narrow grids)
+  bool Reference = false;  // use ReferenceSweep
+};
+
+class FieldRelaxer {
+ public:
+  FieldRelaxer(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask, int mode,
+               std::uint32_t q, RelaxOptions options);
+  ~FieldRelaxer();
+  FieldRelaxer(const FieldRelaxer&) = delete;
+  FieldRelaxer& operator=(const FieldRelaxer&) = delete;
+
+  // One sweep with the result of ReferenceSweep on the same field.
+  SweepResult Sweep();
+  // Brings the field grid up to date (the relaxer works on its own copy).
+  void Publish();
+  int Threads() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace wb

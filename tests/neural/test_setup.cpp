@@ -1,0 +1,215 @@
+// Set-up of the planner: derived values, the checks in their order with their exact
+// messages, and the disc stencil.
+#include <gtest/gtest.h>
+
+#include "neural/neural_setup.h"
+#include "neural/neural_texts.h"
+#include "tests/neural/neural_test_util.h"
+
+namespace wb {
+namespace {
+
+using test::AddPolygon;
+using test::BaseInput;
+using test::Rectangle;
+using test::RectangleInput;
+
+TEST(NeuralSetup, RectangleGivesTheDocumentedGrids) {
+  NeuralDerived d;
+  std::string error;
+  ASSERT_TRUE(DeriveNeuralValues(RectangleInput(100, 60), d, error)) << error;
+  EXPECT_EQ(d.Nx1, 326);
+  EXPECT_EQ(d.Ny1, 201);
+  EXPECT_EQ(d.Nx2, 651);
+  EXPECT_EQ(d.Ny2, 401);
+  EXPECT_EQ(d.levels, 3);
+  EXPECT_EQ(d.r, 2);
+  EXPECT_DOUBLE_EQ(d.hLevel, 23.0 / 3);
+  EXPECT_DOUBLE_EQ(d.W, 104.4);
+  EXPECT_EQ(d.n, 201);
+  EXPECT_EQ(d.Q, (1073741823 / (201 * 201 / 2)) * 4);
+  EXPECT_EQ(d.Lwin, 13);  // Round(201 / 16)
+  EXPECT_EQ(d.Lkeep, 11);
+  EXPECT_DOUBLE_EQ(d.s2, 2 * d.s1);
+  EXPECT_DOUBLE_EQ(d.offX2, 2 * d.offX1);
+  // The box is centred in the grid: its corners sit half the rounding away from the edges.
+  EXPECT_NEAR(d.xmin * d.s1 + d.offX1, (d.Nx1 - d.W * d.s1) / 2, 1e-9);
+  EXPECT_DOUBLE_EQ(d.Rw, 8.0);  // 2 / s2 is below the safety distance
+}
+
+TEST(NeuralSetup, SmallLayer2IndexIsRaisedToLayer1) {
+  NeuralInput input = RectangleInput(100, 60);
+  input.Layer1SizeIndex = 4;  // k1 10
+  input.Layer2SizeIndex = 0;  // k2 8, raised to 10
+  NeuralDerived d;
+  std::string error;
+  ASSERT_TRUE(DeriveNeuralValues(input, d, error)) << error;
+  EXPECT_EQ(d.k2, d.k1);
+  EXPECT_EQ(d.r, 1);
+  EXPECT_EQ(d.Nx2, d.Nx1);
+  EXPECT_EQ(d.Ny2, d.Ny1);
+}
+
+TEST(NeuralSetup, StepFactorJoinsItsThreeRanges) {
+  struct Case {
+    std::int32_t step;
+    double kstep;
+  };
+  for (const Case& c : {Case{10, 0.5}, Case{25, 0.5}, Case{26, 26 / 560.0 + 51 / 112.0},
+                        Case{45, 45 / 560.0 + 51 / 112.0}, Case{64, 64 / 560.0 + 51 / 112.0},
+                        Case{65, 4.0 / 7.0}, Case{90, 4.0 / 7.0}}) {
+    NeuralInput input = RectangleInput(100, 60);
+    input.Pocket.CutStep = c.step;
+    NeuralDerived d;
+    std::string error;
+    ASSERT_TRUE(DeriveNeuralValues(input, d, error)) << error;
+    EXPECT_EQ(d.kstep, c.kstep) << c.step;
+  }
+  EXPECT_NEAR(45 / 560.0 + 51 / 112.0, 0.535714, 1e-6);
+}
+
+struct CheckCase {
+  const char* name;
+  void (*change)(NeuralInput&);
+  std::string expected;
+};
+
+std::string Text(std::string_view pattern, std::initializer_list<neural_text::TextArg> args) {
+  return neural_text::FormatNeuralText(pattern, args);
+}
+
+TEST(NeuralSetup, ChecksFailInTheirOrderWithTheirMessages) {
+  namespace t = neural_text;
+  const std::vector<CheckCase> cases = {
+      {"no contour", [](NeuralInput& i) { i.Contour.clear(); }, std::string(t::kNoContour)},
+      {"axial depth 0", [](NeuralInput& i) { i.Pocket.CutDepth = 0; },
+       Text(t::kAxialDepth, {0.0})},
+      {"diameter 0 reports the axial depth first", [](NeuralInput& i) { i.Pocket.ToolD = 0; },
+       Text(t::kAxialDepth, {0.0})},
+      {"depth and safety not positive",
+       [](NeuralInput& i) {
+         i.Pocket.Depth = -5;
+         i.Pocket.SafetyDistance = 2;
+       },
+       Text(t::kTotalDepth, {-3.0})},
+      {"levels overflow",
+       [](NeuralInput& i) {
+         i.Pocket.Depth = 1e300;
+         i.Pocket.CutDepth = 1;
+       },
+       std::string(t::kSizesOverflow)},
+      {"layer index", [](NeuralInput& i) { i.Layer1SizeIndex = 7; }, std::string(t::kLayerIndex)},
+      {"layer-1 scale not a number",
+       [](NeuralInput& i) { i.Contour[1].EndY = std::nan(""); },
+       "Ошибка!\nАнализ кармана с помощью клеточной нейронной сети закончился неудачей. "
+       "Масштаб отображения кармана на первый слой клеточной нейронной сети имеет "
+       "недопустимое (нулевое или отрицательное) значение NAN ячеек на мм."},
+      {"a layer without interior",
+       [](NeuralInput& i) {
+         i.Contour.clear();
+         AddPolygon(i, {{0, 0}, {1e7, 0}});
+       },
+       Text(t::kLayerTooThin,
+            {std::int64_t(std::nearbyint(std::sqrt(65536 * (1e7 + 4.4) / 4.4))), std::int64_t(0)})},
+      {"negative diameter",
+       [](NeuralInput& i) {
+         i.Pocket.ToolD = -10;
+         i.Pocket.CutDepth = -100;
+       },
+       Text(t::kToolDiameter, {-10.0})},
+      {"radial step 0", [](NeuralInput& i) { i.Pocket.CutStep = 0; },
+       "Ошибка!\nАнализ кармана с помощью клеточной нейронной сети закончился неудачей. "
+       "Перемещение Ae инструмента по шагу имеет недопустимое (нулевое или отрицательное) "
+       "значение 0% от диаметра инструмента"},
+      {"epsilon 0", [](NeuralInput& i) { i.Epsilon = 0; }, Text(t::kEpsilon, {0.0})},
+      {"plunge angle 0", [](NeuralInput& i) { i.Pocket.EngagesAngle = 0; },
+       "Ошибка!\nАнализ кармана с помощью клеточной нейронной сети закончился неудачей. Угол "
+       "погружения при врезании инструмента имеет недопустимое значение. 0°"},
+      {"plunge angle -30", [](NeuralInput& i) { i.Pocket.EngagesAngle = -30; },
+       Text(t::kEngageAngle, {std::int64_t(-30)})},
+      {"layer 1 too small for the tool",
+       [](NeuralInput& i) {
+         i.Contour.clear();
+         AddPolygon(i, Rectangle(0, 0, 195.6, 195.6));  // a box of 200 x 200 mm
+         i.Pocket.ToolD = 6;
+         i.Pocket.CutStep = 25;
+         i.Layer1SizeIndex = 0;
+       },
+       "Ошибка!\nАнализ кармана с помощью клеточной нейронной сети закончился неудачей. "
+       "Выбран слишком малый размер первого слоя.\nДля данного диаметра инструмента (6.00 мм) "
+       "и шага перемещения (25%) следует использовать нейронную сеть с минимальным размером "
+       "первого слоя 128X128 ячеек"},
+      {"layer 2 too small for the step", [](NeuralInput& i) { i.Pocket.CutStep = 1; },
+       Text(t::kLayer2TooSmall,
+            {10.0, std::int64_t(1), std::int64_t(1024), std::int64_t(1024)})},
+  };
+  for (const CheckCase& c : cases) {
+    NeuralInput input = RectangleInput(100, 60);
+    c.change(input);
+    NeuralDerived d;
+    std::string error;
+    EXPECT_FALSE(DeriveNeuralValues(input, d, error)) << c.name;
+    EXPECT_EQ(error, c.expected) << c.name;
+  }
+}
+
+TEST(NeuralSetup, PassingEdgesOfTheChecks) {
+  for (std::int32_t angle : {1, 90, 179}) {
+    NeuralInput input = RectangleInput(100, 60);
+    input.Pocket.EngagesAngle = angle;
+    NeuralDerived d;
+    std::string error;
+    EXPECT_TRUE(DeriveNeuralValues(input, d, error)) << angle << ": " << error;
+  }
+}
+
+TEST(NeuralSetup, MessagesUseTheDecimalSeparatorAndMixedLettersStayLatin) {
+  NeuralInput input = RectangleInput(100, 60);
+  input.Pocket.CutDepth = -50;
+  input.DecimalSeparator = ',';
+  NeuralDerived d;
+  std::string error;
+  ASSERT_FALSE(DeriveNeuralValues(input, d, error));
+  EXPECT_NE(error.find("значение -5,00 мм."), std::string::npos) << error;
+  // "Ае" of the axial-depth text is Cyrillic, "Ae" of the radial-step texts Latin, the
+  // sizes' "X" Latin.
+  EXPECT_NE(neural_text::kAxialDepth.find("\xD0\x90\xD0\xB5"), std::string_view::npos);
+  EXPECT_NE(neural_text::kCutStep.find(" Ae "), std::string_view::npos);
+  EXPECT_NE(neural_text::kStepScale.find(" Ae "), std::string_view::npos);
+  EXPECT_NE(neural_text::kLayer2TooSmall.find("%dX%d"), std::string_view::npos);
+}
+
+TEST(NeuralText, FillsFieldsInOrder) {
+  EXPECT_EQ(
+      neural_text::FormatNeuralText("a %f b %.2f c %d%% d", {1.005, 2.0, std::int64_t(45)}, ','),
+      "a 1,00 b 2,00 c 45% d");
+  EXPECT_EQ(neural_text::FormatNeuralText("%f", {-0.001}), "0.00");
+  EXPECT_EQ(neural_text::FormatNeuralText("%d%%", {}), "%d%");
+}
+
+TEST(DiskMask, SizesAndCellCounts) {
+  struct Case {
+    double radius;
+    bool roundUp;
+    int size;
+    int cells;
+  };
+  for (const Case& c : {Case{0.4, true, 3, 5}, Case{1.0, false, 3, 5}, Case{1.5, false, 5, 9},
+                        Case{1.5, true, 5, 13}, Case{0, false, 1, 1}, Case{-2, true, 1, 1},
+                        Case{2.0, false, 5, 13}, Case{1.9, false, 5, 9}}) {
+    DiskMask mask;
+    EXPECT_EQ(BuildDiskMask(mask, c.roundUp, c.radius), c.size) << c.radius;
+    EXPECT_EQ(mask.Size, c.size);
+    EXPECT_EQ(mask.Count(), c.cells) << c.radius << (c.roundUp ? " up" : "");
+  }
+  // The stencil is the disc: symmetric, centre set, corners of a radius-1.5 disc clear.
+  DiskMask mask;
+  BuildDiskMask(mask, false, 1.5);
+  EXPECT_TRUE(mask.At(2, 2));
+  EXPECT_TRUE(mask.At(1, 1));
+  EXPECT_FALSE(mask.At(0, 1));
+  EXPECT_FALSE(mask.At(0, 0));
+}
+
+}  // namespace
+}  // namespace wb
