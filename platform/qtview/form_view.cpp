@@ -1,0 +1,141 @@
+#include "platform/qtview/form_view.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include "platform/qtview/mirror.h"
+#include "platform/vcl/components.h"
+
+namespace qtview {
+
+FormView::FormView(vcl::Form& form) : form_(form) {
+  Build(form, nullptr);
+  focusConnection_ =
+      QObject::connect(qApp, &QApplication::focusChanged, window_.data(),
+                       [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });
+}
+
+FormView::~FormView() {
+  QObject::disconnect(focusConnection_);
+  for (auto& [timer, qtimer] : timers_) {
+    timer->SetDriver(nullptr);
+    delete qtimer.data();
+  }
+  // The widgets go first (Qt parenting), then the mirrors that point at them.
+  delete window_.data();
+  mirrors_.clear();
+}
+
+QWidget* FormView::WidgetOf(const vcl::Control& control) const {
+  const Mirror* mirror = MirrorOf(&control);
+  return mirror != nullptr ? mirror->Widget() : nullptr;
+}
+
+Mirror* FormView::MirrorOf(const vcl::Control* control) const {
+  const auto it = mirrorOf_.find(control);
+  return it == mirrorOf_.end() ? nullptr : it->second;
+}
+
+void FormView::Build(vcl::Control& control, QWidget* parentWidget) {
+  std::unique_ptr<Mirror> mirror = CreateMirror(*this, control, parentWidget);
+  Mirror* m = mirror.get();
+  QWidget* widget = m->Widget();
+  if (window_ == nullptr) window_ = widget;
+  mirrorOf_[&control] = m;
+  controlOf_[widget] = &control;
+  mirrors_.push_back(std::move(mirror));
+
+  // The model's popup menu, when it opens by itself.
+  widget->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(
+      widget, &QWidget::customContextMenuRequested, widget, [&control, widget](const QPoint& at) {
+        vcl::PopupMenu* menu = control.GetPopupMenu();
+        if (menu == nullptr || !menu->AutoPopup()) return;
+        QMenu qmenu;
+        for (vcl::MenuItem* item : menu->Items()) {
+          if (!item->Visible()) continue;
+          QAction* action = qmenu.addAction(QString::fromStdString(item->Caption()));
+          action->setEnabled(item->Enabled());
+          QObject::connect(action, &QAction::triggered, action, [item] { item->UserClick(); });
+        }
+        qmenu.exec(widget->mapToGlobal(at));
+      });
+
+  for (vcl::Control* child : control.Children()) Build(*child, m->ChildHost());
+  m->SyncAll();
+}
+
+void FormView::BuildMissingChildren(vcl::Control& parent) {
+  Mirror* m = MirrorOf(&parent);
+  if (m == nullptr) return;
+  for (vcl::Control* child : parent.Children()) {
+    if (MirrorOf(child) == nullptr) Build(*child, m->ChildHost());
+  }
+}
+
+void FormView::Embed(vcl::Control& host, QWidget* widget) {
+  Mirror* m = MirrorOf(&host);
+  if (m == nullptr || widget == nullptr) return;
+  widget->setParent(m->ChildHost());
+  embedded_.emplace(&host, widget);
+  PlaceEmbedded(host);
+  widget->show();
+}
+
+void FormView::PlaceEmbedded(const vcl::Control& host) {
+  const auto [begin, end] = embedded_.equal_range(&host);
+  for (auto it = begin; it != end; ++it) {
+    if (it->second == nullptr) continue;
+    const vcl::Rect r = host.ClientRect();
+    it->second->setGeometry(r.left, r.top, r.width, r.height);
+  }
+}
+
+void FormView::DriveTimer(vcl::Timer& timer) {
+  if (timers_.count(&timer) != 0) return;
+  auto* qtimer = new QTimer(window_);
+  QObject::connect(qtimer, &QTimer::timeout, qtimer, [&timer] { timer.Tick(); });
+  timers_[&timer] = qtimer;
+  timer.SetDriver(this);
+  TimerChanged(timer);
+}
+
+void FormView::TimerChanged(vcl::Timer& timer) {
+  const auto it = timers_.find(&timer);
+  if (it == timers_.end() || it->second == nullptr) return;
+  it->second->stop();
+  if (timer.Enabled() && timer.Interval() > 0) it->second->start(timer.Interval());
+}
+
+vcl::Control* FormView::ControlAt(QWidget* widget) const {
+  for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    const auto it = controlOf_.find(w);
+    if (it != controlOf_.end()) return it->second;
+    if (w->isWindow()) break;
+  }
+  return nullptr;
+}
+
+void FormView::OnFocusChanged(QWidget* /*old*/, QWidget* now) {
+  if (showingFocus_ || now == nullptr || now->window() != window_) return;
+  vcl::Control* control = ControlAt(now);
+  if (control == nullptr || !control->TakesFocus()) return;
+  if (form_.FocusedControl() == control) return;
+  if (!form_.FocusControl(control) || form_.FocusedControl() != control) {
+    // The model kept the focus elsewhere (a handler brought the user back): show it there,
+    // once Qt has finished this focus change.
+    QTimer::singleShot(0, window_, [this] { ShowModelFocus(); });
+  }
+}
+
+void FormView::ShowModelFocus() {
+  vcl::Control* focused = form_.FocusedControl();
+  QWidget* widget = focused != nullptr ? WidgetOf(*focused) : nullptr;
+  if (widget == nullptr || widget->hasFocus()) return;
+  showingFocus_ = true;
+  widget->setFocus(Qt::OtherFocusReason);
+  showingFocus_ = false;
+}
+
+}  // namespace qtview

@@ -1,0 +1,68 @@
+#pragma once
+// The Qt window of a form model: builds one mirrored widget per control of the model's
+// tree, keeps them in step, turns the user's focus moves into the model's focus moves, and
+// makes the model's timers tick.
+//
+// Focus: only a focus change inside the window to a mirrored control that takes focus is
+// passed on. A message box, a dialog or the window losing activation is not a focus move
+// of the model, so it fires no OnExit.
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/vcl/components.h"
+#include "platform/vcl/form.h"
+
+class QTimer;
+
+namespace qtview {
+
+class Mirror;
+
+class FormView : public vcl::TimerDriver {
+ public:
+  explicit FormView(vcl::Form& form);
+  ~FormView() override;
+  FormView(const FormView&) = delete;
+  FormView& operator=(const FormView&) = delete;
+
+  QWidget* Window() const { return window_; }
+  vcl::Form& Form() const { return form_; }
+  QWidget* WidgetOf(const vcl::Control& control) const;
+  Mirror* MirrorOf(const vcl::Control* control) const;
+
+  // Places a widget made elsewhere (a chart) over a control's client area; it follows the
+  // control's size and visibility. The view does not take ownership beyond Qt's parenting.
+  void Embed(vcl::Control& host, QWidget* widget);
+  // Makes a timer model tick with a Qt timer.
+  void DriveTimer(vcl::Timer& timer);
+  void TimerChanged(vcl::Timer& timer) override;
+
+  // Builds the widgets of the model's children that have none yet.
+  void BuildMissingChildren(vcl::Control& parent);
+  // Puts the Qt focus where the model has it (after the model refused a move).
+  void ShowModelFocus();
+  // Host widgets of embedded widgets follow their control here.
+  void PlaceEmbedded(const vcl::Control& host);
+
+ private:
+  void Build(vcl::Control& control, QWidget* parentWidget);
+  void OnFocusChanged(QWidget* old, QWidget* now);
+  vcl::Control* ControlAt(QWidget* widget) const;
+
+  vcl::Form& form_;
+  QPointer<QWidget> window_;
+  std::vector<std::unique_ptr<Mirror>> mirrors_;
+  std::unordered_map<const vcl::Control*, Mirror*> mirrorOf_;
+  std::unordered_map<const QWidget*, vcl::Control*> controlOf_;
+  std::unordered_multimap<const vcl::Control*, QPointer<QWidget>> embedded_;
+  std::unordered_map<vcl::Timer*, QPointer<QTimer>> timers_;
+  QMetaObject::Connection focusConnection_;
+  bool showingFocus_ = false;
+};
+
+}  // namespace qtview

@@ -1,0 +1,408 @@
+// The mirrors of the individual control kinds.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <climits>
+
+#include "platform/qtview/form_view.h"
+#include "platform/qtview/mirror.h"
+#include "platform/vcl/vcl.h"
+
+namespace qtview {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// ---- Window ------------------------------------------------------------------------------------
+
+class WindowWidget : public QWidget {
+ public:
+  explicit WindowWidget(vcl::Form& form) : form_(form) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (!syncing) form_.SetBounds(form_.Left(), form_.Top(), width(), height());
+  }
+
+ public:
+  bool syncing = false;
+
+ private:
+  vcl::Form& form_;
+};
+
+class FormMirror : public Mirror {
+ public:
+  FormMirror(FormView& view, vcl::Form& form, WindowWidget* widget)
+      : Mirror(view, form, widget), window_(widget) {}
+
+ protected:
+  void SyncCaption() override { widget_->setWindowTitle(Q(model_->Caption())); }
+  void SyncBounds() override {
+    window_->syncing = true;
+    widget_->resize(model_->Width(), model_->Height());
+    window_->syncing = false;
+    view_.PlaceEmbedded(*model_);
+  }
+  void Sync(vcl::Change change) override {
+    if (change == vcl::Change::kFocus) {
+      view_.ShowModelFocus();
+      return;
+    }
+    if (change == vcl::Change::kVisible) return;  // the owner shows the window
+    Mirror::Sync(change);
+  }
+
+ private:
+  WindowWidget* window_;
+};
+
+// ---- Passive controls --------------------------------------------------------------------------
+
+class LabelMirror : public Mirror {
+ public:
+  LabelMirror(FormView& view, vcl::Control& model, QWidget* parent)
+      : Mirror(view, model, new QLabel(parent)) {}
+
+ protected:
+  void SyncCaption() override { static_cast<QLabel*>(Widget())->setText(Q(model_->Caption())); }
+};
+
+class FrameMirror : public Mirror {
+ public:
+  FrameMirror(FormView& view, vcl::Control& model, QWidget* parent, QFrame::Shape shape)
+      : Mirror(view, model, new QFrame(parent)) {
+    auto* frame = static_cast<QFrame*>(Widget());
+    frame->setFrameShape(shape);
+    frame->setFrameShadow(shape == QFrame::NoFrame ? QFrame::Plain : QFrame::Sunken);
+  }
+};
+
+class GroupBoxMirror : public Mirror {
+ public:
+  GroupBoxMirror(FormView& view, vcl::Control& model, QWidget* parent)
+      : Mirror(view, model, new QGroupBox(parent)) {}
+
+ protected:
+  void SyncCaption() override { static_cast<QGroupBox*>(Widget())->setTitle(Q(model_->Caption())); }
+};
+
+class SplitterWidget : public QFrame {
+ public:
+  SplitterWidget(vcl::Splitter& model, QWidget* parent) : QFrame(parent), model_(model) {}
+
+ protected:
+  bool Vertical() const {
+    return model_.GetAlign() == vcl::Align::kLeft || model_.GetAlign() == vcl::Align::kRight;
+  }
+  void enterEvent(QEnterEvent*) override {
+    setCursor(Vertical() ? Qt::SplitHCursor : Qt::SplitVCursor);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    last_ = event->globalPosition().toPoint();
+    dragging_ = true;
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!dragging_) return;
+    const QPoint now = event->globalPosition().toPoint();
+    const int delta = Vertical() ? now.x() - last_.x() : now.y() - last_.y();
+    if (delta != 0) {
+      model_.UserDrag(delta);
+      last_ = now;
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent*) override { dragging_ = false; }
+
+ private:
+  vcl::Splitter& model_;
+  QPoint last_;
+  bool dragging_ = false;
+};
+
+class SplitterMirror : public Mirror {
+ public:
+  SplitterMirror(FormView& view, vcl::Splitter& model, QWidget* parent)
+      : Mirror(view, model, new SplitterWidget(model, parent)) {}
+};
+
+class ProgressMirror : public Mirror {
+ public:
+  ProgressMirror(FormView& view, vcl::ProgressBar& model, QWidget* parent)
+      : Mirror(view, model, new QProgressBar(parent)), bar_(model) {
+    static_cast<QProgressBar*>(Widget())->setTextVisible(false);
+  }
+
+ protected:
+  void Sync(vcl::Change change) override {
+    auto* w = static_cast<QProgressBar*>(Widget());
+    if (change == vcl::Change::kRange) w->setRange(bar_.Min(), bar_.Max());
+    if (change == vcl::Change::kPosition || change == vcl::Change::kRange) {
+      w->setValue(bar_.Position());
+    }
+    Mirror::Sync(change);
+  }
+
+ private:
+  vcl::ProgressBar& bar_;
+};
+
+// ---- Text entry --------------------------------------------------------------------------------
+
+class EditMirror : public Mirror {
+ public:
+  EditMirror(FormView& view, vcl::Edit& model, QWidget* parent)
+      : Mirror(view, model, new QLineEdit(parent)), edit_(model) {
+    auto* w = static_cast<QLineEdit*>(Widget());
+    QObject::connect(w, &QLineEdit::textEdited, w, [this](const QString& text) {
+      edit_.UserSetText(text.toStdString());
+      Sync(vcl::Change::kText);
+    });
+  }
+
+ protected:
+  ColorRole Role() const override { return ColorRole::kTextArea; }
+  void Sync(vcl::Change change) override {
+    auto* w = static_cast<QLineEdit*>(Widget());
+    if (change == vcl::Change::kText) {
+      const QString text = Q(edit_.Text());
+      if (w->text() != text) {
+        const QSignalBlocker block(w);
+        w->setText(text);
+      }
+    } else if (change == vcl::Change::kReadOnly) {
+      w->setReadOnly(edit_.ReadOnly());
+    }
+    Mirror::Sync(change);
+  }
+
+ private:
+  vcl::Edit& edit_;
+};
+
+class SpinMirror : public Mirror {
+ public:
+  SpinMirror(FormView& view, vcl::SpinEdit& model, QWidget* parent)
+      : Mirror(view, model, new QSpinBox(parent)), spin_(model) {
+    auto* w = static_cast<QSpinBox*>(Widget());
+    QObject::connect(w, &QSpinBox::valueChanged, w, [this](int value) {
+      spin_.UserSetText(std::to_string(value));
+      Sync(vcl::Change::kText);
+    });
+  }
+
+ protected:
+  ColorRole Role() const override { return ColorRole::kTextArea; }
+  void Sync(vcl::Change change) override {
+    auto* w = static_cast<QSpinBox*>(Widget());
+    const QSignalBlocker block(w);
+    if (change == vcl::Change::kRange) {
+      if (spin_.MinValue() == spin_.MaxValue()) {
+        w->setRange(INT_MIN, INT_MAX);
+      } else {
+        w->setRange(spin_.MinValue(), spin_.MaxValue());
+      }
+      w->setSingleStep(spin_.Increment());
+    }
+    if (change == vcl::Change::kText || change == vcl::Change::kRange) {
+      if (w->value() != spin_.Value()) w->setValue(spin_.Value());
+    } else if (change == vcl::Change::kReadOnly) {
+      w->setReadOnly(spin_.ReadOnly());
+    }
+    Mirror::Sync(change);
+  }
+
+ private:
+  vcl::SpinEdit& spin_;
+};
+
+class MemoMirror : public Mirror {
+ public:
+  MemoMirror(FormView& view, vcl::Memo& model, QWidget* parent)
+      : Mirror(view, model, new QPlainTextEdit(parent)), memo_(model) {
+    auto* w = static_cast<QPlainTextEdit*>(Widget());
+    w->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QObject::connect(w, &QPlainTextEdit::textChanged, w, [this, w] {
+      if (syncing_) return;
+      memo_.UserSetText(w->toPlainText().toStdString());
+      Sync(vcl::Change::kText);
+    });
+  }
+
+ protected:
+  ColorRole Role() const override { return ColorRole::kTextArea; }
+  void Sync(vcl::Change change) override {
+    auto* w = static_cast<QPlainTextEdit*>(Widget());
+    if (change == vcl::Change::kText) {
+      syncing_ = true;
+      const auto& lines = memo_.Lines();
+      // The log only grows at its end: append what is new instead of rebuilding.
+      const bool grows = shown_ > 0 && lines.size() >= shown_ && lines[shown_ - 1] == lastShown_;
+      if (grows) {
+        for (std::size_t i = shown_; i < lines.size(); ++i) w->appendPlainText(Q(lines[i]));
+      } else if (w->toPlainText().toStdString() != memo_.Text()) {
+        w->setPlainText(Q(memo_.Text()));
+      }
+      shown_ = lines.size();
+      lastShown_ = lines.empty() ? std::string() : lines.back();
+      syncing_ = false;
+    } else if (change == vcl::Change::kReadOnly) {
+      w->setReadOnly(memo_.ReadOnly());
+    }
+    Mirror::Sync(change);
+  }
+
+ private:
+  vcl::Memo& memo_;
+  bool syncing_ = false;
+  std::size_t shown_ = 0;
+  std::string lastShown_;
+};
+
+// ---- Buttons -----------------------------------------------------------------------------------
+
+class ButtonMirror : public Mirror {
+ public:
+  ButtonMirror(FormView& view, vcl::Button& model, QWidget* parent)
+      : Mirror(view, model, new QPushButton(parent)) {
+    auto* w = static_cast<QPushButton*>(Widget());
+    QObject::connect(w, &QPushButton::clicked, w, [&model] { model.UserClick(); });
+  }
+
+ protected:
+  void SyncCaption() override {
+    static_cast<QPushButton*>(Widget())->setText(Q(model_->Caption()));
+  }
+};
+
+class SpeedButtonMirror : public Mirror {
+ public:
+  SpeedButtonMirror(FormView& view, vcl::SpeedButton& model, QWidget* parent)
+      : Mirror(view, model, new QToolButton(parent)), button_(model) {
+    auto* w = static_cast<QToolButton*>(Widget());
+    w->setFocusPolicy(Qt::NoFocus);  // clicking it moves no focus: no OnExit anywhere
+    w->setAutoRaise(true);
+    QObject::connect(w, &QToolButton::clicked, w, [this] {
+      button_.UserClick();
+      Sync(vcl::Change::kDown);
+    });
+  }
+
+ protected:
+  void SyncCaption() override {
+    static_cast<QToolButton*>(Widget())->setText(Q(model_->Caption()));
+  }
+  void Sync(vcl::Change change) override {
+    if (change == vcl::Change::kDown) {
+      auto* w = static_cast<QToolButton*>(Widget());
+      const QSignalBlocker block(w);
+      w->setCheckable(button_.Toggle());
+      w->setChecked(button_.Down());
+    }
+    Mirror::Sync(change);
+  }
+
+ private:
+  vcl::SpeedButton& button_;
+};
+
+template <class ModelT, class WidgetT>
+class CheckMirror : public Mirror {
+ public:
+  CheckMirror(FormView& view, ModelT& model, QWidget* parent)
+      : Mirror(view, model, new WidgetT(parent)), check_(model) {
+    auto* w = static_cast<WidgetT*>(Mirror::Widget());
+    if constexpr (std::is_same_v<WidgetT, QRadioButton>) w->setAutoExclusive(false);
+    QObject::connect(w, &WidgetT::clicked, w, [this] {
+      check_.UserClick();
+      Sync(vcl::Change::kChecked);
+    });
+  }
+
+ protected:
+  void SyncCaption() override {
+    static_cast<WidgetT*>(Mirror::Widget())->setText(Q(model_->Caption()));
+  }
+  void Sync(vcl::Change change) override {
+    if (change == vcl::Change::kChecked) {
+      auto* w = static_cast<WidgetT*>(Mirror::Widget());
+      const QSignalBlocker block(w);
+      w->setChecked(check_.Checked());
+    }
+    Mirror::Sync(change);
+  }
+
+ private:
+  ModelT& check_;
+};
+
+}  // namespace
+
+std::unique_ptr<Mirror> CreateListMirror(FormView& view, vcl::Control& model, QWidget* parent);
+
+std::unique_ptr<Mirror> CreateMirror(FormView& view, vcl::Control& model, QWidget* parent) {
+  if (auto* form = dynamic_cast<vcl::Form*>(&model)) {
+    return std::make_unique<FormMirror>(view, *form, new WindowWidget(*form));
+  }
+  if (auto* spin = dynamic_cast<vcl::SpinEdit*>(&model)) {
+    return std::make_unique<SpinMirror>(view, *spin, parent);
+  }
+  if (auto* edit = dynamic_cast<vcl::Edit*>(&model)) {
+    return std::make_unique<EditMirror>(view, *edit, parent);
+  }
+  if (auto* memo = dynamic_cast<vcl::Memo*>(&model)) {
+    return std::make_unique<MemoMirror>(view, *memo, parent);
+  }
+  if (dynamic_cast<vcl::Label*>(&model) != nullptr) {
+    return std::make_unique<LabelMirror>(view, model, parent);
+  }
+  if (dynamic_cast<vcl::GroupBox*>(&model) != nullptr) {
+    return std::make_unique<GroupBoxMirror>(view, model, parent);
+  }
+  if (auto* splitter = dynamic_cast<vcl::Splitter*>(&model)) {
+    return std::make_unique<SplitterMirror>(view, *splitter, parent);
+  }
+  if (dynamic_cast<vcl::Bevel*>(&model) != nullptr) {
+    return std::make_unique<FrameMirror>(view, model, parent, QFrame::Box);
+  }
+  if (auto* bar = dynamic_cast<vcl::ProgressBar*>(&model)) {
+    return std::make_unique<ProgressMirror>(view, *bar, parent);
+  }
+  if (auto* button = dynamic_cast<vcl::Button*>(&model)) {
+    return std::make_unique<ButtonMirror>(view, *button, parent);
+  }
+  if (auto* speed = dynamic_cast<vcl::SpeedButton*>(&model)) {
+    return std::make_unique<SpeedButtonMirror>(view, *speed, parent);
+  }
+  if (auto* check = dynamic_cast<vcl::CheckBox*>(&model)) {
+    return std::make_unique<CheckMirror<vcl::CheckBox, QCheckBox>>(view, *check, parent);
+  }
+  if (auto* radio = dynamic_cast<vcl::RadioButton*>(&model)) {
+    return std::make_unique<CheckMirror<vcl::RadioButton, QRadioButton>>(view, *radio, parent);
+  }
+  if (auto mirror = CreateListMirror(view, model, parent)) return mirror;
+  // Panels, tab sheets and anything else: a plain frame.
+  return std::make_unique<FrameMirror>(view, model, parent, QFrame::NoFrame);
+}
+
+}  // namespace qtview

@@ -1,0 +1,313 @@
+// Mirrors of the list-like controls and of the containers with an inner area: combo box,
+// list box, page control with its pages, tree view, scroll box.
+
+#include <QComboBox>
+#include <QEvent>
+#include <QImage>
+#include <QListWidget>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "platform/qtview/form_view.h"
+#include "platform/qtview/mirror.h"
+#include "platform/vcl/vcl.h"
+
+namespace qtview {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+class ComboMirror : public Mirror {
+ public:
+  ComboMirror(FormView& view, vcl::ComboBox& model, QWidget* parent)
+      : Mirror(view, model, new QComboBox(parent)), combo_(model) {
+    auto* w = static_cast<QComboBox*>(Widget());
+    QObject::connect(w, &QComboBox::activated, w, [this](int index) {
+      combo_.UserSelect(index);
+      Sync(vcl::Change::kItemIndex);
+    });
+  }
+
+ protected:
+  ColorRole Role() const override { return ColorRole::kTextArea; }
+  void Sync(vcl::Change change) override {
+    auto* w = static_cast<QComboBox*>(Widget());
+    const QSignalBlocker block(w);
+    if (change == vcl::Change::kItems) {
+      w->clear();
+      for (const std::string& item : combo_.Items()) w->addItem(Q(item));
+    }
+    if (change == vcl::Change::kItems || change == vcl::Change::kItemIndex) {
+      w->setCurrentIndex(combo_.ItemIndex());
+    }
+    Mirror::Sync(change);
+  }
+
+ private:
+  vcl::ComboBox& combo_;
+};
+
+class ListMirror : public Mirror {
+ public:
+  ListMirror(FormView& view, vcl::ListBox& model, QWidget* parent)
+      : Mirror(view, model, new QListWidget(parent)), list_(model) {
+    auto* w = static_cast<QListWidget*>(Widget());
+    QObject::connect(w, &QListWidget::currentRowChanged, w, [this](int row) {
+      list_.UserSelect(row);
+      Sync(vcl::Change::kItemIndex);
+    });
+    QObject::connect(w, &QListWidget::itemDoubleClicked, w,
+                     [this](QListWidgetItem*) { list_.OnDblClick(list_); });
+  }
+
+ protected:
+  ColorRole Role() const override { return ColorRole::kTextArea; }
+  void Sync(vcl::Change change) override {
+    auto* w = static_cast<QListWidget*>(Widget());
+    const QSignalBlocker block(w);
+    if (change == vcl::Change::kItems) {
+      w->clear();
+      for (const std::string& item : list_.Items()) w->addItem(Q(item));
+    }
+    if (change == vcl::Change::kItems || change == vcl::Change::kItemIndex) {
+      w->setCurrentRow(list_.ItemIndex());
+    }
+    Mirror::Sync(change);
+  }
+
+ private:
+  vcl::ListBox& list_;
+};
+
+// The page control: a tab row over an area where the pages sit at their model bounds.
+class PageControlMirror : public Mirror {
+ public:
+  PageControlMirror(FormView& view, vcl::PageControl& model, QWidget* parent)
+      : Mirror(view, model, new QFrame(parent)), pages_(model) {
+    auto* frame = static_cast<QFrame*>(Widget());
+    frame->setFrameShape(QFrame::StyledPanel);
+    tabs_ = new QTabBar(frame);
+    tabs_->setFocusPolicy(Qt::StrongFocus);
+    tabs_->setDrawBase(false);
+    QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this](int index) {
+      // A tab click is a focus move to the page control first (OnExit of what is left).
+      pages_.SetFocus();
+      pages_.UserSelectPage(index);
+      Sync(vcl::Change::kActivePage);
+    });
+  }
+
+  bool ChildVisible(const vcl::Control& child) const override {
+    return &child == pages_.ActivePage();
+  }
+  // A page's caption changed.
+  void SyncTabs() { Sync(vcl::Change::kChildren); }
+
+ protected:
+  void Sync(vcl::Change change) override {
+    if (change == vcl::Change::kChildren || change == vcl::Change::kActivePage) {
+      const QSignalBlocker block(tabs_);
+      if (change == vcl::Change::kChildren) {
+        while (tabs_->count() > 0) tabs_->removeTab(0);
+        for (vcl::TabSheet* page : pages_.Pages()) tabs_->addTab(Q(page->Caption()));
+      }
+      tabs_->setCurrentIndex(pages_.ActivePageIndex());
+      for (vcl::TabSheet* page : pages_.Pages()) {
+        if (QWidget* w = view_.WidgetOf(*page))
+          w->setVisible(page->Visible() && page == pages_.ActivePage());
+      }
+    }
+    if (change == vcl::Change::kBounds) {
+      tabs_->setGeometry(0, 0, pages_.Width(), vcl::PageControl::kTabHeight);
+    }
+    Mirror::Sync(change);
+  }
+
+ private:
+  vcl::PageControl& pages_;
+  QTabBar* tabs_;
+};
+
+class TabSheetMirror : public Mirror {
+ public:
+  TabSheetMirror(FormView& view, vcl::TabSheet& model, QWidget* parent)
+      : Mirror(view, model, new QWidget(parent)), page_(model) {}
+
+ protected:
+  void SyncCaption() override {
+    if (page_.Owner() == nullptr) return;
+    if (auto* owner = dynamic_cast<PageControlMirror*>(view_.MirrorOf(page_.Owner()))) {
+      owner->SyncTabs();
+    }
+  }
+
+ private:
+  vcl::TabSheet& page_;
+};
+
+class TreeMirror : public Mirror {
+ public:
+  TreeMirror(FormView& view, vcl::TreeView& model, QWidget* parent)
+      : Mirror(view, model, new QTreeWidget(parent)), tree_(model) {
+    auto* w = static_cast<QTreeWidget*>(Widget());
+    w->setHeaderHidden(true);
+    w->setColumnCount(1);
+    QObject::connect(w, &QTreeWidget::currentItemChanged, w,
+                     [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+                       if (syncing_) return;
+                       tree_.UserSelect(NodeOf(current));
+                       Sync(vcl::Change::kSelection);
+                     });
+    QObject::connect(w, &QTreeWidget::itemDoubleClicked, w,
+                     [this](QTreeWidgetItem*, int) { tree_.OnDblClick(tree_); });
+    QObject::connect(w, &QTreeWidget::itemExpanded, w, [this](QTreeWidgetItem* item) {
+      if (vcl::TreeNode* node = NodeOf(item); node != nullptr && !syncing_) {
+        node->SetExpanded(true);
+      }
+    });
+    QObject::connect(w, &QTreeWidget::itemCollapsed, w, [this](QTreeWidgetItem* item) {
+      if (vcl::TreeNode* node = NodeOf(item); node != nullptr && !syncing_) {
+        node->SetExpanded(false);
+      }
+    });
+  }
+
+ protected:
+  ColorRole Role() const override { return ColorRole::kTextArea; }
+  void Sync(vcl::Change change) override {
+    if (change == vcl::Change::kNodes) Rebuild();
+    if (change == vcl::Change::kSelection || change == vcl::Change::kNodes) {
+      auto* w = static_cast<QTreeWidget*>(Widget());
+      syncing_ = true;
+      const auto it = std::find_if(items_.begin(), items_.end(),
+                                   [this](const auto& e) { return e.second == tree_.Selected(); });
+      w->setCurrentItem(it == items_.end() ? nullptr : it->first);
+      syncing_ = false;
+    }
+    Mirror::Sync(change);
+  }
+
+ private:
+  vcl::TreeNode* NodeOf(QTreeWidgetItem* item) const {
+    for (const auto& [i, node] : items_) {
+      if (i == item) return node;
+    }
+    return nullptr;
+  }
+
+  QIcon Icon(int index) const {
+    const vcl::ImageList* images = tree_.Images();
+    if (images == nullptr || index < 0 || index >= images->Count()) return {};
+    const vcl::Bitmap& b = images->Image(index);
+    QImage image(b.width, b.height, QImage::Format_ARGB32);
+    for (int y = 0; y < b.height; ++y) {
+      for (int x = 0; x < b.width; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * b.width + x;
+        image.setPixel(x, y, at < b.argb.size() ? b.argb[at] : 0);
+      }
+    }
+    return QIcon(QPixmap::fromImage(image));
+  }
+
+  void Rebuild() {
+    auto* w = static_cast<QTreeWidget*>(Widget());
+    syncing_ = true;
+    const QSignalBlocker block(w);
+    w->clear();
+    items_.clear();
+    std::vector<std::pair<QTreeWidgetItem*, vcl::TreeNode*>> expand;
+    auto add = [&](auto& self, vcl::TreeNode& node, QTreeWidgetItem* parent) -> void {
+      auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(w);
+      item->setText(0, Q(node.Text()));
+      item->setIcon(0, Icon(node.ImageIndex()));
+      items_.emplace_back(item, &node);
+      if (node.Expanded()) expand.emplace_back(item, &node);
+      for (int i = 0; i < node.Count(); ++i) self(self, node.Item(i), item);
+    };
+    for (int i = 0; i < tree_.TopCount(); ++i) add(add, tree_.TopItem(i), nullptr);
+    for (const auto& [item, node] : expand) item->setExpanded(true);
+    syncing_ = false;
+  }
+
+  vcl::TreeView& tree_;
+  std::vector<std::pair<QTreeWidgetItem*, vcl::TreeNode*>> items_;
+  bool syncing_ = false;
+};
+
+// A scroll box: the children sit on a content widget that grows to hold them; the
+// viewport's size is the model's client size.
+class ScrollBoxMirror : public Mirror {
+ public:
+  ScrollBoxMirror(FormView& view, vcl::ScrollBox& model, QWidget* parent)
+      : Mirror(view, model, new QScrollArea(parent)), box_(model) {
+    auto* area = static_cast<QScrollArea*>(Widget());
+    area->setWidgetResizable(false);
+    content_ = new QWidget;
+    area->setWidget(content_);
+    area->viewport()->installEventFilter(&filter_);
+    filter_.mirror = this;
+  }
+
+  QWidget* ChildHost() const override { return content_; }
+
+  void ChildGeometryChanged() override {
+    int right = 0, bottom = 0;
+    for (vcl::Control* c : box_.Children()) {
+      if (!c->Visible()) continue;
+      right = std::max(right, c->Left() + c->Width());
+      bottom = std::max(bottom, c->Top() + c->Height());
+    }
+    auto* area = static_cast<QScrollArea*>(Widget());
+    content_->resize(std::max(right, area->viewport()->width()),
+                     std::max(bottom, area->viewport()->height()));
+  }
+
+  void ViewportResized() {
+    auto* area = static_cast<QScrollArea*>(Widget());
+    box_.ViewClientSizeChanged(area->viewport()->width(), area->viewport()->height());
+    ChildGeometryChanged();
+  }
+
+ private:
+  struct Filter : QObject {
+    ScrollBoxMirror* mirror = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Resize && mirror != nullptr) mirror->ViewportResized();
+      return QObject::eventFilter(watched, event);
+    }
+  };
+
+  vcl::ScrollBox& box_;
+  QWidget* content_;
+  Filter filter_;
+};
+
+}  // namespace
+
+std::unique_ptr<Mirror> CreateListMirror(FormView& view, vcl::Control& model, QWidget* parent) {
+  if (auto* combo = dynamic_cast<vcl::ComboBox*>(&model)) {
+    return std::make_unique<ComboMirror>(view, *combo, parent);
+  }
+  if (auto* list = dynamic_cast<vcl::ListBox*>(&model)) {
+    return std::make_unique<ListMirror>(view, *list, parent);
+  }
+  if (auto* pages = dynamic_cast<vcl::PageControl*>(&model)) {
+    return std::make_unique<PageControlMirror>(view, *pages, parent);
+  }
+  if (auto* page = dynamic_cast<vcl::TabSheet*>(&model)) {
+    return std::make_unique<TabSheetMirror>(view, *page, parent);
+  }
+  if (auto* tree = dynamic_cast<vcl::TreeView*>(&model)) {
+    return std::make_unique<TreeMirror>(view, *tree, parent);
+  }
+  if (auto* box = dynamic_cast<vcl::ScrollBox*>(&model)) {
+    return std::make_unique<ScrollBoxMirror>(view, *box, parent);
+  }
+  return nullptr;
+}
+
+}  // namespace qtview

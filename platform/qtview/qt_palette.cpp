@@ -1,0 +1,63 @@
+#include "platform/qtview/qt_palette.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace qtview {
+
+void UseFusionStyle(QApplication& app) {
+  if (QStyle* fusion = QStyleFactory::create("Fusion")) {
+    app.setStyle(fusion);
+    app.setPalette(fusion->standardPalette());
+  }
+}
+
+QColor ToQColor(vcl::TColor color, const QPalette& palette) {
+  if (vcl::IsSystemColor(color)) {
+    switch (color) {
+      case vcl::clWindow:
+        return palette.color(QPalette::Active, QPalette::Base);
+      case vcl::clWindowText:
+        return palette.color(QPalette::Active, QPalette::Text);
+      case vcl::clBtnFace:
+        return palette.color(QPalette::Active, QPalette::Button);
+      case vcl::clBtnText:
+        return palette.color(QPalette::Active, QPalette::ButtonText);
+      case vcl::clHighlight:
+        return palette.color(QPalette::Active, QPalette::Highlight);
+      case vcl::clHighlightText:
+        return palette.color(QPalette::Active, QPalette::HighlightedText);
+      case vcl::clInfoBk:
+        return palette.color(QPalette::Active, QPalette::ToolTipBase);
+      case vcl::clGrayText:
+        return palette.color(QPalette::Disabled, QPalette::Text);
+      default:
+        return palette.color(QPalette::Active, QPalette::WindowText);
+    }
+  }
+  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                static_cast<int>((color >> 16) & 0xFF));
+}
+
+void ApplyColors(QWidget& widget, vcl::TColor color, vcl::TColor fontColor, ColorRole role) {
+  const QPalette base = QApplication::palette();
+  QPalette palette = widget.palette();
+  const QColor back = ToQColor(color, base);
+  const QColor front = ToQColor(fontColor, base);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    if (role == ColorRole::kTextArea) {
+      palette.setColor(group, QPalette::Base, back);
+      palette.setColor(group, QPalette::Text, front);
+    } else {
+      palette.setColor(group, QPalette::Window, back);
+      palette.setColor(group, QPalette::WindowText, front);
+      palette.setColor(group, QPalette::ButtonText, front);
+    }
+  }
+  widget.setPalette(palette);
+  if (role == ColorRole::kBackground) widget.setAutoFillBackground(color != vcl::clBtnFace);
+}
+
+}  // namespace qtview

@@ -1,0 +1,254 @@
+// The Qt mirrors of the control models, offscreen.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/qtview/form_view.h"
+#include "platform/qtview/qt_palette.h"
+#include "platform/qtview/qt_ports.h"
+#include "platform/vcl/vcl.h"
+
+namespace {
+
+// Acts on the next message box as soon as it is up (polling, so that a slow machine does
+// not leave the box waiting for ever).
+void WhenBoxOpens(std::function<void(QMessageBox&)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(*box);
+    }
+  });
+  timer->start(10);
+}
+
+// A window with an edit and a combo on a page, a check box and a tree beside them.
+struct Window {
+  vcl::Form form{"Form"};
+  vcl::PageControl pages{"Pages"};
+  vcl::TabSheet page1{"Page1"};
+  vcl::TabSheet page2{"Page2"};
+  vcl::Edit edit{"Edit"};
+  vcl::ComboBox combo{"Combo"};
+  vcl::SpinEdit spin{"Spin"};
+  vcl::Panel side{"Side"};
+  vcl::CheckBox check{"Check"};
+  vcl::TreeView tree{"Tree"};
+  vcl::Memo memo{"Memo"};
+  std::vector<std::string> events;
+  std::unique_ptr<qtview::FormView> view;
+
+  Window() {
+    form.SetBounds(0, 0, 600, 400);
+    form.SetCaption("Окно");
+    pages.SetParent(&form);
+    pages.SetBounds(0, 0, 300, 400);
+    page1.SetCaption("Первая");
+    page2.SetCaption("Вторая");
+    pages.AddPage(page1);
+    pages.AddPage(page2);
+    edit.SetParent(&page1);
+    edit.SetBounds(8, 8, 120, 21);
+    combo.SetParent(&page1);
+    combo.SetBounds(8, 40, 120, 21);
+    combo.SetItems({"По прямым", "По форме", "По спирали"});
+    spin.SetParent(&page1);
+    spin.SetBounds(8, 72, 120, 21);
+    spin.SetRange(1, 128);
+    side.SetParent(&form);
+    side.SetBounds(300, 0, 300, 400);
+    check.SetParent(&side);
+    check.SetBounds(8, 8, 200, 17);
+    check.SetCaption("Отключить звуки");
+    tree.SetParent(&side);
+    tree.SetBounds(8, 40, 200, 150);
+    memo.SetParent(&side);
+    memo.SetBounds(8, 200, 280, 150);
+    for (vcl::Control* c : std::initializer_list<vcl::Control*>{&edit, &combo, &check, &pages,
+                                                                &page1, &tree, &spin}) {
+      c->OnChange.Add([this](vcl::Component& s) { events.push_back(s.Name() + ".OnChange"); });
+      c->OnClick.Add([this](vcl::Component& s) { events.push_back(s.Name() + ".OnClick"); });
+      c->OnExit.Add([this](vcl::Component& s) { events.push_back(s.Name() + ".OnExit"); });
+    }
+    view = std::make_unique<qtview::FormView>(form);
+    view->Window()->show();
+    QApplication::setActiveWindow(view->Window());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(view->Window()));
+  }
+
+  template <class W>
+  W* Widget(const vcl::Control& c) {
+    return qobject_cast<W*>(view->WidgetOf(c));
+  }
+};
+
+TEST(QtView, TypingReachesTheModelAndItsOnChange) {
+  Window w;
+  auto* line = w.Widget<QLineEdit>(w.edit);
+  ASSERT_NE(line, nullptr);
+  line->setFocus();
+  QTest::keyClicks(line, "12");
+  EXPECT_EQ(w.edit.Text(), "12");
+  EXPECT_EQ(w.events, (std::vector<std::string>{"Edit.OnChange", "Edit.OnChange"}));
+
+  w.events.clear();
+  w.edit.SetText("3,5");
+  EXPECT_EQ(line->text(), QString::fromUtf8("3,5"));
+  EXPECT_EQ(w.events, (std::vector<std::string>{"Edit.OnChange"}));
+}
+
+TEST(QtView, MessageBoxIsNotAnExitButAFocusMoveIs) {
+  Window w;
+  ASSERT_TRUE(w.edit.SetFocus());
+  QApplication::processEvents();
+  EXPECT_TRUE(w.Widget<QLineEdit>(w.edit)->hasFocus());
+  w.events.clear();
+
+  qtview::QtUiPorts ports(w.view->Window(), "Test");
+  WhenBoxOpens([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+  const vcl::ModalResult answer =
+      ports.ShowMessage({"Ошибка!\nПроверка", "", vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+  EXPECT_EQ(answer, vcl::ModalResult::kOk);
+  QApplication::setActiveWindow(w.view->Window());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.view->Window()));
+  EXPECT_TRUE(w.events.empty()) << w.events.front();
+  EXPECT_EQ(w.form.FocusedControl(), &w.edit);
+
+  w.Widget<QCheckBox>(w.check)->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  EXPECT_EQ(w.events, (std::vector<std::string>{"Edit.OnExit", "Page1.OnExit", "Pages.OnExit"}));
+  EXPECT_EQ(w.form.FocusedControl(), &w.check);
+}
+
+TEST(QtView, ExitHandlerThatRefusesKeepsTheQtFocus) {
+  Window w;
+  ASSERT_TRUE(w.edit.SetFocus());
+  QApplication::processEvents();
+  w.edit.OnExit.Add([&w](vcl::Component&) { w.edit.SetFocus(); });
+  w.Widget<QComboBox>(w.combo)->setFocus(Qt::TabFocusReason);
+  QTest::qWait(20);
+  EXPECT_EQ(w.form.FocusedControl(), &w.edit);
+  EXPECT_TRUE(w.Widget<QLineEdit>(w.edit)->hasFocus());
+}
+
+TEST(QtView, LogicalColoursUseTheFusionPalette) {
+  Window w;
+  auto* line = w.Widget<QLineEdit>(w.edit);
+  EXPECT_EQ(line->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+  w.edit.SetColor(vcl::clRed);
+  EXPECT_EQ(line->palette().color(QPalette::Base), QColor(255, 0, 0));
+  w.edit.SetColor(vcl::clYellow);
+  EXPECT_EQ(line->palette().color(QPalette::Base), QColor(255, 255, 0));
+  w.edit.SetColor(vcl::clBtnFace);
+  EXPECT_EQ(line->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+}
+
+TEST(QtView, ChoicesChecksAndTabsFollowTheRules) {
+  Window w;
+  auto* combo = w.Widget<QComboBox>(w.combo);
+  w.combo.SetItemIndex(2);
+  EXPECT_EQ(combo->currentIndex(), 2);
+  EXPECT_TRUE(w.events.empty());
+  emit combo->activated(1);
+  EXPECT_EQ(w.combo.ItemIndex(), 1);
+
+  QTest::mouseClick(w.Widget<QCheckBox>(w.check), Qt::LeftButton);
+  EXPECT_TRUE(w.check.Checked());
+  w.check.SetChecked(false);
+  EXPECT_FALSE(w.Widget<QCheckBox>(w.check)->isChecked());
+
+  auto* tabs = w.view->WidgetOf(w.pages)->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("Вторая"));
+  tabs->setCurrentIndex(1);  // as a click on the tab does
+  EXPECT_EQ(w.pages.ActivePage(), &w.page2);
+  EXPECT_FALSE(w.view->WidgetOf(w.page1)->isVisible());
+  EXPECT_TRUE(w.view->WidgetOf(w.page2)->isVisible());
+  w.pages.SetActivePage(&w.page1);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  std::erase_if(w.events, [](const std::string& e) { return e.ends_with("OnExit"); });
+  EXPECT_EQ(w.events, (std::vector<std::string>{"Combo.OnChange", "Check.OnClick", "Check.OnClick",
+                                                "Pages.OnChange"}));
+}
+
+TEST(QtView, SpinTreeAndMemoMirrorTheirModels) {
+  Window w;
+  w.spin.SetValue(500);
+  EXPECT_EQ(w.Widget<QSpinBox>(w.spin)->value(), 128);
+
+  vcl::TreeNode& a = w.tree.AddChild(nullptr, "1: Прямоугольный карман");
+  w.tree.AddChild(&a, "Зигзаг");
+  w.tree.AddChild(nullptr, "2: Цилиндрический карман");
+  auto* tree = w.Widget<QTreeWidget>(w.tree);
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QString::fromUtf8("Зигзаг"));
+  w.events.clear();
+  tree->setCurrentItem(tree->topLevelItem(1));  // as the user's click does
+  EXPECT_EQ(w.tree.Selected(), &w.tree.TopItem(1));
+  EXPECT_EQ(w.events, (std::vector<std::string>{"Tree.OnChange"}));
+
+  w.memo.AddLine("13.12.2005 14:03:17 - one");
+  w.memo.AddLine("two\nthree");
+  EXPECT_EQ(w.Widget<QPlainTextEdit>(w.memo)->toPlainText(),
+            QString::fromUtf8("13.12.2005 14:03:17 - one\ntwo\nthree"));
+  w.memo.Clear();
+  EXPECT_TRUE(w.Widget<QPlainTextEdit>(w.memo)->toPlainText().isEmpty());
+}
+
+TEST(QtPorts, CursorIsOneValueAndFiltersConvert) {
+  qtview::QtUiPorts ports;
+  ports.SetCursor(vcl::Cursor::kHourGlass);
+  ports.SetCursor(vcl::Cursor::kHourGlass);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  ports.SetCursor(vcl::Cursor::kDefault);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(qtview::QtUiPorts::QtFilter("Текстовые файлы|*.txt|Все файлы|*.*"),
+            "Текстовые файлы (*.txt);;Все файлы (*.*)");
+  EXPECT_EQ(qtview::QtUiPorts::QtFilter("Программы|*.drl;*.stp"), "Программы (*.drl *.stp)");
+}
+
+TEST(QtPorts, WaitForEventsSleepsUntilAnEventComes) {
+  qtview::QtUiPorts ports;
+  bool fired = false;
+  QTimer::singleShot(30, [&] { fired = true; });
+  while (!fired) ports.WaitForEvents();
+  EXPECT_TRUE(fired);
+}
+
+TEST(QtPorts, YesNoBoxAnswersWithTheButtonPressed) {
+  qtview::QtUiPorts ports;
+  WhenBoxOpens([](QMessageBox& box) {
+    for (QAbstractButton* b : box.buttons()) {
+      if (b->text() == "No") b->click();
+    }
+  });
+  EXPECT_EQ(ports.ShowMessage({"Вы действительно хотите очистить журнал событий ?", "",
+                               vcl::MsgIcon::kConfirmation, vcl::MsgButtons::kYesNo}),
+            vcl::ModalResult::kNo);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  qtview::UseFusionStyle(app);
+  return RUN_ALL_TESTS();
+}
