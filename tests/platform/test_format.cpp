@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -167,6 +169,29 @@ TEST(ParseFloat, RoundTripsTheGeneralFormat) {
     ASSERT_TRUE(back.has_value()) << v;
     EXPECT_DOUBLE_EQ(*back, v);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiLocale, EnvironmentGivesTheSeparatorAndThePlainLocaleKeepsTheDefaults) {
+  const text::ScopedDecimalSeparator restore(text::UiLocale::DecimalSeparator());
+  const std::string savedDate = text::UiLocale::ShortDateFormat();
+  const std::string savedTime = text::UiLocale::LongTimeFormat();
+  ::setenv("LC_ALL", "C", 1);
+  text::UiLocale::SetDecimalSeparator(',');
+  text::UiLocale::InitFromSystem();
+  EXPECT_EQ(text::UiLocale::DecimalSeparator(), '.');
+  EXPECT_EQ(text::UiLocale::ShortDateFormat(), savedDate);
+  if (locale_t ru = newlocale(LC_NUMERIC_MASK, "ru_RU.UTF-8", static_cast<locale_t>(nullptr))) {
+    freelocale(ru);
+    ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    text::UiLocale::InitFromSystem();
+    EXPECT_EQ(text::UiLocale::DecimalSeparator(), ',');
+  }
+  ::unsetenv("LC_ALL");
+  text::UiLocale::SetDateTimeFormats(savedDate, savedTime);
 }
 
 }  // namespace
