@@ -134,13 +134,13 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
       continue;
     }
     // %[index:][-][width][.precision]type
-    const std::size_t specStart = i;
+    const std::size_t specifierStart = i;
     int number = -1;
     if (readNumber(number) && i < format.size() && format[i] == ':') {
       next = static_cast<std::size_t>(number);
       ++i;
     } else {
-      i = specStart;
+      i = specifierStart;
     }
     bool left = false;
     if (i < format.size() && format[i] == '-') {
