@@ -168,10 +168,14 @@ Sides AxisRoom(const Chart& chart, const std::vector<AxisLayout>& axes, const Te
         break;
     }
   }
-  // Half a label sticks out past the ends of the axes.
-  const int half = m.LineHeight(chart.LeftAxis().LabelFont()) / 2 + 1;
-  room.top = std::max(room.top, half);
-  room.bottom = std::max(room.bottom, half);
+  // Half a label of a vertical axis sticks out past its ends.
+  for (const AxisLayout& al : axes) {
+    if (!al.drawn || al.axis->Horizontal() || al.axis->IsDepth() || al.labels.empty()) continue;
+    const int half = m.LineHeight(al.axis->LabelFont()) / 2 + 1;
+    room.top = std::max(room.top, half);
+    room.bottom = std::max(room.bottom, half);
+  }
+  (void)chart;
   return room;
 }
 
@@ -424,6 +428,24 @@ const Axis& HorizontalAxisOf(const Chart& chart, const Series& series) {
 
 const Axis& VerticalAxisOf(const Chart& chart, const Series& series) {
   return series.VertAxis() ? *series.VertAxis() : chart.LeftAxis();
+}
+
+namespace {
+std::shared_ptr<const TextMeasurer>& DefaultMeasurerSlot() {
+  static std::shared_ptr<const TextMeasurer> slot = std::make_shared<EstimatingTextMeasurer>();
+  return slot;
+}
+}  // namespace
+
+const TextMeasurer& DefaultTextMeasurer() { return *DefaultMeasurerSlot(); }
+
+void SetDefaultTextMeasurer(std::shared_ptr<const TextMeasurer> measurer) {
+  DefaultMeasurerSlot() =
+      measurer ? std::move(measurer) : std::make_shared<EstimatingTextMeasurer>();
+}
+
+ChartLayout ComputeLayout(const Chart& chart) {
+  return ComputeLayout(chart, DefaultTextMeasurer());
 }
 
 ChartLayout ComputeLayout(const Chart& chart, const TextMeasurer& measurer) {

@@ -4,6 +4,7 @@
 // projection. Computing a layout paints nothing; it stores the ranges of automatic axes
 // in them (Axis::Minimum/Maximum) and runs the label and legend-text events.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,7 +134,14 @@ struct ChartLayout {
   }
 };
 
+// The measurer layouts use when none is given: the estimate until a renderer installs its
+// own (the Qt renderer does when a chart view is made), so that code without a display
+// lays out charts as they are painted.
+const TextMeasurer& DefaultTextMeasurer();
+void SetDefaultTextMeasurer(std::shared_ptr<const TextMeasurer> measurer);
+
 // Lays out the chart at its own size (Chart::Width/Height) or at the size given.
+ChartLayout ComputeLayout(const Chart& chart);
 ChartLayout ComputeLayout(const Chart& chart, const TextMeasurer& measurer);
 ChartLayout ComputeLayout(const Chart& chart, int width, int height, const TextMeasurer& measurer);
 

@@ -78,6 +78,8 @@ void PaintLegend(const PaintContext& ctx) {
   p.restore();
 }
 
+void InstallQtTextMeasurer() { SetDefaultTextMeasurer(std::make_shared<QtTextMeasurer>()); }
+
 ChartLayout LayoutChart(const Chart& chart, int width, int height) {
   QtTextMeasurer measurer;
   return ComputeLayout(chart, width, height, measurer);

@@ -9,6 +9,10 @@
 
 namespace chart {
 
+// Makes layouts computed without a measurer (ComputeLayout(chart)) measure with Qt's
+// fonts. Needs a QGuiApplication; chart views call it.
+void InstallQtTextMeasurer();
+
 // The layout measured with Qt's fonts (what painting at this size will use).
 ChartLayout LayoutChart(const Chart& chart, int width, int height);
 inline ChartLayout LayoutChart(const Chart& chart) {

@@ -20,6 +20,8 @@ ChartView::ChartView(Chart& chart, QWidget* parent)
     : QWidget(parent), chart_(chart), interaction_(chart) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(false);
+  static const bool installed = (InstallQtTextMeasurer(), true);
+  (void)installed;
   chart_.SetChangeListener([this] { update(); });
 }
 
