@@ -24,12 +24,12 @@ constexpr std::int64_t kMaxWindowSize = std::int64_t{1} << 24;
 // Band values below this share of the transform of the peak force are rounding noise of
 // a force that does not vibrate; scaling them up to the peak would invent a vibration.
 constexpr double kNoiseFloor = 1e-10;
+// Spectrogram values reserved ahead at most (a wrong last time must not claim the memory).
+constexpr double kReservedValuesAtMost = 1e8;
 // Without live display the window is still served now and then inside long records.
 constexpr std::int64_t kWindowsPerPump = 256;
 
 bool FinitePositive(double v) { return std::isfinite(v) && v > 0; }
-
-double Modulus(const TComplex& c) { return std::sqrt(c.re * c.re + c.im * c.im); }
 
 Resonance WithDefaults(const Resonance& r, double freq, double frict) {
   return {r.On, r.Freq > 0 ? r.Freq : freq, r.Frict > 0 ? r.Frict : frict};
@@ -59,6 +59,7 @@ class DeflectionAnalysis {
   }
   bool AnalyseForceWindow();
   void AnalyseTooWideRecord();
+  void ReserveSpectrogram();
 
   const DeflectionInput& input_;
   Spectrogram& spectrogram_;
@@ -99,6 +100,7 @@ DeflectionResult DeflectionAnalysis::Run() {
   }
   result.Started = true;
   spectrogram_.SetWindowShift(shift_);
+  ReserveSpectrogram();
 
   observer_.Progress(0, 100);
   std::string error = Resample();
@@ -198,11 +200,13 @@ bool DeflectionAnalysis::StoreStep(double fx, double fy) {
 // One full window; true when the run has been stopped.
 bool DeflectionAnalysis::AnalyseForceWindow() {
   windowCompleted_ = true;
-  double peak = 0;
+  double peakSquared = 0;  // one root at the end gives the same largest modulus
   for (std::int64_t i = 0; i < n_; ++i) {
-    windowed_[i] = {x_[i].re * weights_[i], x_[i].im * weights_[i]};
-    peak = std::max(peak, Modulus(windowed_[i]));
+    const TComplex v{x_[i].re * weights_[i], x_[i].im * weights_[i]};
+    windowed_[i] = v;
+    peakSquared = std::max(peakSquared, v.re * v.re + v.im * v.im);
   }
+  const double peak = std::sqrt(peakSquared);
   fft_.Transform(windowed_, transform_);
 
   if (const std::size_t rows = bands_.RowCount(); rows > 0) {
@@ -239,6 +243,20 @@ bool DeflectionAnalysis::AnalyseForceWindow() {
   k_ -= slide_;
   if (k_ > 0) std::copy(x_.begin() + slide_, x_.end(), x_.begin());
   return !calculating_;
+}
+
+// Room for the windows the last sample time promises, so that a long run does not move its
+// spectrogram again and again while it grows.
+void DeflectionAnalysis::ReserveSpectrogram() {
+  const std::span<const std::uint8_t> bytes = input_.ForceSamples;
+  if (bytes.size() < kForceSampleSize || bands_.RowCount() == 0) return;
+  const double lastTime = GetLE<float>(bytes, bytes.size() / kForceSampleSize * 12 - 4);
+  const double steps = lastTime / dt_;
+  if (!(steps >= static_cast<double>(n_))) return;
+  const double windows = std::floor((steps - static_cast<double>(n_)) / slide_) + 2;
+  if (windows * static_cast<double>(bands_.RowCount()) <= kReservedValuesAtMost) {
+    spectrogram_.Reserve(static_cast<std::size_t>(windows), bands_.RowCount());
+  }
 }
 
 void DeflectionAnalysis::AnalyseTooWideRecord() {

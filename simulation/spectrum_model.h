@@ -20,6 +20,9 @@ class Spectrogram {
   void SetWindowShift(double seconds) { windowShift_ = seconds; }
   double WindowShift() const { return windowShift_; }
 
+  // Room for this many windows of this many rows.
+  void Reserve(std::size_t windows, std::size_t rows) { values_.reserve(windows * rows); }
+
   // Appends the next window, band 0 first. Every window has the row count of the first.
   void AddWindow(std::span<const double> deflections);
 
