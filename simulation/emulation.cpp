@@ -237,6 +237,7 @@ void CuttingEmulation::EndOfRun() {
     }
   }
   if (fullRun_) {
+    observer_.RasterDone(raster_->Cells(), raster_->NX(), raster_->NY());
     raster_.reset();
     disc_.reset();
     picture_.reset();

@@ -106,6 +106,11 @@ class EmulationObserver : public EngineObserver {
     return false;
   }
   virtual void CloseClip() {}
+
+  // The raster as a full run leaves it (nX columns of nY rows, column by column), just
+  // before it is released: for checks of the emulation itself.
+  virtual void RasterDone(std::span<const std::uint8_t> /*cells*/, std::int32_t /*nX*/,
+                          std::int32_t /*nY*/) {}
 };
 
 // What a run found beside the operation's fields: the totals, the raster and its

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace wb {
 namespace {
@@ -70,13 +71,14 @@ EmulationPicture::EmulationPicture(avi::Dib& picture, const PictureLayout& layou
   pixels_.Attach(picture_);
   const std::int32_t nDd = display_.Size();
   source_.resize(nDd);
+  columns_.resize(nDd);
   for (std::int32_t a = 0; a < nDd; ++a) {
     source_[a] = static_cast<std::int32_t>(std::int64_t{a} * toolCells_ / nDd);
   }
   for (int h = 0; h < 256; ++h) {
+    // Bytes B, G, R in memory order.
     const avi::Colour c = LevelColour(h);
-    blues_[h] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                 static_cast<std::uint8_t>(c)};
+    blues_[h] = (c >> 16 & 0xFF) | (c & 0xFF00) | (c & 0xFF) << 16;
   }
 }
 
@@ -87,29 +89,47 @@ PicturePoint EmulationPicture::MarkerCorner(PicturePoint place) const {
 
 void EmulationPicture::PaintFootprint(const HeightRaster& raster, const Cell& step,
                                       PicturePoint place) {
-  static constexpr std::array<std::uint8_t, 3> kWhite = {255, 255, 255};
+  static constexpr std::uint32_t kWhite = 0xFFFFFF;
   const std::int32_t nDd = display_.Size();
   const PicturePoint corner = MarkerCorner(place);
   const std::int64_t i0 = step.i - toolCells_ / 2;
   const std::int64_t j0 = step.j - toolCells_ / 2;
-  const std::int32_t width = pixels_.Width, height = pixels_.Height;
-  // Display columns outermost: each reads one raster column.
+  const std::span<const std::uint8_t> cells = raster.Cells();
+  const auto rows = static_cast<std::int64_t>(raster.NY());
+  // The raster column of each display column (−1 off the raster).
   for (std::int32_t a = 0; a < nDd; ++a) {
-    const std::int32_t x = corner.X + a;
-    if (x < 0 || x >= width) continue;
     const std::int64_t i = i0 + source_[a];
-    const bool columnInside = i >= 0 && i < raster.NX();
-    const std::int32_t bFirst = std::max(display_.Low(a), -corner.Y);
-    const std::int32_t bLast = std::min(display_.High(a), height - 1 - corner.Y);
-    for (std::int32_t b = bFirst; b <= bLast; ++b) {
-      const std::int64_t j = j0 + source_[nDd - 1 - b];
-      const auto& bgr =
-          columnInside && j >= 0 && j < raster.NY() ? blues_[raster.At(i, j)] : kWhite;
-      std::uint8_t* p = pixels_.Row(corner.Y + b) + 3 * std::size_t(x);
-      p[0] = bgr[0];
-      p[1] = bgr[1];
-      p[2] = bgr[2];
+    columns_[a] = i >= 0 && i < raster.NX() ? i * rows : -1;
+  }
+  const std::int32_t bFirst = std::max(0, -corner.Y);
+  const std::int32_t bEnd = std::min(nDd, pixels_.Height - corner.Y);
+  for (std::int32_t b = bFirst; b < bEnd; ++b) {
+    // The disc is symmetric: its column runs are its row runs too.
+    const std::int32_t aFirst = std::max(display_.Low(b), -corner.X);
+    const std::int32_t aLast = std::min(display_.High(b), pixels_.Width - 1 - corner.X);
+    if (aFirst > aLast) continue;
+    const std::int64_t j = j0 + source_[nDd - 1 - b];
+    std::uint8_t* p = pixels_.Row(corner.Y + b) + 3 * std::ptrdiff_t(corner.X + aFirst);
+    if (j < 0 || j >= rows) {
+      std::memset(p, 0xFF, 3 * std::size_t(aLast - aFirst + 1));
+      continue;
     }
+    const std::uint8_t* row = cells.data() + j;
+    // Four bytes at a time, the fourth overwritten by the next pixel; the last pixel of the
+    // run gets its three bytes alone. Columns run monotonically, so a run whose ends lie on
+    // the raster lies on it throughout.
+    if (columns_[aFirst] >= 0 && columns_[aLast] >= 0) {
+      for (std::int32_t a = aFirst; a < aLast; ++a, p += 3) {
+        std::memcpy(p, &blues_[row[columns_[a]]], 4);
+      }
+    } else {
+      for (std::int32_t a = aFirst; a < aLast; ++a, p += 3) {
+        const std::int64_t column = columns_[a];
+        std::memcpy(p, column >= 0 ? &blues_[row[column]] : &kWhite, 4);
+      }
+    }
+    const std::int64_t column = columns_[aLast];
+    std::memcpy(p, column >= 0 ? &blues_[row[column]] : &kWhite, 3);
   }
 }
 

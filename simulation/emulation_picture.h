@@ -82,10 +82,11 @@ class EmulationPicture {
   avi::Dib& picture_;
   avi::TQuickPixels pixels_;
   PictureLayout layout_;
-  std::int32_t toolCells_;            // nD
-  ToolStencil display_;               // DisplayDisc
-  std::vector<std::int32_t> source_;  // display column or row → tool column or row
-  std::array<std::array<std::uint8_t, 3>, 256> blues_;  // bytes B, G, R of each level
+  std::int32_t toolCells_;                // nD
+  ToolStencil display_;                   // DisplayDisc
+  std::vector<std::int32_t> source_;      // display column or row → tool column or row
+  std::vector<std::int64_t> columns_;     // per footprint: raster column start, or -1
+  std::array<std::uint32_t, 256> blues_;  // of each level: bytes B, G, R, 0 in memory order
   std::vector<PicturePoint> marks_;
 };
 

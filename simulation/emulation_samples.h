@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <vector>
 
@@ -33,7 +32,6 @@ struct TCuttingStep {
   double Force = 0;     // kgf
   double Time = 0;      // s
   double TimeStep = 0;  // Time less the step before's
-  bool Flushed = false;
   // Under overload protection only.
   std::int64_t MotionPos = 0;
   double PathLength = 0;
@@ -69,7 +67,8 @@ class ForceSampleWriter {
   std::size_t RowsFilled() const { return rowIndex_; }
 
  private:
-  double Averaged(std::size_t i) const;
+  // The averaged force of the record at absolute index at, among those not released.
+  double Averaged(std::size_t at) const;
 
   std::int64_t w_;
   ResultStream& stream_;
@@ -77,7 +76,13 @@ class ForceSampleWriter {
   double limit_;
   ForceSeriesSink sink_;
   EmulationObserver& observer_;
-  std::deque<TCuttingStep> steps_;
+  // The step list: records from head_ on are held; records before flushed_ are written.
+  // terms_[m] is the window term (F[m] + F[m + 1]) / 2 × TimeStep[m] of a record with a
+  // successor, computed once for every window that uses it.
+  std::vector<TCuttingStep> steps_;
+  std::vector<double> terms_;
+  std::size_t head_ = 0;
+  std::size_t flushed_ = 0;
   std::vector<std::uint8_t> pending_;
   double lastAveraged_ = -1e100;
   double largestAveraged_ = -1e100;

@@ -134,6 +134,7 @@ void CuttingEmulation::ReportProgress(double time) {
 }
 
 void CuttingEmulation::PumpIfDue() {
+  if (stopped_) return;
   const double now = observer_.Clock();
   if (now - lastPump_ < kPumpInterval) return;
   lastPump_ = now;

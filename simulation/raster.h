@@ -3,6 +3,7 @@
 // per cell holding the height level of the material left in it (255 the top of the
 // pocket, 0 its floor), the tool's disc stencil and the removal of material by one step.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -54,11 +55,19 @@ class ToolStencil {
   // C: cells that a one-cell diagonal move of the disc newly covers, at least 1.
   std::int64_t DiagonalCrescent() const { return crescent_; }
 
+  // The cells of the disc that a move by (di, dj), each −1, 0 or 1, newly covers: runs
+  // [First, Last] of column A, all relative to the moved disc's square.
+  struct Run {
+    std::int32_t A, First, Last;
+  };
+  std::span<const Run> Crescent(int di, int dj) const { return crescents_[(di + 1) * 3 + dj + 1]; }
+
  private:
   std::int32_t nD_;
   std::vector<std::uint8_t> disc_;  // ToolDisc, column by column
   std::vector<std::int32_t> low_, high_;
   std::int64_t crescent_ = 1;
+  std::array<std::vector<Run>, 9> crescents_;
 };
 
 // What one step found in its disc: cells above the previous step's level, the sum of
@@ -96,9 +105,10 @@ class HeightRaster {
     return static_cast<std::size_t>(i) * static_cast<std::size_t>(nY_) +
            static_cast<std::size_t>(j);
   }
-  // One run of rows [first, last] of column i.
-  void ScanRun(std::int64_t i, std::int64_t first, std::int64_t last, std::int64_t previousLevel,
-               std::int64_t level, bool lower, CutTally& tally);
+  struct Levels;
+  // One run of rows [first, last] of column i, cut to the raster.
+  void ScanRun(std::int64_t i, std::int64_t first, std::int64_t last, const Levels& levels,
+               CutTally& tally);
 
   std::int32_t nX_, nY_;
   std::vector<std::uint8_t> cells_;

@@ -1,0 +1,116 @@
+// The fast path (crescent scans while the level holds) against the literal scan of the
+// tool's whole square at every step, on seeded random paths: byte-identical force samples,
+// rasters, motion streams and pictures.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "emulation_fixture.h"
+
+namespace wb {
+namespace {
+
+using testing::EmulationCase;
+using testing::RecordingObserver;
+
+struct Outcome {
+  EmulationReport report;
+  std::vector<std::uint8_t> samples, raster, motion, picture;
+  std::uint32_t status = 0;
+};
+
+// A random pocket and path for the seed: lines at random heights (plunges, ramps, rapids
+// above the material), arcs about vertical and tilted axes with up to three turns, and
+// points beyond the raster, which the steps clamp onto its border.
+void BuildCase(std::uint32_t seed, EmulationCase& e) {
+  std::mt19937 random(seed);
+  auto uniform = [&](double a, double b) {
+    return std::uniform_real_distribution<double>(a, b)(random);
+  };
+  const double width = uniform(8, 25), height = uniform(8, 25), depth = uniform(4, 12);
+  e.input.Contour = {{0, 0, 0, width, 0, 0},
+                     {width, 0, 0, width, height, 0},
+                     {width, height, 0, 0, height, 0},
+                     {0, height, 0, 0, 0, 0}};
+  e.input.Depth = depth;
+  e.input.ToolD = uniform(1, 3.5);
+  e.input.ToolZ = 2 + seed % 3;
+  e.input.FloorRadius = uniform(0, 1);
+  e.input.ForceLimit = seed % 3 == 0 ? 40 : 400;
+  if (seed % 2 == 1) {
+    e.WithPicture(160 + seed, 120, 10);
+    e.input.PictureVisible = seed % 4 == 1;
+  }
+  auto point = [&] {
+    return std::array<float, 3>{float(uniform(-4, width + 4)), float(uniform(-4, height + 4)),
+                                float(uniform(depth * 0.3, depth + 3))};
+  };
+  auto feed = [&] { return random() % 5 == 0 ? 0.0f : float(uniform(200, 1500)); };
+  auto start = point();
+  e.Line(0, start[0], start[1], start[2]);
+  const int moves = 6 + random() % 6;
+  for (int m = 0; m < moves; ++m) {
+    const auto p = point();
+    switch (random() % 4) {
+      case 0:
+      case 1:
+        e.Line(feed(), p[0], p[1], p[2]);
+        break;
+      case 2:  // a plunge or a lift where the tool stands
+        e.Line(feed(), start[0], start[1], p[2]);
+        break;
+      case 3: {
+        const bool tilted = random() % 4 == 0;
+        const float cx = float(uniform(0, width)), cy = float(uniform(0, height));
+        const float k = random() % 2 ? 1.0f : -1.0f;
+        const std::int32_t turns = random() % 5 == 0 ? 2 + random() % 2 : 1;
+        e.Arc(feed(), p[0], p[1], start[2], cx, cy, start[2], tilted ? 0.3f : 0.0f, 0, k,
+              float(uniform(1, 6)), turns);
+        break;
+      }
+    }
+    if (random() % 3 == 0) start = p;
+  }
+}
+
+Outcome Emulate(std::uint32_t seed, bool reference) {
+  EmulationCase e;
+  BuildCase(seed, e);
+  e.input.ReferenceScan = reference;
+  RecordingObserver observer;
+  Outcome out;
+  out.report = e.Full(observer, seed % 3 == 0);
+  const StreamSnapshot samples(*e.operation->ForceSampleStream);
+  out.samples.assign(samples.Bytes().begin(), samples.Bytes().end());
+  out.raster = observer.raster;
+  out.motion = e.MotionBytes();
+  if (e.input.Picture) out.picture.assign(e.picture.Bits().begin(), e.picture.Bits().end());
+  out.status = e.operation->Status;
+  EXPECT_TRUE(observer.errors.empty()) << "seed " << seed << ": " << observer.errors.front();
+  return out;
+}
+
+TEST(EmulationFastPath, MatchesTheLiteralScanOnSeededRandomPaths) {
+  std::int64_t steps = 0, fastSteps = 0;
+  for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+    const Outcome fast = Emulate(seed, false);
+    const Outcome literal = Emulate(seed, true);
+    ASSERT_EQ(fast.report.Result, 1) << "seed " << seed;
+    ASSERT_EQ(literal.report.Result, 1) << "seed " << seed;
+    EXPECT_EQ(fast.report.Steps, literal.report.Steps) << "seed " << seed;
+    EXPECT_EQ(literal.report.FastSteps, 0) << "seed " << seed;
+    EXPECT_FALSE(fast.raster.empty()) << "seed " << seed;
+    EXPECT_TRUE(fast.samples == literal.samples) << "seed " << seed << ": samples differ";
+    EXPECT_TRUE(fast.raster == literal.raster) << "seed " << seed << ": rasters differ";
+    EXPECT_TRUE(fast.motion == literal.motion) << "seed " << seed << ": motion streams differ";
+    EXPECT_TRUE(fast.picture == literal.picture) << "seed " << seed << ": pictures differ";
+    EXPECT_EQ(fast.status, literal.status) << "seed " << seed;
+    steps += fast.report.Steps;
+    fastSteps += fast.report.FastSteps;
+  }
+  // The paths exercise the fast path, not only the fall-backs.
+  EXPECT_GT(fastSteps, steps / 4);
+}
+
+}  // namespace
+}  // namespace wb

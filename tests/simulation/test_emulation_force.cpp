@@ -1,0 +1,483 @@
+// Full emulation runs: checks, forces, samples, the picture, the clip and stopping.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <numbers>
+#include <random>
+
+#include "emulation_fixture.h"
+#include "simulation/cutting_model.h"
+
+namespace wb {
+namespace {
+
+using testing::EmulationCase;
+using testing::RecordingObserver;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(EmulationChecks, EachFailedCheckShowsItsMessageAndLeavesNothing) {
+  using namespace emulation_text;
+  struct Case {
+    const char* name;
+    void (*spoil)(EmulationInput&);
+    std::string_view text;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"epsilon 0", [](EmulationInput& in) { in.Epsilon = 0; }, kBadEpsilon, "0,00"},
+      {"epsilon NaN", [](EmulationInput& in) { in.Epsilon = kNaN; }, kBadEpsilon, "NAN"},
+      {"no width",
+       [](EmulationInput& in) {
+         in.Contour = {{5, 0, 0, 5, 40, 0}};
+         in.FloorRadius = -2.5;  // margin −0.3
+       },
+       kBadSpanX, "-0,60"},
+      {"no height",
+       [](EmulationInput& in) {
+         in.Contour = {{0, 5, 0, 40, 5, 0}};
+         in.FloorRadius = -2.5;
+       },
+       kBadSpanY, "-0,60"},
+      {"depth", [](EmulationInput& in) { in.Depth = -1; }, kBadDepth, "-1,00"},
+      {"tool", [](EmulationInput& in) { in.ToolD = 0; }, kBadToolD, "0,00"},
+      {"rapid", [](EmulationInput& in) { in.Rapid = 0; }, kBadRapid, "0,00"},
+  };
+  for (const auto& c : cases) {
+    for (const bool full : {false, true}) {
+      EmulationCase e;
+      e.Line(600, 10, 0, 5);
+      e.Line(600, 20, 0, 5);
+      e.input.DecimalSeparator = ',';
+      c.spoil(e.input);
+      e.operation->Duration = 7;
+      e.operation->ForceSampleStream->SetSize(48);
+      e.operation->ForceSampleStream->Seek(24);
+      RecordingObserver observer;
+      const auto r = EmulateCutting(*e.operation, e.input, full, {}, observer);
+      std::string expected(c.text);
+      expected.replace(expected.find("%f"), 2, c.value);
+      EXPECT_EQ(r.Result, -1) << c.name;
+      EXPECT_EQ(r.Message, expected) << c.name;
+      ASSERT_EQ(observer.errors.size(), 1u) << c.name;
+      EXPECT_EQ(observer.errors[0], expected) << c.name;
+      EXPECT_EQ(e.operation->Duration, -1) << c.name;
+      EXPECT_EQ(e.operation->ForceSampleStream->Position(), 0) << c.name;
+      EXPECT_EQ(r.PathLength, 0) << c.name;
+      EXPECT_EQ(r.Steps, 0) << c.name;
+    }
+  }
+  // One text spelled out, byte for byte.
+  EXPECT_EQ(std::string(kNoMemory),
+            "\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0!\n\xD0\x9D\xD0\xB5\xD0\xB2\xD0\xBE"
+            "\xD0\xB7\xD0\xBC\xD0\xBE\xD0\xB6\xD0\xBD\xD0\xBE \xD1\x80\xD0\xB0\xD1\x81\xD0\xBF"
+            "\xD1\x80\xD0\xB5\xD0\xB4\xD0\xB5\xD0\xBB\xD0\xB8\xD1\x82\xD1\x8C \xD0\xBF\xD0\xB0"
+            "\xD0\xBC\xD1\x8F\xD1\x82\xD1\x8C \xD0\xB4\xD0\xBB\xD1\x8F \xD1\x8D\xD0\xBC\xD1\x83"
+            "\xD0\xBB\xD1\x8F\xD1\x86\xD0\xB8\xD0\xB8 \xD0\xBE\xD0\xB1\xD1\x80\xD0\xB0\xD0\xB1"
+            "\xD0\xBE\xD1\x82\xD0\xBA\xD0\xB8");
+}
+
+TEST(EmulationChecks, FullRunNeedsAPictureScaleAndBoundedGrids) {
+  struct Case {
+    const char* name;
+    void (*spoil)(EmulationCase&);
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"no picture width", [](EmulationCase& e) { e.WithPicture(0, 100, 12); },
+       emulation_text::kScaleTooSmall},
+      {"no room under the band", [](EmulationCase& e) { e.WithPicture(100, 12, 12); },
+       emulation_text::kScaleTooSmall},
+      {"tool of 23000 cells", [](EmulationCase& e) { e.input.ToolD = 1000; },
+       emulation_text::kNoMemory},
+  };
+  for (const auto& c : cases) {
+    EmulationCase e;
+    e.Line(600, 10, 0, 5);
+    e.Line(600, 20, 0, 5);
+    c.spoil(e);
+    RecordingObserver observer;
+    const auto r = e.Full(observer);
+    EXPECT_EQ(r.Result, -1) << c.name;
+    EXPECT_EQ(r.Message, c.text) << c.name;
+    EXPECT_EQ(e.operation->Duration, -1) << c.name;
+  }
+}
+
+// The averaged forces of the samples whose time lies in [from, to].
+std::vector<TForceSample> SamplesBetween(const std::vector<TForceSample>& all, double from,
+                                         double to) {
+  std::vector<TForceSample> out;
+  for (const auto& s : all) {
+    if (s.Time >= from && s.Time <= to) out.push_back(s);
+  }
+  return out;
+}
+
+double ToothPeriod() { return std::numbers::pi * 10 / (4 * 100 * 1000 / 60.0); }
+
+TEST(EmulationForce, FullWidthSlotCutsWithTheWholeDiameter) {
+  EmulationCase e;
+  e.Line(0, 2, 20, 15);
+  e.Line(600, 2, 20, 5);   // 1 s
+  e.Line(600, 38, 20, 5);  // along +X at 10 mm/s
+  RecordingObserver observer;
+  const auto r = e.Full(observer);
+  ASSERT_EQ(r.Result, 1);
+  EXPECT_EQ(r.Samples, r.Steps);
+  EXPECT_NEAR(r.ToothPeriod, ToothPeriod(), 1e-15);
+  const double ap = (255 - 128) / 25.5;
+  const double expected = CuttingForce(ap, 10, 10, 10 * ToothPeriod(), 1500, 0.75);
+  const auto middle = SamplesBetween(e.Samples(), 1 + 1.3, 1 + 2.3);
+  ASSERT_GT(middle.size(), 100u);
+  for (const auto& s : middle) {
+    // To the right of +X is −Y.
+    EXPECT_EQ(s.Fx, 0);
+    EXPECT_NEAR(-s.Fy, expected, 0.03 * expected);
+  }
+}
+
+TEST(EmulationForce, DiagonalSlotCountsTheDiagonalCrescent) {
+  auto slotForce = [](bool diagonal) {
+    EmulationCase e;
+    e.Line(0, 5, 5, 15);
+    e.Line(600, 5, 5, 5);
+    e.Line(600, diagonal ? 35 : 35, diagonal ? 35 : 5, 5);
+    RecordingObserver observer;
+    e.Full(observer);
+    const double cruise = diagonal ? 30 * std::sqrt(2.0) : 30;
+    const auto middle = SamplesBetween(e.Samples(), 1 + 0.35 * cruise / 10, 1 + 0.65 * cruise / 10);
+    double sum = 0;
+    for (const auto& s : middle) sum += std::hypot(s.Fx, s.Fy);
+    return sum / middle.size();
+  };
+  const double straight = slotForce(false), diagonal = slotForce(true);
+  EXPECT_NEAR(diagonal, straight, 0.04 * straight);
+}
+
+TEST(EmulationForce, StepsAboveTheMaterialWriteZeroSamples) {
+  EmulationCase e;
+  e.Line(0, 5, 5, 12);
+  e.Line(600, 35, 20, 12);
+  RecordingObserver observer;
+  const auto r = e.Full(observer);
+  const auto samples = e.Samples();
+  ASSERT_EQ(samples.size(), static_cast<std::size_t>(r.Steps));
+  for (const auto& s : samples) EXPECT_EQ(std::hypot(s.Fx, s.Fy), 0);
+  EXPECT_EQ(samples.back().Time, static_cast<float>(r.Time));
+}
+
+// FlushForceSamples as the algorithm reads, over a plain list: the reference the writer
+// (which keeps terms and drops released records in batches) must match bit for bit.
+std::vector<double> LiteralAverages(const std::vector<TCuttingStep>& steps, std::int64_t w) {
+  std::deque<TCuttingStep> list;
+  std::deque<bool> flushed;
+  std::vector<double> out;
+  auto flush = [&](bool final) {
+    const auto n = static_cast<std::int64_t>(list.size());
+    const std::int64_t last = final ? n - 1 : n - 1 - w;
+    for (std::int64_t i = 0; i <= last; ++i) {
+      if (flushed[i]) continue;
+      double fa;
+      if (w == 0) {
+        fa = list[i].Force;
+      } else {
+        double sum = 0, weight = 0;
+        for (std::int64_t m = i - w; m <= i + w - 1; ++m) {
+          const auto p = std::clamp<std::int64_t>(m, 0, n - 1);
+          const auto q = std::clamp<std::int64_t>(m + 1, 0, n - 1);
+          sum += (list[p].Force + list[q].Force) / 2 * list[p].TimeStep;
+          weight += list[p].TimeStep;
+        }
+        fa = weight > 0 ? sum / weight : sum;
+      }
+      out.push_back(fa);
+      flushed[i] = true;
+    }
+  };
+  for (const auto& step : steps) {
+    list.push_back(step);
+    flushed.push_back(false);
+    flush(false);
+    while (static_cast<std::int64_t>(list.size()) > 2 * w + 1) {
+      list.pop_front();
+      flushed.pop_front();
+    }
+  }
+  flush(true);
+  return out;
+}
+
+TEST(ForceSampleWriter, TimeWeightedWindowByHand) {
+  // w 1; forces 10, 20, 40 at times 0, 1, 3 (time steps 0, 1, 2). The first window has no
+  // weight; the last repeats the end record: ((20 + 40) / 2 · 1 + 40 · 2) / 3.
+  auto stream = NewResultStream();
+  EmulationObserver observer;
+  ForceSampleWriter writer(1, *stream, {}, 100, {}, observer);
+  const double forces[] = {10, 20, 40}, times[] = {0, 1, 3}, steps[] = {0, 1, 2};
+  for (int i = 0; i < 3; ++i) writer.AddStep({0, -1, forces[i], times[i], steps[i]});
+  EXPECT_EQ(writer.Samples(), 2);  // the last waits for a successor
+  writer.Finish();
+  const auto samples = DecodeForceSamples(StreamSnapshot(*stream).Bytes());
+  ASSERT_EQ(samples.size(), 3u);
+  EXPECT_FLOAT_EQ(samples[0].Fy, -0.0f);
+  EXPECT_FLOAT_EQ(samples[1].Fy, -30);
+  EXPECT_FLOAT_EQ(samples[2].Fy, -110.0f / 3);
+  EXPECT_FLOAT_EQ(samples[2].Time, 3);
+}
+
+TEST(ForceSampleWriter, MatchesTheLiteralWindowBitForBit) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> force(0, 500), gap(0, 0.01);
+  for (const std::int64_t w : {0, 1, 2, 7, 40}) {
+    for (const int count : {1, 2, 5, 9000}) {
+      std::vector<TCuttingStep> steps;
+      double time = 0;
+      for (int i = 0; i < count; ++i) {
+        const double dt = i % 11 == 0 ? 0 : gap(random);  // some steps take no time
+        time += dt;
+        steps.push_back({1, 0, i % 13 == 0 ? 0 : force(random), time, i == 0 ? time : dt});
+      }
+      auto stream = NewResultStream();
+      EmulationObserver observer;
+      std::vector<TForceDataItem> rows(count);
+      ForceSampleWriter writer(w, *stream, rows, 250, {}, observer);
+      for (auto& s : steps) {
+        s.MotionPos = &s - steps.data();
+        writer.AddStep(s);
+      }
+      writer.Finish();
+      const auto expected = LiteralAverages(steps, w);
+      const auto samples = DecodeForceSamples(StreamSnapshot(*stream).Bytes());
+      ASSERT_EQ(samples.size(), expected.size());
+      ASSERT_EQ(writer.RowsFilled(), expected.size());
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(samples[i].Fx, static_cast<float>(expected[i])) << "w " << w << " sample " << i;
+        ASSERT_EQ(rows[i].ForceRatio, expected[i] / 250) << "w " << w << " row " << i;
+        ASSERT_EQ(rows[i].MotionPos, static_cast<std::int64_t>(i));
+      }
+    }
+  }
+}
+
+TEST(ForceSampleWriter, RowsStopAtTheEndOfTheArrayAndLimitLinesShowOnce) {
+  auto stream = NewResultStream();
+  RecordingObserver observer;
+  std::vector<TForceDataItem> rows(2);
+  ForceSeriesSink sink{true, 100, 300, false, false};
+  ForceSampleWriter writer(0, *stream, rows, 100, sink, observer);
+  for (const double f : {50.0, 150.0, 120.0, 400.0, 10.0}) writer.AddStep({0, 1, f, 0, 0});
+  writer.Finish();
+  EXPECT_EQ(writer.Samples(), 5);
+  EXPECT_EQ(writer.RowsFilled(), 2u);
+  EXPECT_EQ(observer.points.size(), 5u);
+  EXPECT_EQ(observer.limitLines, (std::vector<std::int32_t>{kLimitTool, kLimitSpindle}));
+  EXPECT_EQ(writer.LargestAveraged(), 400);
+  EXPECT_EQ(writer.LastAveraged(), 10);
+}
+
+TEST(EmulationPicture, SlotLeavesItsDepthInBlueAndTheUncutTopAhead) {
+  EmulationCase e;
+  e.WithPicture(220, 200, 12);
+  e.input.WideContour = true;
+  e.Line(0, 2, 20, 15);
+  e.Line(600, 2, 20, 5);
+  e.Line(600, 36, 20, 5);
+  RecordingObserver observer;
+  ASSERT_EQ(e.Full(observer).Result, 1);
+  EXPECT_EQ(observer.contourPen, 3);
+  EXPECT_EQ(observer.contourSegments, 4u);
+  ASSERT_EQ(e.picture.Width(), 220);
+  ASSERT_EQ(e.picture.BitCount(), 24);
+  auto pixel = [&](double x, double y) {
+    const PicturePoint p = observer.layout.ToPixel(x, y);
+    const std::uint8_t* bgr = e.picture.ScanLine(p.Y) + 3 * p.X;
+    return avi::Colour(bgr[2]) | avi::Colour(bgr[1]) << 8 | avi::Colour(bgr[0]) << 16;
+  };
+  EXPECT_EQ(pixel(20, 20), LevelColour(128));    // the slot's floor
+  EXPECT_EQ(pixel(20, 24.3), LevelColour(128));  // within the tool's radius
+  EXPECT_EQ(pixel(20, 33), 0u);                  // never under the tool
+  EXPECT_EQ(LevelColour(255), 0x400000u);
+  EXPECT_EQ(LevelColour(0), 0xFF0000u);
+}
+
+TEST(EmulationPicture, FootprintShowsTheCellsBeforeTheStep) {
+  EmulationCase e;
+  e.WithPicture(220, 200, 12);
+  e.Line(0, 20, 20, 15);
+  e.Line(600, 20, 20, 9.5f);  // down to level Round(242.25) = 242
+  RecordingObserver observer;
+  ASSERT_EQ(e.Full(observer).Result, 1);
+  const PicturePoint p = observer.layout.ToPixel(20, 20);
+  const std::uint8_t* bgr = e.picture.ScanLine(p.Y) + 3 * p.X;
+  EXPECT_EQ(bgr[0], 255 - std::nearbyint(0.75 * 243));  // the level the step before left
+  EXPECT_EQ(bgr[1], 0);
+  EXPECT_EQ(bgr[2], 0);
+}
+
+TEST(EmulationPicture, MarkerAndMarksFollowTheOverload) {
+  struct Case {
+    double limit;
+    bool visible;
+    bool marks;
+  };
+  const Case cases[] = {{1e6, true, false}, {20, true, true}, {20, false, true}};
+  for (const auto& c : cases) {
+    EmulationCase e;
+    e.WithPicture();
+    e.input.PictureVisible = c.visible;
+    e.input.ForceLimit = c.limit;
+    e.Line(0, 2, 20, 15);
+    e.Line(600, 2, 20, 5);
+    e.Line(600, 30, 20, 5);
+    RecordingObserver observer;
+    const auto r = e.Full(observer);
+    EXPECT_EQ(observer.markPaints, 1);
+    EXPECT_EQ(observer.markerHides, 1);
+    EXPECT_EQ(!observer.marks.empty(), c.marks) << c.limit;
+    EXPECT_EQ(observer.markSize, observer.layout.ToolDiameter);
+    if (!c.visible) {
+      EXPECT_TRUE(observer.markers.empty());
+      continue;
+    }
+    EXPECT_EQ(observer.markers.size(), static_cast<std::size_t>(r.Steps));
+    bool severe = false;
+    for (const auto& m : observer.markers) {
+      severe = severe || m.State == ToolMarkerState::SeverelyOverloaded;
+      if (c.limit > 1e5) {
+        EXPECT_EQ(m.State, ToolMarkerState::Clear);
+      }
+    }
+    EXPECT_EQ(severe, c.marks);
+    // The marker stands on the tool: its corner half a tool left of and above its place.
+    const auto place = observer.layout.ToPixel(30, 20);
+    EXPECT_NEAR(observer.markers.back().Left, place.X - observer.layout.ToolDiameter / 2, 1);
+    EXPECT_NEAR(observer.markers.back().Top, place.Y - observer.layout.ToolDiameter / 2, 1);
+  }
+}
+
+TEST(EmulationPicture, PictureAndClipDoNotChangeTheResults) {
+  auto run = [](bool visual) {
+    EmulationCase e;
+    e.input.ForceLimit = 60;  // overloaded: rows, marks, lowered feeds
+    if (visual) {
+      e.WithPicture();
+      e.input.PictureVisible = true;
+      e.input.RecordClip = true;
+    }
+    e.Line(0, 2, 20, 15);
+    e.Line(600, 2, 20, 5);
+    e.Line(600, 30, 20, 5);
+    e.Arc(600, 30, 30, 5, 30, 25, 5, 0, 0, 1, 5, 1);
+    e.Line(1200, 5, 30, 4);
+    RecordingObserver observer;
+    const auto r = e.Full(observer, true);
+    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(observer.frames.empty(), !visual);
+    return std::tuple(
+        StreamSnapshot(*e.operation->ForceSampleStream).Bytes().size(),
+        [&] {
+          const StreamSnapshot s(*e.operation->ForceSampleStream);
+          return std::vector<std::uint8_t>(s.Bytes().begin(), s.Bytes().end());
+        }(),
+        e.MotionBytes(), e.operation->Status, e.operation->Duration);
+  };
+  const auto plain = run(false), visual = run(true);
+  EXPECT_GT(std::get<0>(plain), 0u);
+  EXPECT_EQ(std::get<1>(plain), std::get<1>(visual));
+  EXPECT_EQ(std::get<2>(plain), std::get<2>(visual));
+  EXPECT_EQ(std::get<3>(plain), std::get<3>(visual));
+  EXPECT_EQ(std::get<3>(plain) & OperationStatus::kFeedLowered, OperationStatus::kFeedLowered);
+  EXPECT_EQ(std::get<4>(plain), std::get<4>(visual));
+}
+
+TEST(EmulationClip, FramesEveryFifthTickAndAFailedFrameEndsTheClip) {
+  auto run = [](int failFrame, bool opens) {
+    auto e = std::make_unique<EmulationCase>();
+    e->WithPicture();
+    e->input.RecordClip = true;
+    e->input.ForceLimit = 1e6;
+    e->Line(0, 2, 20, 15);
+    e->Line(600, 2, 20, 5);
+    e->Line(600, 30, 20, 5);
+    auto observer = std::make_unique<RecordingObserver>();
+    observer->failFrame = failFrame;
+    observer->clipOpens = opens;
+    EXPECT_EQ(e->Full(*observer).Result, 1);
+    return std::pair(std::move(e), std::move(observer));
+  };
+  {
+    const auto [e, o] = run(0, true);
+    EXPECT_EQ(o->clipOpenings, 1);
+    EXPECT_EQ(o->clipClosings, 1);
+    // A tick once D / 64 of path has passed since the last (counted from the step that
+    // ticked), a frame every fifth tick, one more at the end.
+    const double ticks = (10 + 28) / (10.0 / 64);
+    EXPECT_GE(static_cast<double>(o->frames.size()), 0.8 * ticks / 5);
+    EXPECT_LE(static_cast<double>(o->frames.size()), ticks / 5 + 1);
+    EXPECT_TRUE(o->logs.empty());
+  }
+  {
+    const auto [e, o] = run(2, true);
+    EXPECT_EQ(o->frames.size(), 1u);
+    EXPECT_EQ(o->frameAttempts, 2);
+    EXPECT_EQ(o->logs, std::vector<std::string>{std::string(emulation_text::kClipFrameFailed)});
+    EXPECT_EQ(o->beeps, 1);
+    EXPECT_EQ(o->clipClosings, 1);
+  }
+  {
+    const auto [e, o] = run(0, false);
+    EXPECT_EQ(o->frameAttempts, 0);
+    EXPECT_EQ(o->clipClosings, 0);
+  }
+}
+
+TEST(EmulationStop, StopReturnsZeroAndReleasesEverything) {
+  EmulationCase e;
+  e.WithPicture();
+  e.input.RecordClip = true;
+  e.Line(0, 2, 20, 15);
+  e.Line(600, 2, 20, 5);
+  e.Line(600, 30, 20, 5);
+  RecordingObserver observer;
+  observer.tick = 1;  // every step pumps
+  observer.stopAtPump = 40;
+  const auto r = e.Full(observer);
+  EXPECT_EQ(r.Result, 0);
+  EXPECT_EQ(e.operation->Duration, -1);
+  EXPECT_EQ(observer.pumps, 40);
+  // Every step pumps, and so does the end of the first move: the 40th pump came after the
+  // 39th step.
+  EXPECT_EQ(r.Steps, 39);
+  EXPECT_EQ(e.Samples().size(), 39u);  // the window's last records are flushed too
+  EXPECT_EQ(observer.clipClosings, 1);
+  EXPECT_EQ(observer.markerHides, 1);
+  EXPECT_FALSE(observer.raster.empty());
+}
+
+TEST(EmulationProgress, PercentOfThePreviousTimeStaysWithinTheBar) {
+  EmulationCase e;
+  e.Line(0, 2, 20, 15);
+  e.Line(600, 2, 20, 5);
+  e.Line(600, 30, 20, 5);
+  RecordingObserver quiet;
+  const auto measure = e.Measure(quiet);
+  e.operation->ForceSampleStream->SetSize(measure.Steps * 12);
+  e.operation->Duration = measure.Time / 3;  // the previous time falls short
+  RecordingObserver observer;
+  EmulateCutting(*e.operation, e.input, true, {}, observer);
+  ASSERT_GE(observer.progress.size(), 3u);
+  EXPECT_EQ(observer.progress.front(), 0);
+  EXPECT_EQ(observer.progress.back(), 0);  // the bar goes back at the end
+  for (const long long p : observer.progress) {
+    EXPECT_GE(p, 0);
+    EXPECT_LE(p, 100);
+  }
+  EXPECT_NE(std::ranges::find(observer.progress, 100), observer.progress.end());
+}
+
+}  // namespace
+}  // namespace wb
