@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace chart {
 namespace {
 
@@ -126,18 +130,28 @@ void ColorGridSeries::SetNumZValues(int count) {
   Changed();
 }
 
+void AdviseHugePages(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  madvise(data, bytes, MADV_HUGEPAGE);  // a hint: failure only costs speed
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 std::size_t ColorGridSeries::StorageBytes() const {
   return single_.capacity() * sizeof(float) + double_.capacity() * sizeof(double);
 }
 
 void ColorGridSeries::Relayout(int newStride) {
   const auto cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(newStride);
-  const int keep = std::min(stride_, newStride);
+  const auto keep = static_cast<std::size_t>(std::min(stride_, newStride));
   auto move = [&](auto& values, auto fill) {
-    std::remove_reference_t<decltype(values)> out(cells, fill);
-    for (int x = 0; x < columns_; ++x) {
-      const auto from = values.begin() + static_cast<std::ptrdiff_t>(x) * stride_;
-      std::copy(from, from + keep, out.begin() + static_cast<std::ptrdiff_t>(x) * newStride);
+    std::remove_reference_t<decltype(values)> out;
+    out.assign(cells, fill);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(columns_); ++x) {
+      const auto* from = values.data() + x * static_cast<std::size_t>(stride_);
+      std::copy(from, from + keep, out.data() + x * static_cast<std::size_t>(newStride));
     }
     values = std::move(out);
   };
@@ -166,36 +180,58 @@ void ColorGridSeries::Grow(int x, int z) {
 }
 
 void ColorGridSeries::Widen() {
-  double_.assign(single_.begin(), single_.end());
-  single_.clear();
-  single_.shrink_to_fit();
+  double_.assign(single_.size(), kNaN);
+  std::copy(single_.data(), single_.data() + single_.size(), double_.data());
+  single_.reset();
   wide_ = true;
 }
 
+namespace {
+// The whole cell a coordinate names; false outside 0 .. kMaxSide - 1.
+inline bool CellIndex(double v, int& cell) {
+  if (v >= 0 && v < ColorGridSeries::kMaxSide) {
+    const int i = static_cast<int>(v);
+    if (i == v) {  // whole already: the usual case
+      cell = i;
+      return true;
+    }
+  }
+  const double r = std::nearbyint(v);
+  if (!(r >= 0 && r < ColorGridSeries::kMaxSide)) return false;
+  cell = static_cast<int>(r);
+  return true;
+}
+}  // namespace
+
 bool ColorGridSeries::AddXYZ(double x, double y, double z) {
-  const double xr = std::nearbyint(x), zr = std::nearbyint(z);
-  if (!(xr >= 0 && xr < kMaxSide && zr >= 0 && zr < kMaxSide)) return false;
-  const int xi = static_cast<int>(xr), zi = static_cast<int>(zr);
-  const auto needStride = static_cast<std::size_t>(std::max(stride_, zi + 1));
-  if (static_cast<std::size_t>(std::max(columns_, xi + 1)) * needStride > kMaxCells) return false;
-  Grow(xi, zi);
+  int xi, zi;
+  if (!CellIndex(x, xi) || !CellIndex(z, zi)) return false;
+  if (xi >= columns_ || zi >= stride_) {
+    const auto needStride = static_cast<std::size_t>(std::max(stride_, zi + 1));
+    if (static_cast<std::size_t>(std::max(columns_, xi + 1)) * needStride > kMaxCells) {
+      return false;
+    }
+    Grow(xi, zi);
+  }
   const std::size_t at = static_cast<std::size_t>(xi) * static_cast<std::size_t>(stride_) +
                          static_cast<std::size_t>(zi);
   if (!wide_) {
     const auto f = static_cast<float>(y);
-    if (static_cast<double>(f) != y && !std::isnan(y)) Widen();
+    if (static_cast<double>(f) == y || std::isnan(y)) {
+      float& cell = single_[at];
+      if (!std::isnan(cell)) rangeDirty_ = true;
+      cell = f;
+    } else {
+      Widen();
+    }
   }
-  double old;
   if (wide_) {
-    old = double_[at];
-    double_[at] = y;
-  } else {
-    old = single_[at];
-    single_[at] = static_cast<float>(y);
+    double& cell = double_[at];
+    if (!std::isnan(cell)) rangeDirty_ = true;
+    cell = y;
   }
-  if (!std::isnan(old)) rangeDirty_ = true;
-  numX_ = std::max(numX_, xi + 1);
-  numZ_ = std::max(numZ_, zi + 1);
+  if (xi >= numX_) numX_ = xi + 1;
+  if (zi >= numZ_) numZ_ = zi + 1;
   if (!rangeDirty_) range_.Include(y);
   Changed();
   return true;
@@ -210,21 +246,21 @@ double ColorGridSeries::Value(int x, int z) const {
 
 std::span<const float> ColorGridSeries::SingleColumn(int x) const {
   if (wide_ || x < 0 || x >= std::min(numX_, columns_)) return {};
-  return std::span(single_).subspan(static_cast<std::size_t>(x) * static_cast<std::size_t>(stride_),
-                                    static_cast<std::size_t>(std::min(numZ_, stride_)));
+  return {single_.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(stride_),
+          static_cast<std::size_t>(std::min(numZ_, stride_))};
 }
 
 std::span<const double> ColorGridSeries::DoubleColumn(int x) const {
   if (!wide_ || x < 0 || x >= std::min(numX_, columns_)) return {};
-  return std::span(double_).subspan(static_cast<std::size_t>(x) * static_cast<std::size_t>(stride_),
-                                    static_cast<std::size_t>(std::min(numZ_, stride_)));
+  return {double_.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(stride_),
+          static_cast<std::size_t>(std::min(numZ_, stride_))};
 }
 
 void ColorGridSeries::Clear() {
   numX_ = numZ_ = stride_ = columns_ = 0;
   wide_ = false;
-  std::vector<float>().swap(single_);
-  std::vector<double>().swap(double_);
+  single_.reset();
+  double_.reset();
   range_ = {};
   rangeDirty_ = false;
   Changed();

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/chart/grid_store.h"
 #include "platform/chart/series.h"
 
 namespace chart {
@@ -91,8 +92,8 @@ class ColorGridSeries : public Series {
   int stride_ = 0;           // cells stored per x
   int columns_ = 0;          // columns allocated
   bool wide_ = false;
-  std::vector<float> single_;
-  std::vector<double> double_;
+  GridStore<float> single_;
+  GridStore<double> double_;
   mutable Range range_;
   mutable bool rangeDirty_ = false;
   PaletteStyle paletteStyle_ = PaletteStyle::Strong;

@@ -71,12 +71,6 @@ void Series::EndUpdate() {
   }
 }
 
-void Series::Changed() {
-  if (updateDepth_ > 0) {
-    pendingChange_ = true;
-  } else if (chart_) {
-    chart_->Changed();
-  }
-}
+void Series::NotifyChart() { chart_->Changed(); }
 
 }  // namespace chart

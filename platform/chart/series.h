@@ -110,10 +110,17 @@ class Series {
  protected:
   explicit Series(SeriesKind kind, Color color);
   // Data or look changed: asks the chart to repaint (once per update bracket).
-  void Changed();
+  void Changed() {
+    if (updateDepth_ > 0) {
+      pendingChange_ = true;
+    } else if (chart_) {
+      NotifyChart();
+    }
+  }
 
  private:
   friend class Chart;
+  void NotifyChart();
 
   SeriesKind kind_;
   std::string name_;

@@ -52,7 +52,9 @@ class ColumnDecimator {
       Break();
       return;
     }
-    const double key = std::clamp(std::floor(pt.x()), lo_, hi_);
+    // Columns counted from a point left of every clamped x, so truncation is floor.
+    const double key =
+        static_cast<double>(static_cast<long long>(std::clamp(pt.x(), lo_, hi_) - lo_ + 1.0));
     if (!inRun_ || key != key_) {
       EmitRun();
       inRun_ = true;
@@ -111,6 +113,21 @@ class ColumnDecimator {
   bool minFirst_ = true;
 };
 
+// An axis scale as pixel = a·value + b.
+struct Linear {
+  explicit Linear(const AxisScale& s) {
+    if (s.max == s.min) {
+      a = 0;
+      b = (s.startPixel + s.endPixel) / 2;
+    } else {
+      a = (s.endPixel - s.startPixel) / (s.max - s.min);
+      b = s.startPixel - s.min * a;
+    }
+  }
+  double operator()(double v) const { return a * v + b; }
+  double a, b;
+};
+
 struct Scales {
   const AxisScale& h;
   const AxisScale& v;
@@ -135,9 +152,21 @@ void PaintLines(const PaintContext& ctx, const LineSeries& s) {
     p.setRenderHint(QPainter::Antialiasing, xs.size() < 5000 && !ctx.View3D());
     const Rect& plot = ctx.layout.plot;
     ColumnDecimator line(p, ctx.View3D() ? -kGuard : plot.x, ctx.View3D() ? kGuard : plot.Right());
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-      if (s.Stairs() && i > 0) line.Add(MapXY(ctx, sc, xs[i], ys[i - 1]));
-      line.Add(MapXY(ctx, sc, xs[i], ys[i]));
+    if (ctx.View3D()) {
+      for (std::size_t i = 0; i < xs.size(); ++i) {
+        if (s.Stairs() && i > 0) line.Add(MapXY(ctx, sc, xs[i], ys[i - 1]));
+        line.Add(MapXY(ctx, sc, xs[i], ys[i]));
+      }
+    } else {
+      // Flat: pixel = a·value + b on each axis, without the projection.
+      const Linear hx(sc.h), vy(sc.v);
+      double prevY = 0;
+      for (std::size_t i = 0; i < xs.size(); ++i) {
+        const double px = hx(xs[i]), py = vy(ys[i]);
+        if (s.Stairs() && i > 0) line.Add(QPointF(px, prevY));
+        line.Add(QPointF(px, py));
+        prevY = py;
+      }
     }
   }
   const PointerLook& ptr = s.Pointer();
