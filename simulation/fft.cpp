@@ -185,7 +185,10 @@ __attribute__((target("avx2"))) void RunPassesAvx2(TComplex* x, TComplex* y, int
                                                    const std::vector<Pass>& passes) {
   RunPasses(x, y, order, passes);
 }
-bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+bool HasAvx2() {
+  __builtin_cpu_init();  // harmless when done, needed if this runs before static constructors
+  return __builtin_cpu_supports("avx2");
+}
 #else
 void RunPassesAvx2(TComplex* x, TComplex* y, int order, const std::vector<Pass>& passes) {
   RunPasses(x, y, order, passes);
