@@ -9,8 +9,8 @@
 
 namespace wb {
 
-std::array<std::uint8_t, kForceSampleSize> EncodeForceSample(const TForceSample& sample) {
-  std::array<std::uint8_t, kForceSampleSize> bytes;
+std::array<std::uint8_t, TForceSample::Size> EncodeForceSample(const TForceSample& sample) {
+  std::array<std::uint8_t, TForceSample::Size> bytes;
   PutLE(std::span(bytes), 0, sample.Fx);
   PutLE(std::span(bytes), 4, sample.Fy);
   PutLE(std::span(bytes), 8, sample.Time);
@@ -18,9 +18,9 @@ std::array<std::uint8_t, kForceSampleSize> EncodeForceSample(const TForceSample&
 }
 
 std::vector<TForceSample> DecodeForceSamples(std::span<const std::uint8_t> bytes) {
-  std::vector<TForceSample> samples(bytes.size() / kForceSampleSize);
+  std::vector<TForceSample> samples(bytes.size() / TForceSample::Size);
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    const std::size_t at = i * kForceSampleSize;
+    const std::size_t at = i * TForceSample::Size;
     samples[i] = {GetLE<float>(bytes, at), GetLE<float>(bytes, at + 4),
                   GetLE<float>(bytes, at + 8)};
   }

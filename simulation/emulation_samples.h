@@ -19,10 +19,10 @@ class EmulationObserver;
 // The record of the force-sample stream: singles Fx, Fy (kgf) and Time (s), little
 // endian, back to back from position 0, one per raster step.
 struct TForceSample {
+  static constexpr std::size_t Size = 12;  // bytes in the stream
   float Fx = 0, Fy = 0, Time = 0;
 };
-inline constexpr std::size_t kForceSampleSize = 12;
-std::array<std::uint8_t, kForceSampleSize> EncodeForceSample(const TForceSample& sample);
+std::array<std::uint8_t, TForceSample::Size> EncodeForceSample(const TForceSample& sample);
 // Every whole sample of the bytes (a cut-off tail is ignored).
 std::vector<TForceSample> DecodeForceSamples(std::span<const std::uint8_t> bytes);
 

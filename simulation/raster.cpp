@@ -125,126 +125,133 @@ CutTally HeightRaster::ScanSquare(const ToolStencil& disc, const Cell& step,
   return tally;
 }
 
-// The step's levels in the form the byte loops compare with.
-struct HeightRaster::Levels {
-  Levels(std::int64_t previousLevel, std::int64_t level, bool lower)
-      : previous(previousLevel), lower(lower) {
-    // Cells above the previous level count: those at or above previous + 1, nothing when
-    // that is above the top of the block.
-    counting = previousLevel < 255;
-    countFrom = static_cast<std::uint8_t>(std::clamp<std::int64_t>(previousLevel + 1, 0, 255));
-    top = static_cast<std::uint8_t>(std::clamp<std::int64_t>(level, 0, 255));
-  }
-  std::int64_t previous;
-  bool lower;
-  bool counting;
-  std::uint8_t countFrom;
-  std::uint8_t top;
-};
-
 namespace {
 
-// The byte loop of a run: cells at or above countFrom counted with their heights, cells
-// above top noted and (with Lower) cut down to top.
+// The byte loop over the runs of one step: cells at or above countFrom are counted with
+// their heights, cells above top noted and (with Lower) cut down to top.
 template <bool Count, bool Lower>
-inline void ScanBytes(std::uint8_t* cells, std::size_t n, std::uint8_t countFrom, std::uint8_t top,
-                      std::uint32_t& count, std::uint32_t& heights, std::uint8_t& above) {
-  std::uint32_t c = 0, s = 0;
-  std::uint8_t a = 0;
-  for (std::size_t r = 0; r < n; ++r) {
-    const std::uint8_t h = cells[r];
-    if constexpr (Count) {
-      const std::uint32_t counts = h >= countFrom;
-      c += counts;
-      s += counts * h;
+struct RunScanner {
+  std::uint8_t* cells;
+  std::int64_t rows;
+  std::uint8_t countFrom, top;
+  std::uint64_t count = 0, heights = 0;
+  std::uint8_t above = 0;
+
+  void Scan(std::uint8_t* p, std::size_t n) {
+    std::uint32_t c = 0, s = 0;  // a run is one disc column: no overflow
+    std::uint8_t a = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+      const std::uint8_t h = p[r];
+      if constexpr (Count) {
+        const std::uint32_t counts = h >= countFrom;
+        c += counts;
+        s += counts * h;
+      }
+      a |= h > top;
+      if constexpr (Lower) p[r] = h < top ? h : top;
     }
-    a |= h > top;
-    if constexpr (Lower) cells[r] = h < top ? h : top;
+    count += c;
+    heights += s;
+    above |= a;
   }
-  count += c;
-  heights += s;
-  above |= a;
-}
+  // Rows [first, last] of column i, cut to the raster's rows.
+  void Run(std::int64_t i, std::int64_t first, std::int64_t last) {
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min<std::int64_t>(last, rows - 1);
+    if (first <= last) Scan(cells + i * rows + first, static_cast<std::size_t>(last - first + 1));
+  }
+};
 
 }  // namespace
 
-inline void HeightRaster::ScanRun(std::int64_t i, std::int64_t first, std::int64_t last,
-                                  const Levels& levels, CutTally& tally) {
-  first = std::max<std::int64_t>(first, 0);
-  last = std::min<std::int64_t>(last, nY_ - 1);
-  if (first > last) return;
-  std::uint8_t* cells = cells_.data() + Index(i, first);
-  const auto n = static_cast<std::size_t>(last - first + 1);
-  std::uint32_t count = 0, heights = 0;
-  std::uint8_t above = 0;
-  if (levels.counting) {
-    if (levels.lower) {
-      ScanBytes<true, true>(cells, n, levels.countFrom, levels.top, count, heights, above);
-    } else {
-      ScanBytes<true, false>(cells, n, levels.countFrom, levels.top, count, heights, above);
-    }
-  } else if (levels.lower) {
-    ScanBytes<false, true>(cells, n, levels.countFrom, levels.top, count, heights, above);
-  } else {
-    ScanBytes<false, false>(cells, n, levels.countFrom, levels.top, count, heights, above);
+// Runs body(scanner) with the scanner for the step's levels and sums up what it found.
+template <typename Body>
+CutTally HeightRaster::Tally(std::int64_t previousLevel, std::int64_t level, bool lower,
+                             Body&& body) {
+  // Cells above the previous level count: those at or above previous + 1, none when that
+  // is above the top of the block. Steps cut only at levels 0..254.
+  const bool counting = previousLevel < 255;
+  const auto countFrom =
+      static_cast<std::uint8_t>(std::clamp<std::int64_t>(previousLevel + 1, 0, 255));
+  const auto top = static_cast<std::uint8_t>(std::clamp<std::int64_t>(level, 0, 255));
+  auto run = [&](auto scanner) {
+    body(scanner);
+    CutTally tally;
+    tally.Count = static_cast<std::int64_t>(scanner.count);
+    tally.Sum = static_cast<std::int64_t>(scanner.heights) -
+                static_cast<std::int64_t>(scanner.count) * previousLevel;
+    tally.Changed = scanner.above != 0;
+    return tally;
+  };
+  std::uint8_t* cells = cells_.data();
+  if (counting) {
+    if (lower) return run(RunScanner<true, true>{cells, nY_, countFrom, top});
+    return run(RunScanner<true, false>{cells, nY_, countFrom, top});
   }
-  tally.Count += count;
-  tally.Sum += std::int64_t{heights} - std::int64_t{count} * levels.previous;
-  tally.Changed = tally.Changed || above != 0;
+  if (lower) return run(RunScanner<false, true>{cells, nY_, countFrom, top});
+  return run(RunScanner<false, false>{cells, nY_, countFrom, top});
 }
 
 CutTally HeightRaster::ScanDisc(const ToolStencil& disc, const Cell& step,
                                 std::int64_t previousLevel, bool lower) {
-  CutTally tally;
-  const Levels levels(previousLevel, step.h, lower);
   const std::int32_t nD = disc.Size();
   const std::int64_t i0 = step.i - nD / 2;
   const std::int64_t j0 = step.j - nD / 2;
   const auto aFirst = static_cast<std::int32_t>(std::max<std::int64_t>(0, -i0));
   const auto aEnd = static_cast<std::int32_t>(std::min<std::int64_t>(nD, nX_ - i0));
-  for (std::int32_t a = aFirst; a < aEnd; ++a) {
-    ScanRun(i0 + a, j0 + disc.Low(a), j0 + disc.High(a), levels, tally);
-  }
-  return tally;
+  return Tally(previousLevel, step.h, lower, [&](auto& scanner) {
+    for (std::int32_t a = aFirst; a < aEnd; ++a) {
+      scanner.Run(i0 + a, j0 + disc.Low(a), j0 + disc.High(a));
+    }
+  });
 }
 
 CutTally HeightRaster::ScanCrescent(const ToolStencil& disc, const Cell& step, const Cell& previous,
                                     bool lower) {
-  CutTally tally;
-  const Levels levels(previous.h, step.h, lower);
   const std::int32_t nD = disc.Size();
   const std::int64_t i0 = step.i - nD / 2;
   const std::int64_t j0 = step.j - nD / 2;
   const std::int64_t di = step.i - previous.i, dj = step.j - previous.j;
   if (di >= -1 && di <= 1 && dj >= -1 && dj <= 1) {
     // A move to a neighbour: the crescent's runs are known in advance.
-    for (const ToolStencil::Run& run : disc.Crescent(static_cast<int>(di), static_cast<int>(dj))) {
-      const std::int64_t i = i0 + run.A;
-      if (i < 0 || i >= nX_) continue;
-      ScanRun(i, j0 + run.First, j0 + run.Last, levels, tally);
-    }
-    return tally;
+    const auto runs = disc.Crescent(static_cast<int>(di), static_cast<int>(dj));
+    const bool inside = i0 >= 0 && i0 + nD <= nX_ && j0 >= 0 && j0 + nD <= nY_;
+    return Tally(previous.h, step.h, lower, [&](auto& scanner) {
+      if (inside) {
+        std::uint8_t* origin = cells_.data() + Index(i0, j0);
+        for (const ToolStencil::Run& run : runs) {
+          scanner.Scan(origin + std::int64_t{run.A} * nY_ + run.First,
+                       static_cast<std::size_t>(run.Last - run.First + 1));
+        }
+        return;
+      }
+      for (const ToolStencil::Run& run : runs) {
+        const std::int64_t i = i0 + run.A;
+        if (i >= 0 && i < nX_) scanner.Run(i, j0 + run.First, j0 + run.Last);
+      }
+    });
   }
   const std::int64_t pi0 = previous.i - nD / 2;
   const std::int64_t pj0 = previous.j - nD / 2;
   const auto aFirst = static_cast<std::int32_t>(std::max<std::int64_t>(0, -i0));
   const auto aEnd = static_cast<std::int32_t>(std::min<std::int64_t>(nD, nX_ - i0));
-  for (std::int32_t a = aFirst; a < aEnd; ++a) {
-    const std::int64_t i = i0 + a;
-    const std::int64_t first = j0 + disc.Low(a);
-    const std::int64_t last = j0 + disc.High(a);
-    const std::int64_t old = i - pi0;  // the same column in the previous disc
-    if (old < 0 || old >= nD) {
-      ScanRun(i, first, last, levels, tally);
-      continue;
+  return Tally(previous.h, step.h, lower, [&](auto& scanner) {
+    for (std::int32_t a = aFirst; a < aEnd; ++a) {
+      const std::int64_t i = i0 + a;
+      const std::int64_t first = j0 + disc.Low(a);
+      const std::int64_t last = j0 + disc.High(a);
+      const std::int64_t old = i - pi0;  // the same column in the previous disc
+      if (old < 0 || old >= nD) {
+        scanner.Run(i, first, last);
+        continue;
+      }
+      const std::int64_t oldFirst = pj0 + disc.Low(static_cast<std::int32_t>(old));
+      const std::int64_t oldLast = pj0 + disc.High(static_cast<std::int32_t>(old));
+      // The new run less the old one: the part below it and the part above it.
+      scanner.Run(i, first, std::min(last, oldFirst - 1));
+      scanner.Run(i, std::max(first, oldLast + 1), last);
     }
-    const std::int64_t oldFirst = pj0 + disc.Low(static_cast<std::int32_t>(old));
-    const std::int64_t oldLast = pj0 + disc.High(static_cast<std::int32_t>(old));
-    // The new run less the old one: the part below it and the part above it.
-    ScanRun(i, first, std::min(last, oldFirst - 1), levels, tally);
-    ScanRun(i, std::max(first, oldLast + 1), last, levels, tally);
-  }
-  return tally;
+  });
 }
 
 }  // namespace wb

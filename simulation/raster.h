@@ -105,10 +105,8 @@ class HeightRaster {
     return static_cast<std::size_t>(i) * static_cast<std::size_t>(nY_) +
            static_cast<std::size_t>(j);
   }
-  struct Levels;
-  // One run of rows [first, last] of column i, cut to the raster.
-  void ScanRun(std::int64_t i, std::int64_t first, std::int64_t last, const Levels& levels,
-               CutTally& tally);
+  template <typename Body>
+  CutTally Tally(std::int64_t previousLevel, std::int64_t level, bool lower, Body&& body);
 
   std::int32_t nX_, nY_;
   std::vector<std::uint8_t> cells_;

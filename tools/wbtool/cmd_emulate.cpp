@@ -12,6 +12,7 @@
 #include "platform/avi/dib.h"
 #include "simulation/cutting_model.h"
 #include "simulation/emulation.h"
+#include "simulation/emulation_samples.h"
 #include "tools/wbtool/commands.h"
 
 namespace wbtool {
@@ -279,7 +280,7 @@ int Emulate(Args args, std::ostream& out) {
   } else if (c.Run == "full") {
     report = wb::EmulateCutting(*operation, input, false, {}, observer);
     if (report.Result > 0) {
-      operation->ForceSampleStream->SetSize(report.Steps * 12);
+      operation->ForceSampleStream->SetSize(report.Steps * wb::TForceSample::Size);
       wb::TForceDataItem1DArray rows(c.Protection ? report.Steps : 0);
       report = wb::EmulateCutting(*operation, input, true, rows, observer);
       operation->ForceSampleStream->Truncate();
@@ -289,7 +290,7 @@ int Emulate(Args args, std::ostream& out) {
     // passes while the feed keeps being lowered.
     report = wb::EmulateCutting(*operation, input, false, {}, observer);
     if (report.Result > 0) {
-      operation->ForceSampleStream->SetSize(report.Steps * 12);
+      operation->ForceSampleStream->SetSize(report.Steps * wb::TForceSample::Size);
       wb::TForceDataItem1DArray rows(c.Protection ? report.Steps : 0);
       for (int pass = 1; pass <= 3; ++pass) {
         report = wb::EmulateCutting(*operation, input, true, rows, observer);
