@@ -12,9 +12,9 @@ namespace wb {
 // along the rows. Radix-4 passes (a four-point DFT and three twiddle products), then one
 // radix-2 pass when log2 M is odd.
 //
-// The arithmetic runs on vectors of two complex rows. Each lane does exactly the scalar
-// operations of the formula (no contraction, no reassociation), so the wide kernel that
-// machines with AVX2 get and the portable one give the same bits.
+// The arithmetic runs on vectors of one complex row (portable) or two (machines with
+// AVX2). Each lane does exactly the scalar operations of the formula (no contraction, no
+// reassociation), so both kernels give the same numbers.
 
 namespace {
 
@@ -22,30 +22,58 @@ namespace {
 // calling convention without AVX does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+typedef double V2 __attribute__((vector_size(16)));  // one complex row: re, im
 typedef double V4 __attribute__((vector_size(32)));  // two complex rows: re, im, re, im
+typedef long long Lanes2 __attribute__((vector_size(16)));
 typedef long long Lanes4 __attribute__((vector_size(32)));
 
 #define WB_FFT_INLINE [[gnu::always_inline]] inline
 
-WB_FFT_INLINE V4 Load2(const TComplex* p) {
-  V4 v;
+template <class V>
+constexpr std::size_t kRows = sizeof(V) / sizeof(TComplex);
+
+template <class V>
+WB_FFT_INLINE V Load(const TComplex* p) {
+  V v;
   std::memcpy(&v, static_cast<const void*>(p), sizeof v);
   return v;
 }
-WB_FFT_INLINE void Store2(TComplex* p, const V4& v) {
+template <class V>
+WB_FFT_INLINE V Load(const double* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V>
+WB_FFT_INLINE void Store(TComplex* p, const V& v) {
   std::memcpy(static_cast<void*>(p), &v, sizeof v);
 }
-// Rows p and p + gap side by side; and back.
-WB_FFT_INLINE V4 LoadApart(const TComplex* p, std::size_t gap) {
-  return V4{p[0].re, p[0].im, p[gap].re, p[gap].im};
+template <class V>
+WB_FFT_INLINE V Swap(const V& v) {
+  if constexpr (kRows<V> == 1) {
+    return __builtin_shuffle(v, Lanes2{1, 0});
+  } else {
+    return __builtin_shuffle(v, Lanes4{1, 0, 3, 2});
+  }
 }
-WB_FFT_INLINE void StoreApart(TComplex* p, std::size_t gap, const V4& v) {
-  p[0] = {v[0], v[1]};
-  p[gap] = {v[2], v[3]};
-}
-WB_FFT_INLINE V4 Swap(const V4& v) { return __builtin_shuffle(v, Lanes4{1, 0, 3, 2}); }
 // i·(re, im) = (−im, re), in each row.
-WB_FFT_INLINE V4 TimesI(const V4& v) { return Swap(v) * V4{-1, 1, -1, 1}; }
+template <class V>
+WB_FFT_INLINE V TimesI(const V& v) {
+  if constexpr (kRows<V> == 1) {
+    return Swap(v) * V{-1, 1};
+  } else {
+    return Swap(v) * V{-1, 1, -1, 1};
+  }
+}
+// The two factors (see Pass) of one twiddle in every row.
+template <class V>
+WB_FFT_INLINE V Broadcast(const double* pair) {
+  if constexpr (kRows<V> == 1) {
+    return V{pair[0], pair[1]};
+  } else {
+    return V{pair[0], pair[1], pair[0], pair[1]};
+  }
+}
 
 // A twiddle w is kept as the two factors of a product: a·w = a·(w.re, w.re) +
 // swap(a)·(−w.im, w.im), that is (a.re·w.re − a.im·w.im, a.im·w.re + a.re·w.im).
@@ -72,118 +100,111 @@ TComplex UnitRoot(std::size_t t, std::size_t size) {
   return {std::cos(angle), std::sin(angle)};
 }
 
-WB_FFT_INLINE V4 Mul(const V4& a, const V4& re, const V4& im) { return a * re + Swap(a) * im; }
+template <class V>
+WB_FFT_INLINE V Mul(const V& a, const V& re, const V& im) {
+  return a * re + Swap(a) * im;
+}
 
-// The four-point DFT of a, b, c, d (any two rows per vector) with its twiddles:
-//   (a + c) + (b + d),  W^p·((a − c) + i(b − d)),  W^2p·((a + c) − (b + d)),
-//   W^3p·((a − c) − i(b − d)).
+// The four-point DFT of a, b, c, d (row by row) before its twiddles:
+//   (a + c) + (b + d),  (a − c) + i(b − d),  (a + c) − (b + d),  (a − c) − i(b − d);
+// the second, third and fourth are then multiplied by W^p, W^2p and W^3p.
+template <class V>
 struct Four {
-  V4 y0, y1, y2, y3;
+  V y0, y1, y2, y3;
 };
-WB_FFT_INLINE Four Butterfly(const V4& a, const V4& b, const V4& c, const V4& d) {
-  const V4 apc = a + c, amc = a - c, bpd = b + d, ibmd = TimesI(b - d);
+template <class V>
+WB_FFT_INLINE Four<V> Butterfly(const V& a, const V& b, const V& c, const V& d) {
+  const V apc = a + c, amc = a - c, bpd = b + d, ibmd = TimesI(b - d);
   return {apc + bpd, amc + ibmd, apc - bpd, amc - ibmd};
+}
+
+// First pass of the wide kernel: two values of p side by side, so that the twiddles of
+// p and p + 1 load as one vector; their results go to rows 4p + k and 4(p + 1) + k.
+WB_FFT_INLINE void FirstPassPairs(const TComplex* x, TComplex* y, const Pass& pass) {
+  const std::size_t m = pass.length / 4;
+  for (std::size_t p = 0; p < m; p += 2) {
+    const TComplex* in = x + p;
+    Four<V4> f =
+        Butterfly(Load<V4>(in), Load<V4>(in + m), Load<V4>(in + 2 * m), Load<V4>(in + 3 * m));
+    f.y1 = Mul(f.y1, Load<V4>(pass.real[0].data() + 2 * p), Load<V4>(pass.imag[0].data() + 2 * p));
+    f.y2 = Mul(f.y2, Load<V4>(pass.real[1].data() + 2 * p), Load<V4>(pass.imag[1].data() + 2 * p));
+    f.y3 = Mul(f.y3, Load<V4>(pass.real[2].data() + 2 * p), Load<V4>(pass.imag[2].data() + 2 * p));
+    TComplex* out = y + 4 * p;
+    const V4* rows[4] = {&f.y0, &f.y1, &f.y2, &f.y3};
+    for (int k = 0; k < 4; ++k) {
+      out[k] = {(*rows[k])[0], (*rows[k])[1]};
+      out[k + 4] = {(*rows[k])[2], (*rows[k])[3]};
+    }
+  }
 }
 
 // One radix-4 pass: sub-transforms of n points at stride s; with m = n/4, for p < m and
 // q < s the points at q + s(p + km), k = 0..3, go to q + s(4p + k).
+template <class V>
 WB_FFT_INLINE void Radix4PassBody(const TComplex* x, TComplex* y, std::size_t s, const Pass& pass) {
   const std::size_t m = pass.length / 4;
+  if constexpr (kRows<V> == 2) {
+    if (s == 1 && m >= 2) return FirstPassPairs(x, y, pass);
+    if (s == 1) return Radix4PassBody<V2>(x, y, s, pass);  // n = 4: a single row
+  }
   const std::size_t quarter = s * m;
-  if (s == 1 && m >= 2) {
-    // First pass: pairs of p side by side, the twiddles of p and p + 1 load as one vector.
-    for (std::size_t p = 0; p < m; p += 2) {
-      const TComplex* in = x + p;
-      Four f = Butterfly(Load2(in), Load2(in + quarter), Load2(in + 2 * quarter),
-                         Load2(in + 3 * quarter));
-      V4 re, im;
-      std::memcpy(&re, pass.real[0].data() + 2 * p, sizeof re);
-      std::memcpy(&im, pass.imag[0].data() + 2 * p, sizeof im);
-      f.y1 = Mul(f.y1, re, im);
-      std::memcpy(&re, pass.real[1].data() + 2 * p, sizeof re);
-      std::memcpy(&im, pass.imag[1].data() + 2 * p, sizeof im);
-      f.y2 = Mul(f.y2, re, im);
-      std::memcpy(&re, pass.real[2].data() + 2 * p, sizeof re);
-      std::memcpy(&im, pass.imag[2].data() + 2 * p, sizeof im);
-      f.y3 = Mul(f.y3, re, im);
-      // Rows 4p + k and 4(p + 1) + k.
-      TComplex* out = y + 4 * p;
-      StoreApart(out, 4, f.y0);
-      StoreApart(out + 1, 4, f.y1);
-      StoreApart(out + 2, 4, f.y2);
-      StoreApart(out + 3, 4, f.y3);
-    }
-    return;
-  }
-  if (s == 1) {
-    // n = 4: one four-point DFT, twiddles 1; the vectors carry one row.
-    const Four f =
-        Butterfly(LoadApart(x, 0), LoadApart(x + 1, 0), LoadApart(x + 2, 0), LoadApart(x + 3, 0));
-    y[0] = {f.y0[0], f.y0[1]};
-    y[1] = {f.y1[0], f.y1[1]};
-    y[2] = {f.y2[0], f.y2[1]};
-    y[3] = {f.y3[0], f.y3[1]};
-    return;
-  }
-  // Later passes: s is a power of four, so pairs of q side by side share their twiddles.
   for (std::size_t p = 0; p < m; ++p) {
     const TComplex* in = x + s * p;
     TComplex* out = y + 4 * s * p;
-    V4 re[3], im[3];
-    for (int k = 0; k < 3; ++k) {
-      const double* r = pass.real[k].data() + 2 * p;
-      const double* i = pass.imag[k].data() + 2 * p;
-      re[k] = V4{r[0], r[1], r[0], r[1]};
-      im[k] = V4{i[0], i[1], i[0], i[1]};
-    }
-    for (std::size_t q = 0; q < s; q += 2) {
-      Four f = Butterfly(Load2(in + q), Load2(in + q + quarter), Load2(in + q + 2 * quarter),
-                         Load2(in + q + 3 * quarter));
+    const V re1 = Broadcast<V>(pass.real[0].data() + 2 * p);
+    const V im1 = Broadcast<V>(pass.imag[0].data() + 2 * p);
+    const V re2 = Broadcast<V>(pass.real[1].data() + 2 * p);
+    const V im2 = Broadcast<V>(pass.imag[1].data() + 2 * p);
+    const V re3 = Broadcast<V>(pass.real[2].data() + 2 * p);
+    const V im3 = Broadcast<V>(pass.imag[2].data() + 2 * p);
+    for (std::size_t q = 0; q < s; q += kRows<V>) {
+      Four<V> f = Butterfly(Load<V>(in + q), Load<V>(in + q + quarter),
+                            Load<V>(in + q + 2 * quarter), Load<V>(in + q + 3 * quarter));
       if (p != 0) {  // W^0 = 1
-        f.y1 = Mul(f.y1, re[0], im[0]);
-        f.y2 = Mul(f.y2, re[1], im[1]);
-        f.y3 = Mul(f.y3, re[2], im[2]);
+        f.y1 = Mul(f.y1, re1, im1);
+        f.y2 = Mul(f.y2, re2, im2);
+        f.y3 = Mul(f.y3, re3, im3);
       }
-      Store2(out + q, f.y0);
-      Store2(out + q + s, f.y1);
-      Store2(out + q + 2 * s, f.y2);
-      Store2(out + q + 3 * s, f.y3);
+      Store(out + q, f.y0);
+      Store(out + q + s, f.y1);
+      Store(out + q + 2 * s, f.y2);
+      Store(out + q + 3 * s, f.y3);
     }
   }
 }
 
 // The last pass of an odd order: two-point transforms at stride s = M/2 (s ≥ 1).
+template <class V>
 WB_FFT_INLINE void Radix2PassBody(const TComplex* x, TComplex* y, std::size_t s) {
-  if (s == 1) {
-    y[0] = {x[0].re + x[1].re, x[0].im + x[1].im};
-    y[1] = {x[0].re - x[1].re, x[0].im - x[1].im};
-    return;
+  if constexpr (kRows<V> == 2) {
+    if (s == 1) return Radix2PassBody<V2>(x, y, s);
   }
-  for (std::size_t q = 0; q < s; q += 2) {
-    const V4 a = Load2(x + q), b = Load2(x + q + s);
-    Store2(y + q, a + b);
-    Store2(y + q + s, a - b);
+  for (std::size_t q = 0; q < s; q += kRows<V>) {
+    const V a = Load<V>(x + q), b = Load<V>(x + q + s);
+    Store(y + q, a + b);
+    Store(y + q + s, a - b);
   }
 }
 
+template <class V>
 WB_FFT_INLINE void RunPasses(TComplex* x, TComplex* y, int order, const std::vector<Pass>& passes) {
   std::size_t stride = 1;
   for (const Pass& pass : passes) {
-    Radix4PassBody(x, y, stride, pass);
+    Radix4PassBody<V>(x, y, stride, pass);
     std::swap(x, y);
     stride *= 4;
   }
-  if (order % 2) Radix2PassBody(x, y, stride);
+  if (order % 2) Radix2PassBody<V>(x, y, stride);
 }
 
 void RunPassesPortable(TComplex* x, TComplex* y, int order, const std::vector<Pass>& passes) {
-  RunPasses(x, y, order, passes);
+  RunPasses<V2>(x, y, order, passes);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2"))) void RunPassesAvx2(TComplex* x, TComplex* y, int order,
                                                    const std::vector<Pass>& passes) {
-  RunPasses(x, y, order, passes);
+  RunPasses<V4>(x, y, order, passes);
 }
 bool HasAvx2() {
   __builtin_cpu_init();  // harmless when done, needed if this runs before static constructors
@@ -191,7 +212,7 @@ bool HasAvx2() {
 }
 #else
 void RunPassesAvx2(TComplex* x, TComplex* y, int order, const std::vector<Pass>& passes) {
-  RunPasses(x, y, order, passes);
+  RunPasses<V4>(x, y, order, passes);
 }
 bool HasAvx2() { return false; }
 #endif
