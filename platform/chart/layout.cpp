@@ -182,6 +182,7 @@ Sides AxisRoom(const Chart& chart, const std::vector<AxisLayout>& axes, const Te
 void LayoutAxes(const Chart& chart, ChartLayout& layout, const TextMeasurer& m) {
   layout.depthPixels =
       chart.View().enabled ? std::max(0, layout.plot.w * chart.View().depthPercent / 100) : 0;
+  layout.projection = Projection(layout.plot, layout.depthPixels, chart.View());
   for (AxisLayout& al : layout.axes) {
     const Axis& axis = *al.axis;
     al.scale = ScaleFor(axis, layout.plot, layout.depthPixels);
@@ -189,7 +190,14 @@ void LayoutAxes(const Chart& chart, ChartLayout& layout, const TextMeasurer& m) 
     al.drawn = axis.Visible() && (!axis.IsDepth() || DepthShown(chart, axis));
     al.labels.clear();
     if (al.drawn) {
-      const double length = std::fabs(al.scale.endPixel - al.scale.startPixel);
+      double length = std::fabs(al.scale.endPixel - al.scale.startPixel);
+      if (axis.IsDepth()) {
+        // Labels are spaced along the depth axis as it appears on the screen.
+        const PointF a = layout.projection.Project(layout.plot.Right(), layout.plot.y, 0);
+        const PointF b =
+            layout.projection.Project(layout.plot.Right(), layout.plot.y, layout.depthPixels);
+        length = std::hypot(b.x - a.x, b.y - a.y);
+      }
       al.labels = MakeAxisLabels(chart, axis, al.scale, length, m);
     }
     al.labelExtent = LabelExtent(axis, al.labels, m);

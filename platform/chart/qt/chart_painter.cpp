@@ -45,12 +45,12 @@ void PaintLegend(const PaintContext& ctx) {
     int textX = item.rect.x + 4;
     if (!item.checkBox.Empty()) {
       const QRectF cb(item.checkBox.x, item.checkBox.y, item.checkBox.w - 1, item.checkBox.h - 1);
-      p.setPen(QPen(ToQColor(legend.font.color), 1));
+      p.setPen(QPen(ToQColor(item.textColor), 1));
       p.setBrush(
           ToQColor(legend.background.clear ? ctx.chart.Background() : legend.background.color));
       p.drawRect(cb);
       if (item.checked) {
-        p.setPen(QPen(ToQColor(legend.font.color), 2));
+        p.setPen(QPen(ToQColor(item.textColor), 2));
         p.drawLine(QPointF(cb.left() + 2, cb.center().y()),
                    QPointF(cb.center().x(), cb.bottom() - 2));
         p.drawLine(QPointF(cb.center().x(), cb.bottom() - 2),
