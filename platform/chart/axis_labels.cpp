@@ -75,7 +75,7 @@ std::vector<AxisLabel> MakeAxisLabels(const Chart& chart, const Axis& axis, cons
   if (axis.LabelStyle() == AxisLabelStyle::Text) return out;
 
   const double min = scale.min, max = scale.max;
-  if (!std::isfinite(min) || !std::isfinite(max) || max < min) return out;
+  if (!std::isfinite(max - min) || max < min) return out;  // also a span too wide for a double
   const double tiny = (max - min) * 1e-9;
   auto add = [&](double v) {
     std::string text = FormatAxisValue(axis, v);

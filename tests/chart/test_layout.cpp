@@ -210,6 +210,22 @@ TEST_F(Layout, CustomAxesTakeTheirShareOfThePlot) {
   EXPECT_EQ(chart.LeftAxis().Minimum(), 0);  // nothing left on the left axis
 }
 
+TEST_F(Layout, DegenerateSizesAndRangesStayBounded) {
+  for (const auto& [w, h] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{5, 3000}}) {
+    const ChartLayout l = Make(w, h);
+    EXPECT_GE(l.plot.w, 0);
+    EXPECT_GE(l.plot.h, 0);
+  }
+  line->Add(-1e308, -1e308);
+  line->Add(1e308, 1e308);
+  const ChartLayout l = Make();
+  EXPECT_TRUE(l.Find(chart.BottomAxis())->labels.empty());  // a span beyond a double
+  chart.LeftAxis().SetMinMax(std::nan(""), 1);
+  EXPECT_TRUE(Make().Find(chart.LeftAxis())->labels.empty());
+  chart.BottomAxis().SetMinMax(1e-300, 2e-300);
+  EXPECT_LE(Make().Find(chart.BottomAxis())->labels.size(), 1000u);
+}
+
 // A segment along X projected in the view.
 double ProjectedLength(Chart& c, double* dy) {
   const ChartLayout l = ComputeLayout(c, 500, 400, EstimatingTextMeasurer());

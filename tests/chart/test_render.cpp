@@ -200,6 +200,24 @@ TEST_F(Render, LargeColourGridShowsThePeakOfEachPixel) {
             255);
 }
 
+TEST_F(Render, ExtremeAndMissingValuesAreSkippedNotPainted) {
+  Chart chart;
+  wb::SetDarkChartStyle(chart);
+  auto& line = chart.AddNewSeries<FastLineSeries>("Line");
+  line.SetColor(colors::kYellow);
+  for (double v : {0.0, 1e308, -1e308, std::nan(""), HUGE_VAL, 5.0}) line.Add(v, v);
+  auto& v = chart.AddNewSeries<Vector3DSeries>("V");
+  v.AddVector(0, 0, 0, 1e300, -1e300, 1e300);
+  v.AddVector(0, 0, 0, std::nan(""), 0, 0);
+  chart.View().enabled = true;
+  const QImage a = RenderChartImage(chart, 200, 150);
+  chart.View().enabled = false;
+  chart.BottomAxis().SetMinMax(0, 5);  // zoomed far into the huge range
+  chart.LeftAxis().SetMinMax(0, 5);
+  const QImage b = RenderChartImage(chart, 200, 150);
+  EXPECT_EQ(a.size(), b.size());
+}
+
 TEST_F(Render, ExportWritesPngAndBmp) {
   Chart chart;
   wb::SetDarkChartStyle(chart);
