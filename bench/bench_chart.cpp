@@ -1,11 +1,16 @@
 // Charts: drawing a million-point fast line, filling and drawing a 4096 × 4096 colour
 // grid, drawing 200 000 3-D segments, and turning a motion stream into segments. Prints a
-// summary of the fastest runs (milliseconds) and the grid's memory.
+// summary of the fastest runs (milliseconds) and the grid's memory. Built without Qt, only
+// the model's parts run (filling the grid, drawing the motion stream).
 #include <benchmark/benchmark.h>
 
+#if WB_CHART_RENDER
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+
+#include "platform/chart/qt/chart_painter.h"
+#endif
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,7 +25,6 @@
 #include "core/model/motion_stream.h"
 #include "core/model/result_stream.h"
 #include "platform/chart/color_grid_series.h"
-#include "platform/chart/qt/chart_painter.h"
 #include "platform/chart/vector_series.h"
 #include "platform/chart/xy_series.h"
 
@@ -55,6 +59,7 @@ double ResidentMb() {
   return 0;
 }
 
+#if WB_CHART_RENDER
 void Paint(const chart::Chart& chart, QImage& image) {
   QPainter painter(&image);
   chart::PaintChart(chart, painter, image.width(), image.height());
@@ -84,6 +89,7 @@ void BM_FastLineMillionPoints(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FastLineMillionPoints)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_ColorGrid4096(benchmark::State& state) {
   constexpr int kSide = 4096;
@@ -102,20 +108,23 @@ void BM_ColorGrid4096(benchmark::State& state) {
     }
     grid.EndUpdate();
     const double fill = Ms(t);
+    Note("colour grid 4096x4096 fill", fill);
+    Note("colour grid 4096x4096 storage MB", grid.StorageBytes() / 1048576.0);
+#if WB_CHART_RENDER
     QImage image(1000, 400, QImage::Format_RGB32);
     t = std::chrono::steady_clock::now();
     Paint(chart, image);
     const double render = Ms(t);
-    Note("colour grid 4096x4096 fill", fill);
     Note("colour grid 4096x4096 render 1000x400", render);
     Note("colour grid 4096x4096 fill + render", fill + render);
-    Note("colour grid 4096x4096 storage MB", grid.StorageBytes() / 1048576.0);
-    Note("colour grid 4096x4096 resident growth MB", ResidentMb() - rss0);
     benchmark::DoNotOptimize(image.bits());
+#endif
+    Note("colour grid 4096x4096 resident growth MB", ResidentMb() - rss0);
   }
 }
 BENCHMARK(BM_ColorGrid4096)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+#if WB_CHART_RENDER
 void BM_Vectors200k(benchmark::State& state) {
   chart::Chart chart;
   wb::SetDarkChartStyle(chart);
@@ -142,6 +151,7 @@ void BM_Vectors200k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Vectors200k)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_DrawMotionStream(benchmark::State& state) {
   // 50 000 lines and 50 000 quarter arcs of radius 10 (6 chords each at 0.1).
@@ -166,8 +176,10 @@ BENCHMARK(BM_DrawMotionStream)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+#if WB_CHART_RENDER
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+#endif
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
