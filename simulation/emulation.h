@@ -71,8 +71,7 @@ struct ToolMarker {
 
 // How the emulation reports: the message pump and stop, progress (percent of 100), the
 // error boxes, the force chart, the picture drawing that needs a canvas (contour, texts,
-// marks, the tool marker) and the clip. Only Pump, Progress and the force chart are used
-// by measure runs.
+// marks, the tool marker) and the clip. Measure runs use only Clock and Pump.
 class EmulationObserver : public EngineObserver {
  public:
   // Seconds on a monotonic clock; the pump runs at most every 50 ms of it.

@@ -30,7 +30,12 @@ std::vector<TForceSample> DecodeForceSamples(std::span<const std::uint8_t> bytes
 ForceSampleWriter::ForceSampleWriter(std::int64_t w, ResultStream& stream,
                                      std::span<TForceDataItem> rows, double limit,
                                      ForceSeriesSink sink, EmulationObserver& observer)
-    : w_(w), stream_(stream), rows_(rows), limit_(limit), sink_(sink), observer_(observer) {}
+    : w_(w), stream_(stream), rows_(rows), limit_(limit), sink_(sink), observer_(observer) {
+  // The list never holds more than the window and a batch of released records.
+  const auto capacity = static_cast<std::size_t>(2 * (2 * w + 1) + 4096);
+  steps_.reserve(capacity);
+  terms_.reserve(capacity);
+}
 
 void ForceSampleWriter::AddStep(const TCuttingStep& step) {
   if (!steps_.empty()) {
