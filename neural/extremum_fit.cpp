@@ -71,6 +71,14 @@ double PruneByCorrelation(std::vector<ExtremumPoint>& points, long long first, l
   return best;
 }
 
+bool IsRidgeCell(const Grid<std::uint32_t>& f, int x, int y) {
+  const std::uint32_t v = f.At(x, y);
+  return (v >= f.At(x + 1, y) && v > f.At(x - 1, y)) ||
+         (v >= f.At(x + 1, y + 1) && v > f.At(x - 1, y - 1)) ||
+         (v >= f.At(x, y + 1) && v > f.At(x, y - 1)) ||
+         (v >= f.At(x - 1, y + 1) && v > f.At(x + 1, y - 1));
+}
+
 void ExtendFitLineToEdge(std::span<const ExtremumPoint> window, double& x, double& y, int nx,
                          int ny) {
   const long long k = static_cast<long long>(window.size());

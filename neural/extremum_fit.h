@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "neural/neural_grid.h"
+
 namespace wb {
 
 // A point of the extremum line in layer-1 cells, with its kept flag.
@@ -25,6 +27,13 @@ struct ExtremumPoint {
 // Returns the best score (1 when there is nothing to score).
 double PruneByCorrelation(std::vector<ExtremumPoint>& points, long long first, long long count,
                           bool always, double jump);
+
+// A ridge cell of the field: on one of the lines through (x, y) (along X, the diagonal,
+// along Y, the anti-diagonal) its value is at least its neighbour on the positive side,
+// (x + 1, y), (x + 1, y + 1), (x, y + 1), (x - 1, y + 1), and above the one on the
+// negative side. A ridge that falls between two rows or columns thus lies on the lower
+// one. (x, y) must be an interior cell.
+bool IsRidgeCell(const Grid<std::uint32_t>& field, int x, int y);
 
 // Moves (x, y) along the least-squares line of the window, through (x, y) itself and away
 // from the window's centroid, to the edge of a grid of nx x ny cells. Fewer than two

@@ -132,12 +132,7 @@ bool NeuralPlanner::FindNextRidgeCell(std::int32_t& x, std::int32_t& y) {
           mask.At(i, j - 1) >= Layer1State::kAtLevel) {
         continue;
       }
-      const std::uint32_t v = f.At(i, j);
-      const bool ridge = (v >= f.At(i + 1, j) && v > f.At(i - 1, j)) ||
-                         (v >= f.At(i + 1, j + 1) && v > f.At(i - 1, j - 1)) ||
-                         (v >= f.At(i, j + 1) && v > f.At(i, j - 1)) ||
-                         (v >= f.At(i - 1, j + 1) && v > f.At(i + 1, j - 1));
-      if (!ridge) continue;
+      if (!IsRidgeCell(f, i, j)) continue;
       const long long distance = Squared(i - x, j - y);
       if (distance > bestDistance) {
         bestDistance = distance;

@@ -50,6 +50,7 @@ void NeuralPlanner::RelaxLayer(int mode) {
   options.Reference = input_.ReferenceSolver;
   FieldRelaxer relaxer(layer1Field_, layer1Mask_, mode, static_cast<std::uint32_t>(d.Q), options);
   stats.Threads = relaxer.Threads();
+  const auto started = std::chrono::steady_clock::now();
   auto fitOnce = [&] {
     if (axesFitted) return;
     observer_.FitNetworkAxes();
@@ -140,6 +141,7 @@ void NeuralPlanner::RelaxLayer(int mode) {
     }
   }
 
+  stats.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   relaxer.Publish();
   if (progressShown) observer_.Progress(0, 100);
   observer_.ProgressEnabled(false);

@@ -36,6 +36,7 @@ struct RelaxStats {
   std::uint32_t Max = 0;
   std::uint64_t Sum = 0;
   int Threads = 1;
+  double Seconds = 0;  // wall time of the sweeps
 };
 
 // Cell states of Layer1Mask.
@@ -54,7 +55,7 @@ inline constexpr int kBoundaryOpen = -2;
 
 class NeuralPlanner {
  public:
-  // Keeps references: the input, the window's analysis and the observer outlive it.
+  // Takes its own copy of the input; the window's analysis and the observer outlive it.
   NeuralPlanner(const NeuralInput& input, NeuralAnalysis& analysis, NeuralObserver& observer);
   ~NeuralPlanner();
   NeuralPlanner(const NeuralPlanner&) = delete;
@@ -88,6 +89,8 @@ class NeuralPlanner {
   int BuildPocketBoundary(int layer);
 
  private:
+  friend struct NeuralPlannerProbe;  // tests reach the stages' routines
+
   // Stages.
   int Setup();               // 0 to 3
   int AnalyseLayer1();       // 4
@@ -129,7 +132,7 @@ class NeuralPlanner {
   void CloseClip();
   NeuralGridKey GridKey() const;
 
-  const NeuralInput& input_;
+  const NeuralInput input_;
   NeuralAnalysis& analysis_;
   NeuralObserver& observer_;
   NeuralDerived derived_;

@@ -17,6 +17,7 @@ constexpr long long kCheckpointEvery = 64;
 constexpr int kMinBandColumns = 64;
 // A band waits for its left neighbour to be this many diagonals ahead, to poll less.
 constexpr int kDiagonalBatch = 8;
+constexpr std::size_t kPadding = 16;
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -60,22 +61,32 @@ inline std::uint32_t RelaxCell(std::uint32_t w, std::uint32_t s, std::uint32_t e
   return value > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value);
 }
 
-struct DiagonalContext {
+// A band of columns x0..x1 of the grid, kept privately in anti-diagonal order as a grid
+// of its own: local column 0 is the ghost of column x0 - 1 (the left band's new values,
+// or the border), local column w - 1 the ghost of column x1 + 1 (the right band's values
+// of the previous sweep, or the border).
+struct BandView {
   std::uint32_t* cells = nullptr;
   const std::uint8_t* kinds = nullptr;
-  const std::ptrdiff_t* start = nullptr;  // cell (x, s - x) of diagonal s: start[s] + x
-  int nx = 0, ny = 0;
+  const std::ptrdiff_t* start = nullptr;  // local cell (x, s - x) of diagonal s: start[s] + x
+  int w = 0, ny = 0;
+  int rowBlock = 0;  // rows per tile
   std::uint32_t q = 0;
   // Cells at most this large keep the eight-lane 32-bit arithmetic exact:
   // q + 4 * exactLimit < 2^32.
   std::uint32_t exactLimit = 0;
   bool startExact = false;  // every cell at the start of the sweep is at most exactLimit
-};
 
-struct BandSync {
-  int x0 = 1, x1 = 0;                      // interior columns of the band
-  const std::atomic<int>* left = nullptr;  // diagonals finished by the band on the left
-  std::atomic<int>* own = nullptr;
+  // From the band on the left: its last column, row by row, as it is finished.
+  const std::uint32_t* haloIn = nullptr;
+  const std::atomic<int>* haloInRows = nullptr;
+  // To the band on the right.
+  std::uint32_t* haloOut = nullptr;
+  std::atomic<int>* haloOutRows = nullptr;
+  // The first column, for the band on the left at the start of the next sweep; and that of
+  // the band on the right, for this band's right ghost.
+  std::uint32_t* columnOut = nullptr;
+  const std::uint32_t* columnIn = nullptr;
 };
 
 struct BandResult {
@@ -84,23 +95,28 @@ struct BandResult {
   bool overflow = false;
 };
 
-using BandFn = BandResult (*)(const DiagonalContext&, const BandSync&);
+using BandFn = BandResult (*)(const BandView&);
 
 typedef std::uint32_t VU __attribute__((vector_size(32)));
 typedef std::int32_t VI __attribute__((vector_size(32)));
 typedef std::uint8_t VK __attribute__((vector_size(8)));
 
-// Sweeps the band's part of every interior diagonal in order. A diagonal runs in eight
-// 32-bit lanes when every value it reads is at most exactLimit (then no sum can wrap and
-// every result stays below 2^31), otherwise cell by cell in 64 bits.
+// Sweeps the band tile by tile (rows a..b), each tile along its anti-diagonals: every
+// order in which a cell comes after its left and lower neighbours and before its right
+// and upper ones gives the plain sweep's values. A diagonal runs in eight 32-bit lanes
+// when every value it can read is at most exactLimit (then no sum wraps and every result
+// stays below 2^31), otherwise cell by cell in 64 bits.
 template <int Mode>
-[[gnu::always_inline]] inline BandResult SweepBandT(const DiagonalContext& c,
-                                                    const BandSync& sync) {
+[[gnu::always_inline]] inline BandResult SweepBandT(const BandView& b) {
   BandResult result;
-  const int first = 2, last = c.nx + c.ny - 4;
-  const std::uint32_t q = c.q;
-  std::uint32_t prevDiagonalMax = 0;
-  int leftDone = first - 1;
+  const std::uint32_t q = b.q;
+  const int w = b.w, ny = b.ny;
+  auto cell = [&](int x, int y) -> std::uint32_t& { return b.cells[b.start[x + y] + x]; };
+  if (b.columnIn != nullptr) {
+    for (int y = 1; y <= ny - 2; ++y) cell(w - 1, y) = b.columnIn[y];
+  }
+  std::uint32_t newMax = 0, ghostMax = 0;
+  int ghostRows = 0, leftRows = 0;
   VU sumLo = {}, sumHi = {};
   int pending = 0;
   auto flushSums = [&] {
@@ -115,63 +131,81 @@ template <int Mode>
     pending = 0;
   };
 
-  for (int s = first; s <= last; ++s) {
-    const int xa = std::max(sync.x0, s - (c.ny - 2));
-    const int xb = std::min(sync.x1, s - 1);
-    if (xa > xb) {
-      prevDiagonalMax = 0;
-    } else {
-      if (sync.left != nullptr && xa == sync.x0 && leftDone < s - 1) {
-        leftDone = WaitAtLeast(*sync.left, std::min(s - 1 + kDiagonalBatch, last));
+  for (int a = 1; a <= ny - 2; a += b.rowBlock) {
+    const int bottom = a, top = std::min(ny - 2, a + b.rowBlock - 1);
+    for (int s = 1 + bottom; s <= w - 2 + top; ++s) {
+      const int xa = std::max(1, s - top), xb = std::min(w - 2, s - bottom);
+      if (b.haloIn != nullptr && xa == 1 && ghostRows < s - 1) {
+        const int need = s - 1;
+        if (leftRows < need) {
+          leftRows = WaitAtLeast(*b.haloInRows, std::min(need + kDiagonalBatch - 1, ny - 2));
+        }
+        for (int y = ghostRows + 1; y <= leftRows; ++y) {
+          cell(0, y) = b.haloIn[y];
+          ghostMax = std::max(ghostMax, b.haloIn[y]);
+        }
+        ghostRows = leftRows;
       }
-      const std::uint32_t* prev = c.cells + c.start[s - 1];
-      std::uint32_t* cur = c.cells + c.start[s];
-      const std::uint32_t* next = c.cells + c.start[s + 1];
-      const std::uint8_t* kind = c.kinds + c.start[s];
-      const bool fast = c.startExact && prevDiagonalMax <= c.exactLimit &&
-                        (xa != sync.x0 || prev[xa - 1] <= c.exactLimit);
+      const std::uint32_t* prev = b.cells + b.start[s - 1];
+      std::uint32_t* cur = b.cells + b.start[s];
+      const std::uint32_t* next = b.cells + b.start[s + 1];
+      const std::uint8_t* kind = b.kinds + b.start[s];
+      const bool fast = b.startExact && newMax <= b.exactLimit && ghostMax <= b.exactLimit;
       std::uint32_t diagonalMax = 0;
       int x = xa;
       if (fast) {
         VI vmax = {};
-        for (; x + 7 <= xb; x += 8) {
-          VU w, so, e, n, cc;
-          std::memcpy(&w, prev + x - 1, sizeof w);
-          std::memcpy(&so, prev + x, sizeof so);
-          std::memcpy(&e, next + x + 1, sizeof e);
-          std::memcpy(&n, next + x, sizeof n);
-          std::memcpy(&cc, cur + x, sizeof cc);
+        // Eight cells from x on; lanes beyond xb are computed but not kept (their cells lie
+        // outside the tile and are written back unchanged). Arithmetic that could wrap in
+        // such lanes is done unsigned.
+        auto step = [&](int x, bool partial) __attribute__((always_inline)) {
+          VU west, south, east, north, centre;
+          std::memcpy(&west, prev + x - 1, sizeof west);
+          std::memcpy(&south, prev + x, sizeof south);
+          std::memcpy(&east, next + x + 1, sizeof east);
+          std::memcpy(&north, next + x, sizeof north);
+          std::memcpy(&centre, cur + x, sizeof centre);
           VK kb;
           std::memcpy(&kb, kind + x, sizeof kb);
           const VI k = __builtin_convertvector(kb, VI);
-          const VU total = w + so + e + n + q;
-          const VI avg = (VI)(total >> 2);
-          const VI d = avg - (VI)cc;
-          const VI sg = d >> 31;
-          VI value;
+          const VU avg = (west + south + east + north + q) >> 2;
+          const VU d = avg - centre;
+          const VU sg = (VU)((VI)d >> 31);
+          VU value;
           if constexpr (Mode == 0) {
-            value = avg + ((d + (sg & 1)) >> 1) + ((d + (sg & 3)) >> 2) + ((d + (sg & 7)) >> 3) +
-                    ((d + (sg & 15)) >> 4);
+            value = avg + (VU)((VI)(d + (sg & 1)) >> 1) + (VU)((VI)(d + (sg & 3)) >> 2) +
+                    (VU)((VI)(d + (sg & 7)) >> 3) + (VU)((VI)(d + (sg & 15)) >> 4);
           } else {
-            value = avg + ((d + (sg & 1)) >> 1);
+            value = avg + (VU)((VI)(d + (sg & 1)) >> 1);
           }
-          value &= ~(value >> 31);
-          VI out;
+          value &= ~(VU)((VI)value >> 31);
+          VU out;
           if constexpr (Mode == 0) {
-            out = value & (k == 1);
+            out = value & (VU)(k == 1);
           } else {
-            const VI a = (VI)w, b = (VI)so, g = (VI)e, h = (VI)n;
-            const VI m1 = a > b ? a : b;
-            const VI m2 = g > h ? g : h;
-            const VI mx = m1 > m2 ? m1 : m2;
-            out = (value & (k == 1)) | (mx & (k == 2));
+            const VI m1 = (VI)west > (VI)south ? (VI)west : (VI)south;
+            const VI m2 = (VI)east > (VI)north ? (VI)east : (VI)north;
+            const VU mx = (VU)(m1 > m2 ? m1 : m2);
+            out = (value & (VU)(k == 1)) | (mx & (VU)(k == 2));
           }
-          std::memcpy(cur + x, &out, sizeof out);
-          vmax = vmax > out ? vmax : out;
-          const VU u = (VU)out;
-          sumLo += u & 0xFFFFu;
-          sumHi += u >> 16;
+          if (partial) {
+            const VI lane = {0, 1, 2, 3, 4, 5, 6, 7};
+            const VU keep = (VU)(lane + x <= xb);
+            const VU stored = (out & keep) | (centre & ~keep);
+            std::memcpy(cur + x, &stored, sizeof stored);
+            out &= keep;
+          } else {
+            std::memcpy(cur + x, &out, sizeof out);
+          }
+          vmax = vmax > (VI)out ? vmax : (VI)out;
+          sumLo += out & 0xFFFFu;
+          sumHi += out >> 16;
           if (++pending == 32768) flushSums();
+        };
+        for (; x + 7 <= xb; x += 8) step(x, false);
+        if (x <= xb) {
+          step(x, true);
+          x = xb + 1;
         }
         for (int i = 0; i < 8; ++i) {
           diagonalMax = std::max(diagonalMax, static_cast<std::uint32_t>(vmax[i]));
@@ -184,31 +218,30 @@ template <int Mode>
         diagonalMax = std::max(diagonalMax, v);
         result.sum += v;
       }
-      if (diagonalMax > kFieldDivergenceLimit) result.overflow = true;
-      result.max = std::max(result.max, diagonalMax);
-      prevDiagonalMax = diagonalMax;
+      newMax = std::max(newMax, diagonalMax);
+      if (b.columnOut != nullptr && xa == 1) b.columnOut[s - 1] = cur[1];
+      if (b.haloOut != nullptr && xb == w - 2) {
+        const int y = s - (w - 2);
+        b.haloOut[y] = cur[w - 2];
+        b.haloOutRows->store(y, std::memory_order_release);
+      }
     }
-    if (sync.own != nullptr) sync.own->store(s, std::memory_order_release);
   }
   flushSums();
+  result.max = newMax;
+  result.overflow = newMax > kFieldDivergenceLimit;
   return result;
 }
 
-BandResult SweepBandMode0(const DiagonalContext& c, const BandSync& s) {
-  return SweepBandT<0>(c, s);
-}
-BandResult SweepBandMode1(const DiagonalContext& c, const BandSync& s) {
-  return SweepBandT<1>(c, s);
-}
+BandResult SweepBandMode0(const BandView& b) { return SweepBandT<0>(b); }
+BandResult SweepBandMode1(const BandView& b) { return SweepBandT<1>(b); }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2"))) BandResult SweepBandMode0Avx2(const DiagonalContext& c,
-                                                              const BandSync& s) {
-  return SweepBandT<0>(c, s);
+__attribute__((target("avx2"))) BandResult SweepBandMode0Avx2(const BandView& b) {
+  return SweepBandT<0>(b);
 }
-__attribute__((target("avx2"))) BandResult SweepBandMode1Avx2(const DiagonalContext& c,
-                                                              const BandSync& s) {
-  return SweepBandT<1>(c, s);
+__attribute__((target("avx2"))) BandResult SweepBandMode1Avx2(const BandView& b) {
+  return SweepBandT<1>(b);
 }
 #endif
 
@@ -268,43 +301,41 @@ class FieldRelaxer::Impl {
 
  private:
   struct alignas(64) Band {
-    BandSync sync;
-    std::atomic<int> done{0};
+    int x0 = 1, x1 = 0;  // columns of the grid
+    std::vector<std::ptrdiff_t> start;
+    std::vector<std::uint32_t> cells;
+    std::vector<std::uint8_t> kinds;
+    std::vector<std::uint32_t> haloOut, columnOut;
+    alignas(64) std::atomic<int> haloRows{0};
+    BandView view;
     BandResult result;
+
+    std::uint32_t& Cell(int x, int y) { return cells[start[x - x0 + 1 + y] + (x - x0 + 1)]; }
   };
 
-  SweepResult DiagonalSweep();
+  SweepResult BandSweep();
   SweepResult ReplayToOverflow();
   void HelperLoop(int band);
-  void ToDiagonals();
-  void FromDiagonals();
+  void ToBands();
+  void FromBands();
   std::uint32_t FieldMax() const;
   bool OverflowPossible() const {
     // Within one sweep no cell can exceed 31 B + 15.5 q when every cell starts at most B.
     return 31.0 * startMax_ + 15.5 * q_ > double(kFieldDivergenceLimit);
   }
-  void TakeCheckpoint() {
-    checkpoint_ = cells_;
-    checkpointSweep_ = sweepIndex_;
-    checkpointStartMax_ = startMax_;
-  }
+  void TakeCheckpoint();
 
   Grid<std::uint32_t>& field_;
   int nx_, ny_, mode_;
   std::uint32_t q_;
   bool reference_;
   std::vector<std::uint8_t> kindsNatural_;
-
-  std::vector<std::ptrdiff_t> start_;
-  std::vector<std::uint32_t> cells_;
-  std::vector<std::uint8_t> kinds_;
   std::uint32_t borderMax_ = 0;
   std::uint32_t startMax_ = 0;  // largest cell at the start of the next sweep
-  DiagonalContext context_;
   BandFn bandFn_ = nullptr;
   bool published_ = true;
 
-  std::vector<std::uint32_t> checkpoint_;
+  std::vector<std::vector<std::uint32_t>> checkpoint_;
   long long checkpointSweep_ = -1;
   std::uint32_t checkpointStartMax_ = 0;
   long long sweepIndex_ = 0;
@@ -327,20 +358,63 @@ FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& m
   kindsNatural_ = SweepKinds(mask, mode);
   if (reference_) return;
 
-  const int diagonals = nx_ + ny_ - 1;
-  start_.resize(diagonals);
-  std::ptrdiff_t base = 0;
-  for (int s = 0; s < diagonals; ++s) {
-    const int xlo = std::max(0, s - (ny_ - 1)), xhi = std::min(nx_ - 1, s);
-    start_[s] = base - xlo;
-    base += xhi - xlo + 1;
+  int count = std::max(1, options.Threads);
+  count = std::min(count, std::max(1, (nx_ - 2) / kMinBandColumns));
+  if (ny_ - 2 < kMinBandColumns) count = 1;
+  const int interior = nx_ - 2;
+  // One band sweeps whole diagonals; several hand over rows in tiles, so that the next
+  // band can start after one tile.
+  const int rowBlock = count == 1 ? ny_ : std::max(32, (ny_ - 2) / (8 * count));
+  const std::uint32_t exactLimit = static_cast<std::uint32_t>((0xFFFFFFFFull - q_) / 4);
+  bandFn_ = SelectBandFn(mode_);
+  for (int i = 0; i < count; ++i) {
+    auto band = std::make_unique<Band>();
+    Band& b = *band;
+    b.x0 = 1 + static_cast<int>(static_cast<long long>(interior) * i / count);
+    b.x1 = static_cast<int>(static_cast<long long>(interior) * (i + 1) / count);
+    const int w = b.x1 - b.x0 + 3;
+    const int diagonals = w + ny_ - 1;
+    b.start.resize(diagonals);
+    std::ptrdiff_t base = 0;
+    for (int s = 0; s < diagonals; ++s) {
+      const int xlo = std::max(0, s - (ny_ - 1)), xhi = std::min(w - 1, s);
+      b.start[s] = base - xlo;
+      base += xhi - xlo + 1;
+    }
+    // Room for the last diagonals' eight-lane loads past their ends.
+    b.cells.resize(static_cast<std::size_t>(base) + kPadding);
+    b.kinds.resize(static_cast<std::size_t>(base) + kPadding);
+    for (int x = b.x0 - 1; x <= b.x1 + 1; ++x) {
+      for (int y = 0; y < ny_; ++y) {
+        b.kinds[b.start[x - b.x0 + 1 + y] + (x - b.x0 + 1)] = kindsNatural_[field_.Index(x, y)];
+      }
+    }
+    b.haloOut.assign(ny_, 0);
+    b.columnOut.assign(ny_, 0);
+    b.view.cells = b.cells.data();
+    b.view.kinds = b.kinds.data();
+    b.view.start = b.start.data();
+    b.view.w = w;
+    b.view.ny = ny_;
+    b.view.rowBlock = rowBlock;
+    b.view.q = q_;
+    b.view.exactLimit = exactLimit;
+    bands_.push_back(std::move(band));
   }
-  cells_.resize(static_cast<std::size_t>(base));
-  kinds_.resize(static_cast<std::size_t>(base));
-  for (int x = 0; x < nx_; ++x) {
-    for (int y = 0; y < ny_; ++y) kinds_[start_[x + y] + x] = kindsNatural_[field_.Index(x, y)];
+  for (int i = 0; i < count; ++i) {
+    BandView& v = bands_[i]->view;
+    if (i > 0) {
+      v.haloIn = bands_[i - 1]->haloOut.data();
+      v.haloInRows = &bands_[i - 1]->haloRows;
+      v.columnOut = bands_[i]->columnOut.data();
+    }
+    if (i + 1 < count) {
+      v.haloOut = bands_[i]->haloOut.data();
+      v.haloOutRows = &bands_[i]->haloRows;
+      v.columnIn = bands_[i + 1]->columnOut.data();
+    }
   }
-  ToDiagonals();
+  ToBands();
   for (int x = 0; x < nx_; ++x) {
     for (int y = 0; y < ny_; ++y) {
       if (x == 0 || y == 0 || x == nx_ - 1 || y == ny_ - 1) {
@@ -349,32 +423,8 @@ FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& m
     }
   }
   startMax_ = FieldMax();
-
-  context_.cells = cells_.data();
-  context_.kinds = kinds_.data();
-  context_.start = start_.data();
-  context_.nx = nx_;
-  context_.ny = ny_;
-  context_.q = q_;
-  context_.exactLimit = static_cast<std::uint32_t>((0xFFFFFFFFull - q_) / 4);
-  bandFn_ = SelectBandFn(mode_);
-
-  int count = std::max(1, options.Threads);
-  count = std::min(count, std::max(1, (nx_ - 2) / kMinBandColumns));
-  if (ny_ - 2 < kMinBandColumns) count = 1;
-  const int interior = nx_ - 2;
-  for (int b = 0; b < count; ++b) {
-    auto band = std::make_unique<Band>();
-    band->sync.x0 = 1 + static_cast<int>(static_cast<long long>(interior) * b / count);
-    band->sync.x1 = static_cast<int>(static_cast<long long>(interior) * (b + 1) / count);
-    bands_.push_back(std::move(band));
-  }
-  for (int b = 0; b < count; ++b) {
-    bands_[b]->sync.own = &bands_[b]->done;
-    bands_[b]->sync.left = b > 0 ? &bands_[b - 1]->done : nullptr;
-  }
   TakeCheckpoint();
-  for (int b = 1; b < count; ++b) helpers_.emplace_back([this, b] { HelperLoop(b); });
+  for (int i = 1; i < count; ++i) helpers_.emplace_back([this, i] { HelperLoop(i); });
 }
 
 FieldRelaxer::Impl::~Impl() {
@@ -385,22 +435,37 @@ FieldRelaxer::Impl::~Impl() {
   for (std::thread& t : helpers_) t.join();
 }
 
-void FieldRelaxer::Impl::ToDiagonals() {
-  for (int x = 0; x < nx_; ++x) {
-    for (int y = 0; y < ny_; ++y) cells_[start_[x + y] + x] = field_.At(x, y);
+// Every band's cells, ghosts included, and the first columns it hands to its left.
+void FieldRelaxer::Impl::ToBands() {
+  for (auto& band : bands_) {
+    Band& b = *band;
+    for (int x = b.x0 - 1; x <= b.x1 + 1; ++x) {
+      for (int y = 0; y < ny_; ++y) b.Cell(x, y) = field_.At(x, y);
+    }
+    for (int y = 0; y < ny_; ++y) b.columnOut[y] = field_.At(b.x0, y);
   }
 }
 
-void FieldRelaxer::Impl::FromDiagonals() {
-  for (int x = 0; x < nx_; ++x) {
-    for (int y = 0; y < ny_; ++y) field_.At(x, y) = cells_[start_[x + y] + x];
+void FieldRelaxer::Impl::FromBands() {
+  for (auto& band : bands_) {
+    Band& b = *band;
+    for (int x = b.x0; x <= b.x1; ++x) {
+      for (int y = 0; y < ny_; ++y) field_.At(x, y) = b.Cell(x, y);
+    }
   }
 }
 
 std::uint32_t FieldRelaxer::Impl::FieldMax() const {
   std::uint32_t m = 0;
-  for (std::uint32_t v : cells_) m = std::max(m, v);
+  for (std::uint32_t v : field_.Cells()) m = std::max(m, v);
   return m;
+}
+
+void FieldRelaxer::Impl::TakeCheckpoint() {
+  checkpoint_.resize(bands_.size());
+  for (std::size_t i = 0; i < bands_.size(); ++i) checkpoint_[i] = bands_[i]->cells;
+  checkpointSweep_ = sweepIndex_;
+  checkpointStartMax_ = startMax_;
 }
 
 void FieldRelaxer::Impl::HelperLoop(int band) {
@@ -420,21 +485,24 @@ void FieldRelaxer::Impl::HelperLoop(int band) {
     seen = generation_.load(std::memory_order_acquire);
     if (quit_.load(std::memory_order_acquire)) return;
     Band& b = *bands_[band];
-    b.result = bandFn_(context_, b.sync);
+    b.result = bandFn_(b.view);
     finished_.fetch_add(1, std::memory_order_acq_rel);
   }
 }
 
-SweepResult FieldRelaxer::Impl::DiagonalSweep() {
-  context_.startExact = startMax_ <= context_.exactLimit;
-  for (auto& band : bands_) band->done.store(1, std::memory_order_relaxed);
+SweepResult FieldRelaxer::Impl::BandSweep() {
+  const bool startExact = startMax_ <= bands_[0]->view.exactLimit;
+  for (auto& band : bands_) {
+    band->view.startExact = startExact;
+    band->haloRows.store(0, std::memory_order_relaxed);
+  }
   const int helpers = static_cast<int>(helpers_.size());
   if (helpers > 0) {
     finished_.store(0, std::memory_order_relaxed);
     generation_.fetch_add(1, std::memory_order_acq_rel);
     generation_.notify_all();
   }
-  bands_[0]->result = bandFn_(context_, bands_[0]->sync);
+  bands_[0]->result = bandFn_(bands_[0]->view);
   if (helpers > 0) WaitAtLeast(finished_, helpers);
   SweepResult result;
   for (const auto& band : bands_) {
@@ -446,15 +514,17 @@ SweepResult FieldRelaxer::Impl::DiagonalSweep() {
 }
 
 SweepResult FieldRelaxer::Impl::ReplayToOverflow() {
-  cells_ = checkpoint_;
+  for (std::size_t i = 0; i < bands_.size(); ++i) bands_[i]->cells = checkpoint_[i];
+  FromBands();
+  ToBands();  // the columns handed to the left, as they were at the checkpoint
   startMax_ = checkpointStartMax_;
   for (long long i = checkpointSweep_; i < sweepIndex_; ++i) {
-    const SweepResult replay = DiagonalSweep();
+    const SweepResult replay = BandSweep();
     startMax_ = std::max(borderMax_, replay.Max);
   }
-  FromDiagonals();
+  FromBands();
   const SweepResult exact = ReferenceSweep(field_, kindsNatural_, q_, mode_);
-  ToDiagonals();
+  ToBands();
   startMax_ = FieldMax();
   return exact;
 }
@@ -462,7 +532,7 @@ SweepResult FieldRelaxer::Impl::ReplayToOverflow() {
 SweepResult FieldRelaxer::Impl::Sweep() {
   if (reference_) return ReferenceSweep(field_, kindsNatural_, q_, mode_);
   if (OverflowPossible() && sweepIndex_ - checkpointSweep_ >= kCheckpointEvery) TakeCheckpoint();
-  SweepResult result = DiagonalSweep();
+  SweepResult result = BandSweep();
   if (result.Overflow) {
     result = ReplayToOverflow();
   } else {
@@ -475,7 +545,7 @@ SweepResult FieldRelaxer::Impl::Sweep() {
 
 void FieldRelaxer::Impl::Publish() {
   if (reference_ || published_) return;
-  FromDiagonals();
+  FromBands();
   published_ = true;
 }
 

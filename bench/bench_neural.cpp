@@ -1,0 +1,125 @@
+// The field solver of the neural planner on the rectangle 100 x 60 mm (D 10, step 40 %,
+// Epsilon 0.1) at layer-1 sizes 64, 128, 256 and 512: sweeps, cell updates per second and
+// time of the relaxation in mode 0 (first solve) and mode 1 (engage-zone refinement of
+// the variable-step spiral), on one thread, on two, on the cores present, and for the
+// plain reference sweep. Every run's fields are compared with the one-thread run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <thread>
+#include <tuple>
+
+#include "neural/neural_planner.h"
+
+namespace {
+
+struct Run {
+  wb::RelaxStats mode0, mode1;
+  long long cells = 0;  // interior cells swept per sweep
+  bool identical = true;
+};
+
+// size index -> solver ("1", "2", "N", "ref") -> run
+std::map<int, std::map<std::string, Run>> results;
+std::map<int, wb::Grid<std::uint32_t>> referenceFields;
+
+class FieldKeeper : public wb::NeuralObserver {
+ public:
+  void Layer1Released(const wb::Grid<std::uint32_t>& field,
+                      const wb::Grid<std::int32_t>&) override {
+    Field = field;
+  }
+  wb::Grid<std::uint32_t> Field;
+};
+
+wb::NeuralInput Rectangle(int sizeIndex, int threads, bool reference) {
+  wb::NeuralInput input;
+  input.Code = -2;
+  input.Pocket.ToolD = 10;
+  input.Pocket.CutStep = 40;
+  input.Pocket.CutDepth = 100;
+  input.Pocket.Depth = 20;
+  input.Pocket.SafetyDistance = 3;
+  input.Pocket.EngagesAngle = 5;
+  input.Epsilon = 0.1;
+  input.Contour = {
+      {0, 0, 0, 100, 0, 0}, {100, 0, 0, 100, 60, 0}, {100, 60, 0, 0, 60, 0}, {0, 60, 0, 0, 0, 0}};
+  input.Layer1SizeIndex = sizeIndex;
+  input.Layer2SizeIndex = std::max(0, sizeIndex - 1);
+  input.SolverThreads = threads;
+  input.ReferenceSolver = reference;
+  return input;
+}
+
+void Relax(benchmark::State& state, int threads, bool reference, const char* name) {
+  const int sizeIndex = static_cast<int>(state.range(0));
+  Run run;
+  for (auto _ : state) {
+    wb::NeuralAnalysis analysis;
+    FieldKeeper keeper;
+    wb::NeuralPlanner planner(Rectangle(sizeIndex, threads, reference), analysis, keeper);
+    if (planner.RunAnalysis() != 1) {
+      state.SkipWithError("the analysis failed");
+      return;
+    }
+    run.mode0 = planner.Relax(0);
+    run.mode1 = planner.Relax(1);
+    run.cells = static_cast<long long>(planner.Derived().Nx1 - 2) * (planner.Derived().Ny1 - 2);
+    auto [it, fresh] = referenceFields.try_emplace(sizeIndex, keeper.Field);
+    run.identical = fresh || it->second == keeper.Field;
+  }
+  auto rate = [&](const wb::RelaxStats& s) { return s.Sweeps * double(run.cells) / s.Seconds; };
+  state.counters["sweeps0"] = double(run.mode0.Sweeps);
+  state.counters["sweeps1"] = double(run.mode1.Sweeps);
+  state.counters["upd/s0"] = rate(run.mode0);
+  state.counters["upd/s1"] = rate(run.mode1);
+  state.counters["threads"] = run.mode0.Threads;
+  results[sizeIndex][name] = run;
+}
+
+const int kCores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+
+void Args(benchmark::internal::Benchmark* b, int last) {
+  for (int i = 0; i <= last; ++i) b->Arg(i);
+  b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+// The one-thread run goes first: it makes the fields the others are compared with.
+BENCHMARK_CAPTURE(Relax, one_thread, 1, false, "1")->Apply([](auto* b) { Args(b, 3); });
+BENCHMARK_CAPTURE(Relax, two_threads, 2, false, "2")->Apply([](auto* b) { Args(b, 3); });
+BENCHMARK_CAPTURE(Relax, all_cores, kCores, false, "N")->Apply([](auto* b) { Args(b, 3); });
+BENCHMARK_CAPTURE(Relax, reference, 1, true, "ref")->Apply([](auto* b) { Args(b, 2); });
+
+void PrintSummary() {
+  std::printf("\nRelaxation of the rectangle 100 x 60 mm (layer 1 n x n cells by its index):\n");
+  std::printf("%-5s %-4s %4s %3s %8s %10s %9s %8s %10s %9s %s\n", "size", "run", "grid", "thr",
+              "sweeps0", "upd/s0", "time0 s", "sweeps1", "upd/s1", "time1 s", "same field");
+  for (const auto& [index, runs] : results) {
+    for (const char* name : {"1", "2", "N", "ref"}) {
+      const auto it = runs.find(name);
+      if (it == runs.end()) continue;
+      const Run& r = it->second;
+      auto rate = [&](const wb::RelaxStats& s) { return s.Sweeps * double(r.cells) / s.Seconds; };
+      std::printf("%-5d %-4s %4d %3d %8lld %10.3g %9.4f %8lld %10.3g %9.4f %s\n", 64 << index, name,
+                  index, r.mode0.Threads, r.mode0.Sweeps, rate(r.mode0), r.mode0.Seconds,
+                  r.mode1.Sweeps, rate(r.mode1), r.mode1.Seconds, r.identical ? "yes" : "NO");
+    }
+    const auto one = runs.find("1"), ref = runs.find("ref");
+    if (one != runs.end() && ref != runs.end()) {
+      std::printf("      speed-up of one thread over the reference sweep: %.2f (mode 0)\n",
+                  ref->second.mode0.Seconds / one->second.mode0.Seconds);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintSummary();
+  return 0;
+}

@@ -1,0 +1,166 @@
+// The field solver: one sweep's arithmetic, and the fast relaxer against the plain sweep,
+// bit for bit, on every thread count.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "neural/relax_kernel.h"
+
+namespace wb {
+namespace {
+
+// A 3 x 3 grid: one interior cell with its four neighbours.
+std::uint32_t OneCell(std::uint32_t centre, std::uint32_t neighbour, std::uint32_t q, int mode,
+                      std::int32_t state = 1) {
+  Grid<std::uint32_t> field;
+  field.Allocate(3, 3);
+  field.Fill(neighbour);
+  field.At(1, 1) = centre;
+  Grid<std::int32_t> mask;
+  mask.Allocate(3, 3);
+  mask.At(1, 1) = state;
+  const SweepResult r = ReferenceSweep(field, SweepKinds(mask, mode), q, mode);
+  EXPECT_EQ(r.Max, field.At(1, 1));
+  EXPECT_EQ(r.Sum, field.At(1, 1));
+  return field.At(1, 1);
+}
+
+TEST(FieldSweep, OverRelaxationOfOneCell) {
+  // avg 100, correction 100: mode 0 adds 50 + 25 + 12 + 6, mode 1 adds 50.
+  EXPECT_EQ(OneCell(0, 0, 400, 0), 193u);
+  EXPECT_EQ(OneCell(0, 0, 400, 1), 150u);
+  // Negative corrections truncate toward zero: -200 - 100 - 50 - 25 - 12.
+  EXPECT_EQ(OneCell(1000, 800, 0, 0), 613u);
+  EXPECT_EQ(OneCell(1000, 800, 0, 1), 700u);
+  // A correction larger than the value leaves 0; one equal to it too.
+  EXPECT_EQ(OneCell(1000, 0, 0, 0), 0u);
+  EXPECT_EQ(OneCell(1000, 0, 0, 1), 0u);
+  // Terms stop at the first zero: correction 3 gives 3 + 1.
+  EXPECT_EQ(OneCell(0, 0, 12, 0), 4u);
+  // Non-admissible cells become 0; engage cells of mode 1 take the largest neighbour,
+  // engage cells of mode 0 relax.
+  EXPECT_EQ(OneCell(5000, 7, 400, 0, 0), 0u);
+  EXPECT_EQ(OneCell(5000, 7, 400, 1, 4), 7u);
+  EXPECT_EQ(OneCell(0, 0, 400, 0, 4), 193u);
+}
+
+TEST(FieldSweep, NeighbourSumsDoNotWrapAt32Bits) {
+  // Four neighbours of 0xF0000000 and q 4: the mean is 0xF0000001, not a wrapped value.
+  EXPECT_EQ(OneCell(0xF0000000u, 0xF0000000u, 4, 1), 0xF0000001u);
+}
+
+TEST(FieldSweep, EngageCellBesideTheBorderTakesTheBorderZero) {
+  Grid<std::uint32_t> field;
+  field.Allocate(4, 3);
+  field.At(2, 1) = 900;  // its right neighbour is on the border and 0
+  Grid<std::int32_t> mask;
+  mask.Allocate(4, 3);
+  mask.At(1, 1) = 1;
+  mask.At(2, 1) = 4;
+  ReferenceSweep(field, SweepKinds(mask, 1), 0, 1);
+  // (1, 1) relaxes first towards 900 / 4; (2, 1) then takes the largest of 0, 0, 0 and it.
+  EXPECT_EQ(field.At(1, 1), 225u + 112u);
+  EXPECT_EQ(field.At(2, 1), 337u);
+}
+
+TEST(FieldSweep, DivergingCellEndsTheSweepThere) {
+  Grid<std::uint32_t> field;
+  field.Allocate(5, 3);
+  field.At(0, 1) = 0xFFFFFFF0u;
+  field.At(3, 1) = 77;
+  Grid<std::int32_t> mask;
+  mask.Allocate(5, 3);
+  mask.At(1, 1) = 4;
+  mask.At(2, 1) = 1;
+  mask.At(3, 1) = 1;
+  const SweepResult r = ReferenceSweep(field, SweepKinds(mask, 1), 8, 1);
+  EXPECT_TRUE(r.Overflow);
+  EXPECT_EQ(r.Max, 0xFFFFFFF0u);
+  EXPECT_EQ(r.Sum, 0u);  // the diverging cell is not summed
+  EXPECT_EQ(field.At(1, 1), 0xFFFFFFF0u);
+  EXPECT_EQ(field.At(2, 1), 0u);  // later cells keep their values
+  EXPECT_EQ(field.At(3, 1), 77u);
+}
+
+// Blobs of admissible cells, engage cells inside them, random starting values.
+struct RelaxCase {
+  int nx, ny, mode;
+  std::uint32_t q;
+  std::uint32_t maxStart;  // starting values below this
+  int sweeps;
+};
+
+void MakeCase(const RelaxCase& c, unsigned seed, Grid<std::uint32_t>& field,
+              Grid<std::int32_t>& mask) {
+  std::mt19937 random(seed);
+  field.Allocate(c.nx, c.ny);
+  mask.Allocate(c.nx, c.ny);
+  for (int x = 1; x < c.nx - 1; ++x) {
+    for (int y = 1; y < c.ny - 1; ++y) {
+      const double fx = double(x) / c.nx - 0.5, fy = double(y) / c.ny - 0.5;
+      const bool inside = fx * fx + fy * fy < 0.2 + 0.05 * std::sin(7.0 * x / c.nx);
+      mask.At(x, y) = inside ? ((random() % 17 == 0) ? 4 : 1) : (random() % 29 == 0 ? 1 : 0);
+    }
+  }
+  for (std::uint32_t& v : field.Cells()) v = c.maxStart ? random() % c.maxStart : 0;
+}
+
+void ExpectSameAsReference(const RelaxCase& c, int threads) {
+  Grid<std::uint32_t> reference, fast;
+  Grid<std::int32_t> mask;
+  MakeCase(c, 1234u + c.nx, reference, mask);
+  fast = reference;
+  const auto kinds = SweepKinds(mask, c.mode);
+  FieldRelaxer relaxer(fast, mask, c.mode, c.q, {threads, false});
+  for (int s = 0; s < c.sweeps; ++s) {
+    const SweepResult expected = ReferenceSweep(reference, kinds, c.q, c.mode);
+    const SweepResult got = relaxer.Sweep();
+    ASSERT_EQ(got, expected) << c.nx << "x" << c.ny << " mode " << c.mode << " threads " << threads
+                             << " sweep " << s;
+    if (s % 7 == 0 || expected.Overflow) {
+      relaxer.Publish();
+      ASSERT_TRUE(fast == reference) << "field differs after sweep " << s;
+    }
+    if (expected.Overflow) return;
+  }
+  relaxer.Publish();
+  EXPECT_TRUE(fast == reference);
+}
+
+TEST(FieldRelaxer, SameSweepsAsTheReferenceOnEveryThreadCount) {
+  const std::vector<RelaxCase> cases = {
+      {3, 3, 0, 400, 0, 5},
+      {4, 9, 1, 1000, 5000, 20},
+      {37, 23, 0, 212620, 0, 60},
+      {37, 23, 1, 212620, 300000, 60},
+      {203, 141, 0, 53152, 0, 40},  // several bands
+      {203, 141, 1, 53152, 100000000, 40},
+      {300, 70, 0, 1000000, 2000000000, 30},  // starting values beyond the 32-bit lanes
+  };
+  for (const RelaxCase& c : cases) {
+    for (int threads : {1, 2, 3, 4}) ExpectSameAsReference(c, threads);
+  }
+}
+
+TEST(FieldRelaxer, DivergenceStopsAtTheSameCellAfterManySweeps) {
+  // A large source drives the field past the 32-bit lanes and then past the divergence
+  // limit after 28 (mode 0) and 204 (mode 1) sweeps; the relaxer replays from its
+  // checkpoint and stops where the plain sweep stops.
+  for (int threads : {1, 3}) {
+    ExpectSameAsReference({200, 150, 0, 10000000u, 0, 3000}, threads);
+    ExpectSameAsReference({150, 140, 1, 14000000u, 0, 3000}, threads);
+  }
+}
+
+TEST(FieldRelaxer, NarrowGridsRunOnOneThread) {
+  Grid<std::uint32_t> field;
+  Grid<std::int32_t> mask;
+  MakeCase({100, 300, 0, 1000, 0, 1}, 1, field, mask);
+  EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {8, false}).Threads(), 1);
+  MakeCase({300, 100, 0, 1000, 0, 1}, 1, field, mask);
+  EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {8, false}).Threads(), 4);
+  EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {8, true}).Threads(), 1);
+}
+
+}  // namespace
+}  // namespace wb
