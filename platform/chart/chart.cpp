@@ -149,6 +149,13 @@ void Chart::Detach(Series& series) {
   auto it = std::find(series_.begin(), series_.end(), &series);
   if (it != series_.end()) series_.erase(it);
   series.chart_ = nullptr;
+  // A series this chart does not own may outlive its custom axes: let it forget them.
+  if (series.owner_ != this) {
+    for (const auto& axis : custom_) {
+      if (series.horizAxis_ == axis.get()) series.horizAxis_ = nullptr;
+      if (series.vertAxis_ == axis.get()) series.vertAxis_ = nullptr;
+    }
+  }
   Changed();
 }
 

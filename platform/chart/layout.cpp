@@ -430,12 +430,15 @@ double ChartLayout::ValueToPixel(const Axis& axis, double value) const {
   return al ? al->scale.ToPixel(value) : 0;
 }
 
+// An axis of another chart (a series moved between charts) counts as none.
 const Axis& HorizontalAxisOf(const Chart& chart, const Series& series) {
-  return series.HorizAxis() ? *series.HorizAxis() : chart.BottomAxis();
+  const Axis* axis = series.HorizAxis();
+  return axis && axis->ParentChart() == &chart ? *axis : chart.BottomAxis();
 }
 
 const Axis& VerticalAxisOf(const Chart& chart, const Series& series) {
-  return series.VertAxis() ? *series.VertAxis() : chart.LeftAxis();
+  const Axis* axis = series.VertAxis();
+  return axis && axis->ParentChart() == &chart ? *axis : chart.LeftAxis();
 }
 
 namespace {

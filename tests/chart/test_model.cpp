@@ -128,6 +128,24 @@ TEST(Chart, RemovingCustomAxesPutsSeriesBackOnTheDefaultAxes) {
   EXPECT_EQ(chart.CustomAxisCount(), 0u);
 }
 
+TEST(Chart, SeriesLeavingAChartForgetsItsCustomAxes) {
+  Chart a, b;
+  auto outside = std::make_unique<LineSeries>();
+  a.AddSeries(*outside);
+  Axis& custom = a.AddCustomAxis(false);
+  outside->SetVertAxis(&custom);
+  b.AddSeries(*outside);
+  EXPECT_EQ(outside->VertAxis(), nullptr);
+  a.RemoveCustomAxes();  // nothing dangles
+  // An owned series keeps its axis while it is away and back.
+  auto& owned = a.AddNewSeries<LineSeries>("Owned");
+  Axis& again = a.AddCustomAxis(false);
+  owned.SetVertAxis(&again);
+  a.RemoveSeries(owned);
+  a.AddSeries(owned);
+  EXPECT_EQ(owned.VertAxis(), &again);
+}
+
 TEST(Chart, AxisCopyTakesSettingsNotOrientation) {
   Chart chart;
   Axis& bottom = chart.BottomAxis();
