@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/model/byte_io.h"
+#include "core/model/force_sample.h"
 #include "simulation/deflection.h"
 #include "simulation/fft.h"
 #include "simulation/spectrum_model.h"
@@ -54,15 +55,16 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 // F = 200 + 50 sin(2π·0.7t) + 20 sin(2π·40t) kgf, its direction turning once in 10 minutes.
 const std::vector<std::uint8_t>& ForceSamples() {
   static const std::vector<std::uint8_t> bytes = [] {
-    std::vector<std::uint8_t> b(kSamples * wb::kForceSampleSize);
+    std::vector<std::uint8_t> b(kSamples * wb::TForceSample::Size);
     for (std::size_t i = 0; i < kSamples; ++i) {
       const double t = (i + 1) * kDuration / kSamples;
       const double f = 200 + 50 * std::sin(2 * std::numbers::pi * 0.7 * t) +
                        20 * std::sin(2 * std::numbers::pi * 40 * t);
       const double direction = 2 * std::numbers::pi * t / 600;
-      wb::PutLE<float>(b, i * 12, static_cast<float>(f * std::cos(direction)));
-      wb::PutLE<float>(b, i * 12 + 4, static_cast<float>(f * std::sin(direction)));
-      wb::PutLE<float>(b, i * 12 + 8, static_cast<float>(t));
+      const auto record = wb::EncodeForceSample({static_cast<float>(f * std::cos(direction)),
+                                                 static_cast<float>(f * std::sin(direction)),
+                                                 static_cast<float>(t)});
+      std::copy(record.begin(), record.end(), b.begin() + i * wb::TForceSample::Size);
     }
     return b;
   }();

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/model/byte_io.h"
+#include "core/model/force_sample.h"
 #include "core/model/records.h"
 #include "core/model/result_stream.h"
 #include "platform/text/format.h"
@@ -160,15 +160,16 @@ std::string DeflectionAnalysis::Prepare() {
 
 std::string DeflectionAnalysis::Resample() {
   const std::span<const std::uint8_t> bytes = input_.ForceSamples;
-  const std::size_t records = bytes.size() / kForceSampleSize;
+  const std::size_t records = bytes.size() / TForceSample::Size;
   ForceResampler resampler(dt_);
   const auto step = [this](double fx, double fy) { return StoreStep(fx, fy); };
   long long percent = 0;
   for (std::size_t r = 0; r < records; ++r) {
-    const std::size_t at = r * kForceSampleSize;
-    double forceX = GetLE<float>(bytes, at);
-    double forceY = GetLE<float>(bytes, at + 4);
-    const double time = GetLE<float>(bytes, at + 8);
+    const std::size_t at = r * TForceSample::Size;
+    const TForceSample sample = DecodeForceSample(bytes, at);
+    double forceX = sample.Fx;
+    double forceY = sample.Fy;
+    const double time = sample.Time;
     if (!std::isfinite(forceX)) forceX = 0;
     if (!std::isfinite(forceY)) forceY = 0;
     // A record without a time has no place on the time axis and is passed over.
@@ -180,7 +181,7 @@ std::string DeflectionAnalysis::Resample() {
       }
     }
     const auto now = static_cast<long long>(std::nearbyint(
-        100.0 * static_cast<double>(at + kForceSampleSize) / static_cast<double>(bytes.size())));
+        100.0 * static_cast<double>(at + TForceSample::Size) / static_cast<double>(bytes.size())));
     if (now != percent) {
       percent = now;
       observer_.Progress(percent, 100);
@@ -249,8 +250,9 @@ bool DeflectionAnalysis::AnalyseForceWindow() {
 // spectrogram again and again while it grows.
 void DeflectionAnalysis::ReserveSpectrogram() {
   const std::span<const std::uint8_t> bytes = input_.ForceSamples;
-  if (bytes.size() < kForceSampleSize || bands_.RowCount() == 0) return;
-  const double lastTime = GetLE<float>(bytes, bytes.size() / kForceSampleSize * 12 - 4);
+  if (bytes.size() < TForceSample::Size || bands_.RowCount() == 0) return;
+  const double lastTime =
+      DecodeForceSample(bytes, (bytes.size() / TForceSample::Size - 1) * TForceSample::Size).Time;
   const double steps = lastTime / dt_;
   if (!(steps >= static_cast<double>(n_))) return;
   const double windows = std::floor((steps - static_cast<double>(n_)) / slide_) + 2;

@@ -18,8 +18,6 @@ class Spectrogram;
 struct TOperationData;
 struct TPocketData;
 
-inline constexpr std::size_t kForceSampleSize = 12;  // single Fx, Fy (kgf), Time (s)
-
 // Values the pocket record gives when it has none of its own.
 inline constexpr double kDefaultYoung = 31600;  // kgf/mm²
 inline constexpr double kDefaultSpindleFreq = 53.8;

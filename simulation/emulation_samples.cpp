@@ -9,24 +9,6 @@
 
 namespace wb {
 
-std::array<std::uint8_t, TForceSample::Size> EncodeForceSample(const TForceSample& sample) {
-  std::array<std::uint8_t, TForceSample::Size> bytes;
-  PutLE(std::span(bytes), 0, sample.Fx);
-  PutLE(std::span(bytes), 4, sample.Fy);
-  PutLE(std::span(bytes), 8, sample.Time);
-  return bytes;
-}
-
-std::vector<TForceSample> DecodeForceSamples(std::span<const std::uint8_t> bytes) {
-  std::vector<TForceSample> samples(bytes.size() / TForceSample::Size);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const std::size_t at = i * TForceSample::Size;
-    samples[i] = {GetLE<float>(bytes, at), GetLE<float>(bytes, at + 4),
-                  GetLE<float>(bytes, at + 8)};
-  }
-  return samples;
-}
-
 ForceSampleWriter::ForceSampleWriter(std::int64_t w, ResultStream& stream,
                                      std::span<TForceDataItem> rows, double limit,
                                      ForceSeriesSink sink, EmulationObserver& observer)

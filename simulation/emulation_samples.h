@@ -9,22 +9,13 @@
 #include <span>
 #include <vector>
 
+#include "core/model/force_sample.h"
 #include "simulation/overload.h"
 
 namespace wb {
 
 class ResultStream;
 class EmulationObserver;
-
-// The record of the force-sample stream: singles Fx, Fy (kgf) and Time (s), little
-// endian, back to back from position 0, one per raster step.
-struct TForceSample {
-  static constexpr std::size_t Size = 12;  // bytes in the stream
-  float Fx = 0, Fy = 0, Time = 0;
-};
-std::array<std::uint8_t, TForceSample::Size> EncodeForceSample(const TForceSample& sample);
-// Every whole sample of the bytes (a cut-off tail is ignored).
-std::vector<TForceSample> DecodeForceSamples(std::span<const std::uint8_t> bytes);
 
 struct TCuttingStep {
   double NormalX = 0;  // feed direction turned a quarter turn clockwise

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/model/byte_io.h"
+#include "core/model/force_sample.h"
 #include "core/model/records.h"
 #include "core/model/result_stream.h"
 #include "platform/text/ui_locale.h"
@@ -24,16 +25,13 @@ namespace {
 constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
 const double kCompliance = ToolCompliance(10, 60, 30, 31600);
 
-struct Sample {
-  float fx, fy, t;
-};
+using Sample = TForceSample;
 
 std::vector<std::uint8_t> Encode(const std::vector<Sample>& samples) {
-  std::vector<std::uint8_t> bytes(samples.size() * kForceSampleSize);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    PutLE<float>(bytes, i * 12, samples[i].fx);
-    PutLE<float>(bytes, i * 12 + 4, samples[i].fy);
-    PutLE<float>(bytes, i * 12 + 8, samples[i].t);
+  std::vector<std::uint8_t> bytes;
+  for (const Sample& sample : samples) {
+    const auto record = EncodeForceSample(sample);
+    bytes.insert(bytes.end(), record.begin(), record.end());
   }
   return bytes;
 }
@@ -106,7 +104,7 @@ std::vector<std::array<double, 2>> Resample(double dt, const std::vector<Sample>
   ForceResampler resampler(dt);
   std::vector<std::array<double, 2>> steps;
   for (const auto& s : samples) {
-    resampler.Feed(s.fx, s.fy, s.t, [&](double fx, double fy) {
+    resampler.Feed(s.Fx, s.Fy, s.Time, [&](double fx, double fy) {
       steps.push_back({fx, fy});
       return false;
     });
@@ -369,8 +367,8 @@ TEST_F(DeflectionTest, NonFiniteForcesCountAsZeroAndRecordsWithoutTimeAreSkipped
   const Spectrogram clean = spectrogram_;
 
   auto spoilt = Series(40, 0.125, force);
-  for (std::size_t k = 1; k < spoilt.size(); k += 3) spoilt[k].fx = k % 2 ? kNaNf : -kNaNf;
-  spoilt[2].fx = std::numeric_limits<float>::infinity();
+  for (std::size_t k = 1; k < spoilt.size(); k += 3) spoilt[k].Fx = k % 2 ? kNaNf : -kNaNf;
+  spoilt[2].Fx = std::numeric_limits<float>::infinity();
   spoilt.insert(spoilt.begin() + 7, Sample{1e6f, 1e6f, kNaNf});
   Run(spoilt);
   ASSERT_EQ(spectrogram_.WindowCount(), clean.WindowCount());

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/model/byte_io.h"
+#include "core/model/force_sample.h"
 #include "simulation/deflection.h"
 #include "simulation/spectrum_grid.h"
 #include "simulation/spectrum_model.h"
@@ -28,13 +28,13 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
 }
 
 std::vector<std::uint8_t> EncodeSamples(const json& samples) {
-  std::vector<std::uint8_t> bytes(samples.size() * wb::kForceSampleSize);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const json& s = samples[i];
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(samples.size() * wb::TForceSample::Size);
+  for (const json& s : samples) {
     if (!s.is_array() || s.size() != 3) throw std::runtime_error("a sample is [Fx, Fy, t]");
-    for (std::size_t f = 0; f < 3; ++f) {
-      wb::PutLE<float>(bytes, i * wb::kForceSampleSize + 4 * f, s[f].get<float>());
-    }
+    const auto record =
+        wb::EncodeForceSample({s[0].get<float>(), s[1].get<float>(), s[2].get<float>()});
+    bytes.insert(bytes.end(), record.begin(), record.end());
   }
   return bytes;
 }
