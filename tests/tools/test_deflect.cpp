@@ -1,26 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/tools/run_tool.h"
+
 namespace {
 
-struct ToolRun {
-  int exitCode;
-  std::string out;
-};
+using wbtool_test::RunTool;
+using wbtool_test::ToolRun;
 
 ToolRun RunDeflect(const std::string& caseFile) {
-  const std::string command = std::string(WBTOOL_PATH) + " deflect " + WB_TEST_DATA_DIR +
-                              "/deflection/" + caseFile + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buffer;
-  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  return {WEXITSTATUS(status), out};
+  return RunTool(std::string("deflect ") + WB_TEST_DATA_DIR + "/deflection/" + caseFile);
 }
 
 TEST(WbtoolDeflect, ConstantForceHasNoDeflection) {

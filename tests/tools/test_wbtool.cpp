@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,23 +7,12 @@
 
 #include "core/model/motion_stream.h"
 #include "core/model/result_stream.h"
+#include "tests/tools/run_tool.h"
 
 namespace {
 
-struct ToolRun {
-  int exitCode;
-  std::string out;
-};
-
-ToolRun RunTool(const std::string& arguments) {
-  const std::string command = std::string(WBTOOL_PATH) + " " + arguments + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buffer;
-  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  return {WEXITSTATUS(status), out};
-}
+using wbtool_test::RunTool;
+using wbtool_test::ToolRun;
 
 TEST(Wbtool, ModelCommandsAnswerJson) {
   struct Case {

@@ -7,8 +7,6 @@
 // "message" (when there is one), "bandBase", "pointsPerDecade", "grid" (the spectrum grid
 // stream as hex).
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/model/force_sample.h"
 #include "simulation/deflection.h"
@@ -20,12 +18,6 @@ namespace wbtool {
 namespace {
 
 using nlohmann::json;
-
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot open \"" + path.string() + "\"");
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::uint8_t> EncodeSamples(const json& samples) {
   std::vector<std::uint8_t> bytes;
@@ -69,9 +61,7 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
 const Registration kDeflect("deflect", "CASE.json", [](Args a, std::ostream& out) {
   ExpectArgs(a, 1);
   const std::filesystem::path casePath(a[0]);
-  std::ifstream caseFile(casePath);
-  if (!caseFile) throw std::runtime_error("cannot open \"" + a[0] + "\"");
-  const json c = json::parse(caseFile);
+  const json c = ReadJsonFile(casePath);
 
   std::vector<std::uint8_t> samples;
   if (c.contains("samplesFile")) {

@@ -2,8 +2,6 @@
 // full run or the pipeline's up to three passes.
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <variant>
 
 #include "core/model/motion_stream.h"
@@ -204,13 +202,6 @@ class ToolObserver : public wb::EmulationObserver {
   std::vector<std::string> messages;
 };
 
-void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw std::runtime_error("cannot write \"" + path + "\"");
-}
-
 int Emulate(Args args, std::ostream& out) {
   if (args.empty()) throw UsageError("expected a case file");
   std::string samplesPath, motionPath, picturePath;
@@ -225,9 +216,7 @@ int Emulate(Args args, std::ostream& out) {
       throw UsageError("unknown option \"" + a + "\"");
     }
   }
-  std::ifstream file(args[0]);
-  if (!file) throw std::runtime_error("cannot open \"" + args[0] + "\"");
-  const json doc = json::parse(file);
+  const json doc = ReadJsonFile(args[0]);
 
   Case c;
   if (doc.contains("pocket")) ReadPocket(doc["pocket"], c);
@@ -333,10 +322,10 @@ int Emulate(Args args, std::ostream& out) {
 
   if (!samplesPath.empty()) {
     const wb::StreamSnapshot samples(*operation->ForceSampleStream);
-    WriteFile(samplesPath, samples.Bytes());
+    WriteFileBytes(samplesPath, samples.Bytes());
   }
-  if (!motionPath.empty()) WriteFile(motionPath, motion.Bytes());
-  if (!picturePath.empty()) WriteFile(picturePath, picture.ToBmp());
+  if (!motionPath.empty()) WriteFileBytes(motionPath, motion.Bytes());
+  if (!picturePath.empty()) WriteFileBytes(picturePath, picture.ToBmp());
   out << result.dump() << "\n";
   return report.Result < 0 ? 1 : 0;
 }

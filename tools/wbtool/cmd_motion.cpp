@@ -1,7 +1,4 @@
 // wbtool motion ...: motion-stream files.
-#include <fstream>
-#include <iterator>
-
 #include "core/model/motion_stream.h"
 #include "tools/wbtool/commands.h"
 
@@ -9,12 +6,6 @@ namespace wbtool {
 namespace {
 
 using nlohmann::json;
-
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot open \"" + path + "\"");
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 const Registration kDump("motion dump", "FILE", [](Args a, std::ostream& out) {
   ExpectArgs(a, 1);

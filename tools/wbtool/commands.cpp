@@ -1,6 +1,8 @@
 #include "tools/wbtool/commands.h"
 
 #include <charconv>
+#include <fstream>
+#include <iterator>
 
 namespace wbtool {
 namespace {
@@ -51,6 +53,28 @@ void ExpectArgs(Args args, std::size_t n) {
     throw UsageError("expected " + std::to_string(n) + " arguments, got " +
                      std::to_string(args.size()));
   }
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot open \"" + path.string() + "\"");
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+nlohmann::json ReadJsonFile(const std::filesystem::path& path) {
+  const auto bytes = ReadFileBytes(path);
+  try {
+    return nlohmann::json::parse(bytes.begin(), bytes.end());
+  } catch (const nlohmann::json::parse_error& e) {
+    throw std::runtime_error("\"" + path.string() + "\": " + e.what());
+  }
+}
+
+void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw std::runtime_error("cannot write \"" + path.string() + "\"");
 }
 
 int Dispatch(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {

@@ -2,6 +2,8 @@
 // The subcommand registry of wbtool. A command gets the words after its name and writes
 // one JSON document to out; it returns the process exit code.
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -39,6 +41,11 @@ double ParseNumber(std::string_view word);
 std::int32_t ParseInteger(std::string_view word);
 // Exactly n words, else UsageError.
 void ExpectArgs(Args args, std::size_t n);
+
+// Files a command reads and writes; failures throw std::runtime_error naming the file.
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
+nlohmann::json ReadJsonFile(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 int Dispatch(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 

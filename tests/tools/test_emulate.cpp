@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/tools/run_tool.h"
+
+namespace {
+
+using nlohmann::json;
+using wbtool_test::RunTool;
+
+// A 100 × 60 pocket 10 deep, tool D 10, and the given moves.
+json PocketCase(json motions, const std::string& run) {
+  return {{"pocket",
+           {{"Depth", 10},
+            {"ToolD", 10},
+            {"ToolL", 60},
+            {"ToolFL", 30},
+            {"ToolZ", 4},
+            {"CutSpeed", 100},
+            {"Rapid", 15000},
+            {"MaterialIndex", 0},
+            {"contour",
+             {{0, 0, 0, 100, 0, 0},
+              {100, 0, 0, 100, 60, 0},
+              {100, 60, 0, 0, 60, 0},
+              {0, 60, 0, 0, 0, 0}}}}},
+          {"setup",
+           {{"ErrorOfApproximation", 0.1},
+            {"EmulationArraySize", 1},
+            {"EnableOverloadProtection", 1},
+            {"ToolMaterialLimitStress", 313},
+            {"SpindelPower", 20.0},
+            {"SpindelSpindelEfficiency", 85}}},
+          {"run", run},
+          {"motions", motions}};
+}
+
+json Emulate(const json& doc) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("wbtool_emulate_" + std::to_string(::getpid()) + ".json");
+  std::ofstream(path) << doc.dump();
+  const auto run = RunTool("emulate " + path.string());
+  std::filesystem::remove(path);
+  EXPECT_EQ(run.exitCode, 0);
+  return run.exitCode == 0 ? json::parse(run.out) : json{};
+}
+
+TEST(WbtoolEmulate, QuarterArcHasItsLengthAndTime) {
+  const json motions = {{{"line", {600, 60, 30, 5}}},
+                        {{"arc", {600, 50, 20, 5, 50, 30, 5, 0, 0, 1, 10, 1}}}};
+  const json result = Emulate(PocketCase(motions, "measure"));
+  EXPECT_EQ(result.at("rc"), 1);
+  EXPECT_NEAR(result.at("length").get<double>(), 15.707963, 1e-5);
+  EXPECT_NEAR(result.at("time").get<double>(), 1.570796, 1e-5);
+}
+
+TEST(WbtoolEmulate, OverloadedSlotIsSlowedOverAtMostThreePasses) {
+  const json motions = {
+      {{"line", {0, 5, 30, 15}}}, {{"line", {600, 5, 30, 0}}}, {{"line", {3000, 95, 30, 0}}}};
+  const json result = Emulate(PocketCase(motions, "passes"));
+  EXPECT_EQ(result.at("rc"), 1);
+  ASSERT_TRUE(result.contains("passes"));
+  EXPECT_GE(result["passes"].size(), 2u);
+  EXPECT_LE(result["passes"].size(), 3u);
+  EXPECT_TRUE(result.at("status").get<unsigned>() & 0x100u);
+  const double firstMax = result["passes"][0]["maxForce"];
+  const double lastMax = result["passes"].back()["maxForce"];
+  EXPECT_LT(lastMax, firstMax);
+  EXPECT_LT(result["feeds"][2].get<double>(), 50.0);  // 3000 mm/min was 50 mm/s
+}
+
+TEST(WbtoolEmulate, BrokenCasesAreRefused) {
+  EXPECT_EQ(RunTool("emulate /nonexistent/case.json").exitCode, 1);
+  const auto path = std::filesystem::temp_directory_path() / "wbtool_emulate_bad.json";
+  std::ofstream(path) << "{\"run\": ";
+  EXPECT_EQ(RunTool("emulate " + path.string()).exitCode, 1);
+  std::filesystem::remove(path);
+}
+
+}  // namespace
