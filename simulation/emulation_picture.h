@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "core/model/bgr_colors.h"
 #include "platform/avi/dib.h"
 #include "platform/avi/quick_pixels.h"
 #include "simulation/raster.h"
@@ -24,14 +25,6 @@ struct PicturePoint {
   std::int32_t X = 0, Y = 0;
   friend bool operator==(const PicturePoint&, const PicturePoint&) = default;
 };
-
-namespace picture_colour {
-inline constexpr avi::Colour kBlack = 0x000000;
-inline constexpr avi::Colour kWhite = 0xFFFFFF;
-inline constexpr avi::Colour kBlue = 0xFF0000;
-inline constexpr avi::Colour kRed = 0x0000FF;
-inline constexpr avi::Colour kYellow = 0x00FFFF;
-}  // namespace picture_colour
 
 // Where the box lies on a picture of Width × Height pixels.
 struct PictureLayout {

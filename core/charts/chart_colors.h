@@ -4,21 +4,10 @@
 
 #include <cstdint>
 
+#include "core/model/bgr_colors.h"
 #include "platform/chart/color.h"
 
 namespace wb {
-
-namespace bgr {
-inline constexpr std::uint32_t kBlack = 0x000000;
-inline constexpr std::uint32_t kWhite = 0xFFFFFF;
-inline constexpr std::uint32_t kRed = 0x0000FF;
-inline constexpr std::uint32_t kGreen = 0x008000;
-inline constexpr std::uint32_t kBlue = 0xFF0000;
-inline constexpr std::uint32_t kYellow = 0x00FFFF;
-inline constexpr std::uint32_t kGray = 0x808080;
-inline constexpr std::uint32_t kDarkGray = 0x404040;
-inline constexpr std::uint32_t kSilver = 0xC0C0C0;
-}  // namespace bgr
 
 // The high byte is ignored.
 constexpr chart::Color ColorFromBgr(std::uint32_t bgr) {

@@ -27,7 +27,7 @@ void EmulationPainter::DrawContour(avi::Dib& picture, const PictureLayout& layou
                                    std::span<const ContourSegment> contour, int penWidth) const {
   QImage image = Wrap(picture);
   QPainter painter(&image);
-  painter.setPen(QPen(ToQColor(picture_colour::kWhite), penWidth));
+  painter.setPen(QPen(ToQColor(bgr::kWhite), penWidth));
   for (const ContourSegment& s : contour) {
     const PicturePoint a = layout.ToPixel(s.X1, s.Y1), b = layout.ToPixel(s.X2, s.Y2);
     painter.drawLine(a.X, a.Y, b.X, b.Y);
@@ -42,8 +42,8 @@ void EmulationPainter::DrawWarning(avi::Dib& picture, std::string_view text, int
   const QFontMetrics metrics(font_);
   const QRect box(0, 0, metrics.horizontalAdvance(line), metrics.height());
   const QRect at = box.translated((picture.Width() - box.width()) / 2, y);
-  painter.fillRect(at, ToQColor(picture_colour::kYellow));
-  painter.setPen(ToQColor(picture_colour::kRed));
+  painter.fillRect(at, ToQColor(bgr::kYellow));
+  painter.setPen(ToQColor(bgr::kRed));
   painter.drawText(at, ::Qt::AlignLeft | ::Qt::AlignTop, line);
 }
 
@@ -52,17 +52,17 @@ void EmulationPainter::PaintOverloadMarks(avi::Dib& picture, std::span<const Pic
   if (marks.empty() || size <= 0) return;
   QImage image = Wrap(picture);
   QPainter painter(&image);
-  painter.setPen(ToQColor(picture_colour::kRed));
-  painter.setBrush(ToQColor(picture_colour::kRed));
+  painter.setPen(ToQColor(bgr::kRed));
+  painter.setBrush(ToQColor(bgr::kRed));
   for (const PicturePoint& m : marks) painter.drawEllipse(m.X, m.Y, size - 1, size - 1);
 }
 
 void EmulationPainter::DrawToolMarker(QPainter& painter, const ToolMarker& marker, int dx, int dy) {
   if (!marker.Visible || marker.Size <= 0) return;
-  const QColor red = ToQColor(picture_colour::kRed);
+  const QColor red = ToQColor(bgr::kRed);
   switch (marker.State) {
     case ToolMarkerState::Clear:
-      painter.setPen(QPen(ToQColor(picture_colour::kYellow), 2));
+      painter.setPen(QPen(ToQColor(bgr::kYellow), 2));
       painter.setBrush(::Qt::NoBrush);
       break;
     case ToolMarkerState::Overloaded:
