@@ -15,8 +15,11 @@ namespace {
 constexpr long long kCheckpointEvery = 64;
 // Narrower bands cost more in hand-overs than they gain.
 constexpr int kMinBandColumns = 64;
-// A band waits for its left neighbour to be this many diagonals ahead, to poll less.
-constexpr int kDiagonalBatch = 8;
+// A band tells its right neighbour about every so many finished rows of its last column.
+constexpr int kHaloRowsPerPublish = 8;
+// Rows per tile when several bands sweep: smaller tiles let the next band start sooner,
+// larger ones waste less on short diagonals.
+constexpr int kRowsPerTile = 64;
 constexpr std::size_t kPadding = 16;
 
 void CpuRelax() {
@@ -138,7 +141,7 @@ template <int Mode>
       if (b.haloIn != nullptr && xa == 1 && ghostRows < s - 1) {
         const int need = s - 1;
         if (leftRows < need) {
-          leftRows = WaitAtLeast(*b.haloInRows, std::min(need + kDiagonalBatch - 1, ny - 2));
+          leftRows = WaitAtLeast(*b.haloInRows, need);
         }
         for (int y = ghostRows + 1; y <= leftRows; ++y) {
           cell(0, y) = b.haloIn[y];
@@ -223,7 +226,10 @@ template <int Mode>
       if (b.haloOut != nullptr && xb == w - 2) {
         const int y = s - (w - 2);
         b.haloOut[y] = cur[w - 2];
-        b.haloOutRows->store(y, std::memory_order_release);
+        // Published every few rows: each store may cost the reader's cache line a trip.
+        if (y % kHaloRowsPerPublish == 0 || y == top) {
+          b.haloOutRows->store(y, std::memory_order_release);
+        }
       }
     }
   }
@@ -364,7 +370,7 @@ FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& m
   const int interior = nx_ - 2;
   // One band sweeps whole diagonals; several hand over rows in tiles, so that the next
   // band can start after one tile.
-  const int rowBlock = count == 1 ? ny_ : std::max(32, (ny_ - 2) / (8 * count));
+  const int rowBlock = count == 1 ? ny_ : kRowsPerTile;
   const std::uint32_t exactLimit = static_cast<std::uint32_t>((0xFFFFFFFFull - q_) / 4);
   bandFn_ = SelectBandFn(mode_);
   for (int i = 0; i < count; ++i) {
