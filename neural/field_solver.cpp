@@ -44,9 +44,10 @@ void NeuralPlanner::RelaxLayer(int mode) {
 
   OpenClip(mode == 0 ? neural_text::kClipRelax : neural_text::kClipRefine);
   RelaxOptions options;
+  // Beyond a few bands the hand-overs eat what another core brings.
   options.Threads = input_.SolverThreads > 0
                         ? input_.SolverThreads
-                        : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+                        : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
   options.Reference = input_.ReferenceSolver;
   FieldRelaxer relaxer(layer1Field_, layer1Mask_, mode, static_cast<std::uint32_t>(d.Q), options);
   stats.Threads = relaxer.Threads();

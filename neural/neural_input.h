@@ -37,8 +37,8 @@ struct NeuralInput {
   NeuralSwitches Switches;
   char DecimalSeparator = '.';  // of the numbers in messages
 
-  // The field solver: 0 uses the cores present, 1 keeps it on the calling thread. Every
-  // count gives the same field bit for bit.
+  // The field solver: 0 uses the cores present (up to four), 1 keeps it on the calling
+  // thread. Every count gives the same field bit for bit.
   int SolverThreads = 0;
   // The plain sweep without the diagonal layout; for reference runs only.
   bool ReferenceSolver = false;

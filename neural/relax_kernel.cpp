@@ -14,7 +14,7 @@ namespace {
 // order, so that it stops at the same cell as the reference.
 constexpr long long kCheckpointEvery = 64;
 // Narrower bands cost more in hand-overs than they gain.
-constexpr int kMinBandColumns = 64;
+constexpr int kMinBandColumns = 128;
 // A band tells its right neighbour about every so many finished rows of its last column.
 constexpr int kHaloRowsPerPublish = 8;
 // Rows per tile when several bands sweep: smaller tiles let the next band start sooner,
@@ -366,7 +366,7 @@ FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& m
 
   int count = std::max(1, options.Threads);
   count = std::min(count, std::max(1, (nx_ - 2) / kMinBandColumns));
-  if (ny_ - 2 < kMinBandColumns) count = 1;
+  if (ny_ - 2 < 2 * kRowsPerTile) count = 1;
   const int interior = nx_ - 2;
   // One band sweeps whole diagonals; several hand over rows in tiles, so that the next
   // band can start after one tile.
@@ -520,7 +520,9 @@ SweepResult FieldRelaxer::Impl::BandSweep() {
 }
 
 SweepResult FieldRelaxer::Impl::ReplayToOverflow() {
-  for (std::size_t i = 0; i < bands_.size(); ++i) bands_[i]->cells = checkpoint_[i];
+  for (std::size_t i = 0; i < bands_.size(); ++i) {
+    std::copy(checkpoint_[i].begin(), checkpoint_[i].end(), bands_[i]->cells.begin());
+  }
   FromBands();
   ToBands();  // the columns handed to the left, as they were at the checkpoint
   startMax_ = checkpointStartMax_;

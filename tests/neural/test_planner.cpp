@@ -210,19 +210,26 @@ void ExpectSame(const Outcome& a, const Outcome& b, const char* what) {
 }
 
 TEST(NeuralPlanner, RunsRepeatBitForBitOnEverySolver) {
-  NeuralInput input = Small(-2);
-  input.Layer1SizeIndex = 1;  // 128 x 128: wide enough for two bands
-  input.Layer2SizeIndex = 0;
-  const Outcome base = RunOnce(input);
+  // 326 x 201 cells: wide enough for two and three bands.
+  NeuralInput banded = Small(-1);
+  banded.Layer1SizeIndex = 2;
+  const Outcome base = RunOnce(banded);
   ASSERT_EQ(base.result, 1);
-  ExpectSame(base, RunOnce(input), "again");
+  ASSERT_EQ(base.relax0.Threads, 1);
+  ExpectSame(base, RunOnce(banded), "again");
   for (int threads : {2, 3}) {
-    input.SolverThreads = threads;
-    ExpectSame(base, RunOnce(input), "threads");
+    banded.SolverThreads = threads;
+    const Outcome other = RunOnce(banded);
+    EXPECT_EQ(other.relax0.Threads, 2);
+    ExpectSame(base, other, "threads");
   }
-  input.SolverThreads = 1;
-  input.ReferenceSolver = true;
-  ExpectSame(base, RunOnce(input), "reference");
+  // Both solves against the plain sweep.
+  NeuralInput refined = Small(-2);
+  refined.Layer1SizeIndex = 1;
+  const Outcome fast = RunOnce(refined);
+  ASSERT_EQ(fast.result, 1);
+  refined.ReferenceSolver = true;
+  ExpectSame(fast, RunOnce(refined), "reference");
 }
 
 TEST(NeuralPlanner, ClipsOfTheSolvesAndTheTrace) {

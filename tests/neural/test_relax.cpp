@@ -147,18 +147,21 @@ TEST(FieldRelaxer, DivergenceStopsAtTheSameCellAfterManySweeps) {
   // limit after 28 (mode 0) and 204 (mode 1) sweeps; the relaxer replays from its
   // checkpoint and stops where the plain sweep stops.
   for (int threads : {1, 3}) {
-    ExpectSameAsReference({200, 150, 0, 10000000u, 0, 3000}, threads);
-    ExpectSameAsReference({150, 140, 1, 14000000u, 0, 3000}, threads);
+    ExpectSameAsReference({300, 150, 0, 10000000u, 0, 3000}, threads);
+    ExpectSameAsReference({280, 140, 1, 14000000u, 0, 3000}, threads);
   }
 }
 
 TEST(FieldRelaxer, NarrowGridsRunOnOneThread) {
   Grid<std::uint32_t> field;
   Grid<std::int32_t> mask;
-  MakeCase({100, 300, 0, 1000, 0, 1}, 1, field, mask);
+  MakeCase({200, 300, 0, 1000, 0, 1}, 1, field, mask);
   EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {8, false}).Threads(), 1);
-  MakeCase({300, 100, 0, 1000, 0, 1}, 1, field, mask);
+  MakeCase({600, 100, 0, 1000, 0, 1}, 1, field, mask);
+  EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {8, false}).Threads(), 1);  // too few rows
+  MakeCase({600, 200, 0, 1000, 0, 1}, 1, field, mask);
   EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {8, false}).Threads(), 4);
+  EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {2, false}).Threads(), 2);
   EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {8, true}).Threads(), 1);
 }
 
