@@ -20,6 +20,15 @@ NeuralPlanner::NeuralPlanner(const NeuralInput& input, NeuralAnalysis& analysis,
 NeuralPlanner::~NeuralPlanner() { CloseClip(); }
 
 int NeuralPlanner::RunAnalysis() {
+  try {
+    return RunStages();
+  } catch (const std::bad_alloc&) {
+    // A work list or the solver's copy of the field that could not grow.
+    return Fail(text::kNoMemory);
+  }
+}
+
+int NeuralPlanner::RunStages() {
   int result = Setup();
   if (result != 1) return result;
   if (!reuseAnalysis_) {

@@ -92,6 +92,7 @@ class NeuralPlanner {
   friend struct NeuralPlannerProbe;  // tests reach the stages' routines
 
   // Stages.
+  int RunStages();           // 0 to 10
   int Setup();               // 0 to 3
   int AnalyseLayer1();       // 4
   int TraceExtremumLine();   // 5

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 namespace wb {
@@ -319,6 +320,8 @@ class FieldRelaxer::Impl {
     std::uint32_t& Cell(int x, int y) { return cells[start[x - x0 + 1 + y] + (x - x0 + 1)]; }
   };
 
+  void BuildBands(int count);
+  void StopHelpers();
   SweepResult BandSweep();
   SweepResult ReplayToOverflow();
   void HelperLoop(int band);
@@ -367,12 +370,24 @@ FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& m
   int count = std::max(1, options.Threads);
   count = std::min(count, std::max(1, (nx_ - 2) / kMinBandColumns));
   if (ny_ - 2 < 2 * kRowsPerTile) count = 1;
+  bandFn_ = SelectBandFn(mode_);
+  BuildBands(count);
+  try {
+    for (int i = 1; i < count; ++i) helpers_.emplace_back([this, i] { HelperLoop(i); });
+  } catch (const std::system_error&) {
+    // No threads to be had: one band on the calling thread.
+    StopHelpers();
+    BuildBands(1);
+  }
+}
+
+void FieldRelaxer::Impl::BuildBands(int count) {
+  bands_.clear();
   const int interior = nx_ - 2;
   // One band sweeps whole diagonals; several hand over rows in tiles, so that the next
   // band can start after one tile.
   const int rowBlock = count == 1 ? ny_ : kRowsPerTile;
   const std::uint32_t exactLimit = static_cast<std::uint32_t>((0xFFFFFFFFull - q_) / 4);
-  bandFn_ = SelectBandFn(mode_);
   for (int i = 0; i < count; ++i) {
     auto band = std::make_unique<Band>();
     Band& b = *band;
@@ -430,16 +445,18 @@ FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& m
   }
   startMax_ = FieldMax();
   TakeCheckpoint();
-  for (int i = 1; i < count; ++i) helpers_.emplace_back([this, i] { HelperLoop(i); });
 }
 
-FieldRelaxer::Impl::~Impl() {
+void FieldRelaxer::Impl::StopHelpers() {
   if (helpers_.empty()) return;
   quit_.store(true, std::memory_order_release);
   generation_.fetch_add(1, std::memory_order_acq_rel);
   generation_.notify_all();
   for (std::thread& t : helpers_) t.join();
+  helpers_.clear();
 }
+
+FieldRelaxer::Impl::~Impl() { StopHelpers(); }
 
 // Every band's cells, ghosts included, and the first columns it hands to its left.
 void FieldRelaxer::Impl::ToBands() {
