@@ -9,7 +9,7 @@
 namespace wb {
 namespace {
 
-namespace text = neural_text;
+namespace msg = neural_text;
 
 // round(numerator / r) with halves to even, for r > 0 and numerator >= 0.
 std::uint32_t DivideRounded(std::int64_t numerator, std::int64_t r) {
@@ -43,10 +43,10 @@ void NeuralPlanner::StampEngageZone(std::int32_t x, std::int32_t y) {
 }
 
 int NeuralPlanner::RefineEngageZones() {
-  if (!SetTitle(text::kTitleRefine)) return 0;
+  if (!SetTitle(msg::kTitleRefine)) return 0;
   if (reuseAnalysis_) {
     const int boundary = BuildPocketBoundary(1);
-    if (boundary == kBoundaryOpen) return Fail(text::kOpenBoundary1);
+    if (boundary == kBoundaryOpen) return Fail(msg::kOpenBoundary1);
     if (boundary == kBoundaryStopped) return 0;
     NeuralSeriesData& vertices = charts_[NeuralSeries::ExtremumSeries0a];
     vertices.Points.clear();
@@ -66,7 +66,7 @@ int NeuralPlanner::RefineEngageZones() {
   RelaxLayer(1);
   ShowLayer1Grid(1);
   if (!Pump()) return 0;
-  return SetTitle(text::kTitleCopy) ? 1 : 0;
+  return SetTitle(msg::kTitleCopy) ? 1 : 0;
 }
 
 // Linear interpolation over the two triangles into which the diagonal from (i, j) to

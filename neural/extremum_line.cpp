@@ -11,7 +11,7 @@
 namespace wb {
 namespace {
 
-namespace text = neural_text;
+namespace msg = neural_text;
 
 long long Squared(long long dx, long long dy) { return dx * dx + dy * dy; }
 
@@ -151,7 +151,7 @@ bool NeuralPlanner::FindNextRidgeCell(std::int32_t& x, std::int32_t& y) {
 
 int NeuralPlanner::TraceExtremumLine() {
   const NeuralDerived& d = derived_;
-  if (!SetTitle(text::kTitleTrace)) return 0;
+  if (!SetTitle(msg::kTitleTrace)) return 0;
   tracing_ = true;
   int edgeCount = 0;
   jump_ = std::max(3.0, std::max(d.Nx2, d.Ny2) / 64.0);
@@ -168,24 +168,24 @@ int NeuralPlanner::TraceExtremumLine() {
       }
     }
   }
-  if (top == 0) return Fail(text::kNoMaximum);
+  if (top == 0) return Fail(msg::kNoMaximum);
   AppendExtremumPoint(x, y);
 
   IndexBlockedCells();
   CellXY blocked;
   double squared = 0;
   if (!NearestBlockedCell(x, y, blocked, squared) || squared == 0) {
-    return Fail(text::kTooComplex);
+    return Fail(msg::kTooComplex);
   }
   if (squared < d.Rp1 * d.Rp1) {
     extremumMarkers_[0] = {double(x), double(y), true};
     extremumMarkers_[1] = {double(x), double(y), false};
     extremumMarkers_[2] = {double(blocked.X), double(blocked.Y), false};
     ShowExtremumStage();
-    return Fail(text::kToolTooLarge);
+    return Fail(msg::kToolTooLarge);
   }
 
-  OpenClip(text::kClipTrace);
+  OpenClip(msg::kClipTrace);
   for (;;) {
     if (!FindNextRidgeCell(x, y)) break;
     AppendExtremumPoint(x, y);
@@ -201,7 +201,7 @@ int NeuralPlanner::TraceExtremumLine() {
     double ex = x, ey = y;
     ExtendFitLineToEdge(extremumWindow_, ex, ey, d.Nx1, d.Ny1);
     if (!NearestBlockedCell(x, y, blocked, squared) || squared == 0) {
-      return Fail(text::kTooComplex);
+      return Fail(msg::kTooComplex);
     }
     extremumMarkers_[1] = {double(blocked.X), double(blocked.Y), false};
     const double dn = std::sqrt(squared);
@@ -232,13 +232,13 @@ int NeuralPlanner::TraceExtremumLine() {
   }
 
   std::erase_if(extremumPoints_, [](const ExtremumPoint& p) { return !p.Kept; });
-  if (extremumPoints_.empty()) return Fail(text::kNoPointAfterEdgeZone);
+  if (extremumPoints_.empty()) return Fail(msg::kNoPointAfterEdgeZone);
   return 1;
 }
 
 int NeuralPlanner::SmoothExtremumLine() {
   const NeuralDerived& d = derived_;
-  if (Visualising() && !SetTitle(text::kTitleSmoothing)) return 0;
+  if (Visualising() && !SetTitle(msg::kTitleSmoothing)) return 0;
   tracing_ = false;
   extremumMarkers_[0].Kept = true;
   const long long lwin = d.Lwin, half = d.Lwin / 2;
@@ -264,7 +264,7 @@ int NeuralPlanner::SmoothExtremumLine() {
     }
     --passes;
   }
-  if (extremumPoints_.empty()) return Fail(text::kNoPointAfterSmoothing);
+  if (extremumPoints_.empty()) return Fail(msg::kNoPointAfterSmoothing);
 
   extremumWindow_.clear();
   extremumMarkers_.clear();
@@ -276,7 +276,7 @@ int NeuralPlanner::SmoothExtremumLine() {
 
 int NeuralPlanner::FinishExtremumLine() {
   const NeuralDerived& d = derived_;
-  if (Visualising() && !SetTitle(text::kTitleFinalLine)) return 0;
+  if (Visualising() && !SetTitle(msg::kTitleFinalLine)) return 0;
 
   analysis_.Key = GridKey();
   analysis_.ExtremumChain.clear();

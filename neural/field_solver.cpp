@@ -10,6 +10,7 @@
 #include "neural/neural_planner.h"
 #include "neural/neural_texts.h"
 #include "neural/relax_kernel.h"
+#include "platform/text/format.h"
 
 namespace wb {
 namespace {
@@ -137,7 +138,7 @@ void NeuralPlanner::RelaxLayer(int mode) {
     if (sum == prevSum && max == prevMax) break;
     if (stats.Sweeps >= sweepCap) {
       stats.Capped = true;
-      observer_.Log(neural_text::FormatNeuralText(neural_text::kSweepCapLog, {stats.Sweeps}));
+      observer_.Log(text::Format(neural_text::kSweepCapLog, stats.Sweeps));
       break;
     }
   }

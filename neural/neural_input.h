@@ -35,7 +35,6 @@ struct NeuralInput {
   std::int32_t Layer2SizeIndex = 0;     // SynapLayer2SizeCombo: 0 "256 Х 256" .. 4
   bool SynapSpiral2Check = false;       // the variable-step spiral runs after this one
   NeuralSwitches Switches;
-  char DecimalSeparator = '.';  // of the numbers in messages
 
   // The field solver: 0 uses the cores present (up to four), 1 keeps it on the calling
   // thread. Every count gives the same field bit for bit.

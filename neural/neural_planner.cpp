@@ -9,7 +9,7 @@
 namespace wb {
 namespace {
 
-namespace text = neural_text;
+namespace msg = neural_text;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ int NeuralPlanner::RunAnalysis() {
     return RunStages();
   } catch (const std::bad_alloc&) {
     // A work list or the solver's copy of the field that could not grow.
-    return Fail(text::kNoMemory);
+    return Fail(msg::kNoMemory);
   }
 }
 
@@ -99,7 +99,7 @@ int NeuralPlanner::Setup() {
     std::vector<CellXY>().swap(cellList_);
     extremumMarkers_.clear();
   }
-  if (!layer2Field_.Exists()) return Fail(text::kNoMemory);
+  if (!layer2Field_.Exists()) return Fail(msg::kNoMemory);
 
   if (input_.Code == -2 && reuseAnalysis_ && layer1Field_.Exists()) {
     Grid<std::uint32_t>& saved = analysis_.SavedLayer1Field;
@@ -114,9 +114,9 @@ int NeuralPlanner::Setup() {
 
 // Stage 4: the boundary on layer 1 and the first field solve.
 int NeuralPlanner::AnalyseLayer1() {
-  if (!SetTitle(text::kTitleAnalysis)) return 0;
+  if (!SetTitle(msg::kTitleAnalysis)) return 0;
   const int boundary = BuildPocketBoundary(1);
-  if (boundary == kBoundaryOpen) return Fail(text::kOpenBoundary1);
+  if (boundary == kBoundaryOpen) return Fail(msg::kOpenBoundary1);
   if (boundary == kBoundaryStopped) return 0;
   ShowLayer1Grid(2);
   ShowSeries(NeuralSeries::ContourSeries, true);

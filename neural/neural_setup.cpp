@@ -5,11 +5,12 @@
 #include <numbers>
 
 #include "neural/neural_texts.h"
+#include "platform/text/format.h"
 
 namespace wb {
 namespace {
 
-namespace text = neural_text;
+namespace msg = neural_text;
 
 // Largest cell count along one axis that later products (cells times r, squared sizes)
 // still hold without overflow.
@@ -21,16 +22,15 @@ bool Fits(double value, double limit) { return std::isfinite(value) && value < l
 
 bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string& error) {
   const TPocketData& pocket = input.Pocket;
-  const char sep = input.DecimalSeparator;
-  auto fail = [&](std::string_view pattern, std::initializer_list<text::TextArg> args = {}) {
-    error = text::FormatNeuralText(pattern, args, sep);
+  auto fail = [&](std::string_view pattern, std::initializer_list<text::FormatArg> args = {}) {
+    error = text::FormatArgs(pattern, std::span(args.begin(), args.size()));
     return false;
   };
   d = NeuralDerived{};
   const double D = pocket.ToolD;
 
   // 1. The network box, the floor, the height to machine and the axial depth.
-  if (input.Contour.empty()) return fail(text::kNoContour);
+  if (input.Contour.empty()) return fail(msg::kNoContour);
   double minX = input.Contour.front().X, maxX = minX;
   double minY = input.Contour.front().Y, maxY = minY;
   double minZ = input.Contour.front().Z;
@@ -54,29 +54,29 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   d.zFloor = minZ;
   d.total = pocket.Depth + pocket.SafetyDistance;
   d.Ap = pocket.CutDepth * D / 100;
-  if (!(d.Ap > 0)) return fail(text::kAxialDepth, {d.Ap});
+  if (!(d.Ap > 0)) return fail(msg::kAxialDepth, {d.Ap});
 
   // 2. Levels and the layer-1 scale.
-  if (!(d.total > 0)) return fail(text::kTotalDepth, {d.total});
+  if (!(d.total > 0)) return fail(msg::kTotalDepth, {d.total});
   const double levels = std::ceil(d.total / d.Ap);
-  if (!Fits(levels, 2147483647.0)) return fail(text::kSizesOverflow);
+  if (!Fits(levels, 2147483647.0)) return fail(msg::kSizesOverflow);
   d.levels = static_cast<std::int32_t>(levels);
   d.hLevel = d.total / d.levels;
   if (input.Layer1SizeIndex < 0 || input.Layer1SizeIndex > 6 || input.Layer2SizeIndex < 0 ||
       input.Layer2SizeIndex > 4) {
-    return fail(text::kLayerIndex);
+    return fail(msg::kLayerIndex);
   }
   d.k1 = input.Layer1SizeIndex + 6;
   d.k2 = std::max(input.Layer2SizeIndex + 8, d.k1);
   d.s1 = std::sqrt(std::pow(4.0, d.k1) / (d.W * d.H));
-  if (!(d.s1 > 0)) return fail(text::kLayer1Scale, {d.s1});
+  if (!(d.s1 > 0)) return fail(msg::kLayer1Scale, {d.s1});
 
   // 3. Layer 1 and the layer-2 scale.
   const double cellsX = d.W * d.s1, cellsY = d.H * d.s1;
-  if (!Fits(cellsX, kMaxCells) || !Fits(cellsY, kMaxCells)) return fail(text::kSizesOverflow);
+  if (!Fits(cellsX, kMaxCells) || !Fits(cellsY, kMaxCells)) return fail(msg::kSizesOverflow);
   const double nx1 = RoundHalfEven(cellsX), ny1 = RoundHalfEven(cellsY);
   if (nx1 < 3 || ny1 < 3) {
-    return fail(text::kLayerTooThin, {std::int64_t(nx1), std::int64_t(ny1)});
+    return fail(msg::kLayerTooThin, {std::int64_t(nx1), std::int64_t(ny1)});
   }
   d.Nx1 = static_cast<std::int32_t>(nx1);
   d.Ny1 = static_cast<std::int32_t>(ny1);
@@ -84,26 +84,26 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   d.offY1 = (d.Ny1 - cellsY) / 2 - d.ymin * d.s1;
   d.r = static_cast<std::int32_t>(RoundHalfEven(std::pow(2.0, d.k2 - d.k1)));
   d.s2 = d.r * d.s1;
-  if (!(d.s2 > 0)) return fail(text::kLayer2Scale, {d.s2});
+  if (!(d.s2 > 0)) return fail(msg::kLayer2Scale, {d.s2});
 
   // 4. Layer 2.
   const std::int64_t nx2 = std::int64_t(d.Nx1 - 1) * d.r + 1;
   const std::int64_t ny2 = std::int64_t(d.Ny1 - 1) * d.r + 1;
   if (nx2 >= std::int64_t(kMaxCells) || ny2 >= std::int64_t(kMaxCells)) {
-    return fail(text::kSizesOverflow);
+    return fail(msg::kSizesOverflow);
   }
   d.Nx2 = static_cast<std::int32_t>(nx2);
   d.Ny2 = static_cast<std::int32_t>(ny2);
   d.offX2 = d.r * d.offX1;
   d.offY2 = d.r * d.offY1;
-  if (!(D > 0)) return fail(text::kToolDiameter, {D});
+  if (!(D > 0)) return fail(msg::kToolDiameter, {D});
 
   // 5 to 7. Radial step, approximation error, engage angle.
-  if (!(pocket.CutStep > 0)) return fail(text::kCutStep, {std::int64_t(pocket.CutStep)});
-  if (!(input.Epsilon > 0)) return fail(text::kEpsilon, {input.Epsilon});
+  if (!(pocket.CutStep > 0)) return fail(msg::kCutStep, {std::int64_t(pocket.CutStep)});
+  if (!(input.Epsilon > 0)) return fail(msg::kEpsilon, {input.Epsilon});
   d.engageAngle = pocket.EngagesAngle * std::numbers::pi / 180;
   if (!(std::sin(d.engageAngle) > 0)) {
-    return fail(text::kEngageAngle, {std::int64_t(pocket.EngagesAngle)});
+    return fail(msg::kEngageAngle, {std::int64_t(pocket.EngagesAngle)});
   }
 
   // 8. Tool and engage-zone radii on layer 1.
@@ -120,20 +120,20 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   }
   d.Rw = 2 / d.s2 < pocket.SafetyDistance ? 0.5 * D + pocket.SafetyDistance : 0.5 * D + 2 / d.s2;
   const double m = std::min(d.R1, d.Rp1);
-  if (!(m > 0)) return fail(text::kRadiusScales);
+  if (!(m > 0)) return fail(msg::kRadiusScales);
   if (m < 1) {
     const double s = RoundHalfEven(std::pow(2.0, std::ceil(std::log2(1 / m)) + d.k1));
-    return fail(text::kLayer1TooSmall,
+    return fail(msg::kLayer1TooSmall,
                 {D, std::int64_t(pocket.CutStep), std::int64_t(s), std::int64_t(s)});
   }
 
   // 9. The radial step on layer 2.
   d.Ae = pocket.CutStep * D / 100;
   d.Ae2 = d.Ae * d.s2;
-  if (!(d.Ae > 0) || !(d.Ae2 > 0)) return fail(text::kStepScale);
+  if (!(d.Ae > 0) || !(d.Ae2 > 0)) return fail(msg::kStepScale);
   if (d.Ae2 < 1) {
     const double s = RoundHalfEven(std::pow(2.0, std::ceil(std::log2(1 / d.Ae2)) + d.k2));
-    return fail(text::kLayer2TooSmall,
+    return fail(msg::kLayer2TooSmall,
                 {D, std::int64_t(pocket.CutStep), std::int64_t(s), std::int64_t(s)});
   }
 

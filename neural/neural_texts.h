@@ -1,14 +1,10 @@
 #pragma once
 // Every text the neural planner shows, logs or titles. Patterns keep their printf-style
-// fields ("%f" two decimals, "%.2f", "%d", "%%"); FormatNeuralText fills them. Two
+// fields ("%f" two decimals, "%.2f", "%d", "%%"); text::Format fills them. Two
 // texts carry the Latin "Ae" beside Cyrillic words and the sizes use a Latin "X": they
 // are kept exactly as the program has always shown them.
 
-#include <cstdint>
-#include <initializer_list>
-#include <string>
 #include <string_view>
-#include <variant>
 
 namespace wb::neural_text {
 
@@ -130,11 +126,5 @@ inline constexpr std::string_view kNoPointAfterSmoothing =
 inline constexpr std::string_view kSweepCapLog =
     "Релаксация поля клеточной нейронной сети остановлена после %d итераций: достигнут предел "
     "числа итераций.";
-
-using TextArg = std::variant<double, std::int64_t>;
-
-// Fills "%f" and "%.2f" (two decimals, the given separator), "%d" and "%%" in order.
-std::string FormatNeuralText(std::string_view pattern, std::initializer_list<TextArg> args,
-                             char decimalSeparator = '.');
 
 }  // namespace wb::neural_text

@@ -3,7 +3,6 @@
 #include "simulation/emulation.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -13,6 +12,7 @@
 #include "core/model/records.h"
 #include "core/model/result_stream.h"
 #include "core/model/tables.h"
+#include "platform/text/format.h"
 #include "simulation/cutting_model.h"
 #include "simulation/emulation_engine.h"
 
@@ -35,17 +35,6 @@ CuttingEmulation::CuttingEmulation(TOperationData& operation, const EmulationInp
     : operation_(operation), input_(input), fullRun_(fullRun), rows_(rows), observer_(observer) {}
 
 CuttingEmulation::~CuttingEmulation() = default;
-
-std::string CuttingEmulation::Fixed2(double value) const {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  char text[400];
-  const auto [end, ec] =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
-  std::string out(text, ec == std::errc() ? end : text);
-  std::replace(out.begin(), out.end(), '.', input_.DecimalSeparator);
-  return out;
-}
 
 EmulationReport CuttingEmulation::Report(std::int32_t result) {
   EmulationReport r;
@@ -116,10 +105,8 @@ EmulationReport CuttingEmulation::Run() {
 }
 
 bool CuttingEmulation::CheckInputs() {
-  auto fail = [this](std::string_view text, double value) {
-    std::string message(text);
-    message.replace(message.find("%f"), 2, Fixed2(value));
-    failure_ = std::move(message);
+  auto fail = [this](std::string_view pattern, double value) {
+    failure_ = text::Format(pattern, value);
     return false;
   };
   // The box round the contour, widened by the margin.

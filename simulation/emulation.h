@@ -44,7 +44,6 @@ struct EmulationInput {
   bool ForceSeriesShown = false;  // the averaged forces go to the chart
   bool ToolLimitShown = false;
   bool SpindleLimitShown = false;
-  char DecimalSeparator = '.';  // of the numbers in messages
 
   // The picture of a full run; none when Picture is null.
   avi::Dib* Picture = nullptr;  // EmulationImage's bitmap, resized by the run

@@ -39,7 +39,6 @@ class CuttingEmulation {
   void EndOfRun();
   EmulationReport Fail(std::string message);
   EmulationReport Report(std::int32_t result);
-  std::string Fixed2(double value) const;
 
   // Replay.
   void Replay();

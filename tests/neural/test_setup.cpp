@@ -8,6 +8,8 @@
 #include "neural/neural_case.h"
 #include "neural/neural_setup.h"
 #include "neural/neural_texts.h"
+#include "platform/text/format.h"
+#include "platform/text/ui_locale.h"
 #include "tests/neural/neural_test_util.h"
 
 namespace wb {
@@ -78,8 +80,8 @@ struct CheckCase {
   std::string expected;
 };
 
-std::string Text(std::string_view pattern, std::initializer_list<neural_text::TextArg> args) {
-  return neural_text::FormatNeuralText(pattern, args);
+std::string Text(std::string_view pattern, std::initializer_list<text::FormatArg> args) {
+  return text::FormatArgs(pattern, std::span(args.begin(), args.size()));
 }
 
 TEST(NeuralSetup, ChecksFailInTheirOrderWithTheirMessages) {
@@ -170,7 +172,7 @@ TEST(NeuralSetup, PassingEdgesOfTheChecks) {
 TEST(NeuralSetup, MessagesUseTheDecimalSeparatorAndMixedLettersStayLatin) {
   NeuralInput input = RectangleInput(100, 60);
   input.Pocket.CutDepth = -50;
-  input.DecimalSeparator = ',';
+  const text::ScopedDecimalSeparator comma(',');
   NeuralDerived d;
   std::string error;
   ASSERT_FALSE(DeriveNeuralValues(input, d, error));
@@ -181,14 +183,6 @@ TEST(NeuralSetup, MessagesUseTheDecimalSeparatorAndMixedLettersStayLatin) {
   EXPECT_NE(neural_text::kCutStep.find(" Ae "), std::string_view::npos);
   EXPECT_NE(neural_text::kStepScale.find(" Ae "), std::string_view::npos);
   EXPECT_NE(neural_text::kLayer2TooSmall.find("%dX%d"), std::string_view::npos);
-}
-
-TEST(NeuralText, FillsFieldsInOrder) {
-  EXPECT_EQ(
-      neural_text::FormatNeuralText("a %f b %.2f c %d%% d", {1.005, 2.0, std::int64_t(45)}, ','),
-      "a 1,00 b 2,00 c 45% d");
-  EXPECT_EQ(neural_text::FormatNeuralText("%f", {-0.001}), "0.00");
-  EXPECT_EQ(neural_text::FormatNeuralText("%d%%", {}), "%d%");
 }
 
 TEST(DiskMask, SizesAndCellCounts) {

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "emulation_fixture.h"
+#include "platform/text/ui_locale.h"
 #include "simulation/cutting_model.h"
 
 namespace wb {
@@ -51,7 +52,7 @@ TEST(EmulationChecks, EachFailedCheckShowsItsMessageAndLeavesNothing) {
       EmulationCase e;
       e.Line(600, 10, 0, 5);
       e.Line(600, 20, 0, 5);
-      e.input.DecimalSeparator = ',';
+      const text::ScopedDecimalSeparator comma(',');
       c.spoil(e.input);
       e.operation->Duration = 7;
       e.operation->ForceSampleStream->SetSize(48);
