@@ -78,7 +78,7 @@ int ExactOrientation(double ax, double ay, double bx, double by, double px, doub
 bool InsideContour(std::span<const ContourSegment> contour, double px, double py) {
   bool inside = false;
   for (const ContourSegment& s : contour) {
-    double ax = s.X, ay = s.Y, bx = s.EndX, by = s.EndY;
+    double ax = s.X1, ay = s.Y1, bx = s.X2, by = s.Y2;
     if ((ay > py) == (by > py)) continue;
     if (ay > by) {
       std::swap(ax, bx);

@@ -1,51 +1,21 @@
 #include "neural/neural_case.h"
 
-#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+
+#include "core/model/pocket_fields.h"
 
 namespace wb {
 namespace {
 
 using nlohmann::json;
 
-template <class T>
-std::function<void(TPocketData&, const json&)> Field(T TPocketData::*member) {
-  return [member](TPocketData& pocket, const json& value) { pocket.*member = value.get<T>(); };
-}
-
-const std::map<std::string, std::function<void(TPocketData&, const json&)>, std::less<>>&
-PocketFields() {
-  static const std::map<std::string, std::function<void(TPocketData&, const json&)>, std::less<>>
-      fields = {
-          {"Flags", Field(&TPocketData::Flags)},
-          {"FeatureTag", Field(&TPocketData::FeatureTag)},
-          {"Kind", Field(&TPocketData::Kind)},
-          {"Area", Field(&TPocketData::Area)},
-          {"Depth", Field(&TPocketData::Depth)},
-          {"CornerRadius", Field(&TPocketData::CornerRadius)},
-          {"FloorRadius", Field(&TPocketData::FloorRadius)},
-          {"TaperAngle", Field(&TPocketData::TaperAngle)},
-          {"ToolD", Field(&TPocketData::ToolD)},
-          {"ToolL", Field(&TPocketData::ToolL)},
-          {"ToolFL", Field(&TPocketData::ToolFL)},
-          {"ToolR1", Field(&TPocketData::ToolR1)},
-          {"ToolZ", Field(&TPocketData::ToolZ)},
-          {"CutSpeed", Field(&TPocketData::CutSpeed)},
-          {"ToothFeed", Field(&TPocketData::ToothFeed)},
-          {"TableFeed", Field(&TPocketData::TableFeed)},
-          {"CutDepth", Field(&TPocketData::CutDepth)},
-          {"CutStep", Field(&TPocketData::CutStep)},
-          {"SafetyDistance", Field(&TPocketData::SafetyDistance)},
-          {"EngagesType", Field(&TPocketData::EngagesType)},
-          {"EngagesAngle", Field(&TPocketData::EngagesAngle)},
-          {"EngagesSpiral", Field(&TPocketData::EngagesSpiral)},
-          {"FilletsType", Field(&TPocketData::FilletsType)},
-          {"FilletsRadius", Field(&TPocketData::FilletsRadius)},
-          {"MaterialIndex", Field(&TPocketData::MaterialIndex)},
-          {"Rapid", Field(&TPocketData::Rapid)},
-      };
-  return fields;
+// A pocket field by its name; integer fields take whole numbers only.
+void ReadPocketField(TPocketData& pocket, const std::string& name, const json& value) {
+  if (!value.is_number()) throw std::runtime_error("pocket field \"" + name + "\" is not a number");
+  if (const std::string error = SetPocketField(pocket, name, value.get<double>()); !error.empty()) {
+    throw std::runtime_error(error);
+  }
 }
 
 const std::map<std::string, bool NeuralSwitches::*, std::less<>> kSwitches = {
@@ -69,13 +39,7 @@ bool ReadNeuralCase(std::string_view text, NeuralInput& input, std::string& erro
       if (key == "Code") {
         input.Code = value.get<std::int32_t>();
       } else if (key == "Pocket") {
-        for (const auto& [name, v] : value.items()) {
-          const auto field = PocketFields().find(name);
-          if (field == PocketFields().end()) {
-            throw std::runtime_error("unknown pocket field \"" + name + "\"");
-          }
-          field->second(input.Pocket, v);
-        }
+        for (const auto& [name, v] : value.items()) ReadPocketField(input.Pocket, name, v);
       } else if (key == "Contour") {
         for (const json& s : value) {
           if (!s.is_array() || s.size() != 6) {

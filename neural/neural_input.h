@@ -5,15 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/model/contour.h"
 #include "core/model/records.h"
 
 namespace wb {
-
-// One segment of the pocket's floor contours, in mm (Z is carried but not used).
-struct ContourSegment {
-  double X = 0, Y = 0, Z = 0;
-  double EndX = 0, EndY = 0, EndZ = 0;
-};
 
 // Display and clip switches of the analysis page.
 struct NeuralSwitches {

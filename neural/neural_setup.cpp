@@ -31,17 +31,17 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
 
   // 1. The network box, the floor, the height to machine and the axial depth.
   if (input.Contour.empty()) return fail(msg::kNoContour);
-  double minX = input.Contour.front().X, maxX = minX;
-  double minY = input.Contour.front().Y, maxY = minY;
-  double minZ = input.Contour.front().Z;
+  double minX = input.Contour.front().X1, maxX = minX;
+  double minY = input.Contour.front().Y1, maxY = minY;
+  double minZ = input.Contour.front().Z1;
   bool finite = true;
   for (const ContourSegment& s : input.Contour) {
-    for (double v : {s.X, s.Y, s.Z, s.EndX, s.EndY, s.EndZ}) finite = finite && std::isfinite(v);
-    minX = std::min({minX, s.X, s.EndX});
-    maxX = std::max({maxX, s.X, s.EndX});
-    minY = std::min({minY, s.Y, s.EndY});
-    maxY = std::max({maxY, s.Y, s.EndY});
-    minZ = std::min({minZ, s.Z, s.EndZ});
+    for (double v : {s.X1, s.Y1, s.Z1, s.X2, s.Y2, s.Z2}) finite = finite && std::isfinite(v);
+    minX = std::min({minX, s.X1, s.X2});
+    maxX = std::max({maxX, s.X1, s.X2});
+    minY = std::min({minY, s.Y1, s.Y2});
+    maxY = std::max({maxY, s.Y1, s.Y2});
+    minZ = std::min({minZ, s.Z1, s.Z2});
   }
   if (!finite) minX = maxX = minY = maxY = minZ = std::nan("");  // fails on the scale
   const double margin = pocket.FloorRadius + 2 * input.Epsilon + 2;

@@ -42,8 +42,8 @@ int NeuralPlanner::BuildPocketBoundary(int layer) {
     if (x >= 0 && x < nx && y >= 0 && y < ny) grid.At(int(x), int(y)) = kContour;
   };
   for (const ContourSegment& segment : input_.Contour) {
-    const long long x0 = CellOf(segment.X, s, offX), y0 = CellOf(segment.Y, s, offY);
-    const long long x1 = CellOf(segment.EndX, s, offX), y1 = CellOf(segment.EndY, s, offY);
+    const long long x0 = CellOf(segment.X1, s, offX), y0 = CellOf(segment.Y1, s, offY);
+    const long long x1 = CellOf(segment.X2, s, offX), y1 = CellOf(segment.Y2, s, offY);
     const long long dx = std::llabs(x1 - x0), dy = std::llabs(y1 - y0);
     if (dx == 0 && dy == 0) {
       mark(x0, y0);

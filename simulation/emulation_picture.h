@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "core/model/bgr_colors.h"
+#include "core/model/contour.h"
 #include "platform/avi/dib.h"
 #include "platform/avi/quick_pixels.h"
 #include "simulation/raster.h"
 
 namespace wb {
-
-// One segment of the pocket contour series, mm.
-struct ContourSegment {
-  double X1 = 0, Y1 = 0, Z1 = 0, X2 = 0, Y2 = 0, Z2 = 0;
-};
 
 struct PicturePoint {
   std::int32_t X = 0, Y = 0;

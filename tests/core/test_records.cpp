@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core/model/byte_io.h"
+#include "core/model/pocket_fields.h"
 #include "core/model/record_codec.h"
 #include "core/model/records.h"
 #include "core/model/result_stream.h"
@@ -117,6 +118,34 @@ TEST(OperationStatusWord, StageAndFailedStage) {
   EXPECT_EQ(OperationStatus::Stage(0x11 | OperationStatus::kFeedLowered), 1u);
   EXPECT_EQ(OperationStatus::FailedStage(0x1A), 3u);
   EXPECT_EQ(OperationStatus::FailedStage(0x08), 1u);
+}
+
+}  // namespace
+}  // namespace wb
+
+namespace wb {
+namespace {
+
+TEST(PocketFieldsByName, SetsKnownFieldsAndRefusesTheRest) {
+  struct Case {
+    const char* name;
+    double value;
+    bool set;
+  };
+  const Case cases[] = {
+      {"ToolD", 12.5, true},        {"ToolZ", 4, true},        {"ToolZ", 2.5, false},
+      {"CutStep", 1e12, false},     {"FeatureTag", -1, false}, {"FeatureTag", 4294967295.0, true},
+      {"GeometrySeries", 0, false}, {"toold", 1, false},       {"ToolMaterialYoung", 31600, true},
+  };
+  for (const auto& c : cases) {
+    TPocketData pocket{};
+    EXPECT_EQ(SetPocketField(pocket, c.name, c.value).empty(), c.set) << c.name << " " << c.value;
+  }
+  TPocketData pocket{};
+  SetPocketField(pocket, "ToolD", 12.5);
+  SetPocketField(pocket, "FeatureTag", 4294967295.0);
+  EXPECT_EQ(pocket.ToolD, 12.5);
+  EXPECT_EQ(pocket.FeatureTag, 4294967295u);
 }
 
 }  // namespace

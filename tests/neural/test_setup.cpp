@@ -106,7 +106,7 @@ TEST(NeuralSetup, ChecksFailInTheirOrderWithTheirMessages) {
        std::string(t::kSizesOverflow)},
       {"layer index", [](NeuralInput& i) { i.Layer1SizeIndex = 7; }, std::string(t::kLayerIndex)},
       {"layer-1 scale not a number",
-       [](NeuralInput& i) { i.Contour[1].EndY = std::nan(""); },
+       [](NeuralInput& i) { i.Contour[1].Y2 = std::nan(""); },
        "Ошибка!\nАнализ кармана с помощью клеточной нейронной сети закончился неудачей. "
        "Масштаб отображения кармана на первый слой клеточной нейронной сети имеет "
        "недопустимое (нулевое или отрицательное) значение NAN ячеек на мм."},

@@ -2,9 +2,9 @@
 // full run or the pipeline's up to three passes.
 #include <charconv>
 #include <cmath>
-#include <variant>
 
 #include "core/model/motion_stream.h"
+#include "core/model/pocket_fields.h"
 #include "core/model/records.h"
 #include "core/model/result_stream.h"
 #include "platform/avi/dib.h"
@@ -17,64 +17,6 @@ namespace wbtool {
 namespace {
 
 using nlohmann::json;
-
-using PocketField = std::variant<double wb::TPocketData::*, std::int32_t wb::TPocketData::*,
-                                 std::uint32_t wb::TPocketData::*>;
-
-struct NamedField {
-  std::string_view Name;
-  PocketField Field;
-};
-
-#define WB_FIELD(name) \
-  NamedField { #name, &wb::TPocketData::name }
-const NamedField kPocketFields[] = {
-    WB_FIELD(Flags),
-    WB_FIELD(FeatureTag),
-    WB_FIELD(Kind),
-    WB_FIELD(Area),
-    WB_FIELD(Depth),
-    WB_FIELD(CornerRadius),
-    WB_FIELD(FloorRadius),
-    WB_FIELD(TaperAngle),
-    WB_FIELD(FloorFaceTag),
-    WB_FIELD(OperationTag),
-    WB_FIELD(ToolTag),
-    WB_FIELD(GeometryTag),
-    WB_FIELD(ToolD),
-    WB_FIELD(ToolL),
-    WB_FIELD(ToolFL),
-    WB_FIELD(ToolR1),
-    WB_FIELD(ToolZ),
-    WB_FIELD(CutSpeedAuto),
-    WB_FIELD(CutSpeed),
-    WB_FIELD(ToothFeedAuto),
-    WB_FIELD(ToothFeed),
-    WB_FIELD(TableFeed),
-    WB_FIELD(CutDepthAuto),
-    WB_FIELD(CutDepth),
-    WB_FIELD(CutStepAuto),
-    WB_FIELD(CutStep),
-    WB_FIELD(SafetyDistanceAuto),
-    WB_FIELD(SafetyDistance),
-    WB_FIELD(EngagesTypeAuto),
-    WB_FIELD(EngagesType),
-    WB_FIELD(EngagesAngle),
-    WB_FIELD(EngagesSpiral),
-    WB_FIELD(FilletsTypeAuto),
-    WB_FIELD(FilletsType),
-    WB_FIELD(FilletsRadius),
-    WB_FIELD(MaterialIndex),
-    WB_FIELD(Rapid),
-    WB_FIELD(SpindelResonance),
-    WB_FIELD(SpindelFreq),
-    WB_FIELD(SpindelFrict),
-    WB_FIELD(BlankResonance),
-    WB_FIELD(BlankFreq),
-    WB_FIELD(BlankFrict),
-    WB_FIELD(ToolMaterialYoung),
-};
-#undef WB_FIELD
 
 struct Case {
   wb::TPocketData Pocket{};
@@ -118,18 +60,13 @@ void ReadPocket(const json& pocket, Case& c) {
       }
       continue;
     }
-    const NamedField* field = nullptr;
-    for (const NamedField& f : kPocketFields) {
-      if (f.Name == key) field = &f;
-    }
-    if (!field) throw std::runtime_error("unknown pocket field \"" + key + "\"");
-    if (!value.is_number())
+    if (!value.is_number()) {
       throw std::runtime_error("pocket field \"" + key + "\" is not a number");
-    std::visit(
-        [&](auto member) {
-          c.Pocket.*member = value.get<std::remove_reference_t<decltype(c.Pocket.*member)>>();
-        },
-        field->Field);
+    }
+    if (const std::string error = wb::SetPocketField(c.Pocket, key, value.get<double>());
+        !error.empty()) {
+      throw std::runtime_error(error);
+    }
   }
 }
 
@@ -193,8 +130,7 @@ class ToolObserver : public wb::EmulationObserver {
   void PaintOverloadMarks(avi::Dib& picture, std::span<const wb::PicturePoint> marks,
                           int size) override {
     for (const auto& m : marks) {
-      wb::FillPlainEllipse(picture, m.X, m.Y, m.X + size - 1, m.Y + size - 1,
-                           wb::bgr::kRed);
+      wb::FillPlainEllipse(picture, m.X, m.Y, m.X + size - 1, m.Y + size - 1, wb::bgr::kRed);
     }
   }
   void ErrorBox(std::string_view text) override { messages.emplace_back(text); }
