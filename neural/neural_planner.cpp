@@ -82,15 +82,7 @@ int NeuralPlanner::Setup() {
     layer2Zone_.Allocate(d.Nx2, d.Ny2);
     cellList_.reserve(static_cast<std::size_t>(d.Nx1) + d.Ny1);
     extremumMarkers_.assign(3, ExtremumMarker{});
-  } catch (const std::bad_alloc&) {
-    layer1Field_.Release();
-    layer1Mask_.Release();
-    layer2Field_.Release();
-    layer2State_.Release();
-    layer2Zone_.Release();
-    std::vector<CellXY>().swap(cellList_);
-    extremumMarkers_.clear();
-  } catch (const std::length_error&) {
+  } catch (const std::exception&) {  // bad_alloc, or length_error for sizes past any limit
     layer1Field_.Release();
     layer1Mask_.Release();
     layer2Field_.Release();
