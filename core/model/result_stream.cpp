@@ -11,7 +11,7 @@ namespace wb {
 
 namespace {
 constexpr std::size_t kNoBlock = std::numeric_limits<std::size_t>::max();
-constexpr std::int32_t kLargestPlainReset = 256;
+constexpr std::int64_t kLargestPlainReset = 256;
 
 std::size_t BlockCount(std::int64_t size) {
   return static_cast<std::size_t>((size + ResultStream::kBlockSize - 1) / ResultStream::kBlockSize);
@@ -210,7 +210,7 @@ StreamSnapshot::StreamSnapshot(const ResultStream& stream) {
 
 std::unique_ptr<ResultStream> NewResultStream() { return std::make_unique<ResultStream>(); }
 
-void ResetResultStream(ResultStream& stream, std::int32_t expectedSize) {
+void ResetResultStream(ResultStream& stream, std::int64_t expectedSize) {
   stream.Clear();
   stream.SetLevel(expectedSize > kLargestPlainReset ? ResultStream::kCompressed
                                                     : ResultStream::kPlain);

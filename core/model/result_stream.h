@@ -83,6 +83,6 @@ std::unique_ptr<ResultStream> NewResultStream();
 
 // Empties the stream and picks its storage from the size the caller is about to write:
 // compressed above 256 bytes, plain otherwise.
-void ResetResultStream(ResultStream& stream, std::int32_t expectedSize);
+void ResetResultStream(ResultStream& stream, std::int64_t expectedSize);
 
 }  // namespace wb
