@@ -6,7 +6,6 @@
 namespace text {
 namespace {
 
-constexpr int kGeneralPrecision = 15;
 // Every double has an exact decimal expansion of at most 767 significant digits.
 constexpr int kExactDigits = 767;
 
@@ -44,25 +43,33 @@ FloatDigits ToFloatDigits(double value) {
   FloatDigits number;
   number.negative = std::signbit(value);
   if (value == 0.0 || !std::isfinite(value)) return number;
-  // Exact digits first, so that the one rounding to 15 digits sees the true value.
+  // Every digit of the exact value first, so that the rounding to 18 digits sees the true
+  // value: d.ddd...e±XX.
   char buffer[kExactDigits + 16];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                     std::chars_format::scientific, kExactDigits - 1);
   const char* end = result.ptr;
   const char* e = end;
   while (e > buffer && *(e - 1) != 'e') --e;
-  // buffer: d.ddd...e±XX
-  // Rounding halves away from zero looks at one digit past the last kept one; that digit
-  // must be the true one, not one rounded by the conversion.
-  for (const char* p = buffer;
-       p < e - 1 && static_cast<int>(number.digits.size()) <= kGeneralPrecision; ++p) {
-    if (*p != '.') number.digits.push_back(*p);
+  std::string exact;
+  for (const char* p = buffer; p < e - 1; ++p) {
+    if (*p != '.') exact.push_back(*p);
   }
   const char* exponentStart = *e == '+' ? e + 1 : e;
   int exponent = 0;
   std::from_chars(exponentStart, end, exponent);
   number.exponent = exponent + 1;
-  KeepDigits(number, kGeneralPrecision);
+  number.digits = exact.substr(0, kMaxFloatDigits);
+  if (static_cast<int>(exact.size()) > kMaxFloatDigits) {
+    // Nearest 18-digit value; an exact half goes to the even digit.
+    const char next = exact[kMaxFloatDigits];
+    const bool restNonZero = exact.find_first_not_of('0', kMaxFloatDigits + 1) != std::string::npos;
+    const bool odd = (number.digits.back() - '0') % 2 != 0;
+    if (next > '5' || (next == '5' && (restNonZero || odd))) {
+      number.digits.push_back('9');  // forces the carry in KeepDigits
+    }
+    KeepDigits(number, kMaxFloatDigits);
+  }
   TrimTrailingZeros(number);
   return number;
 }

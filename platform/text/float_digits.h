@@ -1,7 +1,7 @@
 #pragma once
-// Decimal digits of a double, rounded the way the formatting routines need: first to 15
-// significant digits, then to a number of decimals or significant digits, every step
-// with halves away from zero. Shared by FormatFloat, Format and the general format.
+// Decimal digits of a double as the original library's conversion gives them: the exact
+// value to 18 significant digits, then rounded to a number of decimals or significant
+// digits with halves away from zero. Shared by FormatFloat, Format and the general format.
 
 #include <string>
 
@@ -15,7 +15,11 @@ struct FloatDigits {
   bool IsZero() const { return digits.empty(); }
 };
 
-// The value (finite) as at most 15 significant digits.
+// Most significant digits the conversion keeps.
+inline constexpr int kMaxFloatDigits = 18;
+
+// The value (finite): its exact decimal expansion rounded to 18 significant digits (an
+// exact tie goes to even, as the conversion's integer rounding does).
 FloatDigits ToFloatDigits(double value);
 
 // Keeps the digits up to `decimals` places after the decimal point (may become zero).

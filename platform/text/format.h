@@ -3,8 +3,9 @@
 // general 15-digit form, all with the UI decimal separator (UiLocale); and the strict
 // parser of typed numbers. Data files never use these: they use std::to_chars/from_chars.
 //
-// Rounding: every routine here rounds halves away from zero, on the value's first 15
-// significant digits (so 2.675 shows as "2.68" with two decimals).
+// Rounding, as the original library: the value's exact decimal expansion to 18 significant
+// digits, then halves away from zero at the last digit shown. So 0.125 shows as "0.13" with
+// two decimals, while the double nearest 2.675 (2.67499999999999982...) shows as "2.67".
 
 #include <array>
 #include <concepts>
@@ -29,13 +30,16 @@ namespace text {
 // scientific form with that many exponent digits at least, "..." or '...' literal text,
 // anything else is copied. Examples with separator ",": ("0.######", 0.1) "0,1";
 // ("(0.## мм)", 12) "(12 мм)"; ("0.000e+00", 0.0032569556) "3,257e-03"; ("0.", 3183)
-// "3183". NaN and infinities give "NAN", "INF", "-INF". A result that rounds to zero has no
-// minus sign.
+// "3183". NaN and infinities give "NAN", "INF", "-INF". A value that its section rounds to
+// zero shows with the zero section when there is one, else with the first section and no
+// minus sign; a section without digit placeholders (a text) rounds nothing, so
+// ("0.######;Нет данных;", -1e-6) gives "Нет данных".
 std::string FormatFloat(std::string_view pattern, double value);
 
 // General format: the shortest text of the value at `precision` significant digits (15
-// by default); fixed notation unless the value needs more than `precision` integer digits
-// or is below 0.00001, then "1,5E-7" style with at least `minExponentDigits` digits.
+// by default, 2 to 18); fixed notation unless the value needs more than `precision` integer
+// digits or is below 0.0001, then "1E-5" or "1,5E20" style with at least
+// `minExponentDigits` exponent digits.
 std::string FloatToStrGeneral(double value, int precision = 15, int minExponentDigits = 0);
 
 // The general 15-digit text of edits and settings values: FloatToStrGeneral(value).
@@ -87,8 +91,9 @@ class FormatArg {
 
 // Format with an argument list: "%[index:][-][width][.precision]type" with the types
 // d (integer; precision = least digits), u, x (upper-case hex), f (fixed, 2 decimals by
-// default), n (as f with digit grouping), e (scientific, 15 digits, "E+000"), g (general,
-// 15 significant digits by default), s (text; precision = most characters); "%%" is "%".
+// default or beyond 18), n (as f with digit grouping), e (scientific, "E+000"), g (general),
+// e and g with 15 significant digits by default or beyond 18 and at least 2, s (text;
+// precision = most characters); "%%" is "%".
 // Integers are accepted for the real types; a real number for d, u or x is an error.
 // Widths and precisions count characters (code points), not bytes.
 std::string FormatArgs(std::string_view format, std::span<const FormatArg> args);

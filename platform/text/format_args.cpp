@@ -14,6 +14,18 @@ namespace text {
 namespace {
 
 constexpr int kDefaultFloatDigits = 15;
+constexpr int kDefaultDecimals = 2;
+
+// Significant digits of "%e" and "%g": 15 when none or more than 18 are asked, at least 2.
+int SignificantDigits(int precision) {
+  if (precision < 0 || precision > kMaxFloatDigits) return kDefaultFloatDigits;
+  return std::max(precision, 2);
+}
+
+// Decimals of "%f" and "%n": 2 when none or more than 18 are asked.
+int Decimals(int precision) {
+  return precision < 0 || precision > kMaxFloatDigits ? kDefaultDecimals : precision;
+}
 
 [[noreturn]] void Fail(std::string_view format, std::string_view why) {
   throw FormatError("Format \"" + std::string(format) + "\": " + std::string(why));
@@ -43,7 +55,6 @@ std::string_view FirstCodePoints(std::string_view s, std::size_t count) {
 std::string ScientificText(double value, int precision) {
   // d.ddd...E+ddd with `precision` significant digits, as the %e of the original library.
   if (!std::isfinite(value)) return FloatToStrGeneral(value);
-  if (precision < 1 || precision > kDefaultFloatDigits) precision = kDefaultFloatDigits;
   FloatDigits number = ToFloatDigits(value);
   RoundToPrecision(number, precision);
   std::string digits = number.digits;
@@ -166,18 +177,16 @@ std::string FormatArgs(std::string_view format, std::span<const FormatArg> args)
         field = IntegerText(arg, type, precision, format);
         break;
       case 'f':
-        field = FixedText(RealArg(arg, format), precision < 0 ? 2 : precision, false);
+        field = FixedText(RealArg(arg, format), Decimals(precision), false);
         break;
       case 'n':
-        field = FixedText(RealArg(arg, format), precision < 0 ? 2 : precision, true);
+        field = FixedText(RealArg(arg, format), Decimals(precision), true);
         break;
       case 'g':
-        field = FloatToStrGeneral(RealArg(arg, format),
-                                  precision < 0 ? kDefaultFloatDigits : precision, 0);
+        field = FloatToStrGeneral(RealArg(arg, format), SignificantDigits(precision), 0);
         break;
       case 'e':
-        field =
-            ScientificText(RealArg(arg, format), precision < 0 ? kDefaultFloatDigits : precision);
+        field = ScientificText(RealArg(arg, format), SignificantDigits(precision));
         break;
       case 's':
         if (arg.kind() != FormatArg::Kind::kString) Fail(format, "text expected");

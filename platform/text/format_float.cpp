@@ -188,8 +188,19 @@ std::string ApplySection(const PatternSection& s, bool minus, const std::string&
   return out;
 }
 
-std::string FormatSection(const PatternSection& s, double value, bool allowMinus) {
+// The value's digits rounded as a section shows them.
+FloatDigits RoundForSection(const PatternSection& s, double value) {
   FloatDigits number = ToFloatDigits(value);
+  if (s.scientific) {
+    RoundToPrecision(number, std::max(s.digitCount, 1));
+  } else if (number.exponent <= kMaxFixedIntegerDigits) {
+    RoundToDecimals(number, s.digitCount - s.decimalIndex);
+  }
+  return number;
+}
+
+std::string FormatSection(const PatternSection& s, double value, bool allowMinus) {
+  const FloatDigits number = RoundForSection(s, value);
   const int minInt =
       (s.firstZero >= 0 && s.firstZero < s.decimalIndex) ? s.decimalIndex - s.firstZero : 0;
   const int minFrac = s.lastZero >= s.decimalIndex ? s.lastZero - s.decimalIndex + 1 : 0;
@@ -200,7 +211,6 @@ std::string FormatSection(const PatternSection& s, double value, bool allowMinus
   int exponent10 = 0;
   if (s.scientific) {
     if (!number.IsZero()) {
-      RoundToPrecision(number, std::max(s.digitCount, 1));
       exponent10 = number.exponent - s.decimalIndex;
       intDigits =
           number.digits.substr(0, std::min<std::size_t>(s.decimalIndex, number.digits.size()));
@@ -212,7 +222,6 @@ std::string FormatSection(const PatternSection& s, double value, bool allowMinus
     fraction.resize(std::max<std::size_t>(fraction.size(), minFrac), '0');
   } else {
     if (number.exponent > kMaxFixedIntegerDigits) return FloatToStrGeneral(value);
-    RoundToDecimals(number, maxFrac);
     intDigits = IntegerDigits(number);
     fraction = FractionDigits(number, maxFrac);
     while (static_cast<int>(fraction.size()) > minFrac && fraction.back() == '0') {
@@ -238,21 +247,31 @@ std::string FormatFloat(std::string_view pattern, double value) {
   std::size_t chosen = 0;
   if (wanted < sections.size() && !sections[wanted].empty()) chosen = wanted;
   if (sections[chosen].empty()) return FloatToStrGeneral(value);
+  const PatternSection section = ScanSection(sections[chosen]);
+  // A value that its section rounds to zero shows as zero: the zero section when there is
+  // one, else the first section without a sign. A section without digits (a text such as
+  // "Нет данных") rounds nothing and keeps the value.
+  if (chosen != 2 && section.digitCount > 0 && RoundForSection(section, value).IsZero()) {
+    const bool zeroSection = sections.size() > 2 && !sections[2].empty();
+    if (zeroSection || chosen != 0) {
+      return FormatSection(ScanSection(sections[zeroSection ? 2 : 0]), 0.0, false);
+    }
+  }
   // A negative section writes its own sign; the first section used for a negative value
   // gets a minus.
-  return FormatSection(ScanSection(sections[chosen]), value, chosen == 0);
+  return FormatSection(section, value, chosen == 0);
 }
 
 std::string FloatToStrGeneral(double value, int precision, int minExponentDigits) {
   if (!std::isfinite(value)) return NonFiniteText(value);
-  if (precision < 1 || precision > 15) precision = 15;
+  precision = std::clamp(precision, 2, kMaxFloatDigits);
   FloatDigits number = ToFloatDigits(value);
   RoundToPrecision(number, precision);
   if (number.IsZero()) return "0";
   std::string out;
   if (number.negative) out.push_back('-');
   const char separator = UiLocale::DecimalSeparator();
-  if (number.exponent > precision || number.exponent < -4) {
+  if (number.exponent > precision || number.exponent < -3) {
     out.push_back(number.digits[0]);
     if (number.digits.size() > 1) {
       out.push_back(separator);
@@ -283,7 +302,9 @@ std::string FloatToStr(double value) { return FloatToStrGeneral(value); }
 std::string FixedText(double value, int decimals, bool grouping) {
   if (!std::isfinite(value)) return NonFiniteText(value);
   FloatDigits number = ToFloatDigits(value);
-  if (number.exponent > kMaxFixedIntegerDigits) return FloatToStrGeneral(value);
+  if (number.exponent > kMaxFixedIntegerDigits) {
+    return FloatToStrGeneral(value, kMaxFloatDigits);
+  }
   decimals = std::clamp(decimals, 0, 18);
   RoundToDecimals(number, decimals);
   std::string out;

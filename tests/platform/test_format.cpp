@@ -32,14 +32,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PatternCase{"0.######", 0.1, "0,1"}, PatternCase{"0.######", 1.0 / 3, "0,333333"},
         PatternCase{"0.######", 12.0, "12"}, PatternCase{"0.######", -2.5, "-2,5"},
-        PatternCase{"(0.## мм)", 12, "(12 мм)"}, PatternCase{"(0.## мм)", 1.005, "(1,01 мм)"},
+        PatternCase{"(0.## мм)", 12, "(12 мм)"}, PatternCase{"(0.## мм)", 0.125, "(0,13 мм)"},
         PatternCase{"0.000e+00", 0.0032569556, "3,257e-03"},
         PatternCase{"0.000e+00", 9.9996, "1,000e+01"},
         PatternCase{"0.000e+00", 1e100, "1,000e+100"}, PatternCase{"0.000e+00", 0, "0,000e+00"},
         PatternCase{"0.00E-00", 123456, "1,23E05"},
         PatternCase{"0.00E+00", -0.000123456, "-1,23E-04"}, PatternCase{"0.", 3183, "3183"},
         PatternCase{"0.", 2.5, "3"}, PatternCase{"0", -2.5, "-3"},
-        PatternCase{"0.##", 2.675, "2,68"}, PatternCase{"0.##", 0.125, "0,13"},
+        // Halves away from zero on the value's 18-digit form: 0.125 is a true half, the
+        // doubles nearest 2.675 and 1.005 lie just below theirs.
+        PatternCase{"0.##", 2.675, "2,67"}, PatternCase{"0.##", 0.125, "0,13"},
+        PatternCase{"0.##", 1.005, "1"}, PatternCase{"0.##", 1.015625, "1,02"},
         PatternCase{"0.##", -0.001, "0"}, PatternCase{"0.###", 1234567.891234, "1234567,891"},
         PatternCase{"0.## Гц", 3.16227766, "3,16 Гц"}, PatternCase{"0.#", 99.96, "100"},
         PatternCase{"0.######;Нет данных;", -1e-6, "Нет данных"},
@@ -47,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"0.######;Нет данных;", 4.5, "4,5"},
         PatternCase{"0.0;(0.0);\"ноль\"", -3.25, "(3,3)"},
         PatternCase{"0.0;(0.0);\"ноль\"", 0, "ноль"}, PatternCase{"0.0;;\"zero\"", -5, "-5,0"},
+        // A value its section rounds to zero takes the zero section, or the first one
+        // without a sign; a section of text alone keeps the value.
+        PatternCase{"0.0;(0.0);\"ноль\"", 0.01, "ноль"},
+        PatternCase{"0.0;(0.0);\"ноль\"", -0.04, "ноль"}, PatternCase{"0.0;(0.0)", -0.04, "0,0"},
+        PatternCase{"0.######;Нет данных;", -1e-9, "Нет данных"},
         PatternCase{"00000000", 123.6, "00000124"}, PatternCase{"###0.###", 0.0004, "0"},
         PatternCase{"#.##", 0, ""}, PatternCase{".##", 0.5, ",5"}, PatternCase{"0.0#", 1.5, "1,5"},
         PatternCase{"0-0", 1234, "123-4"}, PatternCase{"\"x\"0.0", -3, "-x3,0"},
@@ -92,7 +100,9 @@ TEST(FloatToStr, GeneralFifteenDigits) {
       {100, "100"},
       {-2.5, "-2,5"},
       {0, "0"},
-      {0.00001, "0,00001"},
+      {0.0001, "0,0001"},
+      {0.00012345, "0,00012345"},
+      {0.00001, "1E-5"},
       {0.0000015, "1,5E-6"},
       {1e20, "1E20"},
       {123456789012345.0, "123456789012345"},
@@ -110,7 +120,11 @@ TEST(Format, TypesAndWidths) {
   EXPECT_EQ(text::Format("%.3g", 1234.5), "1,23E3");
   EXPECT_EQ(text::Format("%.1f", 25), "25,0");
   EXPECT_EQ(text::Format("%f", 2.5), "2,50");
-  EXPECT_EQ(text::Format("%.3f", 1.0005), "1,001");
+  EXPECT_EQ(text::Format("%.3f", 1.0005), "1,000");  // the double lies below the half
+  EXPECT_EQ(text::Format("%.2f", 0.125), "0,13");    // a true half: away from zero
+  EXPECT_EQ(text::Format("%.25f", 1.5), "1,50");     // beyond 18 decimals: the default
+  EXPECT_EQ(text::Format("%.1g|%.1e", 25.0, 25.0), "25|2,5E+001");  // at least 2 digits
+  EXPECT_EQ(text::Format("%.17g", 0.1), "0,10000000000000001");
   EXPECT_EQ(text::Format("%.1f", -0.01), "0,0");
   EXPECT_EQ(text::Format("%e", 1.0), "1,00000000000000E+000");
   EXPECT_EQ(text::Format("%.3e", -0.00123456), "-1,23E-003");
