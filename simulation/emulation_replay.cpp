@@ -145,8 +145,10 @@ void CuttingEmulation::ReplayArc(const ArcPlan& plan, const Vec3& arcEnd,
   const double raw = CellArcAngle(plan, target) - alpha0;
   const double sweep = raw + kTwoPi * std::nearbyint((plan.Sweep - raw) / kTwoPi);
   const double alpha1 = alpha0 + sweep;
-  // Earlier turns pass over the target cell; only the last turn may end there.
-  const double lastTurnFrom = std::fabs(sweep) - kTwoPi;
+  // Earlier turns pass over the target cell; only the last turn may end there. The last
+  // turn is told by a margin of half a turn: the target lies one whole turn before the end
+  // on its previous passing, where rounding must not let the walk stop.
+  const double lastTurnFrom = std::fabs(sweep) - kPi;
   const double stepLimit =
       4 * (std::fabs(sweep) * radius * geometry_.K + std::fabs(wS) * geometry_.ZScale) + 1024;
   const Vec3 axis{arc.I, arc.J, arc.K};

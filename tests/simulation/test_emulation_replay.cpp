@@ -68,21 +68,31 @@ TEST(EmulationReplay, ArcsTakenAsStraightMoves) {
 }
 
 TEST(EmulationReplay, EveryTurnOfAnArcIsWalked) {
-  auto stepsFor = [](std::int32_t turns) {
-    EmulationCase e;
-    e.Line(600, 30, 20, 5);
-    e.Arc(600, 30, 20, 5, 20, 20, 5, 0, 0, 1, 10, turns);
-    RecordingObserver observer;
-    const auto r = e.Measure(observer);
-    EXPECT_TRUE(observer.errors.empty());
-    return r;
-  };
-  const auto two = stepsFor(2), three = stepsFor(3);
-  const double circleCells = 2 * std::numbers::pi * 10 * two.K;
-  // One circle of neighbour steps lies between the circumference over √2 and itself.
-  EXPECT_GT(two.Steps, circleCells / std::sqrt(2.0));
-  EXPECT_LT(two.Steps, circleCells * 1.02);
-  EXPECT_NEAR(static_cast<double>(three.Steps - 1), 2.0 * (two.Steps - 1), 0.01 * two.Steps);
+  // Start at angle 0 of a circle of R 8.75 round (20, 20), at a height between two levels
+  // (no tie between them); ends all round the circle. Each further turn adds one circle of
+  // neighbour steps, whatever the end angle.
+  const double radius = 8.75;
+  for (int degrees = 0; degrees < 360; degrees += 15) {
+    auto walk = [&](std::int32_t turns) {
+      EmulationCase e;
+      const double a = degrees * std::numbers::pi / 180;
+      e.Line(600, float(20 + radius), 20, 5.1f);
+      e.Arc(600, float(20 + radius * std::cos(a)), float(20 + radius * std::sin(a)), 5.1f, 20, 20,
+            5.1f, 0, 0, 1, float(radius), turns);
+      RecordingObserver observer;
+      const auto r = e.Measure(observer);
+      EXPECT_TRUE(observer.errors.empty()) << degrees;
+      return r;
+    };
+    const auto one = walk(1), two = walk(2), three = walk(3);
+    const double circleCells = 2 * std::numbers::pi * radius * one.K;
+    const auto turn = static_cast<double>(two.Steps - one.Steps);
+    // One circle of neighbour steps lies between the circumference over √2 and itself.
+    EXPECT_GT(turn, circleCells / std::sqrt(2.0)) << degrees;
+    EXPECT_LT(turn, circleCells * 1.02) << degrees;
+    EXPECT_NEAR(static_cast<double>(three.Steps - two.Steps), turn, 0.01 * turn) << degrees;
+    EXPECT_NEAR(two.PathLength - one.PathLength, 2 * std::numbers::pi * radius, 1e-4) << degrees;
+  }
 }
 
 TEST(EmulationReplay, EmptyStreamCompletesWithNothing) {
