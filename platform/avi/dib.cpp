@@ -173,6 +173,12 @@ Dib Dib::FromBmp(std::span<const std::uint8_t> in) {
   const bool topDown = rawHeight < 0;
   const int height = topDown ? -rawHeight : rawHeight;
   const RowOrder order = topDown ? RowOrder::TopDown : RowOrder::BottomUp;
+  // The rows must be in the image before anything is allocated for them: a header alone
+  // must not make us reserve a gigabyte.
+  const std::int64_t rowBytes = (std::int64_t{width} * bitCount + 31) / 32 * 4;
+  if (pixelsAt > in.size() || rowBytes * height > static_cast<std::int64_t>(in.size() - pixelsAt)) {
+    throw BadBitmap("bitmap cut short");
+  }
 
   Dib dib;
   std::size_t at = kFileHeaderSize + headerSize;

@@ -86,6 +86,14 @@ TEST(Dib, BadImagesAndSizesAreRefused) {
   bmp.resize(bmp.size() - 1);
   EXPECT_THROW(Dib::FromBmp(bmp), BadBitmap);
   EXPECT_THROW(Dib::FromBmp(std::vector<std::uint8_t>(60, 0)), BadBitmap);
+  // A header that promises more rows than the image holds, far beyond any bitmap we make.
+  auto huge = Dib(1, 1, PixelFormat::Bits24).ToBmp();
+  for (const std::size_t at : {18u, 22u}) {
+    huge[at] = 0x40;
+    huge[at + 1] = 0x9C;  // 40000
+    huge[at + 2] = huge[at + 3] = 0;
+  }
+  EXPECT_THROW(Dib::FromBmp(huge), BadBitmap);
   EXPECT_THROW(Dib(100000, 100000, PixelFormat::Bits24), std::length_error);
   EXPECT_THROW(Dib(-1, 2, PixelFormat::Bits24), std::invalid_argument);
   EXPECT_THROW(Dib(1, 1, PixelFormat::Device), std::invalid_argument);
