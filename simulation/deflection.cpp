@@ -21,9 +21,12 @@ namespace {
 
 // Larger windows than this are no use for a spectrogram and would only exhaust memory.
 constexpr std::int64_t kMaxWindowSize = std::int64_t{1} << 24;
-// Band values below this share of the transform of the peak force are rounding noise of
-// a force that does not vibrate; scaling them up to the peak would invent a vibration.
-constexpr double kNoiseFloor = 1e-10;
+// A window whose every banded bin stays below this share of the transform of a constant
+// peak force (peak·√M) holds only rounding noise (about 1e-17 of it): scaling that up to
+// the peak would invent a vibration. The test is on bins, not band means: a wide band
+// averages a real vibration over many bins. Any sinusoid above 1e-12 of the peak, far
+// below what a single-precision force can carry, still counts.
+constexpr double kNoiseFloor = 1e-12;
 // Spectrogram values reserved ahead at most (a wrong last time must not claim the memory).
 constexpr double kReservedValuesAtMost = 1e8;
 // Without live display the window is still served now and then inside long records.
@@ -215,7 +218,7 @@ bool DeflectionAnalysis::AnalyseForceWindow() {
     spectrogram_.SetBands(bands_.BandBase(), bands_.PointsPerDecade());
     const double top = *std::max_element(bandValues_.begin(), bandValues_.end());
     const double noise = kNoiseFloor * peak * std::sqrt(static_cast<double>(transform_.size()));
-    const double scale = top > 0 && top > noise ? peak / top : 1.0;
+    const double scale = top > 0 && bands_.LargestAmplitude() > noise ? peak / top : 1.0;
     const std::span<const double> edges = bands_.Edges();
     for (std::size_t j = 0; j < rows; ++j) {
       double value = bandValues_[j];

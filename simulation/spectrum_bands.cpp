@@ -22,6 +22,8 @@ std::string LogBandSpectrum::Prepare(const BandSettings& settings, std::size_t r
   bands_.clear();
   weights_.clear();
   amplitudes_.assign(half_ + 1, 0.0);
+  usedFirst_ = usedEnd_ = 0;
+  largest_ = 0;
   if (half_ == 0) return "";
   if (!FinitePositive(dt)) return std::string(deflection_texts::kBadTimeStep);
   const std::int32_t perDecade = settings.PointsPerDecade;
@@ -72,6 +74,9 @@ std::string LogBandSpectrum::Prepare(const BandSettings& settings, std::size_t r
       weights_.push_back(std::min(binHi, hi) - std::max(binLo, lo));
       ++band.bins;
     }
+    if (band.bins == 0) continue;
+    if (usedEnd_ == 0) usedFirst_ = band.firstBin;
+    usedEnd_ = std::max(usedEnd_, band.firstBin + band.bins);
   }
   return "";
 }
@@ -83,6 +88,8 @@ void LogBandSpectrum::Compute(std::span<const TComplex> y, std::span<double> val
   amplitudes_[0] = 0;  // the mean force is not a vibration
   for (std::size_t k = 1; k < half_; ++k) amplitudes_[k] = modulus(y[k]) + modulus(y[size - k]);
   amplitudes_[half_] = modulus(y[half_]);
+  largest_ = 0;
+  for (std::size_t k = usedFirst_; k < usedEnd_; ++k) largest_ = std::max(largest_, amplitudes_[k]);
 
   for (std::size_t j = 0; j < bands_.size(); ++j) {
     const Band& band = bands_[j];

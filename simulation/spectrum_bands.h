@@ -42,6 +42,10 @@ class LogBandSpectrum {
   // mean amplitude of their band, where a bin's amplitude is |Y[k]| + |Y[M − k]| (the force
   // vector turning either way); the last row (the upper edge) 0.
   void Compute(std::span<const TComplex> y, std::span<double> values);
+  // The largest amplitude of the bins that feed any band, from the last Compute. A band
+  // is a mean over its bins, so only a bin shows whether the transform holds more than
+  // rounding noise.
+  double LargestAmplitude() const { return largest_; }
 
  private:
   struct Band {
@@ -57,8 +61,10 @@ class LogBandSpectrum {
   double df_ = 0;
   std::vector<double> edges_;
   std::vector<Band> bands_;
-  std::vector<double> weights_;     // overlap of each band with each of its bins, Hz
-  std::vector<double> amplitudes_;  // A[0..h]
+  std::vector<double> weights_;              // overlap of each band with each of its bins, Hz
+  std::vector<double> amplitudes_;           // A[0..h]
+  std::size_t usedFirst_ = 0, usedEnd_ = 0;  // bins that feed a band: [first, end)
+  double largest_ = 0;
 };
 
 }  // namespace wb

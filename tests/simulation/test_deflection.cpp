@@ -23,6 +23,7 @@ namespace wb {
 namespace {
 
 constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kCompliance = ToolCompliance(10, 60, 30, 31600);
 
 using Sample = TForceSample;
@@ -170,6 +171,45 @@ TEST_F(DeflectionTest, ConstantForceOffTheStepGridIsNoVibrationEither) {
   EXPECT_GT(result.Windows, 10);
   EXPECT_GE(result.MaxDeflection, 0);
   EXPECT_LT(result.MaxDeflection, 1e-12);
+}
+
+TEST_F(DeflectionTest, SmallVibrationCountsWhereverItFallsInTheBands) {
+  // 100 kgf with ±2^-14 kgf (eight float steps) alternating from sample to sample: a real
+  // vibration, all of it in the highest bin (4096 Hz), the other bins rounding noise.
+  struct Case {
+    const char* what;
+    std::int32_t perDecade;
+    double fmin, fmax;  // NaN: automatic
+    bool vibrates;      // scaled to the peak force, else (almost) nothing
+  };
+  const Case cases[] = {
+      // Its band, 1 to 10 kHz, averages it over 18000 bins, far below the transform of the
+      // force: still a vibration.
+      {"one band per decade", 1, kNaN, kNaN, true},
+      {"bands of the default layout", 128, kNaN, kNaN, true},
+      // Bands that leave its bin out hold rounding noise only.
+      {"bands of 10 to 20 Hz", 10, 10, 20, false},
+  };
+  const double a = std::ldexp(1.0, -14);
+  const auto samples = Series(16384, 2.0 / 16384, [a](std::size_t k) {
+    return std::array{k % 2 ? 100 - a : 100 + a, 0.0};
+  });
+  for (const auto& c : cases) {
+    Window(16384, 2.0, 2.0);
+    BandSettings& bands = input_.Settings.Bands;
+    bands.PointsPerDecade = c.perDecade;
+    bands.MinFreqAuto = std::isnan(c.fmin);
+    bands.MinFreq = c.fmin;
+    bands.MaxFreqAuto = std::isnan(c.fmax);
+    bands.MaxFreq = c.fmax;
+    const auto result = Run(samples);
+    ASSERT_EQ(result.Code, 1) << c.what;
+    if (c.vibrates) {
+      EXPECT_NEAR(result.MaxDeflection, (100 + a) * kCompliance, 1e-12) << c.what;
+    } else {
+      EXPECT_LT(result.MaxDeflection, 1e-12) << c.what;
+    }
+  }
 }
 
 TEST_F(DeflectionTest, EmptyStreamIsDoneWithoutADeflection) {
