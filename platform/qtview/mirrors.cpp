@@ -192,6 +192,8 @@ class EditMirror : public Mirror {
       }
     } else if (change == vcl::Change::kReadOnly) {
       w->setReadOnly(edit_.ReadOnly());
+    } else if (change == vcl::Change::kSelection) {
+      w->setSelection(edit_.SelStart(), edit_.SelLength());
     }
     Mirror::Sync(change);
   }

@@ -91,11 +91,14 @@ class PageControlMirror : public Mirror {
     auto* frame = static_cast<QFrame*>(Widget());
     frame->setFrameShape(QFrame::StyledPanel);
     tabs_ = new QTabBar(frame);
-    tabs_->setFocusPolicy(Qt::StrongFocus);
+    // A click leaves the focus move to the model (UserSelectPage), so that the exit
+    // handlers of the control left run once; the Tab key still reaches the tab row.
+    tabs_->setFocusPolicy(Qt::TabFocus);
+    frame->setFocusProxy(tabs_);
     tabs_->setDrawBase(false);
     QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this](int index) {
-      // A tab click is a focus move to the page control first (OnExit of what is left).
-      pages_.SetFocus();
+      // A tab click is a focus move to the page control first (OnExit of what is left);
+      // the model keeps the page when an exit handler keeps the focus.
       pages_.UserSelectPage(index);
       Sync(vcl::Change::kActivePage);
     });

@@ -138,7 +138,7 @@ class Control : public Component {
   // The window, when this control is one.
   virtual Form* AsForm() { return nullptr; }
 
-  // The focus leaves the control (called by the window before OnExit).
+  // The focus leaves the control (called by the window after OnExit).
   virtual void Leaving() {}
 
   // ---- View --------------------------------------------------------------------------------

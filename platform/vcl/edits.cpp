@@ -10,9 +10,24 @@ namespace vcl {
 
 Edit::Edit(std::string name) : Control(std::move(name)) { SetColor(clWindow); }
 
+namespace {
+
+// Characters (UTF-8 code points) of a text.
+int CharacterCount(std::string_view text) {
+  int n = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 void Edit::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
+  selStart_ = 0;
+  selLength_ = 0;
   Notify(Change::kText);
   TextChanged();
   OnChange(*this);
@@ -22,6 +37,17 @@ void Edit::UserSetText(std::string text) {
   if (readOnly_ || !Usable()) return;
   SetText(std::move(text));
 }
+
+void Edit::SetSelection(int start, int length) {
+  const int count = CharacterCount(text_);
+  start = std::clamp(start, 0, count);
+  length = std::clamp(length, 0, count - start);
+  selStart_ = start;
+  selLength_ = length;
+  Notify(Change::kSelection);
+}
+
+void Edit::SelectAll() { SetSelection(0, CharacterCount(text_)); }
 
 void Edit::SetReadOnly(bool readOnly) {
   if (readOnly == readOnly_) return;
@@ -98,8 +124,8 @@ void Memo::Changed() {
 SpinEdit::SpinEdit(std::string name) : Edit(std::move(name)) { Edit::SetText("0"); }
 
 void SpinEdit::Leaving() {
-  // A typed number outside the range is put back into it when the control is left, before
-  // the window's own exit handlers run; a text that is no number stays as typed.
+  // A typed number outside the range is put back into it when the control is left, after
+  // its OnExit; a text that is no number stays as typed.
   const std::string& text = Text();
   long long typed = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), typed);

@@ -5,7 +5,7 @@
 // OnChange only when the text really changes. A spin edit is an edit holding an integer:
 // setting its value in code writes the value clamped into the range as text (OnChange when
 // the text changes); the text the user types stays as typed until the control is left,
-// then it is put back into the range.
+// then, after its OnExit, it is put back into the range.
 
 #include <string>
 #include <string_view>
@@ -29,6 +29,13 @@ class Edit : public Control {
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool readOnly);
 
+  // The selected part of the text, in characters; setting the text leaves nothing selected.
+  int SelStart() const { return selStart_; }
+  int SelLength() const { return selLength_; }
+  void SetSelection(int start, int length);
+  // Selects the whole text (an edit that brings the user back to a bad value does this).
+  void SelectAll();
+
  protected:
   // Called after the text changed, before OnChange.
   virtual void TextChanged() {}
@@ -36,6 +43,8 @@ class Edit : public Control {
  private:
   std::string text_;
   bool readOnly_ = false;
+  int selStart_ = 0;
+  int selLength_ = 0;
 };
 
 // Multi-line text kept as a list of lines.

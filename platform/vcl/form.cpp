@@ -21,13 +21,17 @@ bool Form::FocusControl(Control* target) {
 
   moving_ = true;
   Control* const left = focused_;
-  Control* c = focused_;
+  // As in the original library, the control that receives the focus has it already while
+  // the exit handlers of what is left run (a handler can tell where the user went).
+  focused_ = target;
+  Control* c = left;
   while (c != nullptr && c != this && !c->Contains(target)) {
-    c->Leaving();
     c->OnExit(*c);
+    c->Leaving();
     if (redirected_) {
       redirected_ = false;
       target = redirect_;
+      focused_ = target;
       if (target == left) {
         // Brought back: the focus stays; the view must show it there again.
         moving_ = false;

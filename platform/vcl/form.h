@@ -4,10 +4,12 @@
 // Focus rule of the original library: when the focus moves to another control of the same
 // window, OnExit fires for the control left and then for every container it leaves,
 // innermost first, up to (not including) the container that holds both; then OnEnter for
-// the containers entered, outermost first, and for the new control. A handler that moves
-// the focus meanwhile (typically an OnExit that brings the user back to a bad value) ends
-// the move where it puts the focus. A message box or the window losing activation is not a
-// focus move: nothing fires.
+// the containers entered, outermost first, and for the new control. While the exit
+// handlers run, the new control already has the focus (Focused(), FocusedControl()), so a
+// handler can tell where the user went. A handler that moves the focus meanwhile
+// (typically an OnExit that brings the user back to a bad value) ends the move where it
+// puts the focus. A message box or the window losing activation is not a focus move:
+// nothing fires.
 
 #include <string>
 

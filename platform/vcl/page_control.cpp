@@ -67,6 +67,9 @@ void PageControl::UserSelectPage(int index) {
   if (!Usable() || index < 0 || index >= PageCount()) return;
   TabSheet* page = pages_[static_cast<std::size_t>(index)];
   if (page == active_ || !page->Enabled()) return;
+  // The click focuses the page control first (OnExit of what is left); an exit handler that
+  // keeps the focus where it was (on a bad value of the page on show) keeps the page too.
+  if (ParentForm() != nullptr && !SetFocus()) return;
   SetActivePage(page);
   OnChange(*this);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Page control with its pages. Rules of the original library: showing a page in code fires
-// nothing; a user's click on another tab fires OnChange once. Only the page on show shows
-// its controls.
+// nothing; a user's click on another tab focuses the page control and fires OnChange once.
+// Only the page on show shows its controls.
 
 #include <string>
 #include <vector>
@@ -50,7 +50,9 @@ class PageControl : public Control {
   // Fires nothing.
   void SetActivePage(TabSheet* page);
   void SetActivePageIndex(int index);
-  // The user's click on a tab: OnChange fires when another page comes to the front.
+  // The user's click on a tab: the page control takes the focus, then OnChange fires when
+  // another page comes to the front. When an exit handler keeps the focus where it was,
+  // the page stays and nothing more fires.
   void UserSelectPage(int index);
 
  protected:

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     w.spin.UserSetText("500");
                     w.edit.SetFocus();
                   },
-                  {"Panel.OnEnter", "Spin.OnEnter", "Spin.OnChange", "Spin.OnChange", "Spin.OnExit",
+                  {"Panel.OnEnter", "Spin.OnEnter", "Spin.OnChange", "Spin.OnExit", "Spin.OnChange",
                    "Edit.OnEnter"},
                   [](Window& w) { EXPECT_EQ(w.spin.Text(), "128"); }},
         EventCase{"ComboIndexInCodeFiresNothing",
@@ -196,7 +196,41 @@ INSTANTIATE_TEST_SUITE_P(
                     w.pages.UserSelectPage(1);
                     w.pages.UserSelectPage(1);
                   },
-                  {"Pages.OnChange"}},
+                  {"Pages.OnEnter", "Pages.OnChange"}},
+        EventCase{"TabClickLeavesTheEditOfThePageOnShow",
+                  [](Window& w) {
+                    w.pageEdit.SetFocus();
+                    w.rec.log.clear();
+                    w.pages.UserSelectPage(1);
+                  },
+                  {"PageEdit.OnExit", "Page1.OnExit", "Pages.OnChange"},
+                  [](Window& w) { EXPECT_EQ(w.form.FocusedControl(), &w.pages); }},
+        EventCase{"TabClickKeepsThePageWhenTheExitKeepsTheFocus",
+                  [](Window& w) {
+                    w.pageEdit.SetFocus();
+                    w.pageEdit.OnExit.Add([&w](vcl::Component&) { w.pageEdit.SetFocus(); });
+                    w.rec.log.clear();
+                    w.pages.UserSelectPage(1);
+                  },
+                  {"PageEdit.OnExit"},
+                  [](Window& w) {
+                    EXPECT_EQ(w.pages.ActivePage(), &w.page1);
+                    EXPECT_EQ(w.form.FocusedControl(), &w.pageEdit);
+                  }},
+        EventCase{"ExitHandlerSeesWhereTheFocusWent",
+                  [](Window& w) {
+                    w.edit.SetFocus();
+                    w.edit.OnExit.Add([&w](vcl::Component&) {
+                      // A click on a radio: it has the focus before its click arrives.
+                      if (w.autoRadio.Focused() && w.form.FocusedControl() == &w.autoRadio) {
+                        w.rec.log.push_back("AutoRadio focused");
+                      }
+                      if (!w.edit.Focused()) w.rec.log.push_back("Edit left");
+                    });
+                    w.rec.log.clear();
+                    w.autoRadio.SetFocus();
+                  },
+                  {"Edit.OnExit", "AutoRadio focused", "Edit left", "AutoRadio.OnEnter"}},
         EventCase{"ToggleDownInCodeFiresNothing", [](Window& w) { w.pause.SetDown(true); }, {}},
         EventCase{"ToggleUserClickFlipsAndFires",
                   [](Window& w) {
@@ -239,6 +273,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Edit.OnExit"},
                   [](Window& w) { EXPECT_EQ(w.form.FocusedControl(), &w.edit); }}),
     [](const ::testing::TestParamInfo<EventCase>& info) { return info.param.name; });
+
+TEST(ControlEvents, SelectAllCountsCharactersAndNewTextSelectsNothing) {
+  vcl::Edit edit("Edit");
+  edit.SetText("1,5 мм");
+  edit.SelectAll();
+  EXPECT_EQ(edit.SelStart(), 0);
+  EXPECT_EQ(edit.SelLength(), 6);
+  edit.SetSelection(4, 10);
+  EXPECT_EQ(edit.SelLength(), 2);
+  edit.SetText("2");
+  EXPECT_EQ(edit.SelLength(), 0);
+}
 
 TEST(ControlEvents, ControlOnAHiddenPageCannotTakeFocus) {
   Window w;

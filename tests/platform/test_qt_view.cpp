@@ -148,6 +148,29 @@ TEST(QtView, ExitHandlerThatRefusesKeepsTheQtFocus) {
   EXPECT_TRUE(w.Widget<QLineEdit>(w.edit)->hasFocus());
 }
 
+TEST(QtView, TabClickRefusedByAnExitHandlerKeepsThePageAndLeavesOnce) {
+  Window w;
+  ASSERT_TRUE(w.edit.SetFocus());
+  QApplication::processEvents();
+  w.edit.OnExit.Add([&w](vcl::Component&) { w.edit.SetFocus(); });
+  w.events.clear();
+  auto* tabs = w.view->WidgetOf(w.pages)->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  QTest::qWait(20);
+  EXPECT_EQ(w.events, (std::vector<std::string>{"Edit.OnExit"}));
+  EXPECT_EQ(w.pages.ActivePage(), &w.page1);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_TRUE(w.Widget<QLineEdit>(w.edit)->hasFocus());
+}
+
+TEST(QtView, SelectAllReachesTheLineEdit) {
+  Window w;
+  w.edit.SetText("12,5 мм");
+  w.edit.SelectAll();
+  EXPECT_EQ(w.Widget<QLineEdit>(w.edit)->selectedText(), QString::fromUtf8("12,5 мм"));
+}
+
 TEST(QtView, LogicalColoursUseTheFusionPalette) {
   Window w;
   auto* line = w.Widget<QLineEdit>(w.edit);
@@ -226,10 +249,16 @@ TEST(QtPorts, CursorIsOneValueAndFiltersConvert) {
 
 TEST(QtPorts, WaitForEventsSleepsUntilAnEventComes) {
   qtview::QtUiPorts ports;
+  QCoreApplication::processEvents();  // whatever earlier tests left waiting
   bool fired = false;
   QTimer::singleShot(30, [&] { fired = true; });
-  while (!fired) ports.WaitForEvents();
-  EXPECT_TRUE(fired);
+  int calls = 0;
+  while (!fired) {
+    ports.WaitForEvents();
+    ++calls;
+  }
+  // A loop that spun would come round thousands of times before the timer.
+  EXPECT_LT(calls, 50);
 }
 
 TEST(QtPorts, YesNoBoxAnswersWithTheButtonPressed) {
