@@ -28,6 +28,11 @@ void BarSeries::SetOffsetPercent(int percent) {
   Changed();
 }
 
+void BarSeries::SetMultiBar(chart::MultiBar multiBar) {
+  multiBar_ = multiBar;
+  Changed();
+}
+
 BarMarks& BarSeries::Marks() {
   Changed();
   return marks_;

@@ -1,6 +1,7 @@
 #pragma once
 // Vertical bars: bar i stands at X = i from 0 to its value, with an optional label (the
-// horizontal axis shows the labels) and an optional mark above it.
+// horizontal axis shows the labels) and an optional mark above it. Where a bar stands
+// across its slot is PlaceBar's (layout.h) to say.
 
 #include <string>
 #include <string_view>
@@ -11,6 +12,10 @@
 namespace chart {
 
 enum class MarkStyle { Value, Label };
+
+// How bar series of one chart share a slot: side by side (each active sharing series gets
+// an equal part of the slot, in series order) or each on the whole slot.
+enum class MultiBar { None, Side };
 
 struct BarMarks {
   bool visible = true;
@@ -37,6 +42,8 @@ class BarSeries : public Series {
   void SetBarWidthPercent(int percent);
   int OffsetPercent() const { return offsetPercent_; }
   void SetOffsetPercent(int percent);
+  MultiBar GetMultiBar() const { return multiBar_; }
+  void SetMultiBar(MultiBar multiBar);
 
   const BarMarks& Marks() const { return marks_; }
   BarMarks& Marks();
@@ -52,6 +59,7 @@ class BarSeries : public Series {
   std::vector<std::string> labels_;
   int widthPercent_ = 70;
   int offsetPercent_ = 0;
+  MultiBar multiBar_ = MultiBar::Side;
   BarMarks marks_;
   Color outline_ = colors::kBlack;
 };

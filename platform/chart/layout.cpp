@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/chart/axis_labels.h"
+#include "platform/chart/bar_series.h"
 #include "platform/chart/color_grid_series.h"
 #include "platform/text/format.h"
 
@@ -439,6 +440,33 @@ const Axis& HorizontalAxisOf(const Chart& chart, const Series& series) {
 const Axis& VerticalAxisOf(const Chart& chart, const Series& series) {
   const Axis* axis = series.VertAxis();
   return axis && axis->ParentChart() == &chart ? *axis : chart.LeftAxis();
+}
+
+BarPlace PlaceBar(const ChartLayout& layout, const Chart& chart, const BarSeries& series,
+                  std::size_t i) {
+  // The share of the slot and this series' place in it.
+  int count = 1, order = 0;
+  if (series.GetMultiBar() == MultiBar::Side) {
+    count = 0;
+    for (const Series* s : chart.SeriesList()) {
+      if (s->Kind() != SeriesKind::Bar || !s->Active() ||
+          static_cast<const BarSeries*>(s)->GetMultiBar() != MultiBar::Side) {
+        continue;
+      }
+      if (s == &series) order = count;
+      ++count;
+    }
+    count = std::max(count, 1);
+  }
+  const AxisLayout* al = layout.Find(HorizontalAxisOf(chart, series));
+  if (!al) return {};
+  const double x = static_cast<double>(i);
+  const double centre = al->scale.ToPixel(x);
+  const double slot = std::fabs(al->scale.ToPixel(x + 1) - centre);
+  const double width = slot * series.BarWidthPercent() / 100.0 / count;
+  const double left =
+      centre - width * count / 2.0 + width * order + width * series.OffsetPercent() / 100.0;
+  return {left, width};
 }
 
 namespace {

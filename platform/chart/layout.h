@@ -13,6 +13,8 @@
 
 namespace chart {
 
+class BarSeries;
+
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
 
@@ -144,6 +146,17 @@ void SetDefaultTextMeasurer(std::shared_ptr<const TextMeasurer> measurer);
 ChartLayout ComputeLayout(const Chart& chart);
 ChartLayout ComputeLayout(const Chart& chart, const TextMeasurer& measurer);
 ChartLayout ComputeLayout(const Chart& chart, int width, int height, const TextMeasurer& measurer);
+
+// Where bar i of a series stands across its horizontal axis, in pixels. The slot of a bar
+// (the pixels between X = i and X = i + 1) is shared by the chart's active bar series that
+// stand side by side; the bar takes its width percent of its share, moved by its offset
+// percent of its own width.
+struct BarPlace {
+  double left = 0;
+  double width = 0;
+};
+BarPlace PlaceBar(const ChartLayout& layout, const Chart& chart, const BarSeries& series,
+                  std::size_t i);
 
 // The axes a series is drawn on.
 const Axis& HorizontalAxisOf(const Chart& chart, const Series& series);

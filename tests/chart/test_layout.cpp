@@ -193,6 +193,45 @@ TEST_F(Layout, PointLabelsOfBarsRunTheAxisLabelEvent) {
   EXPECT_EQ(c.LeftAxis().Minimum(), 0);  // bars stand on zero
 }
 
+// Bar series of one chart stand side by side in each slot; the offset shifts a bar by a
+// share of its own width, so +50 % and -50 % put a pair back on the slot's centre.
+TEST_F(Layout, BarSeriesShareTheirSlotSideBySide) {
+  Chart c;
+  c.GetLegend().visible = false;
+  auto& first = c.AddNewSeries<BarSeries>("First");
+  auto& second = c.AddNewSeries<BarSeries>("Second");
+  for (BarSeries* s : {&first, &second}) {
+    s->SetBarWidthPercent(96);
+    s->Add(1);
+    s->Add(2);
+  }
+  const ChartLayout l = ComputeLayout(c, 400, 300, EstimatingTextMeasurer());
+  const AxisScale& h = l.Find(c.BottomAxis())->scale;
+  const double slot = h.ToPixel(1) - h.ToPixel(0);
+  auto place = [&](const BarSeries& s, std::size_t i) { return PlaceBar(l, c, s, i); };
+  const BarPlace a = place(first, 1), b = place(second, 1);
+  EXPECT_NEAR(a.width, slot * 0.96 / 2, 1e-9);
+  EXPECT_NEAR(b.width, a.width, 1e-9);
+  EXPECT_NEAR(a.left + a.width, b.left, 1e-9);  // side by side, not on top of each other
+  EXPECT_NEAR((a.left + b.left + b.width) / 2, h.ToPixel(1), 1e-9);
+
+  first.SetOffsetPercent(50);
+  second.SetOffsetPercent(-50);
+  EXPECT_NEAR(place(first, 0).left + place(first, 0).width / 2, h.ToPixel(0), 1e-9);
+  EXPECT_NEAR(place(second, 0).left + place(second, 0).width / 2, h.ToPixel(0), 1e-9);
+
+  // An inactive series leaves the whole slot to the other; so does a bar series that
+  // does not share.
+  first.SetOffsetPercent(0);
+  second.SetOffsetPercent(0);
+  second.SetActive(false);
+  EXPECT_NEAR(place(first, 0).width, slot * 0.96, 1e-9);
+  second.SetActive(true);
+  second.SetMultiBar(MultiBar::None);
+  EXPECT_NEAR(place(first, 0).width, slot * 0.96, 1e-9);
+  EXPECT_NEAR(place(second, 0).left + place(second, 0).width / 2, h.ToPixel(0), 1e-9);
+}
+
 TEST_F(Layout, CustomAxesTakeTheirShareOfThePlot) {
   Axis& v1 = chart.AddCustomAxisCopy(chart.LeftAxis());
   v1.SetStartPosition(0);

@@ -300,10 +300,8 @@ void PaintBars(const PaintContext& ctx, const BarSeries& s) {
   for (std::size_t i = 0; i < s.Count(); ++i) {
     const double value = s.Value(i);
     if (!std::isfinite(value)) continue;
-    const double cx = sc.h.ToPixel(static_cast<double>(i));
-    const double slot = std::fabs(sc.h.ToPixel(static_cast<double>(i) + 1) - cx);
-    const double w = slot * s.BarWidthPercent() / 100.0;
-    const double left = cx - w / 2 + w * s.OffsetPercent() / 100.0;
+    const BarPlace place = PlaceBar(ctx.layout, ctx.chart, s, i);
+    const double w = place.width, left = place.left;
     const double y0 = sc.v.ToPixel(origin), y1 = sc.v.ToPixel(std::clamp(value, lo, hi));
     const double top = std::min(y0, y1), bottom = std::max(y0, y1);
     QLinearGradient gradient(0, top, 0, bottom);
