@@ -22,7 +22,10 @@ Chart::Chart(std::string name)
 
 Chart::~Chart() {
   listener_ = nullptr;
-  for (Series* s : series_) s->chart_ = nullptr;
+  for (Series* s : series_) {
+    ForgetCustomAxes(*s);
+    s->chart_ = nullptr;
+  }
   series_.clear();
   for (auto& s : owned_) s->owner_ = nullptr;
   owned_.clear();
@@ -149,14 +152,15 @@ void Chart::Detach(Series& series) {
   auto it = std::find(series_.begin(), series_.end(), &series);
   if (it != series_.end()) series_.erase(it);
   series.chart_ = nullptr;
-  // A series this chart does not own may outlive its custom axes: let it forget them.
-  if (series.owner_ != this) {
-    for (const auto& axis : custom_) {
-      if (series.horizAxis_ == axis.get()) series.horizAxis_ = nullptr;
-      if (series.vertAxis_ == axis.get()) series.vertAxis_ = nullptr;
-    }
-  }
+  if (series.owner_ != this) ForgetCustomAxes(series);
   Changed();
+}
+
+void Chart::ForgetCustomAxes(Series& series) const {
+  for (const auto& axis : custom_) {
+    if (series.horizAxis_ == axis.get()) series.horizAxis_ = nullptr;
+    if (series.vertAxis_ == axis.get()) series.vertAxis_ = nullptr;
+  }
 }
 
 void Chart::RemoveSeries(Series& series) {
@@ -164,7 +168,10 @@ void Chart::RemoveSeries(Series& series) {
 }
 
 void Chart::RemoveAllSeries() {
-  for (Series* s : series_) s->chart_ = nullptr;
+  for (Series* s : series_) {
+    if (s->owner_ != this) ForgetCustomAxes(*s);
+    s->chart_ = nullptr;
+  }
   series_.clear();
   Changed();
 }

@@ -181,6 +181,9 @@ class Chart {
   void Adopt(std::unique_ptr<Series> series);
   void Detach(Series& series);  // from the shown list
   void ForgetAxis(const Axis& axis);
+  // A series this chart does not own may outlive the chart's custom axes: it forgets them
+  // when it leaves the chart.
+  void ForgetCustomAxes(Series& series) const;
 
   std::string name_;
   std::int64_t tag_ = 0;

@@ -10,6 +10,7 @@
 #include "platform/chart/chart.h"
 #include "platform/chart/color_grid_series.h"
 #include "platform/chart/data_export.h"
+#include "platform/chart/layout.h"
 #include "platform/chart/shape_series.h"
 #include "platform/chart/vector_series.h"
 #include "platform/chart/xy_series.h"
@@ -144,6 +145,25 @@ TEST(Chart, SeriesLeavingAChartForgetsItsCustomAxes) {
   a.RemoveSeries(owned);
   a.AddSeries(owned);
   EXPECT_EQ(owned.VertAxis(), &again);
+}
+
+TEST(Chart, SeriesOutlivingTheChartOrItsListForgetsTheCustomAxes) {
+  LineSeries outside;
+  {
+    Chart gone;
+    gone.AddSeries(outside);
+    outside.SetHorizAxis(&gone.AddCustomAxis(true));
+  }
+  EXPECT_EQ(outside.HorizAxis(), nullptr);
+  Chart chart;
+  chart.AddSeries(outside);
+  outside.SetVertAxis(&chart.AddCustomAxis(false));
+  chart.RemoveAllSeries();
+  chart.RemoveCustomAxes();
+  EXPECT_EQ(outside.VertAxis(), nullptr);
+  Chart other;
+  other.AddSeries(outside);
+  EXPECT_EQ(&VerticalAxisOf(other, outside), &other.LeftAxis());
 }
 
 TEST(Chart, AxisCopyTakesSettingsNotOrientation) {
