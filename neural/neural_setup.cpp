@@ -57,11 +57,8 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   if (!(d.Ap > 0)) return fail(msg::kAxialDepth, {d.Ap});
 
   // 2. Levels and the layer-1 scale.
-  if (!(d.total > 0)) return fail(msg::kTotalDepth, {d.total});
   const double levels = std::ceil(d.total / d.Ap);
-  if (!Fits(levels, 2147483647.0)) return fail(msg::kSizesOverflow);
-  d.levels = static_cast<std::int32_t>(levels);
-  d.hLevel = d.total / d.levels;
+  d.hLevel = d.total / levels;
   if (input.Layer1SizeIndex < 0 || input.Layer1SizeIndex > 6 || input.Layer2SizeIndex < 0 ||
       input.Layer2SizeIndex > 4) {
     return fail(msg::kLayerIndex);
@@ -71,29 +68,19 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   d.s1 = std::sqrt(std::pow(4.0, d.k1) / (d.W * d.H));
   if (!(d.s1 > 0)) return fail(msg::kLayer1Scale, {d.s1});
 
-  // 3. Layer 1 and the layer-2 scale.
+  // 3. Layer 1 and the layer-2 scale. The sizes stay real numbers until the degenerate
+  // inputs have been ruled out below, so that a box turned inside out by a negative Epsilon
+  // still meets the Epsilon check in its place.
   const double cellsX = d.W * d.s1, cellsY = d.H * d.s1;
-  if (!Fits(cellsX, kMaxCells) || !Fits(cellsY, kMaxCells)) return fail(msg::kSizesOverflow);
   const double nx1 = RoundHalfEven(cellsX), ny1 = RoundHalfEven(cellsY);
-  if (nx1 < 3 || ny1 < 3) {
-    return fail(msg::kLayerTooThin, {std::int64_t(nx1), std::int64_t(ny1)});
-  }
-  d.Nx1 = static_cast<std::int32_t>(nx1);
-  d.Ny1 = static_cast<std::int32_t>(ny1);
-  d.offX1 = (d.Nx1 - cellsX) / 2 - d.xmin * d.s1;
-  d.offY1 = (d.Ny1 - cellsY) / 2 - d.ymin * d.s1;
+  d.offX1 = (nx1 - cellsX) / 2 - d.xmin * d.s1;
+  d.offY1 = (ny1 - cellsY) / 2 - d.ymin * d.s1;
   d.r = static_cast<std::int32_t>(RoundHalfEven(std::pow(2.0, d.k2 - d.k1)));
   d.s2 = d.r * d.s1;
   if (!(d.s2 > 0)) return fail(msg::kLayer2Scale, {d.s2});
 
   // 4. Layer 2.
-  const std::int64_t nx2 = std::int64_t(d.Nx1 - 1) * d.r + 1;
-  const std::int64_t ny2 = std::int64_t(d.Ny1 - 1) * d.r + 1;
-  if (nx2 >= std::int64_t(kMaxCells) || ny2 >= std::int64_t(kMaxCells)) {
-    return fail(msg::kSizesOverflow);
-  }
-  d.Nx2 = static_cast<std::int32_t>(nx2);
-  d.Ny2 = static_cast<std::int32_t>(ny2);
+  const double nx2 = (nx1 - 1) * d.r + 1, ny2 = (ny1 - 1) * d.r + 1;
   d.offX2 = d.r * d.offX1;
   d.offY2 = d.r * d.offY1;
   if (!(D > 0)) return fail(msg::kToolDiameter, {D});
@@ -136,6 +123,22 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
     return fail(msg::kLayer2TooSmall,
                 {D, std::int64_t(pocket.CutStep), std::int64_t(s), std::int64_t(s)});
   }
+
+  // Degenerate inputs the checks above let through: nothing to machine, counts that do not
+  // fit, a layer without an interior cell.
+  if (!(d.total > 0)) return fail(msg::kTotalDepth, {d.total});
+  if (!Fits(levels, 2147483647.0)) return fail(msg::kSizesOverflow);
+  for (double size : {nx1, ny1, nx2, ny2}) {
+    if (!Fits(std::abs(size), kMaxCells)) return fail(msg::kSizesOverflow);
+  }
+  if (nx1 < 3 || ny1 < 3) {
+    return fail(msg::kLayerTooThin, {std::int64_t(nx1), std::int64_t(ny1)});
+  }
+  d.levels = static_cast<std::int32_t>(levels);
+  d.Nx1 = static_cast<std::int32_t>(nx1);
+  d.Ny1 = static_cast<std::int32_t>(ny1);
+  d.Nx2 = static_cast<std::int32_t>(nx2);
+  d.Ny2 = static_cast<std::int32_t>(ny2);
 
   // 10. Field source and the windows of the extremum line.
   d.n = std::min(d.Nx1, d.Ny1);

@@ -113,10 +113,32 @@ TEST(NeuralSetup, ChecksFailInTheirOrderWithTheirMessages) {
       {"a layer without interior",
        [](NeuralInput& i) {
          i.Contour.clear();
-         AddPolygon(i, {{0, 0}, {1e7, 0}});
+         AddPolygon(i, {{0, 0}, {1e5, 0}});  // 1 cell high; every radius above a cell
        },
        Text(t::kLayerTooThin,
-            {std::int64_t(std::nearbyint(std::sqrt(65536 * (1e7 + 4.4) / 4.4))), std::int64_t(0)})},
+            {std::int64_t(std::nearbyint(std::sqrt(65536 * (1e5 + 4.4) / 4.4))), std::int64_t(2)})},
+      // The degenerate inputs are caught only where the ordered checks let them through.
+      {"a thin layer whose radii are below a cell reports the layer size",
+       [](NeuralInput& i) {
+         i.Contour.clear();
+         AddPolygon(i, {{0, 0}, {1e7, 0}});
+       },
+       Text(t::kLayer1TooSmall, {10.0, std::int64_t(40), std::int64_t(2048), std::int64_t(2048)})},
+      {"a negative epsilon that turns the box inside out",
+       [](NeuralInput& i) { i.Epsilon = -60; }, Text(t::kEpsilon, {-60.0})},
+      {"a huge negative box",
+       [](NeuralInput& i) {
+         i.Epsilon = -1e12;
+         i.Pocket.CutStep = -5;
+       },
+       Text(t::kCutStep, {std::int64_t(-5)})},
+      {"depth and safety not positive after the diameter",
+       [](NeuralInput& i) {
+         i.Pocket.Depth = -5;
+         i.Pocket.ToolD = -1;
+         i.Pocket.CutDepth = -100;
+       },
+       Text(t::kToolDiameter, {-1.0})},
       {"negative diameter",
        [](NeuralInput& i) {
          i.Pocket.ToolD = -10;
