@@ -12,7 +12,10 @@ namespace chart {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr std::size_t kMaxCells = std::size_t{1} << 26;
+
+std::size_t Cells(int columns, int rows) {
+  return static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+}
 
 struct Stop {
   double at;
@@ -107,27 +110,28 @@ std::vector<Color> PaletteColors(PaletteStyle style, int steps) {
 
 ColorGridSeries::ColorGridSeries() : Series(SeriesKind::ColorGrid, colors::kWhite) {}
 
-void ColorGridSeries::SetNumXValues(int count) {
+bool ColorGridSeries::SetNumXValues(int count) {
   count = std::clamp(count, 0, kMaxSide);
-  if (count > 0 && stride_ > 0 &&
-      static_cast<std::size_t>(count) * static_cast<std::size_t>(stride_) <= kMaxCells) {
-    Grow(count - 1, 0);
-  }
+  if (Cells(count, numZ_) > kMaxCells) return false;
+  if (count > 0 && stride_ > 0 && !Grow(count - 1, 0)) return false;
   numX_ = count;
   Changed();
+  return true;
 }
 
-void ColorGridSeries::SetNumZValues(int count) {
+bool ColorGridSeries::SetNumZValues(int count) {
   count = std::clamp(count, 0, kMaxSide);
+  if (Cells(numX_, count) > kMaxCells) return false;
   if (count > 0) {
     if (columns_ == 0 && numX_ == 0) {
       stride_ = std::max(stride_, count);  // layout chosen before any column exists
-    } else if (static_cast<std::size_t>(columns_) * static_cast<std::size_t>(count) <= kMaxCells) {
-      Grow(std::max(numX_, 1) - 1, count - 1);
+    } else if (!Grow(std::max(numX_, 1) - 1, count - 1)) {
+      return false;
     }
   }
   numZ_ = count;
   Changed();
+  return true;
 }
 
 void AdviseHugePages(void* data, std::size_t bytes) {
@@ -163,20 +167,33 @@ void ColorGridSeries::Relayout(int newStride) {
   stride_ = newStride;
 }
 
-void ColorGridSeries::Grow(int x, int z) {
-  if (z >= stride_) {
-    // While there is at most one column a relayout is cheap: take the exact height.
-    Relayout(columns_ <= 1 ? z + 1 : std::max(z + 1, 2 * stride_));
+bool ColorGridSeries::Grow(int x, int z) {
+  const int columns = std::max({columns_, x + 1, numX_});
+  int rows = std::max(stride_, z + 1);
+  if (Cells(columns, rows) > kMaxCells) {
+    // Rows beyond the highest cell set are slack of an earlier doubling: give them up.
+    rows = std::max(z + 1, numZ_);
+    if (Cells(columns, rows) > kMaxCells) return false;
   }
-  if (x >= columns_) {
-    columns_ = std::max(x + 1, numX_);  // a declared width is allocated at once
-    const auto cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(stride_);
+  if (rows != stride_) {
+    // Taller columns are doubled (a spectrum adds its bands one by one), up to the cap;
+    // while there is at most one column a relayout is cheap: take the exact height.
+    if (rows > stride_ && columns_ > 1) {
+      const auto capRows = static_cast<int>(kMaxCells / static_cast<std::size_t>(columns));
+      rows = std::max(rows, std::min(2 * stride_, capRows));
+    }
+    Relayout(rows);
+  }
+  if (columns > columns_) {
+    columns_ = columns;  // a declared width is allocated at once
+    const std::size_t cells = Cells(columns_, stride_);
     if (wide_) {
       double_.resize(cells, kNaN);
     } else {
       single_.resize(cells, std::numeric_limits<float>::quiet_NaN());
     }
   }
+  return true;
 }
 
 void ColorGridSeries::Widen() {
@@ -206,13 +223,7 @@ inline bool CellIndex(double v, int& cell) {
 bool ColorGridSeries::AddXYZ(double x, double y, double z) {
   int xi, zi;
   if (!CellIndex(x, xi) || !CellIndex(z, zi)) return false;
-  if (xi >= columns_ || zi >= stride_) {
-    const auto needStride = static_cast<std::size_t>(std::max(stride_, zi + 1));
-    if (static_cast<std::size_t>(std::max(columns_, xi + 1)) * needStride > kMaxCells) {
-      return false;
-    }
-    Grow(xi, zi);
-  }
+  if ((xi >= columns_ || zi >= stride_) && !Grow(xi, zi)) return false;
   const std::size_t at = static_cast<std::size_t>(xi) * static_cast<std::size_t>(stride_) +
                          static_cast<std::size_t>(zi);
   if (!wide_) {

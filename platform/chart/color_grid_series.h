@@ -37,17 +37,20 @@ std::vector<Color> PaletteColors(PaletteStyle style, int steps);
 class ColorGridSeries : public Series {
  public:
   static constexpr int kMaxSide = 1 << 16;
+  // The most cells a grid stores.
+  static constexpr std::size_t kMaxCells = std::size_t{1} << 26;
 
   ColorGridSeries();
 
   // Declared grid size; storage for it is made at once. Points beyond it grow the grid.
+  // A size whose grid would hold more than kMaxCells cells is refused (false, unchanged).
   int NumXValues() const { return numX_; }
   int NumZValues() const { return numZ_; }
-  void SetNumXValues(int count);
-  void SetNumZValues(int count);
+  bool SetNumXValues(int count);
+  bool SetNumZValues(int count);
 
   // Sets cell (x, z) to y. x and z are rounded to whole cells; a cell outside
-  // 0 .. kMaxSide - 1 is refused (false).
+  // 0 .. kMaxSide - 1, or one that would grow the grid beyond kMaxCells, is refused (false).
   bool AddXYZ(double x, double y, double z);
   double Value(int x, int z) const;
   void Clear() override;
@@ -84,7 +87,8 @@ class ColorGridSeries : public Series {
   SeriesExtent Extent() const override;
 
  private:
-  void Grow(int x, int z);
+  // Room for cell (x, z) and the declared size; false when that passes kMaxCells.
+  bool Grow(int x, int z);
   void Relayout(int newStride);
   void Widen();
 

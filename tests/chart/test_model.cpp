@@ -247,6 +247,25 @@ TEST(ColorGrid, ValuesReadBackExactlyWhateverTheirPrecision) {
   EXPECT_EQ(g.ValueRange().min, -3);
 }
 
+// A grid holds at most kMaxCells cells, however its size is declared: a size read from a
+// damaged file must not ask for gigabytes.
+TEST(ColorGrid, DeclaredSizesStayWithinTheCellCap) {
+  constexpr int kWide = ColorGridSeries::kMaxSide;
+  constexpr int kCapRows = static_cast<int>(ColorGridSeries::kMaxCells / kWide);
+  ColorGridSeries g;
+  EXPECT_TRUE(g.SetNumXValues(kWide));
+  EXPECT_FALSE(g.SetNumZValues(kCapRows + 1));
+  EXPECT_EQ(g.NumZValues(), 0);
+  EXPECT_EQ(g.StorageBytes(), 0u);
+  EXPECT_FALSE(g.AddXYZ(0, 1, kCapRows));
+  EXPECT_TRUE(g.AddXYZ(0, 1, 15));
+  EXPECT_EQ(g.StorageBytes(), std::size_t{kWide} * 16 * sizeof(float));
+  EXPECT_FALSE(g.SetNumZValues(kWide));
+  EXPECT_EQ(g.NumZValues(), 16);
+  EXPECT_TRUE(g.SetNumZValues(20));
+  EXPECT_EQ(g.Value(0, 15), 1);
+}
+
 TEST(ColorGrid, DeclaredSizeIsAllocatedOnce) {
   ColorGridSeries g;
   g.SetNumXValues(300);
