@@ -4,7 +4,11 @@
 
 #include <random>
 
+#include "neural/neural_texts.h"
 #include "neural/relax_kernel.h"
+#include "platform/text/format.h"
+#include "tests/neural/neural_probe.h"
+#include "tests/neural/neural_test_util.h"
 
 namespace wb {
 namespace {
@@ -163,6 +167,101 @@ TEST(FieldRelaxer, NarrowGridsRunOnOneThread) {
   EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {8, false}).Threads(), 4);
   EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {2, false}).Threads(), 2);
   EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {8, true}).Threads(), 1);
+}
+
+}  // namespace
+}  // namespace wb
+
+namespace wb {
+namespace {
+
+// A planner whose layer 1 is a small hand-made grid.
+class SmallLayer : public ::testing::Test {
+ protected:
+  struct Observer : test::RecordingObserver {
+    void ProgressEnabled(bool enabled) override {
+      RecordingObserver::ProgressEnabled(enabled);
+      enables += enabled;
+    }
+    int enables = 0;
+  };
+
+  SmallLayer() : planner_(test::RectangleInput(100, 60), analysis_, observer_) {
+    EXPECT_EQ(NeuralPlannerProbe::Setup(planner_), 1);
+  }
+  // rows from the top (y = ny - 1) down, x to the right.
+  void Layer(std::uint32_t q, const std::vector<std::vector<std::int32_t>>& rows) {
+    const int ny = static_cast<int>(rows.size()), nx = static_cast<int>(rows[0].size());
+    NeuralDerived& d = NeuralPlannerProbe::Derived(planner_);
+    d.Nx1 = nx;
+    d.Ny1 = ny;
+    d.n = std::min(nx, ny);
+    d.Q = static_cast<std::int32_t>(q);
+    Field().Allocate(nx, ny);
+    Mask().Allocate(nx, ny);
+    for (int row = 0; row < ny; ++row) {
+      for (int x = 0; x < nx; ++x) Mask().At(x, ny - 1 - row) = rows[row][x];
+    }
+  }
+  Grid<std::uint32_t>& Field() { return NeuralPlannerProbe::Field1(planner_); }
+  Grid<std::int32_t>& Mask() { return NeuralPlannerProbe::Mask1(planner_); }
+  const RelaxStats& Relax(int mode) {
+    NeuralPlannerProbe::RelaxLayer(planner_, mode);
+    return planner_.Relax(mode);
+  }
+
+  NeuralAnalysis analysis_;
+  Observer observer_;
+  NeuralPlanner planner_;
+};
+
+TEST_F(SmallLayer, NoAdmissibleCellEndsAfterOneSweepWithoutProgress) {
+  Layer(400, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+  Field().At(1, 1) = 77;
+  const RelaxStats& stats = Relax(0);
+  EXPECT_EQ(stats.Sweeps, 1);
+  EXPECT_EQ(Field().At(1, 1), 0u);
+  EXPECT_EQ(observer_.enables, 0);
+  EXPECT_FALSE(observer_.ProgressOn);
+}
+
+TEST_F(SmallLayer, FieldAtItsFixedPointEndsAfterTwoSweeps) {
+  Layer(400, {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}});
+  Field().At(1, 1) = 100;  // (400 + 0) / 4: no correction
+  const RelaxStats& stats = Relax(0);
+  EXPECT_EQ(stats.Sweeps, 2);
+  EXPECT_EQ(stats.Max, 100u);
+  EXPECT_FALSE(stats.Capped);
+  EXPECT_EQ(observer_.enables, 1);
+  EXPECT_FALSE(observer_.ProgressOn);  // disabled again at the end
+  EXPECT_TRUE(observer_.LogLines.empty());
+}
+
+TEST_F(SmallLayer, RunawayFieldEndsAtTheSweepCapWithALogLine) {
+  // Engage cells that only see each other and two relaxing cells: every sweep raises the
+  // field by a little, far below the divergence limit.
+  Layer(224, {{0, 0, 0, 0, 0},  //
+              {0, 0, 4, 4, 0},
+              {0, 4, 1, 4, 0},
+              {0, 4, 4, 1, 0},
+              {0, 0, 0, 0, 0}});
+  const RelaxStats& stats = Relax(1);
+  EXPECT_EQ(stats.Sweeps, 10000);
+  EXPECT_TRUE(stats.Capped);
+  EXPECT_FALSE(stats.Overflow);
+  ASSERT_EQ(observer_.LogLines.size(), 1u);
+  EXPECT_EQ(observer_.LogLines[0], text::Format(neural_text::kSweepCapLog, 10000));
+}
+
+TEST_F(SmallLayer, DivergingCellEndsTheRelaxationSilently) {
+  Layer(8, {{0, 0, 0}, {0, 4, 0}, {0, 0, 0}});
+  Field().At(0, 1) = 0xFFFFFFF0u;  // a border value beyond the limit
+  const RelaxStats& stats = Relax(1);
+  EXPECT_EQ(stats.Sweeps, 1);
+  EXPECT_TRUE(stats.Overflow);
+  EXPECT_EQ(Field().At(1, 1), 0xFFFFFFF0u);
+  EXPECT_TRUE(observer_.Errors.empty());
+  EXPECT_TRUE(observer_.LogLines.empty());
 }
 
 }  // namespace
