@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/text/format.h"
 #include "simulation/deflection_texts.h"
@@ -46,6 +47,11 @@ std::string LogBandSpectrum::Prepare(const BandSettings& settings, std::size_t r
                         static_cast<long long>(kMaxBandCount));
   }
 
+  // Every edge index, base + count included, must be a 32-bit number (the grid stores it).
+  if (first < std::numeric_limits<std::int32_t>::min() ||
+      last + 1 > std::numeric_limits<std::int32_t>::max()) {
+    return std::string(deflection_texts::kBadBandsPerDecade);
+  }
   base_ = static_cast<std::int32_t>(first);
   perDecade_ = perDecade;
   df_ = df;

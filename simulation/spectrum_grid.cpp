@@ -52,7 +52,7 @@ void WriteSpectrumGrid(const Spectrogram& spectrogram, ResultStream& stream) {
 void StoreSpectrumGrid(const Spectrogram& spectrogram, TOperationData& operation) {
   const std::vector<std::uint8_t> image = EncodeSpectrumGrid(spectrogram);
   if (!operation.SpectrumGridStream) operation.SpectrumGridStream = NewResultStream();
-  ResetResultStream(*operation.SpectrumGridStream, ClampToInt32(image.size()));
+  ResetResultStream(*operation.SpectrumGridStream, static_cast<std::int64_t>(image.size()));
   operation.SpectrumGridStream->Write(image);
 }
 

@@ -190,12 +190,19 @@ TEST(LogBandSpectrum, RefusesLayoutsThatCannotBeDrawn) {
   tooLow.PointsPerDecade = 1024;
   BandSettings none;
   none.PointsPerDecade = 0;
+  // One band, but its log-frequency index is beyond a 32-bit number.
+  BandSettings indexOutOfRange;
+  indexOutOfRange.PointsPerDecade = 2'000'000'000;
+  indexOutOfRange.MinFreqAuto = indexOutOfRange.MaxFreqAuto = false;
+  indexOutOfRange.MinFreq = indexOutOfRange.MaxFreq = 100;
   const Case cases[] = {
       {"upper below lower", upperBelowLower, 2.0 / 2048,
        "*** Ошибка: Верхняя граница анализируемой частотной полосы ниже нижней."},
       {"too many bands", tooFine, 2.0 / 2048, "*** Ошибка: Слишком много полос спектра"},
       {"too low a limit", tooLow, 2.0 / 2048, "*** Ошибка: Слишком много полос спектра"},
       {"no bands per decade", none, 2.0 / 2048, "*** Ошибка: Неверная дискретность спектра."},
+      {"band index out of range", indexOutOfRange, 2.0 / 2048,
+       "*** Ошибка: Неверная дискретность спектра."},
       {"no time step", BandSettings{}, 0.0, "*** Ошибка: Неверный шаг дискретизации"},
   };
   for (const auto& c : cases) {
