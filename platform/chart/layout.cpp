@@ -351,6 +351,9 @@ void LayoutLegend(const Chart& chart, Rect& inner, ChartLayout& layout, const Te
       item.symbol = {x, cy - 4, kSymbolWidth, 9};
     }
   }
+  // Items beyond the room the legend got are left out (the first ones stay).
+  std::erase_if(layout.legendItems,
+                [&r](const LegendItem& item) { return item.rect.Bottom() > r.Bottom(); });
 }
 
 }  // namespace

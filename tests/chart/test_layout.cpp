@@ -131,6 +131,28 @@ TEST_F(Layout, SingleColourGridShowsItsPaletteInTheLegend) {
   EXPECT_DOUBLE_EQ(c.LeftAxis().Maximum(), 0.5);
 }
 
+// A legend taller (or, at the bottom, wider) than the room it has shows the items that
+// fit, each inside the legend's rectangle, so that nothing is drawn or clicked beyond it.
+TEST_F(Layout, LegendKeepsOnlyTheItemsThatFit) {
+  Chart c;
+  c.GetLegend().visible = true;
+  auto& g = c.AddNewSeries<ColorGridSeries>("Grid");
+  g.SetPaletteSteps(32);
+  g.AddXYZ(0, 0, 0);
+  g.AddXYZ(1, 32, 0);
+  for (LegendAlignment side : {LegendAlignment::Right, LegendAlignment::Bottom}) {
+    c.GetLegend().alignment = side;
+    const ChartLayout l = ComputeLayout(c, 200, 120, EstimatingTextMeasurer());
+    ASSERT_FALSE(l.legendItems.empty());
+    EXPECT_LT(l.legendItems.size(), 32u);
+    EXPECT_EQ(l.legendItems[0].text, "32");  // the first items stay
+    for (const LegendItem& item : l.legendItems) {
+      EXPECT_GE(item.rect.y, l.legend.y);
+      EXPECT_LE(item.rect.Bottom(), l.legend.Bottom());
+    }
+  }
+}
+
 TEST_F(Layout, AutomaticLabelsTakeRoundStepsInTheLabelFormat) {
   chart.BottomAxis().SetLabelFormat("0.0");
   line->Clear();
