@@ -86,6 +86,7 @@ void TQuickPixels::Attach(Dib& bitmap) {
 }
 
 void TQuickPixels::SetBitsPerPixel(int n) {
+  BitsPerPixel = n;
   switch (n) {
     case 1:
       setPixel_ = &TQuickPixels::SetPixel1;
@@ -116,9 +117,8 @@ void TQuickPixels::SetBitsPerPixel(int n) {
       getPixel_ = &TQuickPixels::GetPixel32;
       break;
     default:
-      return;
+      break;
   }
-  BitsPerPixel = n;
 }
 
 std::uint8_t TQuickPixels::NearestIndex(Colour colour) {

@@ -26,7 +26,8 @@ class TQuickPixels {
   // Binds to the bitmap (again whenever called). AssertionFailed "Bitmap format is not
   // supported" for a device-dependent bitmap or an unknown custom layout.
   void Attach(Dib& bitmap);
-  // Binds the routines for 1, 4, 8, 15, 16, 24 or 32 bits; other values leave them.
+  // Records n and binds the routines for 1, 4, 8, 15, 16, 24 or 32 bits; other values leave
+  // the routines as they are.
   void SetBitsPerPixel(int n);
 
   void SetPixel(int x, int y, Colour colour) { (this->*setPixel_)(x, y, colour); }

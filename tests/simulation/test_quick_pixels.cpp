@@ -130,6 +130,17 @@ TEST(QuickPixels, CustomLayoutsAreRecognisedFromTheirMasks) {
   }
 }
 
+TEST(QuickPixels, UnknownBitCountIsRecordedButKeepsTheRoutines) {
+  Dib dib(2, 1, PixelFormat::Bits24);
+  TQuickPixels pixels;
+  pixels.Attach(dib);
+  pixels.SetBitsPerPixel(7);
+  EXPECT_EQ(pixels.BitsPerPixel, 7);
+  pixels.SetPixel(1, 0, 10 | 20 << 8 | 30 << 16);  // still the 24-bit routine
+  EXPECT_EQ(dib.ScanLine(0)[3], 30);
+  EXPECT_EQ(pixels.GetPixel(1, 0), Colour(10 | 20 << 8 | 30 << 16));
+}
+
 TEST(QuickPixels, DeviceDependentBitmapCannotBeAttached) {
   Dib device = Dib::DeviceDependent(4, 4);
   TQuickPixels pixels;
