@@ -174,6 +174,9 @@ inline constexpr std::string_view kArcLoop =
     "зацикливание при растеризации дуги траектории инструмента.";
 inline constexpr std::string_view kClipFrameFailed =
     "*** Ошибка: Не удалось добавить кадр к анимации.";
+// The title of the save dialog that opens a clip of the emulation.
+inline constexpr std::string_view kClipDialogTitle =
+    "Сохранение анимационного клипа эмуляции процесса резания";
 }  // namespace emulation_text
 
 }  // namespace wb
