@@ -15,6 +15,7 @@ struct NeuralPlannerProbe {
   static bool FindNextRidgeCell(NeuralPlanner& p, std::int32_t& x, std::int32_t& y) {
     return p.FindNextRidgeCell(x, y);
   }
+  static int TraceExtremumLine(NeuralPlanner& p) { return p.TraceExtremumLine(); }
   static void IndexBlockedCells(NeuralPlanner& p) { p.IndexBlockedCells(); }
   static bool NearestBlockedCell(NeuralPlanner& p, std::int32_t x, std::int32_t y, CellXY& c,
                                  double& squared) {

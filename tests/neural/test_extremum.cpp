@@ -164,6 +164,26 @@ TEST(FindNextRidgeCell, NoLevelBesideZero) {
   EXPECT_FALSE(P::FindNextRidgeCell(layer.planner, x, y));
 }
 
+TEST(ExtremumLine, StartIsTheFirstMaximumRowsOuterAndTooCloseAWallStops) {
+  // Two equal maxima on single admissible cells: rows outer finds (60, 80) first, columns
+  // outer would find (40, 90). Both lie one cell from a wall: the tool is too large, and
+  // the display shows the start with arrows to itself and to the nearest wall cell, which
+  // is the one of the earlier row.
+  SyntheticLayer layer;
+  for (const CellXY c : {CellXY{40, 90}, CellXY{60, 80}}) {
+    P::Mask1(layer.planner).At(c.X, c.Y) = 1;
+    P::Field1(layer.planner).At(c.X, c.Y) = 1000;
+  }
+  EXPECT_EQ(P::TraceExtremumLine(layer.planner), -1);
+  ASSERT_EQ(layer.observer.Errors.size(), 1u);
+  EXPECT_EQ(layer.observer.Errors[0], neural_text::kToolTooLarge);
+  const NeuralCharts& charts = layer.planner.Charts();
+  EXPECT_EQ(charts[NeuralSeries::ExtremumSeries0a].Points, (std::vector<ChartPoint>{{60, 80}}));
+  EXPECT_EQ(charts[NeuralSeries::ExtremumSeries2a].Points, (std::vector<ChartPoint>{{60, 80}}));
+  EXPECT_EQ(charts[NeuralSeries::ExtremumSeries2b].Arrows,
+            (std::vector<ChartArrow>{{60, 80, 60, 80}, {60, 80, 60, 79}}));
+}
+
 TEST(NearestBlockedCell, TiesGoToTheEarlierRowThenTheLeftCell) {
   SyntheticLayer layer;
   auto& mask = P::Mask1(layer.planner);
