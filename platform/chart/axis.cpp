@@ -33,6 +33,7 @@ void Axis::SetInverted(bool inverted) {
 
 void Axis::SetVisible(bool visible) {
   visible_ = visible;
+  if (visible && chart_) chart_->AxisShown(*this);
   Changed();
 }
 

@@ -128,9 +128,12 @@ std::vector<const Axis*> Chart::Axes() const {
   return axes;
 }
 
-const Axis& Chart::DepthMappingAxis() const {
-  if (depthTop_->Visible() && !depth_->Visible()) return *depthTop_;
-  return *depth_;
+void Chart::AxisShown(const Axis& axis) {
+  if (&axis == depth_.get()) {
+    depthOnTop_ = false;
+  } else if (&axis == depthTop_.get() && !depth_->Visible()) {
+    depthOnTop_ = true;
+  }
 }
 
 void Chart::Adopt(std::unique_ptr<Series> series) {

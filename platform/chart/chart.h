@@ -126,9 +126,10 @@ class Chart {
   const Axis& CustomAxis(std::size_t i) const { return *custom_[i]; }
   // All axes: left, right, top, bottom, depth, depth-top, then the custom ones.
   std::vector<const Axis*> Axes() const;
-  // The axis that maps depth values: the depth-top axis when it is visible and the
-  // depth axis is not, else the depth axis.
-  const Axis& DepthMappingAxis() const;
+  // The axis that maps depth values: the depth axis, or the depth-top axis from when it
+  // is shown while the depth axis is hidden until the depth axis is shown again (hiding
+  // both keeps the choice, so that hiding the axes never turns the picture round).
+  const Axis& DepthMappingAxis() const { return depthOnTop_ ? *depthTop_ : *depth_; }
 
   // Series, in drawing and legend order.
   std::span<Series* const> SeriesList() const { return series_; }
@@ -178,9 +179,11 @@ class Chart {
 
  private:
   friend class Series;
+  friend class Axis;
   void Adopt(std::unique_ptr<Series> series);
   void Detach(Series& series);  // from the shown list
   void ForgetAxis(const Axis& axis);
+  void AxisShown(const Axis& axis);
   // A series this chart does not own may outlive the chart's custom axes: it forgets them
   // when it leaves the chart.
   void ForgetCustomAxes(Series& series) const;
@@ -202,6 +205,7 @@ class Chart {
 
   std::unique_ptr<Axis> left_, right_, top_, bottom_, depth_, depthTop_;
   std::vector<std::unique_ptr<Axis>> custom_;
+  bool depthOnTop_ = false;  // see DepthMappingAxis
 
   std::vector<Series*> series_;                 // shown
   std::vector<std::unique_ptr<Series>> owned_;  // owned

@@ -166,6 +166,24 @@ TEST(Chart, SeriesOutlivingTheChartOrItsListForgetsTheCustomAxes) {
   EXPECT_EQ(&VerticalAxisOf(other, outside), &other.LeftAxis());
 }
 
+// Hiding the axes (the CNC chart's axis switch) must not turn the picture round: depth
+// values stay on the depth axis that was shown last.
+TEST(Chart, DepthValuesStayOnTheDepthAxisShownLast) {
+  Chart c;
+  EXPECT_EQ(&c.DepthMappingAxis(), &c.DepthAxis());
+  c.DepthTopAxis().SetInverted(true);
+  c.DepthTopAxis().SetVisible(true);
+  EXPECT_EQ(&c.DepthMappingAxis(), &c.DepthTopAxis());
+  c.DepthTopAxis().SetVisible(false);
+  EXPECT_EQ(&c.DepthMappingAxis(), &c.DepthTopAxis());
+  c.DepthTopAxis().SetVisible(true);
+  EXPECT_EQ(&c.DepthMappingAxis(), &c.DepthTopAxis());
+  c.DepthAxis().SetVisible(true);
+  EXPECT_EQ(&c.DepthMappingAxis(), &c.DepthAxis());
+  c.DepthTopAxis().SetVisible(true);  // the depth axis is shown: it keeps the values
+  EXPECT_EQ(&c.DepthMappingAxis(), &c.DepthAxis());
+}
+
 TEST(Chart, AxisCopyTakesSettingsNotOrientation) {
   Chart chart;
   Axis& bottom = chart.BottomAxis();
