@@ -55,7 +55,8 @@ void FormView::Build(vcl::Control& control, QWidget* parentWidget) {
         QMenu qmenu;
         for (vcl::MenuItem* item : menu->Items()) {
           if (!item->Visible()) continue;
-          QAction* action = qmenu.addAction(QString::fromStdString(item->Caption()));
+          QAction* action = qmenu.addAction(ImageListIcon(menu->Images(), item->ImageIndex()),
+                                            QString::fromStdString(item->Caption()));
           action->setEnabled(item->Enabled());
           QObject::connect(action, &QAction::triggered, action, [item] { item->UserClick(); });
         }

@@ -1,8 +1,24 @@
 #include "platform/qtview/mirror.h"
 
+#include <QImage>
+#include <QPixmap>
+
 #include "platform/qtview/form_view.h"
 
 namespace qtview {
+
+QIcon ImageListIcon(const vcl::ImageList* images, int index) {
+  if (images == nullptr || index < 0 || index >= images->Count()) return {};
+  const vcl::Bitmap& b = images->Image(index);
+  QImage image(b.width, b.height, QImage::Format_ARGB32);
+  for (int y = 0; y < b.height; ++y) {
+    for (int x = 0; x < b.width; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * b.width + x;
+      image.setPixel(x, y, at < b.argb.size() ? b.argb[at] : 0);
+    }
+  }
+  return QIcon(QPixmap::fromImage(image));
+}
 
 Mirror::Mirror(FormView& view, vcl::Control& model, QWidget* widget)
     : view_(view), model_(&model), widget_(widget) {

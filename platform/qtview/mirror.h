@@ -4,11 +4,13 @@
 // through the model's User... methods, then shows the model's state again (the model may
 // have refused or changed the input).
 
+#include <QIcon>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
 #include "platform/qtview/qt_palette.h"
+#include "platform/vcl/components.h"
 #include "platform/vcl/control.h"
 
 namespace qtview {
@@ -48,6 +50,9 @@ class Mirror : public vcl::ControlView {
   vcl::Control* model_;
   QPointer<QWidget> widget_;
 };
+
+// A picture of an image list as an icon (an empty icon for no list or an index outside it).
+QIcon ImageListIcon(const vcl::ImageList* images, int index);
 
 // Makes the mirror of a model (the widget is created under `parent`).
 std::unique_ptr<Mirror> CreateMirror(FormView& view, vcl::Control& model, QWidget* parent);

@@ -82,11 +82,21 @@ class FormMirror : public Mirror {
 
 class LabelMirror : public Mirror {
  public:
-  LabelMirror(FormView& view, vcl::Control& model, QWidget* parent)
-      : Mirror(view, model, new QLabel(parent)) {}
+  LabelMirror(FormView& view, vcl::Label& model, QWidget* parent)
+      : Mirror(view, model, new QLabel(parent)), label_(model) {}
 
  protected:
-  void SyncCaption() override { static_cast<QLabel*>(Widget())->setText(Q(model_->Caption())); }
+  void SyncCaption() override {
+    auto* w = static_cast<QLabel*>(Widget());
+    w->setText(Q(model_->Caption()));
+    Qt::Alignment align = Qt::AlignLeft;
+    if (label_.Alignment() == vcl::TextAlign::kCenter) align = Qt::AlignHCenter;
+    if (label_.Alignment() == vcl::TextAlign::kRightJustify) align = Qt::AlignRight;
+    w->setAlignment(align | Qt::AlignTop);
+  }
+
+ private:
+  vcl::Label& label_;
 };
 
 class FrameMirror : public Mirror {
@@ -375,8 +385,8 @@ std::unique_ptr<Mirror> CreateMirror(FormView& view, vcl::Control& model, QWidge
   if (auto* memo = dynamic_cast<vcl::Memo*>(&model)) {
     return std::make_unique<MemoMirror>(view, *memo, parent);
   }
-  if (dynamic_cast<vcl::Label*>(&model) != nullptr) {
-    return std::make_unique<LabelMirror>(view, model, parent);
+  if (auto* label = dynamic_cast<vcl::Label*>(&model)) {
+    return std::make_unique<LabelMirror>(view, *label, parent);
   }
   if (dynamic_cast<vcl::GroupBox*>(&model) != nullptr) {
     return std::make_unique<GroupBoxMirror>(view, model, parent);

@@ -60,8 +60,17 @@ class ListMirror : public Mirror {
       list_.UserSelect(row);
       Sync(vcl::Change::kItemIndex);
     });
-    QObject::connect(w, &QListWidget::itemDoubleClicked, w,
-                     [this](QListWidgetItem*) { list_.OnDblClick(list_); });
+    QObject::connect(w, &QListWidget::itemDoubleClicked, w, [this, w](QListWidgetItem* item) {
+      // After Qt is done with the item: a folder list fills itself anew on a double click.
+      const int row = w->row(item);
+      QMetaObject::invokeMethod(
+          w,
+          [this, row] {
+            list_.UserDoubleClick(row);
+            Sync(vcl::Change::kItemIndex);
+          },
+          Qt::QueuedConnection);
+    });
   }
 
  protected:
@@ -202,19 +211,7 @@ class TreeMirror : public Mirror {
     return nullptr;
   }
 
-  QIcon Icon(int index) const {
-    const vcl::ImageList* images = tree_.Images();
-    if (images == nullptr || index < 0 || index >= images->Count()) return {};
-    const vcl::Bitmap& b = images->Image(index);
-    QImage image(b.width, b.height, QImage::Format_ARGB32);
-    for (int y = 0; y < b.height; ++y) {
-      for (int x = 0; x < b.width; ++x) {
-        const std::size_t at = static_cast<std::size_t>(y) * b.width + x;
-        image.setPixel(x, y, at < b.argb.size() ? b.argb[at] : 0);
-      }
-    }
-    return QIcon(QPixmap::fromImage(image));
-  }
+  QIcon Icon(int index) const { return ImageListIcon(tree_.Images(), index); }
 
   void Rebuild() {
     auto* w = static_cast<QTreeWidget*>(Widget());

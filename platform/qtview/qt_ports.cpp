@@ -13,6 +13,24 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// The title of a box that names none: the original dialogs' English title of their kind; a
+// plain box carries the application's title.
+std::string DefaultTitle(vcl::MsgIcon icon, const std::string& applicationTitle) {
+  switch (icon) {
+    case vcl::MsgIcon::kError:
+      return "Error";
+    case vcl::MsgIcon::kWarning:
+      return "Warning";
+    case vcl::MsgIcon::kInformation:
+      return "Information";
+    case vcl::MsgIcon::kConfirmation:
+      return "Confirm";
+    case vcl::MsgIcon::kNone:
+      break;
+  }
+  return applicationTitle;
+}
+
 }  // namespace
 
 QtUiPorts::QtUiPorts(QWidget* parent, std::string applicationTitle)
@@ -26,7 +44,8 @@ QtUiPorts::~QtUiPorts() {
 
 vcl::ModalResult QtUiPorts::ShowMessage(const vcl::MessageBoxRequest& request) {
   QMessageBox box(parent_);
-  box.setWindowTitle(Q(request.title.empty() ? applicationTitle_ : request.title));
+  box.setWindowTitle(
+      Q(request.title.empty() ? DefaultTitle(request.icon, applicationTitle_) : request.title));
   box.setText(Q(request.text));
   switch (request.icon) {
     case vcl::MsgIcon::kError:

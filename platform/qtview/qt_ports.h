@@ -14,7 +14,8 @@ class QtUiPorts : public vcl::MessageBoxPort,
                   public vcl::CursorPort,
                   public vcl::PumpPort {
  public:
-  // Boxes and dialogs open over `parent` (may be null); the default box title.
+  // Boxes and dialogs open over `parent` (may be null); the title of plain boxes (error,
+  // warning, information and confirmation boxes are titled by their kind).
   explicit QtUiPorts(QWidget* parent = nullptr, std::string applicationTitle = {});
   ~QtUiPorts() override;
 

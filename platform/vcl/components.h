@@ -11,6 +11,8 @@
 
 namespace vcl {
 
+class ImageList;
+
 class MenuItem : public Component {
  public:
   explicit MenuItem(std::string name, std::string caption = {})
@@ -23,6 +25,9 @@ class MenuItem : public Component {
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   bool Visible() const { return visible_; }
   void SetVisible(bool visible) { visible_ = visible; }
+  // The item's picture in its menu's image list; -1: none.
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int index) { imageIndex_ = index; }
 
   NotifyEvent OnClick;
   void Click() { OnClick(*this); }
@@ -35,6 +40,7 @@ class MenuItem : public Component {
   std::string caption_;
   bool enabled_ = true;
   bool visible_ = true;
+  int imageIndex_ = -1;
 };
 
 class PopupMenu : public Component {
@@ -50,9 +56,14 @@ class PopupMenu : public Component {
   bool AutoPopup() const { return autoPopup_; }
   void SetAutoPopup(bool autoPopup) { autoPopup_ = autoPopup; }
 
+  // The pictures of the items (borrowed).
+  ImageList* Images() const { return images_; }
+  void SetImages(ImageList* images) { images_ = images; }
+
  private:
   std::vector<MenuItem*> items_;
   bool autoPopup_ = true;
+  ImageList* images_ = nullptr;
 };
 
 class Timer;

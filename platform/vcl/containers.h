@@ -9,10 +9,22 @@
 
 namespace vcl {
 
+enum class TextAlign { kLeftJustify, kRightJustify, kCenter };
+
 class Label : public Control {
  public:
   explicit Label(std::string name) : Control(std::move(name)) {}
   const char* ClassName() const override { return "TLabel"; }
+  // Where the caption stands in the label's width.
+  TextAlign Alignment() const { return alignment_; }
+  void SetAlignment(TextAlign alignment) {
+    if (alignment == alignment_) return;
+    alignment_ = alignment;
+    Notify(Change::kCaption);
+  }
+
+ private:
+  TextAlign alignment_ = TextAlign::kLeftJustify;
 };
 
 class Panel : public Control {

@@ -31,6 +31,7 @@ std::string ItemList::SelectedText() const {
 void ComboBox::UserSelect(int index) {
   if (!Usable() || index < 0 || index >= Count()) return;
   SetItemIndex(index);
+  ItemChosen();
   OnChange(*this);
 }
 
@@ -38,6 +39,12 @@ void ListBox::UserSelect(int index) {
   if (!Usable() || index < 0 || index >= Count()) return;
   SetItemIndex(index);
   OnClick(*this);
+}
+
+void ListBox::UserDoubleClick(int index) {
+  if (!Usable() || index < 0 || index >= Count()) return;
+  SetItemIndex(index);
+  OnDblClick(*this);
 }
 
 }  // namespace vcl

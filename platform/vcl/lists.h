@@ -43,6 +43,10 @@ class ComboBox : public ItemList {
   const char* ClassName() const override { return "TComboBox"; }
   // The user picks an item: OnChange fires.
   void UserSelect(int index);
+
+ protected:
+  // The user picked an item, before OnChange (linked controls follow here).
+  virtual void ItemChosen() {}
 };
 
 class ListBox : public ItemList {
@@ -51,6 +55,8 @@ class ListBox : public ItemList {
   const char* ClassName() const override { return "TListBox"; }
   // The user picks an item: OnClick fires.
   void UserSelect(int index);
+  // The user double-clicks an item: it is picked, then OnDblClick fires.
+  virtual void UserDoubleClick(int index);
 };
 
 }  // namespace vcl

@@ -8,6 +8,7 @@
 #include "platform/vcl/containers.h"
 #include "platform/vcl/control.h"
 #include "platform/vcl/edits.h"
+#include "platform/vcl/file_lists.h"
 #include "platform/vcl/form.h"
 #include "platform/vcl/lists.h"
 #include "platform/vcl/page_control.h"

@@ -1,11 +1,13 @@
 // The Qt mirrors of the control models, offscreen.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -235,6 +239,52 @@ TEST(QtView, SpinTreeAndMemoMirrorTheirModels) {
   EXPECT_TRUE(w.Widget<QPlainTextEdit>(w.memo)->toPlainText().isEmpty());
 }
 
+TEST(QtView, ExpandingANodeReachesTheModel) {
+  Window w;
+  vcl::TreeNode& a = w.tree.AddChild(nullptr, "1: Прямоугольный карман");
+  w.tree.AddChild(&a, "Зигзаг");
+  auto* tree = w.Widget<QTreeWidget>(w.tree);
+  tree->expandItem(tree->topLevelItem(0));
+  QApplication::processEvents();
+  EXPECT_TRUE(a.Expanded());
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+  tree->collapseItem(tree->topLevelItem(0));
+  QApplication::processEvents();
+  EXPECT_FALSE(a.Expanded());
+}
+
+TEST(QtView, FolderListOpensOnDoubleClickAndTheFileListFollows) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("wb_qt_files_" + std::to_string(::getpid()));
+  fs::create_directories(root / "sub");
+  std::ofstream(root / "sub" / "program.drl") << "x";
+  vcl::Form form("Form");
+  form.SetBounds(0, 0, 300, 300);
+  vcl::DirectoryListBox dirs("Dirs");
+  vcl::FileListBox files("Files");
+  dirs.SetParent(&form);
+  dirs.SetBounds(0, 0, 150, 300);
+  files.SetParent(&form);
+  files.SetBounds(150, 0, 150, 300);
+  dirs.SetFileList(&files);
+  files.SetMask("*.drl");
+  dirs.SetDirectory(root.string());
+  qtview::FormView view(form);
+  auto* list = qobject_cast<QListWidget*>(view.WidgetOf(dirs));
+  ASSERT_NE(list, nullptr);
+  const QList<QListWidgetItem*> found = list->findItems("sub", Qt::MatchExactly);
+  ASSERT_EQ(found.size(), 1);
+  emit list->itemDoubleClicked(found.front());
+  QApplication::processEvents();
+  EXPECT_EQ(dirs.Directory(), (root / "sub").string());
+  auto* fileList = qobject_cast<QListWidget*>(view.WidgetOf(files));
+  ASSERT_EQ(fileList->count(), 1);
+  EXPECT_EQ(fileList->item(0)->text(), "program.drl");
+  EXPECT_EQ(list->currentRow(), dirs.ItemIndex());
+  fs::remove_all(root);
+}
+
 TEST(QtPorts, CursorIsOneValueAndFiltersConvert) {
   qtview::QtUiPorts ports;
   ports.SetCursor(vcl::Cursor::kHourGlass);
@@ -262,8 +312,12 @@ TEST(QtPorts, WaitForEventsSleepsUntilAnEventComes) {
 }
 
 TEST(QtPorts, YesNoBoxAnswersWithTheButtonPressed) {
-  qtview::QtUiPorts ports;
-  WhenBoxOpens([](QMessageBox& box) {
+  qtview::QtUiPorts ports(nullptr, "Workbench");
+  QString title;
+  QStringList captions;
+  WhenBoxOpens([&](QMessageBox& box) {
+    title = box.windowTitle();
+    for (QAbstractButton* b : box.buttons()) captions << b->text();
     for (QAbstractButton* b : box.buttons()) {
       if (b->text() == "No") b->click();
     }
@@ -271,6 +325,9 @@ TEST(QtPorts, YesNoBoxAnswersWithTheButtonPressed) {
   EXPECT_EQ(ports.ShowMessage({"Вы действительно хотите очистить журнал событий ?", "",
                                vcl::MsgIcon::kConfirmation, vcl::MsgButtons::kYesNo}),
             vcl::ModalResult::kNo);
+  EXPECT_EQ(title, "Confirm");
+  captions.sort();
+  EXPECT_EQ(captions, (QStringList{"No", "Yes"}));
 }
 
 }  // namespace
