@@ -120,6 +120,9 @@ vcl::Control* FormView::ControlAt(QWidget* widget) const {
 
 void FormView::OnFocusChanged(QWidget* /*old*/, QWidget* now) {
   if (showingFocus_ || now == nullptr || now->window() != window_) return;
+  // Qt giving the focus back after a box that a handler of the model's move showed: the
+  // move places the focus itself when it ends.
+  if (form_.FocusMoving()) return;
   vcl::Control* control = ControlAt(now);
   if (control == nullptr || !control->TakesFocus()) return;
   if (form_.FocusedControl() == control) return;

@@ -26,6 +26,8 @@ class Form : public Control {
   Form* AsForm() override { return this; }
 
   Control* FocusedControl() const { return focused_; }
+  // A focus move is under way (its exit or enter handlers are running).
+  bool FocusMoving() const { return moving_; }
   // Moves the focus (nullptr: no control has it). False when the target cannot take it
   // (disabled, hidden, not in this window, not a focus-taking control) or when a handler
   // brought the focus back to where it was.

@@ -141,6 +141,23 @@ TEST(QtView, MessageBoxIsNotAnExitButAFocusMoveIs) {
   EXPECT_EQ(w.form.FocusedControl(), &w.check);
 }
 
+TEST(QtView, BoxInAnExitHandlerDoesNotUndoAMoveMadeInCode) {
+  Window w;
+  ASSERT_TRUE(w.edit.SetFocus());
+  QApplication::processEvents();
+  qtview::QtUiPorts ports(w.view->Window(), "Test");
+  w.edit.OnExit.Add([&](vcl::Component&) {
+    WhenBoxOpens([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); });
+    ports.ShowMessage({"Вопрос", "", vcl::MsgIcon::kConfirmation, vcl::MsgButtons::kYesNo});
+  });
+  ASSERT_TRUE(w.check.SetFocus());
+  QApplication::setActiveWindow(w.view->Window());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.view->Window()));
+  QTest::qWait(20);
+  EXPECT_EQ(w.form.FocusedControl(), &w.check);
+  EXPECT_TRUE(w.Widget<QCheckBox>(w.check)->hasFocus());
+}
+
 TEST(QtView, ExitHandlerThatRefusesKeepsTheQtFocus) {
   Window w;
   ASSERT_TRUE(w.edit.SetFocus());
