@@ -210,11 +210,12 @@ std::string FormatSection(const PatternSection& s, double value, bool allowMinus
   std::string fraction;
   int exponent10 = 0;
   if (s.scientific) {
+    // Every placeholder left of the point shows a digit, "0" once the digits run out.
+    intDigits =
+        number.digits.substr(0, std::min<std::size_t>(s.decimalIndex, number.digits.size()));
+    intDigits.resize(s.decimalIndex, '0');
     if (!number.IsZero()) {
       exponent10 = number.exponent - s.decimalIndex;
-      intDigits =
-          number.digits.substr(0, std::min<std::size_t>(s.decimalIndex, number.digits.size()));
-      intDigits.resize(s.decimalIndex, '0');
       if (static_cast<int>(number.digits.size()) > s.decimalIndex) {
         fraction = number.digits.substr(s.decimalIndex);
       }

@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"0.000e+00", 9.9996, "1,000e+01"},
         PatternCase{"0.000e+00", 1e100, "1,000e+100"}, PatternCase{"0.000e+00", 0, "0,000e+00"},
         PatternCase{"0.00E-00", 123456, "1,23E05"},
-        PatternCase{"0.00E+00", -0.000123456, "-1,23E-04"}, PatternCase{"0.", 3183, "3183"},
+        PatternCase{"0.00E+00", -0.000123456, "-1,23E-04"}, PatternCase{"#.##E+00", 0, "0E+00"},
+        PatternCase{"##.#E+00", 1, "10E-01"}, PatternCase{"0.", 3183, "3183"},
         PatternCase{"0.", 2.5, "3"}, PatternCase{"0", -2.5, "-3"},
         // Halves away from zero on the value's 18-digit form: 0.125 is a true half, the
         // doubles nearest 2.675 and 1.005 lie just below theirs.
