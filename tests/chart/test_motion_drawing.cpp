@@ -109,10 +109,13 @@ TEST(MotionDrawing, FirstArcOnlyPlacesTheTool) {
 
 TEST(MotionDrawing, RapidThresholdRoutesBySpeed) {
   Drawn d;
+  d.rapid.AddVector(9, 9, 9, 8, 8, 8);  // an earlier drawing: replaced, and hidden
+  d.rapid.SetActive(true);
   d.Draw(Moves().Line(0, 0, 0).Line(1, 0, 0, 5.0f).Line(2, 0, 0, 4.99f).Line(3, 0, 0, 0), 0.001,
          5.0, true);
   ASSERT_EQ(d.rapid.Count(), 1u);
   EXPECT_EQ(d.rapid.At(0).x1, 1);
+  EXPECT_FALSE(d.rapid.Active());
   ASSERT_EQ(d.milling.Count(), 2u);
   EXPECT_EQ(d.milling.At(0).x1, 2);
   EXPECT_EQ(d.milling.At(1).x1, 3);
