@@ -6,9 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/services/event_log.h"
-#include "platform/text/ui_locale.h"
-#include "platform/vcl/scripted_ports.h"
+#include "tests/services/log_rig.h"
 
 namespace {
 
@@ -19,24 +17,15 @@ std::string ReadBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class EventLogTest : public ::testing::Test {
+class EventLogTest : public ::testing::Test, protected LogRig {
  protected:
   EventLogTest() {
-    text::UiLocale::SetDateTimeFormats("%d.%m.%Y", "%H:%M:%S");
     clock.SetLocalNow(2005, 12, 13, 14, 3, 17);
     dir = fs::temp_directory_path() / ("wb_event_log_" + std::to_string(::getpid()));
     fs::create_directories(dir);
   }
   ~EventLogTest() override { fs::remove_all(dir); }
 
-  vcl::Memo memo{"LogMemo"};
-  vcl::CheckBox noSound{"NoSoundCheck"};
-  vcl::ProgressBar progress{"ProgressBar"};
-  vcl::SpeedButton pause{"PauseKey"};
-  vcl::ScriptedUi ui;
-  vcl::ScriptedClock clock;
-  wb::SharedServices services{noSound, progress, pause, ui, ui};
-  wb::EventLog log{memo, services, ui, ui, ui, clock};
   fs::path dir;
 };
 

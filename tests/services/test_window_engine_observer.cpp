@@ -1,23 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/services/window_engine_observer.h"
-#include "platform/text/ui_locale.h"
-#include "platform/vcl/scripted_ports.h"
+#include "tests/services/log_rig.h"
 
 namespace {
 
-class WindowObserverTest : public ::testing::Test {
+class WindowObserverTest : public ::testing::Test, protected LogRig {
  protected:
-  WindowObserverTest() { text::UiLocale::SetDateTimeFormats("%d.%m.%Y", "%H:%M:%S"); }
-
-  vcl::Memo memo{"LogMemo"};
-  vcl::CheckBox noSound{"NoSoundCheck"};
-  vcl::ProgressBar progress{"ProgressBar"};
-  vcl::SpeedButton pause{"PauseKey"};
-  vcl::ScriptedUi ui;
-  vcl::ScriptedClock clock;
-  wb::SharedServices services{noSound, progress, pause, ui, ui};
-  wb::EventLog log{memo, services, ui, ui, ui, clock};
   bool calculating = true;
   wb::WindowEngineObserver observer{services, log, ui, ui, calculating};
 };
