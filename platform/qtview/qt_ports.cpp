@@ -13,7 +13,7 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// The title of a box that names none: the original dialogs' English title of their kind; a
+// The title of a box that names none: the English title of its kind; a
 // plain box carries the application's title.
 std::string DefaultTitle(vcl::MsgIcon icon, const std::string& applicationTitle) {
   switch (icon) {
@@ -63,7 +63,7 @@ vcl::ModalResult QtUiPorts::ShowMessage(const vcl::MessageBoxRequest& request) {
     case vcl::MsgIcon::kNone:
       break;
   }
-  // English captions whatever Qt's translation says, as the original boxes had.
+  // English captions whatever Qt's translation says, as the window's boxes always had.
   struct Key {
     const char* caption;
     QMessageBox::ButtonRole role;

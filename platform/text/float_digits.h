@@ -1,5 +1,5 @@
 #pragma once
-// Decimal digits of a double as the original library's conversion gives them: the exact
+// Decimal digits of a double as the program's number texts have always shown them: the exact
 // value to 18 significant digits, then rounded to a number of decimals or significant
 // digits with halves away from zero. Shared by FormatFloat, Format and the general format.
 

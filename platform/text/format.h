@@ -3,9 +3,10 @@
 // general 15-digit form, all with the UI decimal separator (UiLocale); and the strict
 // parser of typed numbers. Data files never use these: they use std::to_chars/from_chars.
 //
-// Rounding, as the original library: the value's exact decimal expansion to 18 significant
-// digits, then halves away from zero at the last digit shown. So 0.125 shows as "0.13" with
-// two decimals, while the double nearest 2.675 (2.67499999999999982...) shows as "2.67".
+// Rounding, as the program's number texts have always had it: the value's exact decimal expansion
+// to 18 significant digits, then halves away from zero at the last digit shown. So 0.125 shows as
+// "0.13" with two decimals, while the double nearest 2.675 (2.67499999999999982...) shows as
+// "2.67".
 
 #include <array>
 #include <concepts>

@@ -53,7 +53,7 @@ std::string_view FirstCodePoints(std::string_view s, std::size_t count) {
 }
 
 std::string ScientificText(double value, int precision) {
-  // d.ddd...E+ddd with `precision` significant digits, as the %e of the original library.
+  // d.ddd...E+ddd with `precision` significant digits, in the classic %e form.
   if (!std::isfinite(value)) return FloatToStrGeneral(value);
   FloatDigits number = ToFloatDigits(value);
   RoundToPrecision(number, precision);

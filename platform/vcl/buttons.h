@@ -1,7 +1,7 @@
 #pragma once
 // Buttons and switches.
 //
-// Rules of the original library:
+// Event rules the window code relies on:
 // - button: a click fires OnClick; Click() in code does the same.
 // - speed button: takes no focus (clicking it fires no OnExit anywhere). A toggle speed
 //   button stays down until clicked again; setting it down in code fires nothing.
@@ -64,7 +64,7 @@ class CheckBox : public Control {
 class RadioButton;
 
 // The radio buttons that exclude each other. Radio buttons without a group exclude the
-// other group-less radio buttons of the same parent, as in the original library.
+// other group-less radio buttons of the same parent, as the window code expects.
 class RadioButtonGroup {
  public:
   RadioButtonGroup() = default;

@@ -1,5 +1,5 @@
 #pragma once
-// Colours of the controls: the original library's TColor. Plain colours hold red in the low
+// Colours of the controls: TColor values. Plain colours hold red in the low
 // byte, green in the second and blue in the third (0x0000FF is red); logical system colours
 // (window, button face, window text...) have the high byte 0xFF and the system colour index
 // in the low byte, and take their real value from the view's palette.

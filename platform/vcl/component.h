@@ -12,7 +12,7 @@ namespace vcl {
 class Component;
 
 // A handler list (OnClick, OnChange, OnExit...). Assigning a handler replaces the list, as
-// assigning an event of the original library does; Add appends one more.
+// assigning an event handler does; Add appends one more.
 class NotifyEvent {
  public:
   using Handler = std::function<void(Component& sender)>;
@@ -62,7 +62,7 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   const std::string& Name() const { return name_; }
-  // The original library's class name ("TEdit"...), for diagnostics and views.
+  // The class name ("TEdit"...), for diagnostics and views.
   virtual const char* ClassName() const = 0;
 
   long long Tag() const { return tag_; }

@@ -1,7 +1,7 @@
 #pragma once
 // Text entry controls: edit, memo, spin edit.
 //
-// Rules of the original library: setting an edit's text, in code or by typing, fires
+// Event rules the window code relies on: setting an edit's text, in code or by typing, fires
 // OnChange only when the text really changes. A spin edit is an edit holding an integer:
 // setting its value in code writes the value clamped into the range as text (OnChange when
 // the text changes); the text the user types stays as typed until the control is left,

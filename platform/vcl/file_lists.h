@@ -1,6 +1,6 @@
 #pragma once
-// The file browser controls: drive box, folder list, file list and filter box, linked as in
-// the original library: the drive box drives the folder list, the folder list and the filter
+// The file browser controls: drive box, folder list, file list and filter box, linked as
+// the window code expects: the drive box drives the folder list, the folder list and the filter
 // box drive the file list. Paths are file-system bytes.
 //
 // Rules: a user's click on a file fires the file list's OnClick; opening a folder (in code

@@ -21,8 +21,8 @@ bool Form::FocusControl(Control* target) {
 
   moving_ = true;
   Control* const left = focused_;
-  // As in the original library, the control that receives the focus has it already while
-  // the exit handlers of what is left run (a handler can tell where the user went).
+  // The control that receives the focus has it already while the exit handlers of what is
+  // left run (a handler can tell where the user went).
   focused_ = target;
   Control* c = left;
   while (c != nullptr && c != this && !c->Contains(target)) {

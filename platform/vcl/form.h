@@ -1,7 +1,7 @@
 #pragma once
 // The window model: the top of a control tree, and the keeper of its keyboard focus.
 //
-// Focus rule of the original library: when the focus moves to another control of the same
+// Focus rule the window code relies on: when the focus moves to another control of the same
 // window, OnExit fires for the control left and then for every container it leaves,
 // innermost first, up to (not including) the container that holds both; then OnEnter for
 // the containers entered, outermost first, and for the new control. While the exit

@@ -1,7 +1,7 @@
 #pragma once
 // Choice lists: combo box (drop-down list) and list box.
 //
-// Rules of the original library: setting the item index in code fires nothing; an index
+// Event rules the window code relies on: setting the item index in code fires nothing; an index
 // outside the list leaves no item selected (-1). A user's choice in a combo box fires
 // OnChange; in a list box it fires OnClick.
 

@@ -1,5 +1,5 @@
 #pragma once
-// Page control with its pages. Rules of the original library: showing a page in code fires
+// Page control with its pages. Event rules the window code relies on: showing a page in code fires
 // nothing; a user's click on another tab focuses the page control and fires OnChange once.
 // Only the page on show shows its controls.
 

@@ -85,7 +85,7 @@ void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
 
 class ControlEvents : public ::testing::TestWithParam<EventCase> {};
 
-TEST_P(ControlEvents, FireAsTheOriginalLibrary) {
+TEST_P(ControlEvents, FireAsTheWindowCodeExpects) {
   const EventCase& c = GetParam();
   Window w;
   c.act(w);
