@@ -136,8 +136,8 @@ TEST_F(Render, DecimatedFastLineLooksLikeTheFullLine) {
   EXPECT_LT(differ, l.plot.w * l.plot.h / 200) << differ;
 }
 
-TEST_F(Render, ColourGridCellsTakeTheirPaletteColours) {
-  Chart chart;
+// A black chart whose plot is all of it, holding one two-step grey grid.
+ColorGridSeries& AddBareGreyGrid(Chart& chart) {
   chart.SetBackground(colors::kBlack);
   chart.GetMargins() = {0, 0, 0, 0};
   chart.SetFrameVisible(false);
@@ -146,6 +146,12 @@ TEST_F(Render, ColourGridCellsTakeTheirPaletteColours) {
   auto& g = chart.AddNewSeries<ColorGridSeries>("Grid");
   g.SetPaletteStyle(PaletteStyle::GrayScale);
   g.SetPaletteSteps(2);
+  return g;
+}
+
+TEST_F(Render, ColourGridCellsTakeTheirPaletteColours) {
+  Chart chart;
+  ColorGridSeries& g = AddBareGreyGrid(chart);
   // 3 × 2 cells: white where x + z is odd.
   for (int x = 0; x < 3; ++x) {
     for (int z = 0; z < 2; ++z) g.AddXYZ(x, (x + z) % 2, z);
@@ -172,14 +178,7 @@ TEST_F(Render, ColourGridCellsTakeTheirPaletteColours) {
 
 TEST_F(Render, LargeColourGridShowsThePeakOfEachPixel) {
   Chart chart;
-  chart.SetBackground(colors::kBlack);
-  chart.GetMargins() = {0, 0, 0, 0};
-  chart.SetFrameVisible(false);
-  chart.LeftAxis().SetVisible(false);
-  chart.BottomAxis().SetVisible(false);
-  auto& g = chart.AddNewSeries<ColorGridSeries>("Grid");
-  g.SetPaletteStyle(PaletteStyle::GrayScale);
-  g.SetPaletteSteps(2);
+  ColorGridSeries& g = AddBareGreyGrid(chart);
   g.SetNumXValues(1000);
   g.SetNumZValues(1000);
   for (int x = 0; x < 1000; ++x) {
