@@ -1,0 +1,86 @@
+#pragma once
+// Small helpers that place the window's controls the way a form designer would: a control
+// at a rectangle of its parent, a control docked to a side, and rows of caption, field and
+// unit inside a group.
+
+#include <string>
+
+#include "platform/vcl/vcl.h"
+
+namespace wb::layout {
+
+inline constexpr int kRow = 26;       // pitch of the rows in a group
+inline constexpr int kFieldH = 22;    // edits, spin edits, combo boxes
+inline constexpr int kCheckH = 20;    // check and radio buttons
+inline constexpr int kLabelDy = 4;    // a label's offset from its row's top
+inline constexpr int kGroupTop = 20;  // first row below a group's title
+inline constexpr int kPad = 8;
+
+inline void Put(vcl::Control& control, vcl::Control& parent, int left, int top, int width,
+                int height) {
+  control.SetParent(&parent);
+  control.SetBounds(left, top, width, height);
+}
+
+// `extent` is the width (left, right) or the height (top, bottom) it keeps.
+inline void Dock(vcl::Control& control, vcl::Control& parent, vcl::Align align, int extent = 0) {
+  control.SetParent(&parent);
+  if (align == vcl::Align::kLeft || align == vcl::Align::kRight) {
+    control.SetBounds(align == vcl::Align::kLeft ? 0 : 10000, 0, extent, 0);
+  } else if (align == vcl::Align::kTop || align == vcl::Align::kBottom) {
+    control.SetBounds(0, align == vcl::Align::kTop ? 0 : 10000, 0, extent);
+  }
+  control.SetAlign(align);
+}
+
+inline void Titled(vcl::Control& control, std::string caption, std::string hint = {}) {
+  control.SetCaption(std::move(caption));
+  if (!hint.empty()) control.SetHint(std::move(hint));
+}
+
+// Rows top-down inside a parent: captions at `captionLeft`, fields at `fieldLeft`, units right
+// after the field.
+class Rows {
+ public:
+  Rows(vcl::Control& parent, int top, int fieldLeft, int fieldWidth, int captionLeft = kPad)
+      : parent_(parent),
+        top_(top),
+        fieldLeft_(fieldLeft),
+        fieldWidth_(fieldWidth),
+        captionLeft_(captionLeft) {}
+
+  int Top() const { return top_; }
+  void Skip(int pixels) { top_ += pixels; }
+
+  // Caption, field and unit on one row; `unitWidth` 0 leaves the unit out.
+  Rows& Field(vcl::Label* caption, std::string text, vcl::Control& field,
+              vcl::Label* unit = nullptr, std::string unitText = {}, int unitWidth = 70) {
+    if (caption != nullptr) {
+      Put(*caption, parent_, captionLeft_, top_ + kLabelDy, fieldLeft_ - captionLeft_ - 4, 16);
+      caption->SetCaption(std::move(text));
+    }
+    Put(field, parent_, fieldLeft_, top_, fieldWidth_, kFieldH);
+    if (unit != nullptr) {
+      Put(*unit, parent_, fieldLeft_ + fieldWidth_ + 4, top_ + kLabelDy, unitWidth, 16);
+      unit->SetCaption(std::move(unitText));
+    }
+    top_ += kRow;
+    return *this;
+  }
+
+  // A control across the row from `left`.
+  Rows& Line(vcl::Control& control, int left, int width, int height = kCheckH) {
+    Put(control, parent_, left, top_ + (kRow - height) / 2 - 1, width, height);
+    top_ += kRow;
+    return *this;
+  }
+
+ private:
+  vcl::Control& parent_;
+  int top_;
+  int fieldLeft_;
+  int fieldWidth_;
+  int captionLeft_;
+};
+
+}  // namespace wb::layout

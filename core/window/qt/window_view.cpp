@@ -1,0 +1,167 @@
+#include "core/window/qt/window_view.h"
+
+#include <QAction>
+#include <QImage>
+#include <QPainter>
+
+#include "platform/chart/qt/chart_export.h"
+#include "platform/qtview/qt_palette.h"
+
+namespace wb {
+namespace {
+
+// The emulation picture: centred, scaled in proportion to fit.
+class ImageWidget : public QWidget {
+ public:
+  ImageWidget(ImageControl& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const vcl::Bitmap& b = model_.Picture();
+    if (b.width <= 0 || b.height <= 0 ||
+        b.argb.size() < static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height)) {
+      return;
+    }
+    const QImage image(reinterpret_cast<const uchar*>(b.argb.data()), b.width, b.height,
+                       b.width * 4, QImage::Format_ARGB32);
+    QSize size(b.width, b.height);
+    if (model_.Proportional()) size.scale(width(), height(), Qt::KeepAspectRatio);
+    const int left = model_.Center() ? (width() - size.width()) / 2 : 0;
+    const int top = model_.Center() ? (height() - size.height()) / 2 : 0;
+    QPainter p(this);
+    p.drawImage(QRect(left, top, size.width(), size.height()), image);
+  }
+
+ private:
+  ImageControl& model_;
+};
+
+// The tool outline: a circle or a rectangle drawn with the model's pen.
+class ShapeWidget : public QWidget {
+ public:
+  ShapeWidget(ShapeControl& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int w = model_.PenWidth();
+    p.setPen(QPen(qtview::ToQColor(model_.PenColor(), palette()), w));
+    const QRectF r = QRectF(rect()).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0);
+    if (model_.Shape() == ShapeKind::kCircle) {
+      p.drawEllipse(r);
+    } else {
+      p.drawRect(r);
+    }
+  }
+
+ private:
+  ShapeControl& model_;
+};
+
+}  // namespace
+
+// One of the window's buttons in the toolbar row: a QAction that mirrors a speed button.
+class WindowView::ButtonAction : public vcl::ControlView {
+ public:
+  ButtonAction(vcl::SpeedButton& model, QObject* parent)
+      : model_(&model), action_(new QAction(parent)) {
+    action_->setObjectName(QString::fromStdString(model.Name()));
+    QObject::connect(action_, &QAction::triggered, action_, [this] {
+      if (model_ == nullptr) return;
+      model_->UserClick();
+      Sync();
+    });
+    model.SetView(this);
+    Sync();
+  }
+  ~ButtonAction() override {
+    if (model_ != nullptr && model_->View() == this) model_->SetView(nullptr);
+  }
+
+  QAction* Action() const { return action_; }
+  const vcl::SpeedButton* Model() const { return model_; }
+
+  void ModelChanged(vcl::Control&, vcl::Change) override { Sync(); }
+  void ModelDestroyed(vcl::Control&) override { model_ = nullptr; }
+
+ private:
+  void Sync() {
+    if (model_ == nullptr) return;
+    action_->setText(QString::fromStdString(model_->Caption()));
+    action_->setToolTip(QString::fromStdString(model_->Hint()));
+    action_->setEnabled(model_->Enabled());
+    action_->setCheckable(model_->Toggle());
+    action_->setChecked(model_->Down());
+  }
+
+  vcl::SpeedButton* model_;
+  QAction* action_;
+};
+
+WindowView::WindowView(TForm1& form)
+    : form_(form), view_(std::make_unique<qtview::FormView>(form)) {
+  for (ChartHost* host : form_.ChartHosts()) {
+    auto* chartView = new chart::ChartView(host->chart);
+    chartView->setObjectName(QString::fromStdString(host->chart.Name()));
+    chartView->SetCommander(&form_.TeeCommander);
+    view_->Embed(host->host, chartView);
+    chartViews_.push_back(chartView);
+  }
+  BuildToolBar();
+  BuildPaintedControls();
+  view_->DriveTimer(form_.ShowMemTimer);
+  form_.ChartExporter = this;
+}
+
+WindowView::~WindowView() {
+  if (form_.ChartExporter == this) form_.ChartExporter = nullptr;
+  form_.EmulationImage.SetLookListener(nullptr);
+  form_.ToolShape.SetLookListener(nullptr);
+  buttons_.clear();
+}
+
+void WindowView::BuildToolBar() {
+  toolBar_ = new chart::ChartToolBar(form_.TeeCommander);
+  toolBar_->setObjectName("TeeCommander");
+  for (vcl::SpeedButton* b : {&form_.ButtonOptimize, &form_.ButtonBW, &form_.ButtonExport}) {
+    buttons_.push_back(std::make_unique<ButtonAction>(*b, toolBar_));
+  }
+  // The row: normal, separator, optimise, zoom .. 3-D, separator, black and white, edit ..
+  // save, export, label.
+  toolBar_->insertAction(toolBar_->Action(chart::ToolButton::Zoom), buttons_[0]->Action());
+  toolBar_->insertAction(toolBar_->Action(chart::ToolButton::Edit), buttons_[1]->Action());
+  toolBar_->insertAction(toolBar_->LabelAction(), buttons_[2]->Action());
+  view_->Embed(form_.TeeCommanderPanel, toolBar_);
+}
+
+void WindowView::BuildPaintedControls() {
+  auto* image = new ImageWidget(form_.EmulationImage, nullptr);
+  view_->Embed(form_.EmulationImage, image);
+  form_.EmulationImage.SetLookListener([image] { image->update(); });
+  auto* shape = new ShapeWidget(form_.ToolShape, nullptr);
+  view_->Embed(form_.ToolShape, shape);
+  form_.ToolShape.SetLookListener([shape] { shape->update(); });
+}
+
+chart::ChartView* WindowView::ChartViewOf(const chart::Chart& c) const {
+  for (chart::ChartView* v : chartViews_) {
+    if (&v->GetChart() == &c) return v;
+  }
+  return nullptr;
+}
+
+QAction* WindowView::ActionOf(const vcl::SpeedButton& button) const {
+  for (const auto& b : buttons_) {
+    if (b->Model() == &button) return b->Action();
+  }
+  return nullptr;
+}
+
+void WindowView::ShowExportDialog(chart::Chart& c) { chart::ShowChartExportDialog(c, Window()); }
+
+}  // namespace wb

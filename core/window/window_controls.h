@@ -1,0 +1,97 @@
+#pragma once
+// Controls of the workbench window that the control kit has no model for: the emulation
+// picture, the tool outline over it, and the file dialogs that keep their settings between
+// uses.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/vcl/components.h"
+#include "platform/vcl/control.h"
+#include "platform/vcl/ports.h"
+
+namespace wb {
+
+// A control whose look the view paints itself; the listener hears of every change of it.
+class PaintedControl : public vcl::Control {
+ public:
+  using vcl::Control::Control;
+  void SetLookListener(std::function<void()> listener) { listener_ = std::move(listener); }
+
+ protected:
+  void LookChanged() {
+    Notify(vcl::Change::kValue);
+    if (listener_) listener_();
+  }
+
+ private:
+  std::function<void()> listener_;
+};
+
+// A picture shown in a control (the emulation raster).
+class ImageControl : public PaintedControl {
+ public:
+  explicit ImageControl(std::string name) : PaintedControl(std::move(name)) {}
+  const char* ClassName() const override { return "TImage"; }
+
+  const vcl::Bitmap& Picture() const { return picture_; }
+  void SetPicture(vcl::Bitmap picture);
+  // Centred in the control and scaled to fit without distortion.
+  bool Center() const { return center_; }
+  void SetCenter(bool center) {
+    center_ = center;
+    LookChanged();
+  }
+  bool Proportional() const { return proportional_; }
+  void SetProportional(bool proportional) {
+    proportional_ = proportional;
+    LookChanged();
+  }
+  // Counts every change of the picture (the view repaints on it).
+  unsigned Revision() const { return revision_; }
+
+ private:
+  vcl::Bitmap picture_;
+  bool center_ = true;
+  bool proportional_ = true;
+  unsigned revision_ = 0;
+};
+
+enum class ShapeKind { kRectangle, kCircle };
+
+// An outline drawn over other controls (the tool marker).
+class ShapeControl : public PaintedControl {
+ public:
+  explicit ShapeControl(std::string name) : PaintedControl(std::move(name)) {}
+  const char* ClassName() const override { return "TShape"; }
+
+  ShapeKind Shape() const { return shape_; }
+  void SetShape(ShapeKind shape);
+  vcl::TColor PenColor() const { return penColor_; }
+  void SetPenColor(vcl::TColor color);
+  int PenWidth() const { return penWidth_; }
+  void SetPenWidth(int width);
+
+ private:
+  ShapeKind shape_ = ShapeKind::kRectangle;
+  vcl::TColor penColor_ = vcl::clBlack;
+  int penWidth_ = 1;
+};
+
+// An open or save dialog: its settings stay with the window; Execute asks the port.
+class FileDialog : public vcl::Component {
+ public:
+  FileDialog(std::string name, bool save) : vcl::Component(std::move(name)), save_(save) {}
+  const char* ClassName() const override { return save_ ? "TSaveDialog" : "TOpenDialog"; }
+
+  bool IsSave() const { return save_; }
+  vcl::FileDialogRequest request;
+  // The chosen file goes into request.fileName (and the filter index); false when cancelled.
+  bool Execute(vcl::FileDialogPort& port);
+
+ private:
+  bool save_;
+};
+
+}  // namespace wb
