@@ -1,0 +1,91 @@
+#pragma once
+// The container of a results file (".syp"):
+//
+//   bytes 0-3    magic "SYPZ"
+//   byte  4      container version, 1
+//   byte  5      deflate level used on saving (1)
+//   bytes 6-13   size of the plain content, uint64 little endian (patched after writing)
+//   bytes 14-    one zlib stream (RFC 1950) of the plain content, up to the end of the file
+//
+// So any zlib can check and unpack a file: inflate everything after byte 13. A wrong magic
+// or container version is a file of another format; a stream that does not inflate, or
+// whose length differs from the size in the header, is a read failure.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "core/results/plain_io.h"
+#include "core/results/results_codes.h"
+
+namespace wb {
+
+inline constexpr std::array<std::uint8_t, 4> kSypMagic = {'S', 'Y', 'P', 'Z'};
+inline constexpr std::uint8_t kSypContainerVersion = 1;
+inline constexpr int kSypSaveLevel = 1;
+inline constexpr std::size_t kSypHeaderSize = 14;
+
+// Writes a results file into a temporary file beside the target; Commit renames it over the
+// target, so a save that fails anywhere leaves an existing file as it was.
+class SypWriter final : public PlainOut {
+ public:
+  // nullptr when the temporary file cannot be created in the target's folder.
+  static std::unique_ptr<SypWriter> Create(const std::filesystem::path& target,
+                                           int level = kSypSaveLevel);
+  ~SypWriter();  // removes the temporary file unless committed
+  SypWriter(const SypWriter&) = delete;
+  SypWriter& operator=(const SypWriter&) = delete;
+
+  // Throws ResultsFileFailure (code 1) when the file cannot be written.
+  void Write(std::span<const std::uint8_t> bytes) override;
+  std::uint64_t PlainWritten() const;
+  // Ends the stream, patches the plain size, renames over the target. Returns the size of
+  // the file on disk. Throws ResultsFileFailure (code 1) on failure.
+  std::uint64_t Commit();
+
+ private:
+  struct State;
+  explicit SypWriter(std::unique_ptr<State> state);
+  void Drain(int flush);
+  std::unique_ptr<State> s_;
+};
+
+// Reads the plain content of a results file through its container.
+class SypReader final : public PlainIn {
+ public:
+  // nullptr when the file cannot be opened.
+  static std::unique_ptr<SypReader> Open(const std::filesystem::path& path);
+  ~SypReader();
+  SypReader(const SypReader&) = delete;
+  SypReader& operator=(const SypReader&) = delete;
+
+  // Checks the header: throws ResultsFileFailure with code 3 for a file that is not ours
+  // (short, wrong magic, other container version) and code 1 for a plain size that the
+  // packed bytes cannot hold. Must come before the reads.
+  void ReadHeader();
+
+  std::uint64_t PlainSize() const override;
+  std::uint64_t Position() const override;
+  std::uint64_t FileSize() const;
+
+  // A broken stream or an early end is code 1.
+  void ReadExact(std::span<std::uint8_t> dst) override;
+  std::span<const std::uint8_t> ReadSome(std::size_t max) override;
+  // Reads what is left and checks that the stream ends exactly at the plain size with a
+  // valid checksum; code 1 otherwise.
+  void Finish();
+
+ private:
+  struct State;
+  explicit SypReader(std::unique_ptr<State> state);
+  void Fill();
+  std::unique_ptr<State> s_;
+};
+
+// Whole-buffer forms for tools and tests.
+std::vector<std::uint8_t> PackSyp(std::span<const std::uint8_t> plain, int level = kSypSaveLevel);
+
+}  // namespace wb
