@@ -94,3 +94,17 @@ std::string SetPocketField(TPocketData& pocket, std::string_view name, double va
 }
 
 }  // namespace wb
+
+namespace wb {
+
+std::vector<std::pair<std::string_view, double>> PocketFieldValues(const TPocketData& pocket) {
+  std::vector<std::pair<std::string_view, double>> values;
+  for (const NamedField& f : kFields) {
+    values.emplace_back(f.Name, std::visit(
+                                    [&](auto member) { return static_cast<double>(pocket.*member); },
+                                    f.Field));
+  }
+  return values;
+}
+
+}  // namespace wb

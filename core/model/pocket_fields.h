@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/model/records.h"
 
@@ -13,5 +15,8 @@ namespace wb {
 // numbers in their range. The pointer field GeometrySeries has no name here. Returns ""
 // when the field was set, else why not.
 std::string SetPocketField(TPocketData& pocket, std::string_view name, double value);
+
+// Every named field with its value, in record order.
+std::vector<std::pair<std::string_view, double>> PocketFieldValues(const TPocketData& pocket);
 
 }  // namespace wb

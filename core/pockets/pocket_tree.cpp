@@ -82,8 +82,8 @@ TPocketData* PocketTree::AddPocketToTree(THostPocketData& h) {
   if (n > 2) n -= 1;  // the part node does not count
   AppendPocketNode(PocketNodeText(n, p.Kind), std::move(pocket));
   b_.IdentToolCheck.SetChecked(false);
-  SetRecommendedDefaults(p, b_.ReadRecommendations ? b_.ReadRecommendations()
-                                                   : RecommendedDefaultsInput{});
+  SetRecommendedDefaults(
+      p, b_.ReadRecommendations ? b_.ReadRecommendations() : RecommendedDefaultsInput{});
   if (n == 2) tree.Insert(tree.FirstNode(), std::string(pocket_texts::kAllPockets));
   b_.PocketCountLabel.SetCaption(PocketCountText(n));
   return &p;
@@ -146,6 +146,15 @@ void PocketTree::DestroyAllPockets() {
   b_.ResultsSaved = true;
 }
 
+bool PocketTree::DestroyPocketsFromHost() {
+  if (b_.Calculating != nullptr && *b_.Calculating) {
+    if (b_.AppendLogLine) b_.AppendLogLine(kDestroyDuringRun);
+    return false;
+  }
+  DestroyAllPockets();
+  return true;
+}
+
 vcl::TreeNode* PocketTree::FindPocketNode(const TPocketData* pocket) const {
   if (pocket == nullptr) return nullptr;
   const vcl::TreeView& tree = b_.PocketTreeView;
@@ -158,7 +167,8 @@ vcl::TreeNode* PocketTree::FindPocketNode(const TPocketData* pocket) const {
 void PocketTree::InvalidatePocketResults(TPocketData* pocket, std::int32_t mask) {
   if (pocket == nullptr) return;
   if (vcl::TreeNode* node = FindPocketNode(pocket)) {
-    for (int i = 0; i < node->Count(); ++i) InvalidateOperationResults(OperationOf(node->Item(i)), mask);
+    for (int i = 0; i < node->Count(); ++i)
+      InvalidateOperationResults(OperationOf(node->Item(i)), mask);
     if (b_.UpdatePocketTreeIcons) b_.UpdatePocketTreeIcons();
     if (b_.ProcessMessages) b_.ProcessMessages();
   }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -40,7 +41,14 @@ struct PocketTreeBinding {
   std::function<void()> UpdatePocketTreeIcons;
   // Serves the waiting events once.
   std::function<void()> ProcessMessages;
+  // The window's running flag and its log, for the host's DestroyPockets during a run.
+  const bool* Calculating = nullptr;
+  std::function<void(std::string_view)> AppendLogLine;
 };
+
+// Logged when a host empties the tree while a calculation runs on it.
+inline constexpr std::string_view kDestroyDuringRun =
+    "*** Ошибка: Удаление карманов во время расчета невозможно.";
 
 class PocketTree {
  public:
@@ -54,10 +62,12 @@ class PocketTree {
   TPocketData* AddPocketToTree(THostPocketData& h);
   // The worker of AddFloorCurve: count points (x, y, z doubles in host units) become
   // count − 1 segments in mm. Nothing for a null series or fewer than 2 points.
-  void AddFloorCurvePoints(const double* points, std::int32_t count,
-                           chart::Vector3DSeries* series);
+  void AddFloorCurvePoints(const double* points, std::int32_t count, chart::Vector3DSeries* series);
   // The worker of DestroyPockets: frees every record and series and empties the tree.
   void DestroyAllPockets();
+  // DestroyPockets from a host: refused with a log line while a calculation runs, since the
+  // running stages hold pointers into the tree. True when the tree was emptied.
+  bool DestroyPocketsFromHost();
   // Frees the operations under a pocket node; the pocket's flags become 0.
   void FreePocketOperations(vcl::TreeNode& node);
 

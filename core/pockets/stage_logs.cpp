@@ -53,12 +53,14 @@ void StageLogs::LogEmulationResult(const StageLogState& st, int pass) {
     log_(first ? "*** Операция эмуляции процесса резания прервана пользователем."
                : "*** Операция переэмуляции процесса резания прервана пользователем.");
   } else {
-    if (!(op.Status & kFeedLowered) || pass >= 3) op.Status = (op.Status & kKeepFlags) | kStageEmulation;
+    if (!(op.Status & kFeedLowered) || pass >= 3)
+      op.Status = (op.Status & kKeepFlags) | kStageEmulation;
     log_(first ? "Операция эмуляции процесса резания успешно завершена:"
                : "Операция переэмуляции процесса резания успешно завершена:");
     if (st.Pocket) st.Pocket->Flags |= PocketFlags::kEmulation;
   }
-  const std::string status = std::string(StageStatusText(st.Result)) + EmulationFlagSuffixes(op.Status);
+  const std::string status =
+      std::string(StageStatusText(st.Result)) + EmulationFlagSuffixes(op.Status);
   log_(Format("  - время расчета: %.1f с.", now_() - st.StartSeconds));
   log_(Format("  - статус эмуляции: «%s»", status));
   if (op.Duration >= 0) {

@@ -15,12 +15,12 @@ namespace wb {
 struct StageLogState {
   TOperationData* Operation = nullptr;
   TPocketData* Pocket = nullptr;
-  int Result = 0;              // the worker's result: 1 done, 0 stopped, -1 failed
-  double StartSeconds = 0;     // monotonic clock at the start of the pass or stage
-  double PathLength = 0;       // mm (emulation)
+  int Result = 0;           // the worker's result: 1 done, 0 stopped, -1 failed
+  double StartSeconds = 0;  // monotonic clock at the start of the pass or stage
+  double PathLength = 0;    // mm (emulation)
   std::int64_t EmulationSteps = 0;
-  double WindowWidth = 0;      // s (deflection)
-  double WindowShift = 0;      // s (deflection)
+  double WindowWidth = 0;               // s (deflection)
+  double WindowShift = 0;               // s (deflection)
   std::int32_t EmulationArraySize = 0;  // EmulationArraySizeSpin, MB
   bool OverloadProtection = false;      // OverloadProtectionCheck
 };

@@ -14,7 +14,8 @@ std::vector<SavedNode> SavedNodesOf(const PocketTree& tree) {
     saved.Text = node.Text();
     saved.Pocket = PocketTree::PocketOf(node);
     if (saved.Pocket == nullptr) continue;
-    if (const auto* series = dynamic_cast<const chart::Vector3DSeries*>(saved.Pocket->GeometrySeries)) {
+    if (const auto* series =
+            dynamic_cast<const chart::Vector3DSeries*>(saved.Pocket->GeometrySeries)) {
       saved.Contour = series->Segments();
     }
     for (int k = 0; k < node.Count(); ++k) {

@@ -10,8 +10,8 @@ std::string VersionText(double version) {
   if (std::isnan(version)) return "NAN";
   if (std::isinf(version)) return version > 0 ? "INF" : "-INF";
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, version,
-                                    std::chars_format::fixed, 1);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, version, std::chars_format::fixed, 1);
   return std::string(buffer, result.ptr);
 }
 }  // namespace

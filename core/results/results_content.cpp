@@ -104,9 +104,7 @@ class ContentWriter {
   std::vector<std::uint8_t> chunk_;
 };
 
-std::uint64_t TextSize(const std::string& utf8) {
-  return 4 + text::Utf8ToCp1251(utf8).size();
-}
+std::uint64_t TextSize(const std::string& utf8) { return 4 + text::Utf8ToCp1251(utf8).size(); }
 
 // ---- Reading -----------------------------------------------------------------------------
 

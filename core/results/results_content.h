@@ -35,12 +35,12 @@ struct ResultsSettingsBlock {
 // ---- Writing -----------------------------------------------------------------------------
 
 struct SavedOperation {
-  std::string Text;  // UTF-8
+  std::string Text;                     // UTF-8
   TOperationData* Operation = nullptr;  // its streams are read from position 0
 };
 
 struct SavedNode {
-  std::string Text;  // UTF-8
+  std::string Text;               // UTF-8
   TPocketData* Pocket = nullptr;  // null for the part node
   std::span<const chart::Segment3D> Contour;
   std::vector<SavedOperation> Operations;

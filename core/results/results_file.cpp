@@ -6,16 +6,19 @@
 
 namespace wb {
 
-ResultsFileSave WriteResultsFile(const std::filesystem::path& path,
+std::unique_ptr<SypWriter> CreateResultsFile(const std::filesystem::path& path) {
+  try {
+    return SypWriter::Create(path);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+ResultsFileSave WriteResultsFile(std::unique_ptr<SypWriter> writer,
                                  const ResultsSettingsBlock& settings,
                                  std::span<const SavedNode> nodes,
                                  const ContentProgress& progress) {
   ResultsFileSave result;
-  std::unique_ptr<SypWriter> writer;
-  try {
-    writer = SypWriter::Create(path);
-  } catch (const std::bad_alloc&) {
-  }
   if (!writer) return result;
   result.Created = true;
   try {
@@ -30,6 +33,13 @@ ResultsFileSave WriteResultsFile(const std::filesystem::path& path,
     result.Code = ResultsFileCode::kOther;
   }
   return result;
+}
+
+ResultsFileSave WriteResultsFile(const std::filesystem::path& path,
+                                 const ResultsSettingsBlock& settings,
+                                 std::span<const SavedNode> nodes,
+                                 const ContentProgress& progress) {
+  return WriteResultsFile(CreateResultsFile(path), settings, nodes, progress);
 }
 
 ResultsFileLoad ReadResultsFile(const std::filesystem::path& path, ResultsContentSink& sink) {

@@ -2,8 +2,10 @@
 // Saving and loading a whole results file: the content codec inside the container.
 
 #include <filesystem>
+#include <memory>
 
 #include "core/results/results_content.h"
+#include "core/results/syp_container.h"
 
 namespace wb {
 
@@ -13,7 +15,15 @@ struct ResultsFileSave {
   std::uint64_t PackedSize = 0;  // bytes on disk
 };
 
-// Writes into a temporary file beside `path` and renames it over `path` only on success.
+// Creates the temporary file beside `path` that a save writes into; null when it cannot be
+// created.
+std::unique_ptr<SypWriter> CreateResultsFile(const std::filesystem::path& path);
+// Writes the content into a created file and renames it over its target only on success.
+ResultsFileSave WriteResultsFile(std::unique_ptr<SypWriter> writer,
+                                 const ResultsSettingsBlock& settings,
+                                 std::span<const SavedNode> nodes,
+                                 const ContentProgress& progress = {});
+// Both steps.
 ResultsFileSave WriteResultsFile(const std::filesystem::path& path,
                                  const ResultsSettingsBlock& settings,
                                  std::span<const SavedNode> nodes,

@@ -87,8 +87,7 @@ std::unique_ptr<SypWriter> SypWriter::Create(const std::filesystem::path& target
   std::unique_ptr<SypWriter> writer(new SypWriter(std::move(state)));
   State& s = *writer->s_;
   const auto header = MakeHeader(level, 0);
-  if (!WriteAll(s.fd, header.data(), header.size()) ||
-      deflateInit(&s.z, level) != Z_OK) {
+  if (!WriteAll(s.fd, header.data(), header.size()) || deflateInit(&s.z, level) != Z_OK) {
     return nullptr;  // the destructor removes the temporary file
   }
   s.zOpen = true;
@@ -288,8 +287,10 @@ void SypReader::Finish() {
     s.z.avail_out = 1;
     const int rc = inflate(&s.z, Z_NO_FLUSH);
     if (s.z.avail_out == 0) Fail(ResultsFileCode::kReadWrite, "more content than the header says");
-    if (rc == Z_STREAM_END) s.streamEnded = true;
-    else if (rc != Z_OK && rc != Z_BUF_ERROR) Fail(ResultsFileCode::kReadWrite, "broken stream");
+    if (rc == Z_STREAM_END)
+      s.streamEnded = true;
+    else if (rc != Z_OK && rc != Z_BUF_ERROR)
+      Fail(ResultsFileCode::kReadWrite, "broken stream");
   }
 }
 

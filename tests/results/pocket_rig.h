@@ -10,7 +10,8 @@ namespace wb::testing {
 struct PocketRig {
   vcl::TreeView tree{"PocketTreeView"};
   chart::Chart geometryChart{"GeometryChart"};
-  chart::Vector3DSeries& pathSeries = geometryChart.AddNewSeries<chart::Vector3DSeries>("PathSeries");
+  chart::Vector3DSeries& pathSeries =
+      geometryChart.AddNewSeries<chart::Vector3DSeries>("PathSeries");
   vcl::Label countLabel{"PocketCountLabel"};
   vcl::CheckBox identTool{"IdentToolCheck"};
   vcl::CheckBox chartFit{"ChartFitCheck"};
@@ -21,11 +22,14 @@ struct PocketRig {
   RecommendedDefaultsInput recommendations;
   int iconUpdates = 0;
   int pumps = 0;
+  bool calculating = false;
+  std::vector<std::string> logLines;
 
-  PocketTree pockets{PocketTreeBinding{tree, geometryChart, pathSeries, countLabel, identTool,
-                                       chartFit, unitsFactor, resultsSaved, shownPocket,
-                                       shownNode, [this] { return recommendations; },
-                                       [this] { ++iconUpdates; }, [this] { ++pumps; }}};
+  PocketTree pockets{PocketTreeBinding{
+      tree, geometryChart, pathSeries, countLabel, identTool, chartFit, unitsFactor, resultsSaved,
+      shownPocket, shownNode, [this] { return recommendations; }, [this] { ++iconUpdates; },
+      [this] { ++pumps; }, &calculating,
+      [this](std::string_view line) { logLines.emplace_back(line); }}};
 
   TPocketData* Add(std::int32_t kind, double cornerRadius = 12, double depth = 20.3) {
     THostPocketData h{};

@@ -59,7 +59,8 @@ inline ResultsDocument OnePocket(int operations, const std::vector<std::int64_t>
     op->Status = 0x103;
     op->Duration = 61.5;
     FillStreams(*op, sizes);
-    node.Operations.push_back({std::string(OperationTable[i % kOperationCount].Name), std::move(op)});
+    node.Operations.push_back(
+        {std::string(OperationTable[i % kOperationCount].Name), std::move(op)});
   }
   return doc;
 }

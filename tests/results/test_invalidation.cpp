@@ -38,13 +38,13 @@ TEST(Invalidation, OperationMasks) {
     double duration, shift, deflection;
   };
   const Case cases[] = {
-      {0, 0x103, 8, 0x102, "111111111110", 100, 1, -1},   // flags kept, duration kept
-      {0, 0x1C3, 4, 1, "111111111000", -1, 1, -1},        // motion and network streams kept
-      {0, 3, 1, 0, "000000000000", -1, 1, -1},            // host path: full reset
-      {6, 3, 1, 3, "111111111111", 100, 0.25, 0.02},      // neural op untouched by mask 1
+      {0, 0x103, 8, 0x102, "111111111110", 100, 1, -1},  // flags kept, duration kept
+      {0, 0x1C3, 4, 1, "111111111000", -1, 1, -1},       // motion and network streams kept
+      {0, 3, 1, 0, "000000000000", -1, 1, -1},           // host path: full reset
+      {6, 3, 1, 3, "111111111111", 100, 0.25, 0.02},     // neural op untouched by mask 1
       {6, 3, 2, 0, "000000000000", -1, 1, -1},
-      {6, 3, 5, 1, "111111111000", -1, 1, -1},            // neural op: emulation reset
-      {0, 1, 8, 1, "111111111110", 100, 1, -1},           // stage 1 keeps its status
+      {6, 3, 5, 1, "111111111000", -1, 1, -1},   // neural op: emulation reset
+      {0, 1, 8, 1, "111111111110", 100, 1, -1},  // stage 1 keeps its status
       {0, 1, 4, 1, "111111111000", -1, 1, -1},
       {0, 3, 0, 3, "111111111111", 100, 0.25, 0.02},
       // Failure marks of a reset stage go with it; a failed path stays under mask 4.
@@ -55,8 +55,8 @@ TEST(Invalidation, OperationMasks) {
       {0, 0x15A, 4, 1, "111111111000", -1, 1, -1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "row " << c.row << " status " << std::hex << c.status
-                                      << " mask " << c.mask);
+    SCOPED_TRACE(::testing::Message()
+                 << "row " << c.row << " status " << std::hex << c.status << " mask " << c.mask);
     auto op = Computed(c.row, c.status);
     InvalidateOperationResults(op.get(), c.mask);
     EXPECT_EQ(op->Status, c.status_after);

@@ -212,5 +212,18 @@ TEST(PocketTreeTest, FreePocketOperationsClearsChildrenAndFlags) {
   EXPECT_EQ(p->Flags, 0);
 }
 
+TEST(PocketTreeTest, HostCannotEmptyTheTreeDuringARun) {
+  PocketRig rig;
+  rig.Add(1);
+  rig.calculating = true;
+  EXPECT_FALSE(rig.pockets.DestroyPocketsFromHost());
+  EXPECT_EQ(rig.tree.TopCount(), 1);
+  ASSERT_EQ(rig.logLines.size(), 1u);
+  EXPECT_EQ(rig.logLines[0].rfind("*** Ошибка: ", 0), 0u);
+  rig.calculating = false;
+  EXPECT_TRUE(rig.pockets.DestroyPocketsFromHost());
+  EXPECT_EQ(rig.tree.TopCount(), 0);
+}
+
 }  // namespace
 }  // namespace wb

@@ -43,9 +43,9 @@ TEST(ResultsContent, OnePocketTakes560BytesAndNineEmptyOperations2080) {
   EXPECT_EQ(GetLE<std::int32_t>(plain, 40), 1);
   EXPECT_EQ(GetLE<std::int32_t>(plain, 44), 23);  // the text in CP1251 bytes
   EXPECT_EQ(plain[44 + 4 + 23], 1);
-  EXPECT_EQ(GetLE<std::int32_t>(plain, 72 + 288), 4);  // segments
+  EXPECT_EQ(GetLE<std::int32_t>(plain, 72 + 288), 4);         // segments
   EXPECT_EQ(GetLE<double>(plain, 72 + 292 + 48 + 24), 40.0);  // second segment's EndX
-  EXPECT_EQ(GetLE<std::int32_t>(plain, 556), 0);      // operations
+  EXPECT_EQ(GetLE<std::int32_t>(plain, 556), 0);              // operations
 
   const ResultsDocument nine = OnePocket(9);
   const auto plain9 = PlainOf(nine);
@@ -233,8 +233,8 @@ TEST(ResultsFile, FailedSaveLeavesTheExistingFileAsItWas) {
 
 TEST(ResultsFile, FolderThatCannotTakeTheFileIsNotCreated) {
   const ResultsDocument doc = OnePocket(0);
-  const auto result =
-      WriteResultsFile(ScratchDir("nofolder") / "missing" / "a.syp", doc.SettingsBlock, doc.Saved());
+  const auto result = WriteResultsFile(ScratchDir("nofolder") / "missing" / "a.syp",
+                                       doc.SettingsBlock, doc.Saved());
   EXPECT_FALSE(result.Created);
 }
 

@@ -127,8 +127,8 @@ TEST(StageLogsTest, DeflectionBlocks) {
     std::uint32_t before, after;
     int flags;
   };
-  for (const Case c : {Case{1, 0x102, 0x103, 8}, Case{-1, 0x142, 0x15A, 0},
-                       Case{0, 0x11A, 0x102, 0}}) {
+  for (const Case c :
+       {Case{1, 0x102, 0x103, 8}, Case{-1, 0x142, 0x15A, 0}, Case{0, 0x11A, 0x102, 0}}) {
     LogRig r;
     r.op->Status = c.before;
     r.op->MaxDeflection = -1;

@@ -1,0 +1,144 @@
+// Results file: saving and loading about 200 MB of plain content (three pockets, nine
+// computed operations each, with tool paths, force samples and emulation pictures).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/model/force_sample.h"
+#include "core/model/motion_stream.h"
+#include "core/model/result_stream.h"
+#include "core/model/tables.h"
+#include "core/results/results_document.h"
+#include "core/results/results_file.h"
+
+namespace {
+
+constexpr int kPockets = 3;
+constexpr std::int64_t kMovesPerOperation = 150'000;    // 3 MB
+constexpr std::int64_t kSamplesPerOperation = 330'000;  // 4 MB
+constexpr std::int64_t kPictureBytes = 400'000;
+
+struct Figures {
+  double saveSeconds = 1e300;
+  double loadSeconds = 1e300;
+  std::uint64_t plainBytes = 0;
+  std::uint64_t fileBytes = 0;
+};
+
+Figures& Best() {
+  static Figures figures;
+  return figures;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void FillOperation(wb::TOperationData& op, int seed) {
+  wb::ResultStream& motions = *op.MotionStream;
+  wb::ResetResultStream(motions, kMovesPerOperation * wb::kMotionRecordSize);
+  for (std::int64_t i = 0; i < kMovesPerOperation; ++i) {
+    const float x = (i & 1) ? 95.0f : 5.0f;
+    const float y = 5.0f + 0.004f * static_cast<float>(i) + 0.001f * static_cast<float>(seed);
+    wb::AppendMotion(motions, {wb::kLineMotion, 10.0f, x, y, -2.5f});
+  }
+  wb::ResultStream& forces = *op.ForceSampleStream;
+  wb::ResetResultStream(forces, kSamplesPerOperation * 12);
+  std::uint32_t noise = 12345u + static_cast<std::uint32_t>(seed);
+  for (std::int64_t i = 0; i < kSamplesPerOperation; ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    const float wobble = static_cast<float>(noise >> 20) * 1e-5f;
+    const float sample[3] = {40.0f + wobble, -12.0f + wobble, 0.002f * static_cast<float>(i)};
+    forces.Write(sample, sizeof sample);
+  }
+  wb::ResultStream& picture = *op.EmulationImageStream;
+  wb::ResetResultStream(picture, kPictureBytes);
+  std::vector<std::uint8_t> rows(kPictureBytes);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    rows[i] = static_cast<std::uint8_t>((i / 640) % 7 * 30);
+  picture.Write(rows);
+  op.Status = 3;
+  op.Duration = 300 + seed;
+}
+
+const wb::ResultsDocument& Document() {
+  static const wb::ResultsDocument doc = [] {
+    wb::ResultsDocument d;
+    d.SettingsBlock = {5000, 11, 80, 3, false};
+    d.Nodes.push_back({"Все карманы:", nullptr, {}, {}});
+    for (int p = 0; p < kPockets; ++p) {
+      wb::DocumentNode& node = d.Nodes.emplace_back();
+      node.Text = std::to_string(p + 1) + ": Прямоугольный карман";
+      node.Pocket = std::make_unique<wb::TPocketData>();
+      node.Pocket->Kind = 1;
+      node.Contour = {{0, 0, 0, 100, 0, 0},
+                      {100, 0, 0, 100, 60, 0},
+                      {100, 60, 0, 0, 60, 0},
+                      {0, 60, 0, 0, 0, 0}};
+      for (int i = 0; i < wb::kOperationCount; ++i) {
+        auto op = wb::NewOperation(node.Pocket.get(), i);
+        FillOperation(*op, p * 9 + i);
+        node.Operations.push_back({std::string(wb::OperationTable[i].Name), std::move(op)});
+      }
+    }
+    return d;
+  }();
+  return doc;
+}
+
+std::filesystem::path BenchFile() {
+  return std::filesystem::temp_directory_path() / "bench_results_file.syp";
+}
+
+void BM_Save(benchmark::State& state) {
+  const auto nodes = Document().Saved();
+  const std::uint64_t plain = wb::ResultsContentSize(nodes);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = wb::WriteResultsFile(BenchFile(), Document().SettingsBlock, nodes);
+    const double seconds = Seconds(start);
+    if (result.Code != wb::ResultsFileCode::kOk) state.SkipWithError("save failed");
+    Best().saveSeconds = std::min(Best().saveSeconds, seconds);
+    Best().fileBytes = result.PackedSize;
+  }
+  Best().plainBytes = plain;
+  state.SetBytesProcessed(static_cast<std::int64_t>(plain) * state.iterations());
+}
+
+void BM_Load(benchmark::State& state) {
+  for (auto _ : state) {
+    wb::ResultsDocument loaded;
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = wb::ReadResultsFile(BenchFile(), loaded);
+    const double seconds = Seconds(start);
+    if (result.Outcome.Code != wb::ResultsFileCode::kOk) state.SkipWithError("load failed");
+    Best().loadSeconds = std::min(Best().loadSeconds, seconds);
+    state.SetBytesProcessed(static_cast<std::int64_t>(result.PlainRead) * state.iterations());
+    state.PauseTiming();
+    loaded.Nodes.clear();
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const Figures& f = Best();
+  const double mb = static_cast<double>(f.plainBytes) / 1e6;
+  std::printf("\nresults file, %.1f MB of plain content, %.1f MB on disk (%.1f %%):\n", mb,
+              static_cast<double>(f.fileBytes) / 1e6,
+              100.0 * static_cast<double>(f.fileBytes) / static_cast<double>(f.plainBytes));
+  std::printf("  save  %8.1f MB/s of plain content\n", mb / f.saveSeconds);
+  std::printf("  load  %8.1f MB/s of plain content\n", mb / f.loadSeconds);
+  std::filesystem::remove(BenchFile());
+  return 0;
+}

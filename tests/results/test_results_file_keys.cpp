@@ -1,0 +1,255 @@
+// Saving and loading through the window's keys with scripted dialogs and boxes: three
+// pockets with nine computed operations each, the caption, the unsaved-results question and
+// the keys switched off while a file is written or read.
+
+#include <gtest/gtest.h>
+
+#include "core/pockets/results_file_keys.h"
+#include "core/pockets/tree_results.h"
+#include "core/results/syp_container.h"
+#include "platform/text/format.h"
+#include "tests/results/pocket_rig.h"
+#include "tests/results/results_fixture.h"
+#include "tests/services/log_rig.h"
+
+namespace wb {
+namespace {
+
+using vcl::ModalResult;
+
+struct WindowRig : testing::PocketRig, LogRig {
+  vcl::Form window{"Form1"};
+  vcl::Button startKey{"StartCalcPocketKey"}, saveKey{"SaveKey"}, loadKey{"LoadKey"},
+      cncKey{"CNCExportKey"}, reloadKey{"ReloadKey"}, stopKey{"StopCalcPocketKey"};
+  vcl::ComboBox calcDetail{"CalcDetailCombo"};
+  vcl::Edit maxFeedAcceleration{"MaxFeedAccelerationEdit"}, spindelPower{"SpindelPowerEdit"},
+      safetyDistance{"SafetyDistanceRecommendationEdit"};
+  vcl::SpinEdit spindelEfficiency{"SpindelEfficiencySpin"};
+  bool calculating = false;
+  TPocketData shownCopy{};
+  int analysisPageShown = 0;
+  ResultsFileKeys keys{ResultsFileKeysBinding{window,
+                                              pockets,
+                                              services,
+                                              log,
+                                              ui,
+                                              ui,
+                                              ui,
+                                              ui,
+                                              startKey,
+                                              calcDetail,
+                                              saveKey,
+                                              loadKey,
+                                              cncKey,
+                                              reloadKey,
+                                              stopKey,
+                                              progress,
+                                              maxFeedAcceleration,
+                                              spindelPower,
+                                              spindelEfficiency,
+                                              safetyDistance,
+                                              identTool,
+                                              resultsSaved,
+                                              calculating,
+                                              shownCopy,
+                                              [this] { ++analysisPageShown; }}};
+
+  WindowRig() {
+    spindelEfficiency.SetRange(0, 100);
+    maxFeedAcceleration.SetText("5000");
+    spindelPower.SetText("11");
+    spindelEfficiency.SetValue(80);
+    safetyDistance.SetText("3");
+  }
+
+  // Three pockets with nine operations each at the given status, as a calculation leaves them.
+  void ThreeComputedPockets(std::uint32_t status = 3) {
+    for (int kind = 1; kind <= 3; ++kind) AddOperations(Add(kind), status);
+    resultsSaved = false;
+  }
+  std::string LastLogLine() const { return memo.Lines().empty() ? "" : memo.Lines().back(); }
+};
+
+std::string SavedText(const std::filesystem::path& file) {
+  return text::Format("Сохранено %.3f Мбайт упакованных данных.",
+                      std::filesystem::file_size(file) / 1048576.0);
+}
+
+TEST(ResultsFileKeysTest, SaveAndLoadThreePocketsThroughTheWindow) {
+  const auto file = testing::ScratchDir("keys_roundtrip") / "three.syp";
+  std::vector<std::uint8_t> savedPlain;
+  {
+    WindowRig rig;
+    rig.ThreeComputedPockets();
+    bool keysOffWhileWriting = false;
+    rig.ui.ScheduleEvent(
+        [&] { keysOffWhileWriting = !rig.saveKey.Enabled() && !rig.reloadKey.Enabled(); }, 1);
+    rig.ui.ExpectSaveDialog(file.string());
+    rig.ui.ExpectBox(ModalResult::kOk);  // the size note, checked below
+    rig.keys.SaveKeyClick(rig.saveKey);
+    EXPECT_TRUE(keysOffWhileWriting);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ASSERT_EQ(rig.ui.Boxes().size(), 1u);
+    EXPECT_EQ(rig.ui.Boxes()[0].request.text, SavedText(file));
+    EXPECT_TRUE(rig.resultsSaved);
+    EXPECT_NE(rig.LastLogLine().find("!!!!! Данные расчета были сохранены в файл «" +
+                                     file.string() + "»"),
+              std::string::npos);
+    EXPECT_TRUE(rig.saveKey.Enabled());
+    EXPECT_FALSE(rig.stopKey.Enabled());
+    EXPECT_EQ(rig.ui.Dialogs()[0].request.title, "Сохранение результатов расчета");
+    EXPECT_EQ(rig.ui.Dialogs()[0].request.filter, "Файлы Synaptor UG|*.syp|Все файлы|*.*");
+    EXPECT_TRUE(rig.ui.Dialogs()[0].request.overwritePrompt);
+    savedPlain = testing::PlainOf([&] {
+      ResultsDocument doc;
+      ReadResultsFile(file, doc);
+      return doc;
+    }());
+  }
+
+  WindowRig rig;
+  rig.Add(1);  // something that the load replaces
+  rig.maxFeedAcceleration.SetText("1");
+  rig.identTool.SetChecked(true);
+  rig.ui.ExpectOpenDialog(file.string());
+  rig.keys.LoadKeyClick(rig.loadKey);  // nothing computed: no question
+  EXPECT_TRUE(rig.ui.Boxes().empty());
+  EXPECT_EQ(rig.window.Caption(), file.string());
+  ASSERT_EQ(rig.tree.TopCount(), 4);
+  EXPECT_EQ(rig.tree.TopItem(0).Text(), "Все карманы:");
+  for (int i = 1; i < 4; ++i) {
+    const vcl::TreeNode& node = rig.tree.TopItem(i);
+    ASSERT_EQ(node.Count(), 9);
+    EXPECT_TRUE(node.Expanded());
+    const TOperationData* op = PocketTree::OperationOf(node.Item(8));
+    EXPECT_EQ(op->Status, 3u);
+    EXPECT_EQ(op->Pocket, PocketTree::PocketOf(node));
+    EXPECT_EQ(op->MotionStream->Size(), 300);
+    EXPECT_EQ(op->MotionStream->Level(), ResultStream::kCompressed);
+    EXPECT_EQ(PocketTree::PocketOf(node)->GeometrySeries->ParentChart(), &rig.geometryChart);
+  }
+  EXPECT_EQ(rig.maxFeedAcceleration.Text(), "5000");
+  EXPECT_FALSE(rig.identTool.Checked());
+  EXPECT_EQ(rig.countLabel.Caption(), "");
+  EXPECT_TRUE(rig.resultsSaved);
+  EXPECT_EQ(rig.analysisPageShown, 1);
+  EXPECT_NE(rig.LastLogLine().find("!!!!! Данные расчета были загружены из файла «" +
+                                   file.string() + "»"),
+            std::string::npos);
+  // Saving the loaded tree again gives the content of the file.
+  VectorPlainOut again;
+  WriteResultsContent(again, ResultsSettingsBlock{5000, 11, 80, 3, false},
+                      SavedNodesOf(rig.pockets));
+  EXPECT_EQ(again.Bytes(), savedPlain);
+
+  // Loaded results count as saved: loading again asks nothing.
+  rig.ui.ExpectOpenDialog(file.string());
+  rig.keys.LoadKeyClick(rig.loadKey);
+  EXPECT_TRUE(rig.ui.Boxes().empty());
+  EXPECT_EQ(rig.tree.TopCount(), 4);
+  EXPECT_TRUE(rig.ui.AllExpectationsUsed());
+}
+
+TEST(ResultsFileKeysTest, UnsavedResultsQuestion) {
+  const auto dir = testing::ScratchDir("keys_question");
+  const std::string question =
+      "Вы имеете несохраненные данные предыдущих расчетов\nВы желаете их сохранить?";
+  {
+    WindowRig rig;  // computed and unsaved: Cancel keeps everything
+    rig.ThreeComputedPockets();
+    rig.ui.ExpectBox(question, ModalResult::kCancel);
+    rig.keys.LoadKeyClick(rig.loadKey);
+    EXPECT_EQ(rig.tree.TopCount(), 4);
+    EXPECT_TRUE(rig.ui.Boxes()[0].beepBefore);
+    EXPECT_EQ(rig.ui.Boxes()[0].request.buttons, vcl::MsgButtons::kYesNoCancel);
+  }
+  {
+    WindowRig rig;  // Yes, then the save dialog cancelled: the window stays open
+    rig.ThreeComputedPockets();
+    rig.ui.ExpectBox(question, ModalResult::kYes);
+    rig.ui.ExpectSaveDialog(std::nullopt);
+    bool canClose = true;
+    rig.keys.FormCloseQuery(rig.window, canClose);
+    EXPECT_FALSE(canClose);
+  }
+  {
+    WindowRig rig;  // Yes and saved: may close
+    rig.ThreeComputedPockets();
+    rig.ui.ExpectBox(question, ModalResult::kYes);
+    rig.ui.ExpectSaveDialog((dir / "q.syp").string());
+    rig.ui.ExpectBox(ModalResult::kOk);
+    bool canClose = false;
+    rig.keys.FormCloseQuery(rig.window, canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_TRUE(std::filesystem::exists(dir / "q.syp"));
+  }
+  {
+    WindowRig rig;  // No gives the results up
+    rig.ThreeComputedPockets();
+    rig.ui.ExpectBox(question, ModalResult::kNo);
+    EXPECT_TRUE(rig.keys.ConfirmDiscardResults());
+  }
+  {
+    WindowRig rig;  // nothing computed, or everything saved: no question
+    rig.ThreeComputedPockets(0);
+    EXPECT_TRUE(rig.keys.ConfirmDiscardResults());
+    rig.ThreeComputedPockets(1);
+    rig.resultsSaved = true;
+    EXPECT_TRUE(rig.keys.ConfirmDiscardResults());
+    EXPECT_TRUE(rig.ui.Boxes().empty());
+  }
+}
+
+TEST(ResultsFileKeysTest, ErrorsOfSaveAndLoad) {
+  const auto dir = testing::ScratchDir("keys_errors");
+  WindowRig rig;
+  rig.ui.ExpectBox("Отсутствуют данные для записи", ModalResult::kOk);
+  rig.keys.SaveKeyClick(rig.saveKey);
+  EXPECT_TRUE(rig.ui.Dialogs().empty());
+
+  rig.Add(1);
+  const std::string noFolder = (dir / "none" / "a.syp").string();
+  rig.ui.ExpectSaveDialog(noFolder);
+  rig.ui.ExpectBox("Ошибка!\nНевозможно создать файл «" + noFolder + "»", ModalResult::kOk);
+  rig.keys.SaveKeyClick(rig.saveKey);
+
+  const std::string missing = (dir / "missing.syp").string();
+  rig.ui.ExpectBox("Ошибка!\nНевозможно открыть файл «" + missing + "».", ModalResult::kOk);
+  rig.keys.LoadResultsFile(missing);
+  EXPECT_EQ(rig.tree.TopCount(), 1);
+
+  const std::string old = std::string(WB_TEST_DATA_DIR) + "/bad-inputs/results/version-1.1.syp";
+  rig.ui.ExpectBox("Ошибка!\nНевозможно загрузить результаты расчета из файла «" + old +
+                       "».\nФайл имеет более раннюю версию «1.1». Необходима версия «1.2».",
+                   ModalResult::kOk);
+  rig.window.SetCaption("part");
+  rig.keys.LoadResultsFile(old);
+  EXPECT_EQ(rig.window.Caption(), "part");
+  EXPECT_EQ(rig.tree.TopCount(), 1);  // stopped before the tree was emptied
+  EXPECT_TRUE(rig.saveKey.Enabled());
+  EXPECT_EQ(rig.ui.CurrentCursor(), vcl::Cursor::kDefault);
+  EXPECT_TRUE(rig.ui.AllExpectationsUsed());
+}
+
+TEST(ResultsFileKeysTest, KeysAreRefusedDuringARun) {
+  WindowRig rig;
+  rig.ThreeComputedPockets();
+  rig.calculating = true;
+  rig.keys.SaveKeyClick(rig.saveKey);  // no dialog, no box
+  rig.keys.LoadKeyClick(rig.loadKey);
+  EXPECT_TRUE(rig.ui.Dialogs().empty());
+  EXPECT_EQ(rig.tree.TopCount(), 4);
+}
+
+TEST(ResultsFileKeysTest, CloseShowsTheHostMenuNote) {
+  WindowRig rig;
+  rig.ui.ExpectBox(
+      "Используйте для закрытия программы меню Unigraphics: «Файл->Утилиты->Выгрузка "
+      "динамической библиотеки...»",
+      ModalResult::kOk);
+  rig.keys.FormClose(rig.window);
+  EXPECT_TRUE(rig.ui.Boxes()[0].beepBefore);
+}
+
+}  // namespace
+}  // namespace wb
