@@ -125,7 +125,7 @@ void PocketTree::FreeContourSeries(TPocketData& pocket) {
 void PocketTree::DestroyAllPockets() {
   b_.PocketCountLabel.SetCaption("");
   b_.GeometryChart.RemoveAllSeries();
-  b_.GeometryChart.AddSeries(b_.PathSeries);
+  if (b_.PathSeries != nullptr) b_.GeometryChart.AddSeries(*b_.PathSeries);
   b_.ShownPocket = nullptr;
   b_.ShownNode = nullptr;
   vcl::TreeView& tree = b_.PocketTreeView;

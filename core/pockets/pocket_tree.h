@@ -27,7 +27,7 @@ namespace wb {
 struct PocketTreeBinding {
   vcl::TreeView& PocketTreeView;
   chart::Chart& GeometryChart;
-  chart::Series& PathSeries;
+  chart::Vector3DSeries*& PathSeries;  // the window's own path series, kept through emptying
   vcl::Label& PocketCountLabel;
   vcl::CheckBox& IdentToolCheck;
   vcl::CheckBox& ChartFitCheck;

@@ -10,8 +10,8 @@ namespace wb::testing {
 struct PocketRig {
   vcl::TreeView tree{"PocketTreeView"};
   chart::Chart geometryChart{"GeometryChart"};
-  chart::Vector3DSeries& pathSeries =
-      geometryChart.AddNewSeries<chart::Vector3DSeries>("PathSeries");
+  chart::Vector3DSeries* pathSeries =
+      &geometryChart.AddNewSeries<chart::Vector3DSeries>("PathSeries");
   vcl::Label countLabel{"PocketCountLabel"};
   vcl::CheckBox identTool{"IdentToolCheck"};
   vcl::CheckBox chartFit{"ChartFitCheck"};

@@ -194,7 +194,7 @@ TEST(PocketTreeTest, DestroyAllPocketsEmptiesEverythingButThePathSeries) {
   EXPECT_EQ(rig.shownPocket, nullptr);
   EXPECT_TRUE(rig.resultsSaved);
   ASSERT_EQ(rig.geometryChart.SeriesCount(), 1u);
-  EXPECT_EQ(&rig.geometryChart.SeriesAt(0), &rig.pathSeries);
+  EXPECT_EQ(&rig.geometryChart.SeriesAt(0), rig.pathSeries);
   rig.Add(2);
   EXPECT_EQ(rig.tree.TopItem(0).Text(), "1: Цилиндрический карман");
   EXPECT_EQ(rig.countLabel.Caption(), "Найден 1 карман:");
