@@ -1,0 +1,146 @@
+#pragma once
+// Reads back what the clip writer wrote: the RIFF chunks of an AVI file as a test needs
+// them, and what the standard player tool (ffprobe, ffmpeg) makes of the file.
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace clip_test {
+
+inline std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+         std::uint32_t{b[at + 3]} << 24;
+}
+inline std::string Tag(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return std::string(b.begin() + static_cast<std::ptrdiff_t>(at),
+                     b.begin() + static_cast<std::ptrdiff_t>(at + 4));
+}
+
+inline std::vector<std::uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct IndexEntry {
+  std::string Id;
+  std::uint32_t Flags = 0, Offset = 0, Size = 0;
+};
+
+// The parts of a one-stream AVI file; Ok is false when the chunk structure does not hold.
+struct AviFile {
+  bool Ok = false;
+  std::vector<std::uint8_t> Bytes;
+  std::uint32_t RiffSize = 0;
+  std::uint32_t AvihFlags = 0, TotalFrames = 0, Width = 0, Height = 0, MicroSecPerFrame = 0;
+  std::string StreamType;
+  std::uint32_t Scale = 0, Rate = 0, Length = 0, SuggestedBuffer = 0;
+  std::vector<std::uint8_t> Format;  // strf
+  std::size_t MoviType = 0;          // offset of "movi"
+  std::vector<std::vector<std::uint8_t>> Frames;
+  std::vector<std::size_t> FrameOffsets;  // of each chunk's id
+  std::vector<IndexEntry> Index;
+};
+
+inline AviFile ParseAvi(const std::string& path) {
+  AviFile f;
+  f.Bytes = ReadFile(path);
+  const auto& b = f.Bytes;
+  if (b.size() < 12 || Tag(b, 0) != "RIFF" || Tag(b, 8) != "AVI ") return f;
+  f.RiffSize = U32(b, 4);
+  const std::size_t end = std::min<std::size_t>(b.size(), std::size_t{f.RiffSize} + 8);
+  // Walks chunks in [at, stop); lists are entered.
+  auto walk = [&](auto& self, std::size_t at, std::size_t stop) -> bool {
+    while (at + 8 <= stop) {
+      const std::string id = Tag(b, at);
+      const std::uint32_t size = U32(b, at + 4);
+      const std::size_t data = at + 8;
+      if (data + size > stop) return false;
+      if (id == "LIST") {
+        if (Tag(b, data) == "movi") f.MoviType = data;
+        if (!self(self, data + 4, data + size)) return false;
+      } else if (id == "avih") {
+        f.MicroSecPerFrame = U32(b, data);
+        f.AvihFlags = U32(b, data + 12);
+        f.TotalFrames = U32(b, data + 16);
+        f.Width = U32(b, data + 32);
+        f.Height = U32(b, data + 36);
+      } else if (id == "strh") {
+        f.StreamType = Tag(b, data);
+        f.Scale = U32(b, data + 20);
+        f.Rate = U32(b, data + 24);
+        f.Length = U32(b, data + 32);
+        f.SuggestedBuffer = U32(b, data + 36);
+      } else if (id == "strf") {
+        f.Format.assign(b.begin() + static_cast<std::ptrdiff_t>(data),
+                        b.begin() + static_cast<std::ptrdiff_t>(data + size));
+      } else if (id == "00db") {
+        f.FrameOffsets.push_back(at);
+        f.Frames.emplace_back(b.begin() + static_cast<std::ptrdiff_t>(data),
+                              b.begin() + static_cast<std::ptrdiff_t>(data + size));
+      } else if (id == "idx1") {
+        for (std::size_t e = data; e + 16 <= data + size; e += 16)
+          f.Index.push_back({Tag(b, e), U32(b, e + 4), U32(b, e + 8), U32(b, e + 12)});
+      }
+      at = data + size + size % 2;
+    }
+    return true;
+  };
+  f.Ok = walk(walk, 12, end);
+  return f;
+}
+
+// Output of a shell command (stdout only).
+inline std::string Run(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+inline bool HaveTool(const std::string& name) {
+  return !Run("command -v " + name + " 2>/dev/null").empty();
+}
+
+// What ffprobe reports of the video stream ("key=value" lines), counting the frames it
+// decodes.
+inline std::map<std::string, std::string> Probe(const std::string& path) {
+  std::map<std::string, std::string> values;
+  const std::string out = Run(
+      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+      "stream=nb_read_frames,r_frame_rate,width,height,duration,codec_name -of default=nw=1 '" +
+      path + "' 2>&1");
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t eol = out.find('\n', at);
+    const std::string line = out.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+    if (const std::size_t eq = line.find('='); eq != std::string::npos)
+      values[line.substr(0, eq)] = line.substr(eq + 1);
+    else if (!line.empty())
+      values["error"] += line;
+    if (eol == std::string::npos) break;
+    at = eol + 1;
+  }
+  return values;
+}
+
+// Frame `n` of the clip as ffmpeg decodes it: rows top-down, 3 bytes per pixel (B, G, R).
+inline std::vector<std::uint8_t> DecodeFrame(const std::string& path, int n) {
+  const std::string out = path + ".frame.bgr";
+  Run("ffmpeg -v error -y -i '" + path + "' -vf 'select=eq(n\\," + std::to_string(n) +
+      ")' -frames:v 1 -f rawvideo -pix_fmt bgr24 '" + out + "' 2>&1");
+  auto bytes = ReadFile(out);
+  std::remove(out.c_str());
+  return bytes;
+}
+
+}  // namespace clip_test

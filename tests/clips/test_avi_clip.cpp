@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+
+#include "core/clips/avi_clip.h"
+#include "platform/avi/quick_pixels.h"
+#include "tests/clips/avi_probe.h"
+#include "tests/services/log_rig.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using avi::PixelFormat;
+using clip_test::ParseAvi;
+using wb::ClipRect;
+
+constexpr avi::Colour kBackground = 0x00C000;  // green, red in the low byte
+
+// A clip of one 301 × 101 picture: 304 × 104 frames with the picture at (1, 1).
+class AviClipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("avi_clip_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    Paint(0);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+
+  // Frame n of the picture: a dark gradient with a white column at x = n.
+  static avi::Colour PictureColour(int x, int y, int n) {
+    if (x == n % 301) return 0xFFFFFF;
+    return static_cast<avi::Colour>((x % 200) | (y * 2) << 8 | (n % 256) << 16);
+  }
+  void Paint(int n) {
+    avi::TQuickPixels px;
+    px.Attach(picture_);
+    for (int y = 0; y < picture_.Height(); ++y)
+      for (int x = 0; x < picture_.Width(); ++x) px.SetPixel(x, y, PictureColour(x, y, n));
+  }
+
+  wb::ClipSubject Subject() {
+    wb::ClipSubject subject;
+    subject.Layout = wb::FrequencyFrameLayout({0, 0, 300, 100}, {}, {}, 0, wb::FrameArea::Full);
+    subject.Layout.Background = kBackground;
+    subject.Pictures = {&source_};
+    return subject;
+  }
+  wb::ClipState Open(const std::string& path, PixelFormat format = PixelFormat::Bits24,
+                     std::int64_t sizeLimit = avi::AviWriter::kDefaultSizeLimit) {
+    rig_.ui.ExpectSaveDialog(path);
+    return wb::OpenAviClip(wb::ClipKind::Frequency, format, Subject(), host_, sizeLimit);
+  }
+  int LogLinesEndingWith(std::string_view text) const {
+    int n = 0;
+    for (const std::string& line : rig_.memo.Lines())
+      if (line.ends_with(text)) ++n;
+    return n;
+  }
+
+  fs::path dir_;
+  LogRig rig_;
+  wb::ClipHost host_{rig_.ui, rig_.ui, rig_.ui, rig_.services, rig_.log};
+  avi::Dib picture_{301, 101, PixelFormat::Bits24, avi::RowOrder::TopDown};
+  wb::DibClipPicture source_{picture_};
+};
+
+TEST_F(AviClipTest, ACancelledDialogMeansNoClipAndNoMessage) {
+  rig_.ui.ExpectSaveDialog(std::nullopt);
+  wb::ClipState clip =
+      wb::OpenAviClip(wb::ClipKind::Spiral, PixelFormat::Bits24, Subject(), host_);
+  EXPECT_FALSE(clip.Enabled);
+  EXPECT_TRUE(rig_.ui.Boxes().empty());
+  EXPECT_EQ(rig_.ui.BeepCount(), 0);
+  ASSERT_EQ(rig_.ui.Dialogs().size(), 1u);
+  const vcl::FileDialogRequest& request = rig_.ui.Dialogs()[0].request;
+  EXPECT_EQ(request.title, "Сохранение анимационного клипа процедуры построения нейроспирали");
+  EXPECT_EQ(request.filter, "Файлы анимации|*.avi|Все файлы|*.*");
+  EXPECT_EQ(request.defaultExt, "avi");
+  EXPECT_TRUE(request.overwritePrompt);
+
+  EXPECT_FALSE(wb::WriteClipFrame(clip, host_));
+  wb::CloseAviClip(clip);
+  wb::CloseAviClip(clip);
+  EXPECT_EQ(rig_.ui.BeepCount(), 0);
+}
+
+// The tool-path clip of a full turn: 181 frames at 25 per second play for 7.24 s.
+TEST_F(AviClipTest, AFullTurnOf181FramesPlaysFor7Point24Seconds) {
+  const std::string path = Path("turn.avi");
+  wb::ClipState clip = Open(path);
+  ASSERT_TRUE(clip.Enabled);
+  for (int n = 0; n < 181; ++n) {
+    Paint(n);
+    ASSERT_TRUE(wb::WriteClipFrame(clip, host_)) << n;
+  }
+  EXPECT_EQ(clip.FrameNumber, 181);
+  wb::CloseAviClip(clip);
+  wb::CloseAviClip(clip);  // closing again changes nothing
+  EXPECT_EQ(rig_.ui.BeepCount(), 0);
+  EXPECT_TRUE(rig_.memo.Lines().empty());
+
+  const clip_test::AviFile f = ParseAvi(path);
+  ASSERT_TRUE(f.Ok);
+  EXPECT_EQ(f.TotalFrames, 181u);
+  EXPECT_EQ(f.Format.size(), 40u);
+  EXPECT_EQ(f.SuggestedBuffer, 94848u);
+  ASSERT_EQ(f.Frames.size(), 181u);
+  EXPECT_EQ(f.Frames[0].size(), 94848u);
+
+  if (!clip_test::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe is not installed: player check skipped";
+  auto probe = clip_test::Probe(path);
+  EXPECT_EQ(probe["nb_read_frames"], "181") << probe["error"];
+  EXPECT_EQ(probe["r_frame_rate"], "25/1");
+  EXPECT_EQ(probe["duration"], "7.240000");
+  EXPECT_EQ(probe["width"], "304");
+  EXPECT_EQ(probe["height"], "104");
+
+  // What the player shows of frame 10: the picture at (1, 1), upright, on the background.
+  const std::vector<std::uint8_t> shown = clip_test::DecodeFrame(path, 10);
+  ASSERT_EQ(shown.size(), 304u * 104u * 3u);
+  const auto at = [&](int x, int y) {
+    const std::uint8_t* p = &shown[(static_cast<std::size_t>(y) * 304 + x) * 3];
+    return avi::Colour{p[2]} | avi::Colour{p[1]} << 8 | avi::Colour{p[0]} << 16;
+  };
+  EXPECT_EQ(at(0, 0), kBackground);
+  EXPECT_EQ(at(303, 103), kBackground);
+  for (const auto& [x, y] :
+       std::initializer_list<std::pair<int, int>>{{0, 0}, {10, 0}, {300, 0}, {5, 100}, {150, 50}})
+    EXPECT_EQ(at(x + 1, y + 1), PictureColour(x, y, 10)) << x << "," << y;
+}
+
+// Every pixel format plays: 1, 4 and 8 bits with their palettes, the others as 24 bits.
+TEST_F(AviClipTest, EveryPixelFormatGivesAPlayableClip) {
+  struct Case {
+    PixelFormat format;
+    std::size_t header;
+    std::uint8_t bits;
+  };
+  const Case cases[] = {{PixelFormat::Bits1, 48, 1},   {PixelFormat::Bits4, 104, 4},
+                        {PixelFormat::Bits8, 1064, 8}, {PixelFormat::Bits15, 40, 24},
+                        {PixelFormat::Bits16, 40, 24}, {PixelFormat::Bits32, 40, 24}};
+  const bool player = clip_test::HaveTool("ffprobe");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.bits) * 100 + c.header);
+    const std::string path = Path("format.avi");
+    wb::ClipState clip = Open(path, c.format);
+    ASSERT_TRUE(clip.Enabled);
+    for (int n = 0; n < 3; ++n) {
+      Paint(n);
+      EXPECT_TRUE(wb::WriteClipFrame(clip, host_));
+    }
+    wb::CloseAviClip(clip);
+    const clip_test::AviFile f = ParseAvi(path);
+    ASSERT_TRUE(f.Ok);
+    ASSERT_EQ(f.Format.size(), c.header);
+    EXPECT_EQ(f.Format[14], c.bits);
+    EXPECT_EQ(f.Frames.size(), 3u);
+    if (player) {
+      auto probe = clip_test::Probe(path);
+      EXPECT_EQ(probe["nb_read_frames"], "3") << probe["error"];
+      EXPECT_EQ(probe["width"], "304");
+    }
+  }
+  if (!player) GTEST_SKIP() << "ffprobe is not installed: player check skipped";
+}
+
+TEST_F(AviClipTest, PaletteFramesKeepThePureColours) {
+  avi::Dib canvas(2, 1, PixelFormat::Bits32, avi::RowOrder::TopDown);
+  const std::uint8_t red[4] = {0, 0, 255, 0}, blue[4] = {255, 0, 0, 0};
+  std::memcpy(canvas.ScanLine(0), red, 4);
+  std::memcpy(canvas.ScanLine(0) + 4, blue, 4);
+  for (PixelFormat format : {PixelFormat::Bits4, PixelFormat::Bits8}) {
+    avi::Dib frame = wb::NewFrameBitmap(2, 1, format);
+    wb::ConvertCanvas(canvas, frame);
+    avi::TQuickPixels px;
+    px.Attach(frame);
+    EXPECT_EQ(px.GetPixel(0, 0) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(px.GetPixel(1, 0) & 0xFFFFFF, 0xFF0000u);
+  }
+}
+
+TEST_F(AviClipTest, ReplacesAnExistingFile) {
+  const std::string path = Path("old.avi");
+  std::ofstream(path) << "not a clip";
+  wb::ClipState clip = Open(path);
+  ASSERT_TRUE(clip.Enabled);
+  EXPECT_TRUE(wb::WriteClipFrame(clip, host_));
+  wb::CloseAviClip(clip);
+  EXPECT_EQ(ParseAvi(path).Frames.size(), 1u);
+}
+
+TEST_F(AviClipTest, OpeningFailuresAreReportedAndLeaveNoClip) {
+  // A name that cannot be deleted (a folder with a file in it), and one in no folder.
+  const std::string busy = Path("busy.avi");
+  fs::create_directories(busy);
+  std::ofstream(busy + "/inside") << "x";
+  const std::string nowhere = Path("missing/clip.avi");
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      {busy, "Ошибка!\nНе удалось перезаписать существующий файл анимации «" + busy + "»."},
+      {nowhere, "Ошибка!\nНе удалось создать файл анимации «" + nowhere + "»."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    rig_.ui.ExpectBox(c.message, vcl::ModalResult::kOk);
+    wb::ClipState clip = Open(c.path);
+    EXPECT_FALSE(clip.Enabled);
+    ASSERT_FALSE(rig_.ui.Boxes().empty());
+    EXPECT_TRUE(rig_.ui.Boxes().back().beepBefore);
+    EXPECT_EQ(rig_.ui.Boxes().back().request.icon, vcl::MsgIcon::kError);
+    EXPECT_FALSE(wb::WriteClipFrame(clip, host_));
+    wb::CloseAviClip(clip);
+  }
+  EXPECT_TRUE(rig_.ui.AllExpectationsUsed());
+  EXPECT_TRUE(fs::exists(busy + "/inside"));
+}
+
+TEST_F(AviClipTest, TheSizeLimitEndsTheClipCleanlyWithOneLogLine) {
+  const std::string path = Path("big.avi");
+  // Headers of a 24-bit stream (under 300 bytes) and room for two frames with the index.
+  const std::int64_t limit = 300 + 2 * (8 + 94848 + 16) + 8;
+  wb::ClipState clip = Open(path, PixelFormat::Bits24, limit);
+  ASSERT_TRUE(clip.Enabled);
+  EXPECT_TRUE(wb::WriteClipFrame(clip, host_));
+  EXPECT_TRUE(wb::WriteClipFrame(clip, host_));
+  EXPECT_FALSE(wb::WriteClipFrame(clip, host_));
+  EXPECT_FALSE(clip.Enabled);
+  EXPECT_FALSE(wb::WriteClipFrame(clip, host_));
+  wb::CloseAviClip(clip);
+
+  EXPECT_EQ(rig_.memo.Lines().size(), 1u);
+  EXPECT_EQ(LogLinesEndingWith(wb::clip_texts::kSizeLimit), 1);
+  EXPECT_EQ(rig_.ui.BeepCount(), 0);
+  const clip_test::AviFile f = ParseAvi(path);
+  ASSERT_TRUE(f.Ok);
+  EXPECT_EQ(f.TotalFrames, 2u);
+  EXPECT_EQ(f.Index.size(), 2u);
+  EXPECT_LE(static_cast<std::int64_t>(f.Bytes.size()), limit);
+}
+
+// The file system refuses a frame (a file-size limit set in a child process): the clip ends
+// with one beep and one log line, the frames before it stay, the computation goes on.
+TEST_F(AviClipTest, AFailedFrameEndsTheClipWithOneBeepAndOneLogLine) {
+  const std::string path = Path("refused.avi");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlim_t size = 2048 + 3 * 94856;  // headers and three frames, not four
+    const rlimit limit{size, size};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    wb::ClipState clip = Open(path);
+    if (!clip.Enabled) ::_exit(10);
+    int written = 0;
+    while (written < 10 && wb::WriteClipFrame(clip, host_)) ++written;
+    if (written != 3) ::_exit(11);
+    if (clip.Enabled) ::_exit(12);
+    // Later frames of the computation do nothing.
+    if (wb::WriteClipFrame(clip, host_)) ::_exit(13);
+    wb::CloseAviClip(clip);
+    if (rig_.ui.BeepCount() != 1) ::_exit(14);
+    if (rig_.memo.Lines().size() != 1 || LogLinesEndingWith(wb::clip_texts::kFrameFailed) != 1)
+      ::_exit(15);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+
+  const clip_test::AviFile f = ParseAvi(path);
+  ASSERT_TRUE(f.Ok);
+  EXPECT_EQ(f.TotalFrames, 3u);
+  EXPECT_EQ(f.Frames.size(), 3u);
+  if (clip_test::HaveTool("ffprobe")) {
+    EXPECT_EQ(clip_test::Probe(path)["nb_read_frames"], "3");
+  }
+}
+
+// Later frames copy the picture as it is now, cut to it: a picture that has shrunk leaves
+// the rest of its place as the last frame showed it. Decorations come on every frame.
+TEST_F(AviClipTest, FramesTakeThePictureAnewAndCutCopiesToIt) {
+  wb::ClipSubject subject = Subject();
+  int decorated = 0;
+  subject.Decorate = [&](avi::Dib& canvas) {
+    ++decorated;
+    canvas.ScanLine(103)[4 * 303] = 0x77;  // blue byte of the last pixel
+  };
+  rig_.ui.ExpectSaveDialog(Path("shrink.avi"));
+  wb::ClipState clip =
+      wb::OpenAviClip(wb::ClipKind::Frequency, PixelFormat::Bits32, std::move(subject), host_);
+  ASSERT_TRUE(clip.Enabled);
+  EXPECT_EQ(decorated, 1);  // the first frame is composed at opening
+  const auto canvas = [&](int x, int y) {
+    const std::uint8_t* p = clip.Canvas.ScanLine(y) + 4 * x;
+    return avi::Colour{p[2]} | avi::Colour{p[1]} << 8 | avi::Colour{p[0]} << 16;
+  };
+  EXPECT_EQ(canvas(1, 1), PictureColour(0, 0, 0));
+  EXPECT_EQ(canvas(0, 0), kBackground);
+
+  Paint(7);
+  EXPECT_TRUE(wb::WriteClipFrame(clip, host_));
+  EXPECT_EQ(canvas(301, 101), PictureColour(300, 100, 7));
+
+  picture_ = avi::Dib(50, 20, PixelFormat::Bits24, avi::RowOrder::TopDown);
+  Paint(9);
+  EXPECT_TRUE(wb::WriteClipFrame(clip, host_));
+  EXPECT_EQ(canvas(1, 1), PictureColour(0, 0, 9));
+  EXPECT_EQ(canvas(50, 20), PictureColour(49, 19, 9));
+  EXPECT_EQ(canvas(301, 101), PictureColour(300, 100, 7));  // beyond the smaller picture
+  EXPECT_EQ(canvas(0, 0), kBackground);
+  EXPECT_EQ(decorated, 3);
+  EXPECT_EQ(clip.Canvas.ScanLine(103)[4 * 303], 0x77);
+  wb::CloseAviClip(clip);
+}
+
+TEST(ClipKinds, EachTitleNamesItsClip) {
+  for (wb::ClipKind kind : {wb::ClipKind::ToolPath, wb::ClipKind::Emulation,
+                            wb::ClipKind::Frequency, wb::ClipKind::NetworkRelax,
+                            wb::ClipKind::NetworkRefine, wb::ClipKind::Extremum,
+                            wb::ClipKind::Spiral}) {
+    const std::string_view title = wb::ClipDialogTitle(kind);
+    EXPECT_TRUE(title.starts_with("Сохранение анимационного клипа ")) << title;
+    EXPECT_EQ(wb::ClipKindOfTitle(title), kind);
+  }
+  EXPECT_EQ(wb::ClipKindOfTitle("Сохранение"), std::nullopt);
+}
+
+}  // namespace
