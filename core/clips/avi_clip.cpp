@@ -43,7 +43,8 @@ avi::PaletteEntry Entry(std::uint32_t rgb) {
 
 void ErrorBox(const ClipHost& host, std::string text) {
   host.Services.BeepUnlessSilent();
-  host.Boxes.ShowMessage({std::move(text), std::string(), vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+  host.Boxes.ShowMessage(
+      {std::move(text), std::string(), vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
 }
 
 // The canvas's pixel x of row y as a colour with red in the low byte.
@@ -121,8 +122,8 @@ void CopyFramePart(const avi::Dib& picture, const FramePart& part, avi::Dib& can
 
   const int width = src.Width();
   const int bits = picture.BitCount();
-  const bool plain = picture.Format() == avi::PixelFormat::Bits24 ||
-                     picture.Format() == avi::PixelFormat::Bits32;
+  const bool plain =
+      picture.Format() == avi::PixelFormat::Bits24 || picture.Format() == avi::PixelFormat::Bits32;
   avi::TQuickPixels pixels;
   if (!plain) {
     try {
@@ -164,7 +165,8 @@ void ConvertCanvas(const avi::Dib& canvas, avi::Dib& frame) {
     for (int y = 0; y < height; ++y) {
       const std::uint8_t* in = canvas.ScanLine(y);
       std::uint8_t* out = frame.ScanLine(y);
-      for (int x = 0; x < width; ++x, in += 4, out += 3) out[0] = in[0], out[1] = in[1], out[2] = in[2];
+      for (int x = 0; x < width; ++x, in += 4, out += 3)
+        out[0] = in[0], out[1] = in[1], out[2] = in[2];
     }
     return;
   }
@@ -191,10 +193,12 @@ ClipState OpenAviClip(ClipKind kind, avi::PixelFormat format, ClipSubject subjec
 
   const std::filesystem::path path(name);
   std::error_code error;
-  if (std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found &&
+  if (std::filesystem::symlink_status(path, error).type() !=
+          std::filesystem::file_type::not_found &&
       !error) {
     if (!std::filesystem::remove(path, error) || error) {
-      ErrorBox(host, std::string(clip_texts::kCannotReplace) + name + std::string(clip_texts::kFileNameEnd));
+      ErrorBox(host, std::string(clip_texts::kCannotReplace) + name +
+                         std::string(clip_texts::kFileNameEnd));
       return clip;
     }
   }
@@ -203,8 +207,8 @@ ClipState OpenAviClip(ClipKind kind, avi::PixelFormat format, ClipSubject subjec
   clip.Subject = std::move(subject);
   const FrameLayout& layout = clip.Subject.Layout;
   try {
-    clip.Canvas = avi::Dib(layout.Width, layout.Height, avi::PixelFormat::Bits32,
-                           avi::RowOrder::TopDown);
+    clip.Canvas =
+        avi::Dib(layout.Width, layout.Height, avi::PixelFormat::Bits32, avi::RowOrder::TopDown);
     FillCanvas(clip.Canvas, layout.Background);
     clip.Frame = NewFrameBitmap(layout.Width, layout.Height, format);
     Compose(clip);
@@ -233,7 +237,8 @@ ClipState OpenAviClip(ClipKind kind, avi::PixelFormat format, ClipSubject subjec
       break;
     case avi::AviOpen::NotCreated:
       CloseAviClip(clip);
-      ErrorBox(host, std::string(clip_texts::kCannotCreate) + name + std::string(clip_texts::kFileNameEnd));
+      ErrorBox(host, std::string(clip_texts::kCannotCreate) + name +
+                         std::string(clip_texts::kFileNameEnd));
       return clip;
     case avi::AviOpen::FormatRefused:
       CloseAviClip(clip);

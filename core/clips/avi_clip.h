@@ -39,7 +39,15 @@ namespace wb {
 class SharedServices;
 class EventLog;
 
-enum class ClipKind { ToolPath, Emulation, Frequency, NetworkRelax, NetworkRefine, Extremum, Spiral };
+enum class ClipKind {
+  ToolPath,
+  Emulation,
+  Frequency,
+  NetworkRelax,
+  NetworkRefine,
+  Extremum,
+  Spiral
+};
 
 // The title of the clip's save dialog.
 std::string_view ClipDialogTitle(ClipKind kind);

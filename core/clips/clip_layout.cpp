@@ -14,8 +14,8 @@ FrameLayout SingleCentred(const ClipRect& source) {
   FrameLayout f;
   f.Width = FrameSide(source.Right - source.Left);
   f.Height = FrameSide(source.Bottom - source.Top);
-  f.Parts.push_back({0, source, Centred(f.Width, source.Width()),
-                     Centred(f.Height, source.Height())});
+  f.Parts.push_back(
+      {0, source, Centred(f.Width, source.Width()), Centred(f.Height, source.Height())});
   return f;
 }
 
@@ -76,8 +76,8 @@ FrameLayout FrequencyFrameLayout(const ClipRect& chart, const ClipRect& title,
   return SingleCentred(source);
 }
 
-FrameLayout NetworkFrameLayout(const ClipRect& chart, const ClipRect& cells,
-                               const ClipRect& title, FrameArea area) {
+FrameLayout NetworkFrameLayout(const ClipRect& chart, const ClipRect& cells, const ClipRect& title,
+                               FrameArea area) {
   if (area == FrameArea::Medium) {
     ClipRect plot = cells;
     FrameLayout f;
@@ -102,8 +102,7 @@ FrameLayout NetworkFrameLayout(const ClipRect& chart, const ClipRect& cells,
   f.Width = FrameSide(source.Right - source.Left);
   f.Height = FrameSide(source.Bottom - source.Top);
   const std::int32_t bottom = f.Height - 1 - (f.Height - source.Height()) / 2;
-  f.Parts.push_back(
-      {0, source, Centred(f.Width, source.Width()), bottom - source.Height() + 1});
+  f.Parts.push_back({0, source, Centred(f.Width, source.Width()), bottom - source.Height() + 1});
   return f;
 }
 
@@ -158,7 +157,8 @@ FrameLayout NetworkFrameLayoutOf(const chart::Chart& chart, const chart::ChartLa
   cells.Right = std::max(cells.Left, Pixel(layout.ValueToPixel(horizontal, maxX + 0.5)));
   cells.Top = std::max(0, Pixel(layout.ValueToPixel(vertical, maxZ + 0.5)));
   cells.Bottom = std::max(cells.Top, Pixel(layout.ValueToPixel(vertical, -0.5)));
-  FrameLayout f = NetworkFrameLayout(whole, ClampInto(cells, whole), ClipRectOf(layout.title), area);
+  FrameLayout f =
+      NetworkFrameLayout(whole, ClampInto(cells, whole), ClipRectOf(layout.title), area);
   f.Background = ColourOf(chart.Background());
   return f;
 }

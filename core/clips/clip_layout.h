@@ -64,13 +64,12 @@ FrameLayout ToolPathFrameLayout(const ClipRect& chart, std::int32_t maxYPixel,
 // The spectrum chart: areas 1 and 2 cut the legend off at the right, area 2 also the title
 // above; centred both ways. `legendMargin` is the legend's horizontal margin.
 FrameLayout FrequencyFrameLayout(const ClipRect& chart, const ClipRect& title,
-                                 const ClipRect& legend, std::int32_t legendMargin,
-                                 FrameArea area);
+                                 const ClipRect& legend, std::int32_t legendMargin, FrameArea area);
 
 // The network chart: area 0 the chart; areas 1 and 2 the cells of the grid, area 1 with the
 // title band above them.
-FrameLayout NetworkFrameLayout(const ClipRect& chart, const ClipRect& cells,
-                               const ClipRect& title, FrameArea area);
+FrameLayout NetworkFrameLayout(const ClipRect& chart, const ClipRect& cells, const ClipRect& title,
+                               FrameArea area);
 
 // The emulation: the picture's box at the top, the force chart (area 0), or the force chart
 // without its legend below the plot (area 1), at the bottom; area 2 has no chart part.

@@ -37,7 +37,8 @@ AnimationSetup AnimationSetupOf(const vcl::CheckBox& animationCheck,
 
 avi::PixelFormat GetAnimationPixelFormat(const AnimationSetup& setup) {
   static constexpr std::int32_t kBits[] = {1, 4, 8, 15, 16, 24, 32};
-  if (setup.PixelFormat >= 1 && setup.PixelFormat <= 7) return FormatOfBits(kBits[setup.PixelFormat - 1]);
+  if (setup.PixelFormat >= 1 && setup.PixelFormat <= 7)
+    return FormatOfBits(kBits[setup.PixelFormat - 1]);
   return FormatOfBits(setup.ScreenBits);
 }
 

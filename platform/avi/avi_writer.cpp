@@ -60,9 +60,7 @@ std::uint16_t ClampShort(std::int32_t v) {
 
 AviWriter::~AviWriter() { Close(); }
 
-void AviWriter::Fail(const char* what) {
-  error_ = std::string(what) + ": " + std::strerror(errno);
-}
+void AviWriter::Fail(const char* what) { error_ = std::string(what) + ": " + std::strerror(errno); }
 
 bool AviWriter::WriteAt(std::int64_t position, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
@@ -79,7 +77,7 @@ bool AviWriter::WriteAt(std::int64_t position, std::span<const std::uint8_t> byt
 }
 
 AviOpen AviWriter::Open(const std::string& path, const AviStreamFormat& format,
-                     std::int64_t sizeLimit) {
+                        std::int64_t sizeLimit) {
   Close();
   error_.clear();
   index_.clear();
@@ -189,8 +187,8 @@ FrameWrite AviWriter::WriteFrame(std::span<const std::uint8_t> image) {
     [[maybe_unused]] const int cut = ::ftruncate(fd_, end_);
     return FrameWrite::Failed;
   }
-  index_.push_back({static_cast<std::uint32_t>(end_ - moviType_),
-                    static_cast<std::uint32_t>(image.size())});
+  index_.push_back(
+      {static_cast<std::uint32_t>(end_ - moviType_), static_cast<std::uint32_t>(image.size())});
   end_ += static_cast<std::int64_t>(chunk_.size());
   return FrameWrite::Written;
 }

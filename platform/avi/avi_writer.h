@@ -26,8 +26,8 @@ struct AviStreamFormat {
 
 enum class AviOpen {
   Opened,
-  NotCreated,      // the file cannot be created
-  FormatRefused,   // the headers with the stream format could not be written
+  NotCreated,     // the file cannot be created
+  FormatRefused,  // the headers with the stream format could not be written
 };
 
 enum class FrameWrite {
@@ -48,7 +48,7 @@ class AviWriter {
   // Creates the file (replacing one of that name) and writes the headers; on failure the
   // reason is in Error() and no file is left.
   AviOpen Open(const std::string& path, const AviStreamFormat& format,
-            std::int64_t sizeLimit = kDefaultSizeLimit);
+               std::int64_t sizeLimit = kDefaultSizeLimit);
   bool IsOpen() const { return fd_ >= 0; }
 
   // Appends one frame as the next key frame.

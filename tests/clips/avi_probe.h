@@ -115,14 +115,15 @@ inline bool HaveTool(const std::string& name) {
 // decodes.
 inline std::map<std::string, std::string> Probe(const std::string& path) {
   std::map<std::string, std::string> values;
-  const std::string out = Run(
-      "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-      "stream=nb_read_frames,r_frame_rate,width,height,duration,codec_name -of default=nw=1 '" +
-      path + "' 2>&1");
+  const std::string out =
+      Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+          "stream=nb_read_frames,r_frame_rate,width,height,duration,codec_name -of default=nw=1 '" +
+          path + "' 2>&1");
   std::size_t at = 0;
   while (at < out.size()) {
     const std::size_t eol = out.find('\n', at);
-    const std::string line = out.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+    const std::string line =
+        out.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
     if (const std::size_t eq = line.find('='); eq != std::string::npos)
       values[line.substr(0, eq)] = line.substr(eq + 1);
     else if (!line.empty())

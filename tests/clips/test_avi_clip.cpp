@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 
@@ -76,8 +76,7 @@ class AviClipTest : public ::testing::Test {
 
 TEST_F(AviClipTest, ACancelledDialogMeansNoClipAndNoMessage) {
   rig_.ui.ExpectSaveDialog(std::nullopt);
-  wb::ClipState clip =
-      wb::OpenAviClip(wb::ClipKind::Spiral, PixelFormat::Bits24, Subject(), host_);
+  wb::ClipState clip = wb::OpenAviClip(wb::ClipKind::Spiral, PixelFormat::Bits24, Subject(), host_);
   EXPECT_FALSE(clip.Enabled);
   EXPECT_TRUE(rig_.ui.Boxes().empty());
   EXPECT_EQ(rig_.ui.BeepCount(), 0);
@@ -117,7 +116,8 @@ TEST_F(AviClipTest, AFullTurnOf181FramesPlaysFor7Point24Seconds) {
   ASSERT_EQ(f.Frames.size(), 181u);
   EXPECT_EQ(f.Frames[0].size(), 94848u);
 
-  if (!clip_test::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe is not installed: player check skipped";
+  if (!clip_test::HaveTool("ffprobe"))
+    GTEST_SKIP() << "ffprobe is not installed: player check skipped";
   auto probe = clip_test::Probe(path);
   EXPECT_EQ(probe["nb_read_frames"], "181") << probe["error"];
   EXPECT_EQ(probe["r_frame_rate"], "25/1");
@@ -326,10 +326,10 @@ TEST_F(AviClipTest, FramesTakeThePictureAnewAndCutCopiesToIt) {
 }
 
 TEST(ClipKinds, EachTitleNamesItsClip) {
-  for (wb::ClipKind kind : {wb::ClipKind::ToolPath, wb::ClipKind::Emulation,
-                            wb::ClipKind::Frequency, wb::ClipKind::NetworkRelax,
-                            wb::ClipKind::NetworkRefine, wb::ClipKind::Extremum,
-                            wb::ClipKind::Spiral}) {
+  for (wb::ClipKind kind :
+       {wb::ClipKind::ToolPath, wb::ClipKind::Emulation, wb::ClipKind::Frequency,
+        wb::ClipKind::NetworkRelax, wb::ClipKind::NetworkRefine, wb::ClipKind::Extremum,
+        wb::ClipKind::Spiral}) {
     const std::string_view title = wb::ClipDialogTitle(kind);
     EXPECT_TRUE(title.starts_with("Сохранение анимационного клипа ")) << title;
     EXPECT_EQ(wb::ClipKindOfTitle(title), kind);

@@ -79,7 +79,8 @@ class AviWriterTest : public ::testing::Test {
 TEST_F(AviWriterTest, WritesHeadersFramesAndIndex) {
   avi::AviWriter writer;
   ASSERT_EQ(writer.Open(Path("a.avi"), Format()), avi::AviOpen::Opened);
-  for (std::uint8_t i = 0; i < 3; ++i) ASSERT_EQ(writer.WriteFrame(Frame(i)), avi::FrameWrite::Written);
+  for (std::uint8_t i = 0; i < 3; ++i)
+    ASSERT_EQ(writer.WriteFrame(Frame(i)), avi::FrameWrite::Written);
   EXPECT_TRUE(writer.Close());
   EXPECT_TRUE(writer.Close());  // again: nothing to do
 

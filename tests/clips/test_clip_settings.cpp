@@ -15,12 +15,20 @@ TEST(ClipSettings, PixelFormatOfTheListOrOfTheScreen) {
     PixelFormat expected;
   };
   const Case cases[] = {
-      {1, 32, PixelFormat::Bits1},  {2, 32, PixelFormat::Bits4},  {3, 32, PixelFormat::Bits8},
-      {4, 32, PixelFormat::Bits15}, {5, 32, PixelFormat::Bits16}, {6, 32, PixelFormat::Bits24},
+      {1, 32, PixelFormat::Bits1},
+      {2, 32, PixelFormat::Bits4},
+      {3, 32, PixelFormat::Bits8},
+      {4, 32, PixelFormat::Bits15},
+      {5, 32, PixelFormat::Bits16},
+      {6, 32, PixelFormat::Bits24},
       {7, 24, PixelFormat::Bits32},
       // "Как на экране", no item, or one the list does not have: the screen's format.
-      {0, 32, PixelFormat::Bits32}, {0, 24, PixelFormat::Bits24}, {0, 16, PixelFormat::Bits16},
-      {-1, 8, PixelFormat::Bits8},  {8, 24, PixelFormat::Bits24}, {0, 30, PixelFormat::Bits32},
+      {0, 32, PixelFormat::Bits32},
+      {0, 24, PixelFormat::Bits24},
+      {0, 16, PixelFormat::Bits16},
+      {-1, 8, PixelFormat::Bits8},
+      {8, 24, PixelFormat::Bits24},
+      {0, 30, PixelFormat::Bits32},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item * 100 + c.screenBits);

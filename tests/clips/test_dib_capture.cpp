@@ -20,9 +20,9 @@ struct SizeCase {
 
 TEST(DibCapture, SizesOfA304By104Frame) {
   const SizeCase cases[] = {
-      {PixelFormat::Bits24, 40, 94848, 24, 0},  {PixelFormat::Bits8, 1064, 31616, 8, 256},
-      {PixelFormat::Bits4, 104, 15808, 4, 16},  {PixelFormat::Bits1, 48, 4160, 1, 2},
-      {PixelFormat::Bits15, 40, 94848, 24, 0},  {PixelFormat::Bits16, 40, 94848, 24, 0},
+      {PixelFormat::Bits24, 40, 94848, 24, 0}, {PixelFormat::Bits8, 1064, 31616, 8, 256},
+      {PixelFormat::Bits4, 104, 15808, 4, 16}, {PixelFormat::Bits1, 48, 4160, 1, 2},
+      {PixelFormat::Bits15, 40, 94848, 24, 0}, {PixelFormat::Bits16, 40, 94848, 24, 0},
       {PixelFormat::Bits32, 40, 94848, 24, 0},
   };
   for (const SizeCase& c : cases) {
@@ -50,7 +50,8 @@ avi::Dib Picture(PixelFormat format, avi::RowOrder order) {
   avi::Dib dib(3, 2, format, order);
   avi::TQuickPixels px;
   px.Attach(dib);
-  const avi::Colour colours[2][3] = {{0x0000FF, 0x00FF00, 0xFF0000}, {0xFFFFFF, 0x808080, 0x000000}};
+  const avi::Colour colours[2][3] = {{0x0000FF, 0x00FF00, 0xFF0000},
+                                     {0xFFFFFF, 0x808080, 0x000000}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) px.SetPixel(x, y, colours[y][x]);
   return dib;

@@ -43,9 +43,9 @@ class ChartClipTest : public ::testing::Test {
     int differing = 0;
     for (int y = part.Source.Top; y <= part.Source.Bottom; ++y)
       for (int x = part.Source.Left; x <= part.Source.Right; ++x)
-        differing += CanvasPixel(clip.Canvas, x - part.Source.Left + part.DestLeft,
-                                 y - part.Source.Top + part.DestTop) !=
-                     (screen.pixel(x, y) | 0xFF000000);
+        differing +=
+            CanvasPixel(clip.Canvas, x - part.Source.Left + part.DestLeft,
+                        y - part.Source.Top + part.DestTop) != (screen.pixel(x, y) | 0xFF000000);
     EXPECT_EQ(differing, 0);
   }
 
@@ -67,7 +67,8 @@ TEST_F(ChartClipTest, FramesShowTheChartCutToTheArea) {
         wb::OpenAviClip(wb::ClipKind::Frequency, avi::PixelFormat::Bits24, subject, host_);
     ASSERT_TRUE(clip.Enabled);
     ExpectPartShowsTheChart(clip);
-    EXPECT_EQ(CanvasPixel(clip.Canvas, 0, 0), qRgb(0xF0, 0xE0, 0xD0));  // margin: the chart's colour
+    EXPECT_EQ(CanvasPixel(clip.Canvas, 0, 0),
+              qRgb(0xF0, 0xE0, 0xD0));  // margin: the chart's colour
 
     chart_.Title().lines = {"Спектр, 2 с"};
     ASSERT_TRUE(wb::WriteClipFrame(clip, host_));
