@@ -26,15 +26,8 @@ constexpr avi::Colour kBackground = 0x00C000;  // green, red in the low byte
 // A clip of one 301 × 101 picture: 304 × 104 frames with the picture at (1, 1).
 class AviClipTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("avi_clip_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    Paint(0);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  void SetUp() override { Paint(0); }
+  std::string Path(const char* name) const { return scratch_.Path(name); }
 
   // Frame n of the picture: a dark gradient with a white column at x = n.
   static avi::Colour PictureColour(int x, int y, int n) {
@@ -67,7 +60,7 @@ class AviClipTest : public ::testing::Test {
     return n;
   }
 
-  fs::path dir_;
+  clip_test::ScratchDir scratch_;
   LogRig rig_;
   wb::ClipHost host_{rig_.ui, rig_.ui, rig_.ui, rig_.services, rig_.log};
   avi::Dib picture_{301, 101, PixelFormat::Bits24, avi::RowOrder::TopDown};

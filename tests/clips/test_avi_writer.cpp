@@ -12,20 +12,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using clip_test::AviFile;
 using clip_test::ParseAvi;
 
 class AviWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("avi_writer_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  std::string Path(const char* name) const { return scratch_.Path(name); }
 
   // A 4 × 2 24-bit stream: 40-byte header, 24-byte frames.
   static avi::AviStreamFormat Format() {
@@ -73,7 +65,7 @@ class AviWriterTest : public ::testing::Test {
     }
   }
 
-  fs::path dir_;
+  clip_test::ScratchDir scratch_;
 };
 
 TEST_F(AviWriterTest, WritesHeadersFramesAndIndex) {

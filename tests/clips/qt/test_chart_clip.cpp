@@ -4,17 +4,15 @@
 
 #include <QImage>
 #include <QPainter>
-#include <filesystem>
 
 #include "core/clips/qt/chart_clip_picture.h"
 #include "platform/chart/qt/chart_painter.h"
 #include "platform/chart/xy_series.h"
 #include "tests/chart/qt_app.h"
+#include "tests/clips/avi_probe.h"
 #include "tests/services/log_rig.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 QRgb CanvasPixel(const avi::Dib& canvas, int x, int y) {
   const std::uint8_t* p = canvas.ScanLine(y) + 4 * x;
@@ -31,10 +29,7 @@ class ChartClipTest : public ::testing::Test {
     auto& line = chart_.AddNewSeries<chart::LineSeries>("Сила");
     line.SetColor(chart::Color::Rgb(0xFF0000));
     for (int i = 0; i < 50; ++i) line.Add(i, (i * 37) % 23);
-    path_ = (fs::temp_directory_path() / ("chart_clip_" + std::to_string(::getpid()) + ".avi"))
-                .string();
   }
-  void TearDown() override { fs::remove(path_); }
 
   // Every pixel of the frame's part equals the chart drawn as on screen.
   void ExpectPartShowsTheChart(const wb::ClipState& clip) {
@@ -49,8 +44,9 @@ class ChartClipTest : public ::testing::Test {
     EXPECT_EQ(differing, 0);
   }
 
+  clip_test::ScratchDir scratch_;
   chart::Chart chart_;
-  std::string path_;
+  std::string path_ = scratch_.Path("chart.avi");
   LogRig rig_;
   wb::ClipHost host_{rig_.ui, rig_.ui, rig_.ui, rig_.services, rig_.log};
 };
