@@ -10,7 +10,9 @@
 #include <initializer_list>
 
 #include "core/clips/avi_clip.h"
+#include "neural/neural_texts.h"
 #include "platform/avi/quick_pixels.h"
+#include "simulation/emulation.h"
 #include "tests/clips/avi_probe.h"
 #include "tests/services/log_rig.h"
 
@@ -328,6 +330,15 @@ TEST(ClipKinds, EachTitleNamesItsClip) {
     EXPECT_EQ(wb::ClipKindOfTitle(title), kind);
   }
   EXPECT_EQ(wb::ClipKindOfTitle("Сохранение"), std::nullopt);
+}
+
+// The engines pass their own titles; the window finds the clip by them.
+TEST(ClipKinds, TheEnginesTitlesAreKnown) {
+  EXPECT_EQ(wb::ClipKindOfTitle(wb::neural_text::kClipRelax), wb::ClipKind::NetworkRelax);
+  EXPECT_EQ(wb::ClipKindOfTitle(wb::neural_text::kClipRefine), wb::ClipKind::NetworkRefine);
+  EXPECT_EQ(wb::ClipKindOfTitle(wb::neural_text::kClipTrace), wb::ClipKind::Extremum);
+  EXPECT_EQ(wb::ClipKindOfTitle(wb::emulation_text::kClipDialogTitle), wb::ClipKind::Emulation);
+  EXPECT_EQ(wb::emulation_text::kClipFrameFailed, wb::clip_texts::kFrameFailed);
 }
 
 }  // namespace
