@@ -6,6 +6,10 @@ namespace wb {
 
 int BuildDiskMask(DiskMask& mask, bool roundUp, double radius) {
   if (!(radius > 0)) radius = 0;
+  if (radius > kMaxDiskRadius) {  // also infinity; checked before Ceil meets an int
+    mask = DiskMask{};
+    return 0;
+  }
   const int c = static_cast<int>(std::ceil(radius));
   const double limit = (roundUp ? double(c) * double(c) : radius * radius) + 1e-12;
   const int size = 2 * c + 1;

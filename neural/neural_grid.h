@@ -60,10 +60,15 @@ struct DiskMask {
   int Count() const { return static_cast<int>(std::count(Cells.begin(), Cells.end(), 1)); }
 };
 
+// The largest radius BuildDiskMask builds: no layer is more than 4097 cells across its
+// shorter side, so a wider disc covers any layer across and is never useful.
+inline constexpr int kMaxDiskRadius = 8192;
+
 // c := Ceil(radius); the mask is (2c + 1) square with cell (i, j) set when
 // (i - c)² + (j - c)² < limit, limit = c² + 1e-12 with roundUp (the integer disc of radius
 // c, boundary included) or radius² + 1e-12 without (cells strictly inside the radius).
-// A radius below 0 or not a number gives the one centre cell. Returns the side.
+// A radius below 0 or not a number gives the one centre cell. Returns the side; 0 with an
+// empty mask for an infinite radius or one above kMaxDiskRadius.
 int BuildDiskMask(DiskMask& mask, bool roundUp, double radius);
 
 }  // namespace wb

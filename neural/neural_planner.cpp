@@ -1,10 +1,12 @@
-// The planner's entry, its set-up and allocation, the first field solve and reporting.
+// The planner's entry, its set-up and allocation, the boundary and field on layer 1, and
+// how it reports: titles, series, colour grids and clips.
 #include "neural/neural_planner.h"
 
 #include <new>
 #include <stdexcept>
 
 #include "neural/neural_texts.h"
+#include "platform/text/format.h"
 
 namespace wb {
 namespace {
@@ -107,16 +109,16 @@ int NeuralPlanner::Setup() {
 // Stage 4: the boundary on layer 1 and the first field solve.
 int NeuralPlanner::AnalyseLayer1() {
   if (!SetTitle(msg::kTitleAnalysis)) return 0;
-  const int boundary = BuildPocketBoundary(1);
-  if (boundary == kBoundaryOpen) return Fail(msg::kOpenBoundary1);
-  if (boundary == kBoundaryStopped) return 0;
-  ShowLayer1Grid(2);
+  if (const int boundary = BuildPocketBoundary(1); boundary != kBoundaryDone) {
+    return FailBoundary1(boundary);
+  }
+  ShowLayer1Grid(Layer1View::Mask);
   ShowSeries(NeuralSeries::ContourSeries, true);
   observer_.FitNetworkAxes();
   if (!Pump()) return 0;
 
-  RelaxLayer(0);
-  ShowLayer1Grid(1);
+  RelaxLayer(RelaxMode::Analysis);
+  ShowLayer1Grid(Layer1View::Field);
   observer_.FitNetworkAxes();
   if (!Pump()) return 0;
 
@@ -137,6 +139,14 @@ int NeuralPlanner::Fail(std::string_view message) {
   return -1;
 }
 
+int NeuralPlanner::FailBoundary1(int boundary) {
+  if (boundary == kBoundaryOpen) return Fail(msg::kOpenBoundary1);
+  if (boundary == kBoundaryToolTooLarge) {
+    return Fail(text::Format(msg::kToolLargerThanLayer, input_.Pocket.ToolD));
+  }
+  return 0;
+}
+
 bool NeuralPlanner::SetTitle(std::string_view title) {
   charts_.Title = title;
   observer_.TitleChanged(charts_);
@@ -146,6 +156,43 @@ bool NeuralPlanner::SetTitle(std::string_view title) {
 void NeuralPlanner::ShowSeries(NeuralSeries series, bool visible) {
   charts_[series].Active = visible;
   SeriesChanged(series);
+}
+
+void NeuralPlanner::ShowLayer1Grid(Layer1View view) {
+  NeuralGridData& grid = charts_.Grid;
+  grid.NumX = layer1Field_.Nx();
+  grid.NumZ = layer1Field_.Ny();
+  const auto field = layer1Field_.Cells();
+  const auto mask = layer1Mask_.Cells();
+  grid.Values.resize(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    switch (view) {
+      case Layer1View::Mask:
+        grid.Values[i] = static_cast<std::uint32_t>(mask[i]);
+        break;
+      case Layer1View::FieldOutsideEngage:
+        grid.Values[i] = mask[i] == Layer1State::kEngage ? 0 : field[i];
+        break;
+      case Layer1View::Field:
+        grid.Values[i] = field[i];
+        break;
+    }
+  }
+  ShowSeries(NeuralSeries::SynapColorGrid, true);
+}
+
+void NeuralPlanner::ShowLayer2Grid(Layer2View view) {
+  NeuralGridData& grid = charts_.Grid;
+  grid.NumX = layer2Field_.Nx();
+  grid.NumZ = layer2Field_.Ny();
+  if (view == Layer2View::Field) {
+    const auto cells = layer2Field_.Cells();
+    grid.Values.assign(cells.begin(), cells.end());
+  } else {
+    const auto cells = (view == Layer2View::State ? layer2State_ : layer2Zone_).Cells();
+    grid.Values.assign(cells.begin(), cells.end());
+  }
+  ShowSeries(NeuralSeries::SynapColorGrid, true);
 }
 
 void NeuralPlanner::OpenClip(std::string_view title) {

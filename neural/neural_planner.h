@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "neural/extremum_fit.h"
+#include "neural/field_relaxer.h"
 #include "neural/neural_analysis.h"
 #include "neural/neural_grid.h"
 #include "neural/neural_input.h"
@@ -28,7 +29,7 @@ struct ExtremumMarker {
 
 // What the last field solve did.
 struct RelaxStats {
-  int Mode = 0;
+  RelaxMode Mode = RelaxMode::Analysis;
   long long Sweeps = 0;
   bool Capped = false;    // ended by the sweep cap
   bool Overflow = false;  // a cell passed the divergence limit
@@ -48,10 +49,25 @@ inline constexpr std::int32_t kReached = 3;     // reached by the trace's flood
 inline constexpr std::int32_t kEngage = 4;      // engage zone: largest neighbour
 }  // namespace Layer1State
 
+// What ShowLayer1Grid puts into the colour grid.
+enum class Layer1View {
+  Field,                // Layer1Field
+  Mask,                 // Layer1Mask
+  FieldOutsideEngage,   // Layer1Field with 0 on the engage cells
+};
+
+// What ShowLayer2Grid puts into the colour grid.
+enum class Layer2View {
+  Field,  // Layer2Field
+  State,  // Layer2State
+  Zone,   // Layer2Zone
+};
+
 // Results of BuildPocketBoundary.
 inline constexpr int kBoundaryDone = 0;
 inline constexpr int kBoundaryStopped = -1;
 inline constexpr int kBoundaryOpen = -2;
+inline constexpr int kBoundaryToolTooLarge = -3;  // the tool disc is wider than any layer
 
 class NeuralPlanner {
  public:
@@ -81,34 +97,41 @@ class NeuralPlanner {
   double Rp2() const { return Rp2_; }
   double Rw2() const { return Rw2_; }
   const NeuralCharts& Charts() const { return charts_; }
-  // Of the solves in this run: [0] mode 0, [1] mode 1.
-  const RelaxStats& Relax(int mode) const { return relax_[mode == 0 ? 0 : 1]; }
+  // The solve of this mode in this run (no sweeps when it did not run).
+  const RelaxStats& Relax(RelaxMode mode) const { return relax_[static_cast<int>(mode)]; }
 
-  // The boundary of one layer on its grid (Layer1Mask or Layer2State): 0 done, -1 stopped,
-  // -2 open. The layer-2 boundary needs R2, set by the transfer.
+  // The boundary of one layer on its grid (Layer1Mask or Layer2State): kBoundaryDone,
+  // kBoundaryStopped, kBoundaryOpen or kBoundaryToolTooLarge. The layer-2 boundary needs
+  // R2, set by the transfer.
   int BuildPocketBoundary(int layer);
 
  private:
   friend struct NeuralPlannerProbe;  // tests reach the stages' routines
 
-  // Stages.
+  // Stages, by their number in the planner's sequence.
   int RunStages();           // 0 to 10
-  int Setup();               // 0 to 3
-  int AnalyseLayer1();       // 4
+  int Setup();               // 0 entry, 1 chart reset, 2 set-up checks, 3 allocation
+  int AnalyseLayer1();       // 4 boundary and field on layer 1
   int TraceExtremumLine();   // 5
   int SmoothExtremumLine();  // 6
-  int FinishExtremumLine();  // 7
+  int FinishExtremumLine();  // 7 polyline, vertices and chain
   void ComputeChainBox();    // 8
-  int RefineEngageZones();   // 9
+  int RefineEngageZones();   // 9 code -2 only
   void TransferToLayer2();   // 10
 
   // Boundary.
   void FloodFillCells(Grid<std::int32_t>& grid, int x, int y, std::int32_t value);
 
   // Field.
-  void RelaxLayer(int mode);
-  void ShowLayer1Grid(int mode);
-  void ShowLayer2Grid(int mode);
+  struct RelaxRun;  // the state of one RelaxLayer call
+  void RelaxLayer(RelaxMode mode);
+  bool ShowRelaxLive(RelaxRun& run);       // false when stopped
+  void ReportRelaxProgress(RelaxRun& run);
+  bool TakeRelaxFrame(RelaxRun& run);      // false when stopped
+  bool RelaxFinished(RelaxRun& run);       // the stop rules
+  void FitAxesOnce(RelaxRun& run);
+  void ShowLayer1Grid(Layer1View view);
+  void ShowLayer2Grid(Layer2View view);
 
   // Extremum line.
   bool FindNextRidgeCell(std::int32_t& x, std::int32_t& y);
@@ -124,6 +147,7 @@ class NeuralPlanner {
 
   // Reporting.
   int Fail(std::string_view text);
+  int FailBoundary1(int boundary);  // the message of a layer-1 boundary that did not succeed
   bool SetTitle(std::string_view text);  // title, pump; false when stopped
   bool Pump() { return observer_.Pump(); }
   void ShowSeries(NeuralSeries series, bool visible);
@@ -163,7 +187,7 @@ class NeuralPlanner {
   std::vector<std::vector<std::int32_t>> blockedByRow_;  // x of the state-0 cells per row
 
   NeuralCharts charts_;
-  RelaxStats relax_[2];
+  RelaxStats relax_[2];  // by RelaxMode
 };
 
 }  // namespace wb

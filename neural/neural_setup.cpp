@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "neural/neural_texts.h"
 #include "platform/text/format.h"
@@ -18,6 +19,15 @@ constexpr double kMaxCells = 1 << 30;
 
 bool Fits(double value, double limit) { return std::isfinite(value) && value < limit; }
 
+// The side of the smallest layer whose cells hold a radius of `cells` (below 1) at this
+// k: Round(2^(Ceil(Log2(1 / cells)) + k)). Empty when that is no integer a message can
+// show: a radius that small means a tool far too small for the pocket.
+std::optional<std::int64_t> LayerSideFor(double cells, std::int32_t k) {
+  const double side = RoundHalfEven(std::pow(2.0, std::ceil(std::log2(1 / cells)) + k));
+  if (!Fits(side, 2147483648.0)) return std::nullopt;
+  return static_cast<std::int64_t>(side);
+}
+
 }  // namespace
 
 bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string& error) {
@@ -29,7 +39,7 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   d = NeuralDerived{};
   const double D = pocket.ToolD;
 
-  // 1. The network box, the floor, the height to machine and the axial depth.
+  // The network box, the floor, the height to machine and the axial depth.
   if (input.Contour.empty()) return fail(msg::kNoContour);
   double minX = input.Contour.front().X1, maxX = minX;
   double minY = input.Contour.front().Y1, maxY = minY;
@@ -56,7 +66,7 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   d.Ap = pocket.CutDepth * D / 100;
   if (!(d.Ap > 0)) return fail(msg::kAxialDepth, {d.Ap});
 
-  // 2. Levels and the layer-1 scale.
+  // Levels and the layer-1 scale.
   const double levels = std::ceil(d.total / d.Ap);
   d.hLevel = d.total / levels;
   if (input.Layer1SizeIndex < 0 || input.Layer1SizeIndex > 6 || input.Layer2SizeIndex < 0 ||
@@ -68,7 +78,7 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   d.s1 = std::sqrt(std::pow(4.0, d.k1) / (d.W * d.H));
   if (!(d.s1 > 0)) return fail(msg::kLayer1Scale, {d.s1});
 
-  // 3. Layer 1 and the layer-2 scale. The sizes stay real numbers until the degenerate
+  // Layer 1 and the layer-2 scale. The sizes stay real numbers until the degenerate
   // inputs have been ruled out below, so that a box turned inside out by a negative Epsilon
   // still meets the Epsilon check in its place.
   const double cellsX = d.W * d.s1, cellsY = d.H * d.s1;
@@ -79,13 +89,13 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   d.s2 = d.r * d.s1;
   if (!(d.s2 > 0)) return fail(msg::kLayer2Scale, {d.s2});
 
-  // 4. Layer 2.
+  // Layer 2.
   const double nx2 = (nx1 - 1) * d.r + 1, ny2 = (ny1 - 1) * d.r + 1;
   d.offX2 = d.r * d.offX1;
   d.offY2 = d.r * d.offY1;
   if (!(D > 0)) return fail(msg::kToolDiameter, {D});
 
-  // 5 to 7. Radial step, approximation error, engage angle.
+  // Radial step, approximation error, engage angle.
   if (!(pocket.CutStep > 0)) return fail(msg::kCutStep, {std::int64_t(pocket.CutStep)});
   if (!(input.Epsilon > 0)) return fail(msg::kEpsilon, {input.Epsilon});
   d.engageAngle = pocket.EngagesAngle * std::numbers::pi / 180;
@@ -93,7 +103,7 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
     return fail(msg::kEngageAngle, {std::int64_t(pocket.EngagesAngle)});
   }
 
-  // 8. Tool and engage-zone radii on layer 1.
+  // Tool and engage-zone radii on layer 1.
   d.R = 0.5 * D;
   d.R1 = d.R * d.s1;
   d.Rp = D / 3;
@@ -109,19 +119,19 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   const double m = std::min(d.R1, d.Rp1);
   if (!(m > 0)) return fail(msg::kRadiusScales);
   if (m < 1) {
-    const double s = RoundHalfEven(std::pow(2.0, std::ceil(std::log2(1 / m)) + d.k1));
-    return fail(msg::kLayer1TooSmall,
-                {D, std::int64_t(pocket.CutStep), std::int64_t(s), std::int64_t(s)});
+    const std::optional<std::int64_t> s = LayerSideFor(m, d.k1);
+    if (!s) return fail(msg::kToolTooSmall, {D});
+    return fail(msg::kLayer1TooSmall, {D, std::int64_t(pocket.CutStep), *s, *s});
   }
 
-  // 9. The radial step on layer 2.
+  // The radial step on layer 2.
   d.Ae = pocket.CutStep * D / 100;
   d.Ae2 = d.Ae * d.s2;
   if (!(d.Ae > 0) || !(d.Ae2 > 0)) return fail(msg::kStepScale);
   if (d.Ae2 < 1) {
-    const double s = RoundHalfEven(std::pow(2.0, std::ceil(std::log2(1 / d.Ae2)) + d.k2));
-    return fail(msg::kLayer2TooSmall,
-                {D, std::int64_t(pocket.CutStep), std::int64_t(s), std::int64_t(s)});
+    const std::optional<std::int64_t> s = LayerSideFor(d.Ae2, d.k2);
+    if (!s) return fail(msg::kToolTooSmall, {D});
+    return fail(msg::kLayer2TooSmall, {D, std::int64_t(pocket.CutStep), *s, *s});
   }
 
   // Degenerate inputs the checks above let through: nothing to machine, counts that do not
@@ -140,8 +150,11 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   d.Nx2 = static_cast<std::int32_t>(nx2);
   d.Ny2 = static_cast<std::int32_t>(ny2);
 
-  // 10. Field source and the windows of the extremum line.
+  // Field source and the windows of the extremum line.
   d.n = std::min(d.Nx1, d.Ny1);
+  // A tool wider than the layer's shorter side fits nowhere in the pocket, and its disc
+  // stencils would outgrow the layers.
+  if (!(std::isfinite(d.R1) && 2 * d.R1 <= d.n)) return fail(msg::kToolLargerThanLayer, {D});
   const std::int32_t half = static_cast<std::int32_t>((std::int64_t(d.n) * d.n) / 2);
   d.Q = (1073741823 / half) * 4;
   d.Lwin = std::max<std::int32_t>(8, static_cast<std::int32_t>(RoundHalfEven(d.n / 16.0)));

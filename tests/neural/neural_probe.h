@@ -11,7 +11,7 @@ struct NeuralPlannerProbe {
   static Grid<std::uint32_t>& Field1(NeuralPlanner& p) { return p.layer1Field_; }
   static Grid<std::int32_t>& Mask1(NeuralPlanner& p) { return p.layer1Mask_; }
   static int AnalyseLayer1(NeuralPlanner& p) { return p.AnalyseLayer1(); }
-  static void RelaxLayer(NeuralPlanner& p, int mode) { p.RelaxLayer(mode); }
+  static void RelaxLayer(NeuralPlanner& p, RelaxMode mode) { p.RelaxLayer(mode); }
   static bool FindNextRidgeCell(NeuralPlanner& p, std::int32_t& x, std::int32_t& y) {
     return p.FindNextRidgeCell(x, y);
   }

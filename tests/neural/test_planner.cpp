@@ -93,8 +93,8 @@ TEST(NeuralPlanner, ThreeStrategiesOfAPocketShareOneAnalysis) {
     ASSERT_EQ(planner.RunAnalysis(), 1);
     EXPECT_TRUE(planner.ReuseAnalysis());
     EXPECT_TRUE(planner.CopyComplete());
-    EXPECT_GT(planner.Relax(1).Sweeps, 0);
-    EXPECT_EQ(planner.Relax(0).Sweeps, 0);
+    EXPECT_GT(planner.Relax(RelaxMode::EngageRefinement).Sweeps, 0);
+    EXPECT_EQ(planner.Relax(RelaxMode::Analysis).Sweeps, 0);
     const auto box = planner.ChainBox();
     auto [minX, maxX] = std::minmax_element(chain.begin(), chain.end(),
                                             [](CellXY a, CellXY b) { return a.X < b.X; });
@@ -188,8 +188,8 @@ Outcome RunOnce(NeuralInput input) {
   RecordingObserver observer;
   NeuralPlanner planner(input, analysis, observer);
   o.result = planner.RunAnalysis();
-  o.relax0 = planner.Relax(0);
-  o.relax1 = planner.Relax(1);
+  o.relax0 = planner.Relax(RelaxMode::Analysis);
+  o.relax1 = planner.Relax(RelaxMode::EngageRefinement);
   o.field1 = observer.Field1;
   o.field2 = planner.Layer2Field();
   o.polyline = analysis.ExtremumPolyline;
@@ -272,7 +272,7 @@ TEST(NeuralPlanner, LiveViewRedrawsAtMostOnceASecond) {
   NeuralPlanner quiet(input, a, slow);
   ASSERT_EQ(quiet.RunAnalysis(), 1);
   // The mask, the first sweep, the solved field, and the layer-2 field are drawn.
-  const long long sweeps = quiet.Relax(0).Sweeps;
+  const long long sweeps = quiet.Relax(RelaxMode::Analysis).Sweeps;
   EXPECT_LE(slow.GridShows, 3 + sweeps / 500);
 
   SteppingClock fast(std::chrono::milliseconds(1500));

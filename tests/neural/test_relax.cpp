@@ -5,7 +5,7 @@
 #include <random>
 
 #include "neural/neural_texts.h"
-#include "neural/relax_kernel.h"
+#include "neural/field_relaxer.h"
 #include "platform/text/format.h"
 #include "tests/neural/neural_probe.h"
 #include "tests/neural/neural_test_util.h"
@@ -13,8 +13,11 @@
 namespace wb {
 namespace {
 
+constexpr RelaxMode kAnalysis = RelaxMode::Analysis;
+constexpr RelaxMode kRefine = RelaxMode::EngageRefinement;
+
 // A 3 x 3 grid: one interior cell with its four neighbours.
-std::uint32_t OneCell(std::uint32_t centre, std::uint32_t neighbour, std::uint32_t q, int mode,
+std::uint32_t OneCell(std::uint32_t centre, std::uint32_t neighbour, std::uint32_t q, RelaxMode mode,
                       std::int32_t state = 1) {
   Grid<std::uint32_t> field;
   field.Allocate(3, 3);
@@ -30,27 +33,27 @@ std::uint32_t OneCell(std::uint32_t centre, std::uint32_t neighbour, std::uint32
 }
 
 TEST(FieldSweep, OverRelaxationOfOneCell) {
-  // avg 100, correction 100: mode 0 adds 50 + 25 + 12 + 6, mode 1 adds 50.
-  EXPECT_EQ(OneCell(0, 0, 400, 0), 193u);
-  EXPECT_EQ(OneCell(0, 0, 400, 1), 150u);
+  // avg 100, correction 100: the analysis adds 50 + 25 + 12 + 6, the refinement 50.
+  EXPECT_EQ(OneCell(0, 0, 400, kAnalysis), 193u);
+  EXPECT_EQ(OneCell(0, 0, 400, kRefine), 150u);
   // Negative corrections truncate toward zero: -200 - 100 - 50 - 25 - 12.
-  EXPECT_EQ(OneCell(1000, 800, 0, 0), 613u);
-  EXPECT_EQ(OneCell(1000, 800, 0, 1), 700u);
+  EXPECT_EQ(OneCell(1000, 800, 0, kAnalysis), 613u);
+  EXPECT_EQ(OneCell(1000, 800, 0, kRefine), 700u);
   // A correction larger than the value leaves 0; one equal to it too.
-  EXPECT_EQ(OneCell(1000, 0, 0, 0), 0u);
-  EXPECT_EQ(OneCell(1000, 0, 0, 1), 0u);
+  EXPECT_EQ(OneCell(1000, 0, 0, kAnalysis), 0u);
+  EXPECT_EQ(OneCell(1000, 0, 0, kRefine), 0u);
   // Terms stop at the first zero: correction 3 gives 3 + 1.
-  EXPECT_EQ(OneCell(0, 0, 12, 0), 4u);
-  // Non-admissible cells become 0; engage cells of mode 1 take the largest neighbour,
-  // engage cells of mode 0 relax.
-  EXPECT_EQ(OneCell(5000, 7, 400, 0, 0), 0u);
-  EXPECT_EQ(OneCell(5000, 7, 400, 1, 4), 7u);
-  EXPECT_EQ(OneCell(0, 0, 400, 0, 4), 193u);
+  EXPECT_EQ(OneCell(0, 0, 12, kAnalysis), 4u);
+  // Non-admissible cells become 0; engage cells of the refinement take the largest
+  // neighbour, engage cells of the analysis relax.
+  EXPECT_EQ(OneCell(5000, 7, 400, kAnalysis, 0), 0u);
+  EXPECT_EQ(OneCell(5000, 7, 400, kRefine, 4), 7u);
+  EXPECT_EQ(OneCell(0, 0, 400, kAnalysis, 4), 193u);
 }
 
 TEST(FieldSweep, NeighbourSumsDoNotWrapAt32Bits) {
   // Four neighbours of 0xF0000000 and q 4: the mean is 0xF0000001, not a wrapped value.
-  EXPECT_EQ(OneCell(0xF0000000u, 0xF0000000u, 4, 1), 0xF0000001u);
+  EXPECT_EQ(OneCell(0xF0000000u, 0xF0000000u, 4, kRefine), 0xF0000001u);
 }
 
 TEST(FieldSweep, EngageCellBesideTheBorderTakesTheBorderZero) {
@@ -61,7 +64,7 @@ TEST(FieldSweep, EngageCellBesideTheBorderTakesTheBorderZero) {
   mask.Allocate(4, 3);
   mask.At(1, 1) = 1;
   mask.At(2, 1) = 4;
-  ReferenceSweep(field, SweepKinds(mask, 1), 0, 1);
+  ReferenceSweep(field, SweepKinds(mask, kRefine), 0, kRefine);
   // (1, 1) relaxes first towards 900 / 4; (2, 1) then takes the largest of 0, 0, 0 and it.
   EXPECT_EQ(field.At(1, 1), 225u + 112u);
   EXPECT_EQ(field.At(2, 1), 337u);
@@ -77,7 +80,7 @@ TEST(FieldSweep, DivergingCellEndsTheSweepThere) {
   mask.At(1, 1) = 4;
   mask.At(2, 1) = 1;
   mask.At(3, 1) = 1;
-  const SweepResult r = ReferenceSweep(field, SweepKinds(mask, 1), 8, 1);
+  const SweepResult r = ReferenceSweep(field, SweepKinds(mask, kRefine), 8, kRefine);
   EXPECT_TRUE(r.Overflow);
   EXPECT_EQ(r.Max, 0xFFFFFFF0u);
   EXPECT_EQ(r.Sum, 0u);  // the diverging cell is not summed
@@ -88,7 +91,8 @@ TEST(FieldSweep, DivergingCellEndsTheSweepThere) {
 
 // Blobs of admissible cells, engage cells inside them, random starting values.
 struct RelaxCase {
-  int nx, ny, mode;
+  int nx, ny;
+  RelaxMode mode;
   std::uint32_t q;
   std::uint32_t maxStart;  // starting values below this
   int sweeps;
@@ -109,7 +113,9 @@ void MakeCase(const RelaxCase& c, unsigned seed, Grid<std::uint32_t>& field,
   for (std::uint32_t& v : field.Cells()) v = c.maxStart ? random() % c.maxStart : 0;
 }
 
-void ExpectSameAsReference(const RelaxCase& c, int threads) {
+// Sweeps both until either diverges or the case's sweeps are done; divergedAt gets the
+// number of the sweep that diverged, or 0.
+void ExpectSameAsReference(const RelaxCase& c, int threads, int* divergedAt = nullptr) {
   Grid<std::uint32_t> reference, fast;
   Grid<std::int32_t> mask;
   MakeCase(c, 1234u + c.nx, reference, mask);
@@ -119,27 +125,31 @@ void ExpectSameAsReference(const RelaxCase& c, int threads) {
   for (int s = 0; s < c.sweeps; ++s) {
     const SweepResult expected = ReferenceSweep(reference, kinds, c.q, c.mode);
     const SweepResult got = relaxer.Sweep();
-    ASSERT_EQ(got, expected) << c.nx << "x" << c.ny << " mode " << c.mode << " threads " << threads
-                             << " sweep " << s;
+    ASSERT_EQ(got, expected) << c.nx << "x" << c.ny << " mode " << static_cast<int>(c.mode)
+                             << " threads " << threads << " sweep " << s;
     if (s % 7 == 0 || expected.Overflow) {
       relaxer.Publish();
       ASSERT_TRUE(fast == reference) << "field differs after sweep " << s;
     }
-    if (expected.Overflow) return;
+    if (expected.Overflow) {
+      if (divergedAt != nullptr) *divergedAt = s + 1;
+      return;
+    }
   }
+  if (divergedAt != nullptr) *divergedAt = 0;
   relaxer.Publish();
   EXPECT_TRUE(fast == reference);
 }
 
 TEST(FieldRelaxer, SameSweepsAsTheReferenceOnEveryThreadCount) {
   const std::vector<RelaxCase> cases = {
-      {3, 3, 0, 400, 0, 5},
-      {4, 9, 1, 1000, 5000, 20},
-      {37, 23, 0, 212620, 0, 60},
-      {37, 23, 1, 212620, 300000, 60},
-      {203, 141, 0, 53152, 0, 40},  // several bands
-      {203, 141, 1, 53152, 100000000, 40},
-      {300, 70, 0, 1000000, 2000000000, 30},  // starting values beyond the 32-bit lanes
+      {3, 3, kAnalysis, 400, 0, 5},
+      {4, 9, kRefine, 1000, 5000, 20},
+      {37, 23, kAnalysis, 212620, 0, 60},
+      {37, 23, kRefine, 212620, 300000, 60},
+      {203, 141, kAnalysis, 53152, 0, 40},  // several bands
+      {203, 141, kRefine, 53152, 100000000, 40},
+      {300, 70, kAnalysis, 1000000, 2000000000, 30},  // starting values beyond the 32-bit lanes
   };
   for (const RelaxCase& c : cases) {
     for (int threads : {1, 2, 3, 4}) ExpectSameAsReference(c, threads);
@@ -148,25 +158,28 @@ TEST(FieldRelaxer, SameSweepsAsTheReferenceOnEveryThreadCount) {
 
 TEST(FieldRelaxer, DivergenceStopsAtTheSameCellAfterManySweeps) {
   // A large source drives the field past the 32-bit lanes and then past the divergence
-  // limit after 28 (mode 0) and 204 (mode 1) sweeps; the relaxer replays from its
+  // limit in sweep 29 (analysis) and 204 (refinement); the relaxer replays from its
   // checkpoint and stops where the plain sweep stops.
   for (int threads : {1, 3}) {
-    ExpectSameAsReference({300, 150, 0, 10000000u, 0, 3000}, threads);
-    ExpectSameAsReference({280, 140, 1, 14000000u, 0, 3000}, threads);
+    int divergedAt = -1;
+    ExpectSameAsReference({300, 150, kAnalysis, 10000000u, 0, 3000}, threads, &divergedAt);
+    EXPECT_EQ(divergedAt, 29) << threads;
+    ExpectSameAsReference({280, 140, kRefine, 14000000u, 0, 3000}, threads, &divergedAt);
+    EXPECT_EQ(divergedAt, 204) << threads;
   }
 }
 
 TEST(FieldRelaxer, NarrowGridsRunOnOneThread) {
   Grid<std::uint32_t> field;
   Grid<std::int32_t> mask;
-  MakeCase({200, 300, 0, 1000, 0, 1}, 1, field, mask);
-  EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {8, false}).Threads(), 1);
-  MakeCase({600, 100, 0, 1000, 0, 1}, 1, field, mask);
-  EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {8, false}).Threads(), 1);  // too few rows
-  MakeCase({600, 200, 0, 1000, 0, 1}, 1, field, mask);
-  EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {8, false}).Threads(), 4);
-  EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {2, false}).Threads(), 2);
-  EXPECT_EQ(FieldRelaxer(field, mask, 0, 1000, {8, true}).Threads(), 1);
+  MakeCase({200, 300, kAnalysis, 1000, 0, 1}, 1, field, mask);
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, false}).Threads(), 1);
+  MakeCase({600, 100, kAnalysis, 1000, 0, 1}, 1, field, mask);
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, false}).Threads(), 1);  // few rows
+  MakeCase({600, 200, kAnalysis, 1000, 0, 1}, 1, field, mask);
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, false}).Threads(), 4);
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {2, false}).Threads(), 2);
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, true}).Threads(), 1);
 }
 
 }  // namespace
@@ -205,7 +218,7 @@ class SmallLayer : public ::testing::Test {
   }
   Grid<std::uint32_t>& Field() { return NeuralPlannerProbe::Field1(planner_); }
   Grid<std::int32_t>& Mask() { return NeuralPlannerProbe::Mask1(planner_); }
-  const RelaxStats& Relax(int mode) {
+  const RelaxStats& Relax(RelaxMode mode) {
     NeuralPlannerProbe::RelaxLayer(planner_, mode);
     return planner_.Relax(mode);
   }
@@ -218,7 +231,7 @@ class SmallLayer : public ::testing::Test {
 TEST_F(SmallLayer, NoAdmissibleCellEndsAfterOneSweepWithoutProgress) {
   Layer(400, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
   Field().At(1, 1) = 77;
-  const RelaxStats& stats = Relax(0);
+  const RelaxStats& stats = Relax(kAnalysis);
   EXPECT_EQ(stats.Sweeps, 1);
   EXPECT_EQ(Field().At(1, 1), 0u);
   EXPECT_EQ(observer_.enables, 0);
@@ -228,7 +241,7 @@ TEST_F(SmallLayer, NoAdmissibleCellEndsAfterOneSweepWithoutProgress) {
 TEST_F(SmallLayer, FieldAtItsFixedPointEndsAfterTwoSweeps) {
   Layer(400, {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}});
   Field().At(1, 1) = 100;  // (400 + 0) / 4: no correction
-  const RelaxStats& stats = Relax(0);
+  const RelaxStats& stats = Relax(kAnalysis);
   EXPECT_EQ(stats.Sweeps, 2);
   EXPECT_EQ(stats.Max, 100u);
   EXPECT_FALSE(stats.Capped);
@@ -245,7 +258,7 @@ TEST_F(SmallLayer, RunawayFieldEndsAtTheSweepCapWithALogLine) {
               {0, 4, 1, 4, 0},
               {0, 4, 4, 1, 0},
               {0, 0, 0, 0, 0}});
-  const RelaxStats& stats = Relax(1);
+  const RelaxStats& stats = Relax(kRefine);
   EXPECT_EQ(stats.Sweeps, 10000);
   EXPECT_TRUE(stats.Capped);
   EXPECT_FALSE(stats.Overflow);
@@ -256,7 +269,7 @@ TEST_F(SmallLayer, RunawayFieldEndsAtTheSweepCapWithALogLine) {
 TEST_F(SmallLayer, DivergingCellEndsTheRelaxationSilently) {
   Layer(8, {{0, 0, 0}, {0, 4, 0}, {0, 0, 0}});
   Field().At(0, 1) = 0xFFFFFFF0u;  // a border value beyond the limit
-  const RelaxStats& stats = Relax(1);
+  const RelaxStats& stats = Relax(kRefine);
   EXPECT_EQ(stats.Sweeps, 1);
   EXPECT_TRUE(stats.Overflow);
   EXPECT_EQ(Field().At(1, 1), 0xFFFFFFF0u);

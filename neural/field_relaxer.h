@@ -15,6 +15,15 @@
 
 namespace wb {
 
+// Which solve of the planner runs.
+enum class RelaxMode : int {
+  // The first solve: every admissible cell relaxes, corrections grow by up to 1.9375.
+  Analysis = 0,
+  // The engage-zone refinement: engage cells take their largest neighbour, the others
+  // relax with corrections grown by up to 1.5.
+  EngageRefinement = 1,
+};
+
 // A cell above this value ends the relaxation (divergence).
 inline constexpr std::uint32_t kFieldDivergenceLimit = 4278190080u;  // 0xFF000000
 
@@ -22,10 +31,10 @@ inline constexpr std::uint32_t kFieldDivergenceLimit = 4278190080u;  // 0xFF0000
 enum SweepCellKind : std::uint8_t {
   kSweepZero = 0,         // mask 0: the cell is set to 0
   kSweepRelax = 1,        // relaxation step
-  kSweepNeighbourMax = 2  // mode 1, mask 4: the largest of the four neighbours
+  kSweepNeighbourMax = 2  // refinement, mask 4: the largest of the four neighbours
 };
 
-std::vector<std::uint8_t> SweepKinds(const Grid<std::int32_t>& mask, int mode);
+std::vector<std::uint8_t> SweepKinds(const Grid<std::int32_t>& mask, RelaxMode mode);
 
 struct SweepResult {
   std::uint64_t Sum = 0;  // of every swept cell after its update, in 64 bits
@@ -35,10 +44,10 @@ struct SweepResult {
 };
 
 // One sweep over the interior in the plain order. Sums and averages are formed in 64 bits;
-// mode 0 multiplies a correction by up to 1 + 1/2 + 1/4 + 1/8 + 1/16, mode 1 by up to 1.5,
-// each term truncated toward zero.
+// the analysis multiplies a correction by up to 1 + 1/2 + 1/4 + 1/8 + 1/16, the refinement
+// by up to 1.5, each term truncated toward zero.
 SweepResult ReferenceSweep(Grid<std::uint32_t>& field, std::span<const std::uint8_t> kinds,
-                           std::uint32_t q, int mode);
+                           std::uint32_t q, RelaxMode mode);
 
 struct RelaxOptions {
   int Threads = 1;         // bands on as many threads (fewer on narrow grids)
@@ -47,7 +56,7 @@ struct RelaxOptions {
 
 class FieldRelaxer {
  public:
-  FieldRelaxer(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask, int mode,
+  FieldRelaxer(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask, RelaxMode mode,
                std::uint32_t q, RelaxOptions options);
   ~FieldRelaxer();
   FieldRelaxer(const FieldRelaxer&) = delete;

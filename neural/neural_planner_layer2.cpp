@@ -4,7 +4,6 @@
 
 #include "neural/neural_planner.h"
 #include "neural/neural_texts.h"
-#include "neural/relax_kernel.h"
 
 namespace wb {
 namespace {
@@ -45,9 +44,9 @@ void NeuralPlanner::StampEngageZone(std::int32_t x, std::int32_t y) {
 int NeuralPlanner::RefineEngageZones() {
   if (!SetTitle(msg::kTitleRefine)) return 0;
   if (reuseAnalysis_) {
-    const int boundary = BuildPocketBoundary(1);
-    if (boundary == kBoundaryOpen) return Fail(msg::kOpenBoundary1);
-    if (boundary == kBoundaryStopped) return 0;
+    if (const int boundary = BuildPocketBoundary(1); boundary != kBoundaryDone) {
+      return FailBoundary1(boundary);
+    }
     NeuralSeriesData& vertices = charts_[NeuralSeries::ExtremumSeries0a];
     vertices.Points.clear();
     for (const CellXY& v : analysis_.ExtremumVertices) {
@@ -57,14 +56,14 @@ int NeuralPlanner::RefineEngageZones() {
   }
   BuildDiskMask(zoneMask_, false, derived_.Rp1);
   for (const CellXY& v : analysis_.ExtremumVertices) StampEngageZone(v.X, v.Y);
-  ShowLayer1Grid(3);
+  ShowLayer1Grid(Layer1View::FieldOutsideEngage);
   ShowSeries(NeuralSeries::ContourSeries, true);
   observer_.FitNetworkAxes();
   if (!Pump()) return 0;
 
   layer1Field_.Fill(0);
-  RelaxLayer(1);
-  ShowLayer1Grid(1);
+  RelaxLayer(RelaxMode::EngageRefinement);
+  ShowLayer1Grid(Layer1View::Field);
   if (!Pump()) return 0;
   return SetTitle(msg::kTitleCopy) ? 1 : 0;
 }

@@ -74,7 +74,7 @@ int NeuralPlanner::BuildPocketBoundary(int layer) {
   }
 
   // The tool band: inside cells within the tool disc of a contour cell.
-  BuildDiskMask(diskMask_, true, toolRadius);
+  if (BuildDiskMask(diskMask_, true, toolRadius) == 0) return kBoundaryToolTooLarge;
   const int c = (diskMask_.Size - 1) / 2;
   for (int y = 0; y < ny; ++y) {
     for (int x = 0; x < nx; ++x) {

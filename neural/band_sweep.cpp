@@ -1,0 +1,195 @@
+// The vector kernel of the field relaxer. It must give the values of RelaxCell bit for bit;
+// the comments below say why each integer shortcut does.
+#include "neural/band_sweep.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "neural/relax_cell.h"
+
+namespace wb {
+namespace {
+
+// A band tells its right neighbour about every so many finished rows of its last column.
+constexpr int kHaloRowsPerPublish = 8;
+
+typedef std::uint32_t VU __attribute__((vector_size(32)));
+typedef std::int32_t VI __attribute__((vector_size(32)));
+typedef std::uint8_t VK __attribute__((vector_size(8)));
+
+// Sweeps the band tile by tile (rows a..b), each tile along its anti-diagonals: every
+// order in which a cell comes after its left and lower neighbours and before its right
+// and upper ones gives the plain sweep's values. A diagonal runs in eight 32-bit lanes
+// when every value it can read is at most exactLimit (then no sum wraps and every result
+// stays below 2^31), otherwise cell by cell in 64 bits.
+template <RelaxMode Mode>
+[[gnu::always_inline]] inline BandResult SweepBandT(const BandView& b) {
+  BandResult result;
+  const std::uint32_t q = b.q;
+  const int w = b.w, ny = b.ny;
+  auto cell = [&](int x, int y) -> std::uint32_t& { return b.cells[b.start[x + y] + x]; };
+  if (b.columnIn != nullptr) {
+    for (int y = 1; y <= ny - 2; ++y) cell(w - 1, y) = b.columnIn[y];
+  }
+  std::uint32_t newMax = 0, ghostMax = 0;
+  int ghostRows = 0, leftRows = 0;
+  // Each lane sums the low and the high 16 bits of its values apart: 32768 additions of
+  // at most 0xFFFF stay below 2^31, so the lanes are flushed into 64 bits that often.
+  VU sumLo = {}, sumHi = {};
+  int pending = 0;
+  auto flushSums = [&] {
+    std::uint64_t lo = 0, hi = 0;
+    for (int i = 0; i < 8; ++i) {
+      lo += sumLo[i];
+      hi += sumHi[i];
+    }
+    result.sum += lo + (hi << 16);
+    sumLo = VU{};
+    sumHi = VU{};
+    pending = 0;
+  };
+
+  for (int a = 1; a <= ny - 2; a += b.rowBlock) {
+    const int bottom = a, top = std::min(ny - 2, a + b.rowBlock - 1);
+    for (int s = 1 + bottom; s <= w - 2 + top; ++s) {
+      const int xa = std::max(1, s - top), xb = std::min(w - 2, s - bottom);
+      if (b.haloIn != nullptr && xa == 1 && ghostRows < s - 1) {
+        const int need = s - 1;
+        if (leftRows < need) {
+          leftRows = WaitAtLeast(*b.haloInRows, need);
+        }
+        for (int y = ghostRows + 1; y <= leftRows; ++y) {
+          cell(0, y) = b.haloIn[y];
+          ghostMax = std::max(ghostMax, b.haloIn[y]);
+        }
+        ghostRows = leftRows;
+      }
+      const std::uint32_t* prev = b.cells + b.start[s - 1];
+      std::uint32_t* cur = b.cells + b.start[s];
+      const std::uint32_t* next = b.cells + b.start[s + 1];
+      const std::uint8_t* kind = b.kinds + b.start[s];
+      const bool fast = b.startExact && newMax <= b.exactLimit && ghostMax <= b.exactLimit;
+      std::uint32_t diagonalMax = 0;
+      int x = xa;
+      if (fast) {
+        VI vmax = {};
+        // Eight cells from x on; lanes beyond xb are computed but not kept (their cells lie
+        // outside the tile and are written back unchanged). Arithmetic that could wrap in
+        // such lanes is done unsigned.
+        auto step = [&](int x, bool partial) __attribute__((always_inline)) {
+          VU west, south, east, north, centre;
+          std::memcpy(&west, prev + x - 1, sizeof west);
+          std::memcpy(&south, prev + x, sizeof south);
+          std::memcpy(&east, next + x + 1, sizeof east);
+          std::memcpy(&north, next + x, sizeof north);
+          std::memcpy(&centre, cur + x, sizeof centre);
+          VK kb;
+          std::memcpy(&kb, kind + x, sizeof kb);
+          const VI k = __builtin_convertvector(kb, VI);
+          // Exact: q + 4 * exactLimit < 2^32. avg and centre are below 2^30, so d read as
+          // signed is the true correction avg - centre.
+          const VU avg = (west + south + east + north + q) >> 2;
+          const VU d = avg - centre;
+          // All ones in the lanes where d is negative.
+          const VU sg = (VU)((VI)d >> 31);
+          // The reference's terms d / 2, d / 4, d / 8, d / 16 truncated toward zero (one
+          // truncated halving after another is the truncated quotient by their product;
+          // once a term is 0 all later ones are, so its early stop changes nothing). An
+          // arithmetic shift rounds toward minus infinity: a negative d first gets
+          // 2^k - 1 added. centre + d + terms = avg + terms.
+          VU value;
+          if constexpr (Mode == RelaxMode::Analysis) {
+            value = avg + (VU)((VI)(d + (sg & 1)) >> 1) + (VU)((VI)(d + (sg & 3)) >> 2) +
+                    (VU)((VI)(d + (sg & 7)) >> 3) + (VU)((VI)(d + (sg & 15)) >> 4);
+          } else {
+            value = avg + (VU)((VI)(d + (sg & 1)) >> 1);
+          }
+          // Results stay below 2^31, so a set top bit is a negative value: clamp it to 0.
+          value &= ~(VU)((VI)value >> 31);
+          // A lane comparison gives all ones or zero: it selects by the cell's kind
+          // (1 relaxes, 2 takes the largest neighbour, 0 becomes 0).
+          VU out;
+          if constexpr (Mode == RelaxMode::Analysis) {
+            out = value & (VU)(k == 1);
+          } else {
+            const VI m1 = (VI)west > (VI)south ? (VI)west : (VI)south;
+            const VI m2 = (VI)east > (VI)north ? (VI)east : (VI)north;
+            const VU mx = (VU)(m1 > m2 ? m1 : m2);
+            out = (value & (VU)(k == 1)) | (mx & (VU)(k == 2));
+          }
+          if (partial) {
+            const VI lane = {0, 1, 2, 3, 4, 5, 6, 7};
+            const VU keep = (VU)(lane + x <= xb);
+            const VU stored = (out & keep) | (centre & ~keep);
+            std::memcpy(cur + x, &stored, sizeof stored);
+            out &= keep;
+          } else {
+            std::memcpy(cur + x, &out, sizeof out);
+          }
+          // Signed compares are exact here: every value is below 2^31.
+          vmax = vmax > (VI)out ? vmax : (VI)out;
+          sumLo += out & 0xFFFFu;
+          sumHi += out >> 16;
+          if (++pending == 32768) flushSums();
+        };
+        for (; x + 7 <= xb; x += 8) step(x, false);
+        if (x <= xb) {
+          step(x, true);
+          x = xb + 1;
+        }
+        for (int i = 0; i < 8; ++i) {
+          diagonalMax = std::max(diagonalMax, static_cast<std::uint32_t>(vmax[i]));
+        }
+      }
+      for (; x <= xb; ++x) {
+        const std::uint32_t v =
+            RelaxCell<Mode>(prev[x - 1], prev[x], next[x + 1], next[x], cur[x], kind[x], q);
+        cur[x] = v;
+        diagonalMax = std::max(diagonalMax, v);
+        result.sum += v;
+      }
+      newMax = std::max(newMax, diagonalMax);
+      if (b.columnOut != nullptr && xa == 1) b.columnOut[s - 1] = cur[1];
+      if (b.haloOut != nullptr && xb == w - 2) {
+        const int y = s - (w - 2);
+        b.haloOut[y] = cur[w - 2];
+        // Published every few rows: each store may cost the reader's cache line a trip.
+        if (y % kHaloRowsPerPublish == 0 || y == top) {
+          b.haloOutRows->store(y, std::memory_order_release);
+        }
+      }
+    }
+  }
+  flushSums();
+  result.max = newMax;
+  result.overflow = newMax > kFieldDivergenceLimit;
+  return result;
+}
+
+BandResult SweepBandAnalysis(const BandView& b) { return SweepBandT<RelaxMode::Analysis>(b); }
+BandResult SweepBandRefinement(const BandView& b) {
+  return SweepBandT<RelaxMode::EngageRefinement>(b);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) BandResult SweepBandAnalysisAvx2(const BandView& b) {
+  return SweepBandT<RelaxMode::Analysis>(b);
+}
+__attribute__((target("avx2"))) BandResult SweepBandRefinementAvx2(const BandView& b) {
+  return SweepBandT<RelaxMode::EngageRefinement>(b);
+}
+#endif
+
+}  // namespace
+
+BandFn SelectBandFn(RelaxMode mode) {
+  const bool analysis = mode == RelaxMode::Analysis;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) {
+    return analysis ? SweepBandAnalysisAvx2 : SweepBandRefinementAvx2;
+  }
+#endif
+  return analysis ? SweepBandAnalysis : SweepBandRefinement;
+}
+
+}  // namespace wb

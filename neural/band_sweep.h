@@ -1,0 +1,75 @@
+#pragma once
+// The vector kernel of the field relaxer: one sweep of one band of columns, stored in
+// anti-diagonal order, with the hand-over of its edge columns to the neighbouring bands.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+
+#include "neural/field_relaxer.h"
+
+namespace wb {
+
+// Room after a band's last diagonal for the eight-lane loads that run past its end.
+inline constexpr std::size_t kBandPadding = 16;
+
+// A band of columns x0..x1 of the grid, kept privately in anti-diagonal order as a grid
+// of its own: local column 0 is the ghost of column x0 - 1 (the left band's new values,
+// or the border), local column w - 1 the ghost of column x1 + 1 (the right band's values
+// of the previous sweep, or the border).
+struct BandView {
+  std::uint32_t* cells = nullptr;
+  const std::uint8_t* kinds = nullptr;
+  const std::ptrdiff_t* start = nullptr;  // local cell (x, s - x) of diagonal s: start[s] + x
+  int w = 0, ny = 0;
+  int rowBlock = 0;  // rows per tile
+  std::uint32_t q = 0;
+  // Cells at most this large keep the eight-lane 32-bit arithmetic exact:
+  // q + 4 * exactLimit < 2^32.
+  std::uint32_t exactLimit = 0;
+  bool startExact = false;  // every cell at the start of the sweep is at most exactLimit
+
+  // From the band on the left: its last column, row by row, as it is finished.
+  const std::uint32_t* haloIn = nullptr;
+  const std::atomic<int>* haloInRows = nullptr;
+  // To the band on the right.
+  std::uint32_t* haloOut = nullptr;
+  std::atomic<int>* haloOutRows = nullptr;
+  // The first column, for the band on the left at the start of the next sweep; and that of
+  // the band on the right, for this band's right ghost.
+  std::uint32_t* columnOut = nullptr;
+  const std::uint32_t* columnIn = nullptr;
+};
+
+struct BandResult {
+  std::uint64_t sum = 0;
+  std::uint32_t max = 0;
+  bool overflow = false;
+};
+
+using BandFn = BandResult (*)(const BandView&);
+
+// The kernel for the mode, in its widest form that the processor runs.
+BandFn SelectBandFn(RelaxMode mode);
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Spins until the counter reaches target; returns the value seen.
+inline int WaitAtLeast(const std::atomic<int>& counter, int target) {
+  for (int spins = 0;; ++spins) {
+    const int value = counter.load(std::memory_order_acquire);
+    if (value >= target) return value;
+    if (spins < 512) {
+      CpuRelax();
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
+
+}  // namespace wb
