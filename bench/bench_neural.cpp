@@ -63,8 +63,8 @@ void Relax(benchmark::State& state, int threads, bool reference, const char* nam
       state.SkipWithError("the analysis failed");
       return;
     }
-    run.mode0 = planner.Relax(0);
-    run.mode1 = planner.Relax(1);
+    run.mode0 = planner.Relax(wb::RelaxMode::Analysis);
+    run.mode1 = planner.Relax(wb::RelaxMode::EngageRefinement);
     run.cells = static_cast<long long>(planner.Derived().Nx1 - 2) * (planner.Derived().Ny1 - 2);
     auto [it, fresh] = referenceFields.try_emplace(sizeIndex, keeper.Field);
     run.identical = fresh || it->second == keeper.Field;

@@ -10,7 +10,6 @@ struct NeuralPlannerProbe {
   static NeuralDerived& Derived(NeuralPlanner& p) { return p.derived_; }
   static Grid<std::uint32_t>& Field1(NeuralPlanner& p) { return p.layer1Field_; }
   static Grid<std::int32_t>& Mask1(NeuralPlanner& p) { return p.layer1Mask_; }
-  static int AnalyseLayer1(NeuralPlanner& p) { return p.AnalyseLayer1(); }
   static void RelaxLayer(NeuralPlanner& p, RelaxMode mode) { p.RelaxLayer(mode); }
   static bool FindNextRidgeCell(NeuralPlanner& p, std::int32_t& x, std::int32_t& y) {
     return p.FindNextRidgeCell(x, y);
@@ -30,7 +29,6 @@ struct NeuralPlannerProbe {
   }
   static DiskMask& ZoneMask(NeuralPlanner& p) { return p.zoneMask_; }
   static void CopyLayer1ToLayer2(NeuralPlanner& p) { p.CopyLayer1ToLayer2(); }
-  static Grid<std::uint32_t>& Field2(NeuralPlanner& p) { return p.layer2Field_; }
 };
 
 }  // namespace wb

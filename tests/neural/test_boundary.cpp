@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "neural/exact_geometry.h"
 #include "tests/neural/neural_probe.h"
@@ -71,6 +72,11 @@ bool RunParityInside(const Grid<std::int32_t>& contour, int x, int y) {
   return false;
 }
 
+// Ends the run as soon as the layer-1 boundary is built.
+struct BoundaryOnly : RecordingObserver {
+  bool Pump() override { return RecordingObserver::Pump() && !Boundary1.Exists(); }
+};
+
 TEST(PocketBoundary, IslandStaysOutEvenWithAContourVertexOnItsFirstRow) {
   // Pocket 100 x 100 with an island 30..50 x 30..50 and a narrow notch hanging from the top
   // wall whose tip lies on the island's first inside row, right of the island.
@@ -86,13 +92,13 @@ TEST(PocketBoundary, IslandStaysOutEvenWithAContourVertexOnItsFirstRow) {
   AddPolygon(input, {{0, 0}, {100, 0}, {100, 100}, {75, 100}, {70, tipY}, {65, 100}, {0, 100}});
   AddPolygon(input, Rectangle(30, 30, 50, 50));
 
-  RecordingObserver observer;
+  BoundaryOnly observer;
   NeuralAnalysis analysis;
   NeuralPlanner planner(input, analysis, observer);
-  ASSERT_EQ(P::Setup(planner), 1);
-  ASSERT_EQ(P::Derived(planner).offY1, d.offY1);
-  ASSERT_EQ(planner.BuildPocketBoundary(1), kBoundaryDone);
-  const Grid<std::int32_t>& mask = P::Mask1(planner);
+  EXPECT_EQ(planner.RunAnalysis(), 0);
+  ASSERT_EQ(planner.Derived().offY1, d.offY1);
+  const Grid<std::int32_t>& mask = observer.Boundary1;
+  ASSERT_TRUE(mask.Exists());
   for (double y : {33.0, 40.0, 47.0}) {
     for (double x : {33.0, 40.0, 47.0}) {
       const CellXY c = Layer1Cell(d, x, y);
@@ -208,9 +214,23 @@ TEST(PocketBoundary, StopDuringTheToolBand) {
   RecordingObserver observer;
   NeuralAnalysis analysis;
   NeuralPlanner planner(input, analysis, observer);
+  observer.StopAt = 12;  // after the chart reset and the title, at a contour cell's pump
+  EXPECT_EQ(planner.RunAnalysis(), 0);
+  EXPECT_FALSE(observer.Boundary1.Exists());
+  EXPECT_TRUE(observer.Errors.empty());
+}
+
+TEST(PocketBoundary, ToolDiscBeyondAnyLayerIsRefused) {
+  NeuralInput input = BaseInput();
+  AddPolygon(input, Rectangle(0, 0, 100, 60));
+  RecordingObserver observer;
+  NeuralAnalysis analysis;
+  NeuralPlanner planner(input, analysis, observer);
   ASSERT_EQ(P::Setup(planner), 1);
-  observer.StopAt = observer.Pumps + 10;
-  EXPECT_EQ(planner.BuildPocketBoundary(1), kBoundaryStopped);
+  for (double radius : {1e18, std::numeric_limits<double>::infinity()}) {
+    P::Derived(planner).R1 = radius;
+    EXPECT_EQ(planner.BuildPocketBoundary(1), kBoundaryToolTooLarge) << radius;
+  }
 }
 
 }  // namespace

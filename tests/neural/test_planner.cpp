@@ -290,14 +290,14 @@ TEST(LayerTransfer, TrianglesOfEachLayer1SquareInExactIntegers) {
     RecordingObserver observer;
     NeuralPlanner planner(input, analysis, observer);
     ASSERT_EQ(P::Setup(planner), 1);
-    const int r = P::Derived(planner).r;
+    const int r = planner.Derived().r;
     auto& f1 = P::Field1(planner);
     std::mt19937 random(layer2);
     for (std::uint32_t& v : f1.Cells()) v = random() % 4000000000u;
     f1.At(0, 0) = 1, f1.At(1, 0) = 3, f1.At(1, 1) = 5, f1.At(0, 1) = 7;
     P::CopyLayer1ToLayer2(planner);
     ASSERT_TRUE(planner.CopyComplete());
-    const auto& f2 = P::Field2(planner);
+    const auto& f2 = planner.Layer2Field();
     for (int i = 0; i < f1.Nx(); i += 7) {
       for (int j = 0; j < f1.Ny(); j += 5) ASSERT_EQ(f2.At(r * i, r * j), f1.At(i, j));
     }

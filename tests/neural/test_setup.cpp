@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "neural/neural_case.h"
 #include "neural/neural_setup.h"
@@ -33,7 +34,7 @@ TEST(NeuralSetup, RectangleGivesTheDocumentedGrids) {
   EXPECT_DOUBLE_EQ(d.hLevel, 23.0 / 3);
   EXPECT_DOUBLE_EQ(d.W, 104.4);
   EXPECT_EQ(d.n, 201);
-  EXPECT_EQ(d.Q, (1073741823 / (201 * 201 / 2)) * 4);
+  EXPECT_EQ(d.Q, 212620);  // (0x3FFFFFFF div (201 x 201 div 2)) x 4
   EXPECT_EQ(d.Lwin, 13);  // Round(201 / 16)
   EXPECT_EQ(d.Lkeep, 11);
   EXPECT_DOUBLE_EQ(d.s2, 2 * d.s1);
@@ -61,17 +62,17 @@ TEST(NeuralSetup, StepFactorJoinsItsThreeRanges) {
     std::int32_t step;
     double kstep;
   };
-  for (const Case& c : {Case{10, 0.5}, Case{25, 0.5}, Case{26, 26 / 560.0 + 51 / 112.0},
-                        Case{45, 45 / 560.0 + 51 / 112.0}, Case{64, 64 / 560.0 + 51 / 112.0},
-                        Case{65, 4.0 / 7.0}, Case{90, 4.0 / 7.0}}) {
+  // The middle range is step / 560 + 51 / 112; it meets 0.5 at 25 and 4/7 at 65.
+  for (const Case& c : {Case{10, 0.5}, Case{25, 0.5}, Case{26, 0.501785714285714},
+                        Case{45, 0.535714285714286}, Case{64, 0.569642857142857},
+                        Case{65, 0.571428571428571}, Case{90, 0.571428571428571}}) {
     NeuralInput input = RectangleInput(100, 60);
     input.Pocket.CutStep = c.step;
     NeuralDerived d;
     std::string error;
     ASSERT_TRUE(DeriveNeuralValues(input, d, error)) << error;
-    EXPECT_EQ(d.kstep, c.kstep) << c.step;
+    EXPECT_NEAR(d.kstep, c.kstep, 1e-15) << c.step;
   }
-  EXPECT_NEAR(45 / 560.0 + 51 / 112.0, 0.535714, 1e-6);
 }
 
 struct CheckCase {
@@ -181,6 +182,48 @@ TEST(NeuralSetup, ChecksFailInTheirOrderWithTheirMessages) {
   }
 }
 
+// Tools no layer can hold: refused with a message before any size is converted or any
+// stencil is built (a huge disc overflowed int and was written out of bounds; ToolD
+// 20000 asked for 3.7 GB; a tiny one printed a garbage layer size).
+TEST(NeuralSetup, ToolsTooLargeOrTooSmallForEveryLayer) {
+  namespace t = neural_text;
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::vector<CheckCase> cases = {
+      {"diameter 1e18", [](NeuralInput& i) { i.Pocket.ToolD = 1e18; },
+       Text(t::kToolLargerThanLayer, {1e18})},
+      {"diameter 16777217", [](NeuralInput& i) { i.Pocket.ToolD = 16777217; },
+       Text(t::kToolLargerThanLayer, {16777217.0})},
+      {"diameter 20000", [](NeuralInput& i) { i.Pocket.ToolD = 20000; },
+       Text(t::kToolLargerThanLayer, {20000.0})},
+      {"infinite diameter", [](NeuralInput& i) { i.Pocket.ToolD = inf; },
+       Text(t::kToolLargerThanLayer, {inf})},
+      // 70 mm is wider than the 64.4 mm of the box's shorter side.
+      {"wider than the box", [](NeuralInput& i) { i.Pocket.ToolD = 70; },
+       Text(t::kToolLargerThanLayer, {70.0})},
+      {"diameter 1e-308", [](NeuralInput& i) { i.Pocket.ToolD = 1e-308; },
+       Text(t::kToolTooSmall, {1e-308})},
+      {"huge floor radius", [](NeuralInput& i) { i.Pocket.FloorRadius = 1e150; },
+       Text(t::kToolTooSmall, {10.0})},
+      {"huge epsilon", [](NeuralInput& i) { i.Epsilon = 1e100; },
+       Text(t::kToolTooSmall, {10.0})},
+  };
+  for (const CheckCase& c : cases) {
+    NeuralInput input = RectangleInput(100, 60);
+    c.change(input);
+    NeuralDerived d;
+    std::string error;
+    EXPECT_FALSE(DeriveNeuralValues(input, d, error)) << c.name;
+    EXPECT_EQ(error, c.expected) << c.name;
+  }
+  // Just narrower than the layer passes the set-up; the trace then finds it too large.
+  NeuralInput input = RectangleInput(100, 60);
+  input.Pocket.ToolD = 64;
+  NeuralDerived d;
+  std::string error;
+  EXPECT_TRUE(DeriveNeuralValues(input, d, error)) << error;
+  EXPECT_LE(2 * d.R1, d.n);
+}
+
 TEST(NeuralSetup, PassingEdgesOfTheChecks) {
   for (std::int32_t angle : {1, 90, 179}) {
     NeuralInput input = RectangleInput(100, 60);
@@ -214,9 +257,14 @@ TEST(DiskMask, SizesAndCellCounts) {
     int size;
     int cells;
   };
-  for (const Case& c : {Case{0.4, true, 3, 5}, Case{1.0, false, 3, 5}, Case{1.5, false, 5, 9},
-                        Case{1.5, true, 5, 13}, Case{0, false, 1, 1}, Case{-2, true, 1, 1},
-                        Case{2.0, false, 5, 13}, Case{1.9, false, 5, 9}}) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Case& c :
+       {Case{0.4, true, 3, 5}, Case{1.0, false, 3, 5}, Case{1.5, false, 5, 9},
+        Case{1.5, true, 5, 13}, Case{0, false, 1, 1}, Case{-2, true, 1, 1}, Case{2.0, false, 5, 13},
+        Case{1.9, false, 5, 9}, Case{std::nan(""), true, 1, 1},
+        // Radii no layer can use are refused with an empty mask.
+        Case{kMaxDiskRadius + 0.5, false, 0, 0}, Case{1e18, true, 0, 0}, Case{inf, false, 0, 0},
+        Case{-inf, false, 1, 1}}) {
     DiskMask mask;
     EXPECT_EQ(BuildDiskMask(mask, c.roundUp, c.radius), c.size) << c.radius;
     EXPECT_EQ(mask.Size, c.size);

@@ -129,7 +129,7 @@ int Dump(const wb::NeuralInput& input, const std::filesystem::path& dir, std::os
   if (result != 0 || !observer.Error.empty()) summary["derived"] = DerivedJson(planner.Derived());
   json relax = json::array();
   for (int mode : {0, 1}) {
-    const wb::RelaxStats& s = planner.Relax(mode);
+    const wb::RelaxStats& s = planner.Relax(static_cast<wb::RelaxMode>(mode));
     if (s.Sweeps == 0) continue;
     relax.push_back({{"mode", mode},
                      {"sweeps", s.Sweeps},
