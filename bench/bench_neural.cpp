@@ -1,8 +1,9 @@
 // The field solver of the neural planner on the rectangle 100 x 60 mm (D 10, step 40 %,
 // Epsilon 0.1) at layer-1 sizes 64, 128, 256 and 512: sweeps, cell updates per second and
-// time of the relaxation in mode 0 (first solve) and mode 1 (engage-zone refinement of
-// the variable-step spiral), on one thread, on two, on the cores present, and for the
-// plain reference sweep. Every run's fields are compared with the one-thread run.
+// time of the relaxation in the analysis (first solve; figures ending in 0) and in the
+// engage-zone refinement of the variable-step spiral (ending in 1), on one thread, on two,
+// on the cores present, and for the plain reference sweep. Every run's fields are
+// compared with the one-thread run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,7 +16,7 @@
 namespace {
 
 struct Run {
-  wb::RelaxStats mode0, mode1;
+  wb::RelaxStats analysis, refinement;
   long long cells = 0;  // interior cells swept per sweep
   bool identical = true;
 };
@@ -63,18 +64,18 @@ void Relax(benchmark::State& state, int threads, bool reference, const char* nam
       state.SkipWithError("the analysis failed");
       return;
     }
-    run.mode0 = planner.Relax(wb::RelaxMode::Analysis);
-    run.mode1 = planner.Relax(wb::RelaxMode::EngageRefinement);
+    run.analysis = planner.Relax(wb::RelaxMode::Analysis);
+    run.refinement = planner.Relax(wb::RelaxMode::EngageRefinement);
     run.cells = static_cast<long long>(planner.Derived().Nx1 - 2) * (planner.Derived().Ny1 - 2);
     auto [it, fresh] = referenceFields.try_emplace(sizeIndex, keeper.Field);
     run.identical = fresh || it->second == keeper.Field;
   }
   auto rate = [&](const wb::RelaxStats& s) { return s.Sweeps * double(run.cells) / s.Seconds; };
-  state.counters["sweeps0"] = double(run.mode0.Sweeps);
-  state.counters["sweeps1"] = double(run.mode1.Sweeps);
-  state.counters["upd/s0"] = rate(run.mode0);
-  state.counters["upd/s1"] = rate(run.mode1);
-  state.counters["threads"] = run.mode0.Threads;
+  state.counters["sweeps0"] = double(run.analysis.Sweeps);
+  state.counters["sweeps1"] = double(run.refinement.Sweeps);
+  state.counters["upd/s0"] = rate(run.analysis);
+  state.counters["upd/s1"] = rate(run.refinement);
+  state.counters["threads"] = run.analysis.Threads;
   results[sizeIndex][name] = run;
 }
 
@@ -102,13 +103,14 @@ void PrintSummary() {
       const Run& r = it->second;
       auto rate = [&](const wb::RelaxStats& s) { return s.Sweeps * double(r.cells) / s.Seconds; };
       std::printf("%-5d %-4s %4d %3d %8lld %10.3g %9.4f %8lld %10.3g %9.4f %s\n", 64 << index, name,
-                  index, r.mode0.Threads, r.mode0.Sweeps, rate(r.mode0), r.mode0.Seconds,
-                  r.mode1.Sweeps, rate(r.mode1), r.mode1.Seconds, r.identical ? "yes" : "NO");
+                  index, r.analysis.Threads, r.analysis.Sweeps, rate(r.analysis),
+                  r.analysis.Seconds, r.refinement.Sweeps, rate(r.refinement), r.refinement.Seconds,
+                  r.identical ? "yes" : "NO");
     }
     const auto one = runs.find("1"), ref = runs.find("ref");
     if (one != runs.end() && ref != runs.end()) {
-      std::printf("      speed-up of one thread over the reference sweep: %.2f (mode 0)\n",
-                  ref->second.mode0.Seconds / one->second.mode0.Seconds);
+      std::printf("      speed-up of one thread over the reference sweep: %.2f (analysis)\n",
+                  ref->second.analysis.Seconds / one->second.analysis.Seconds);
     }
   }
 }

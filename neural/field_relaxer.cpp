@@ -1,6 +1,8 @@
 // The field relaxer's bands: the field copied into anti-diagonal bands of columns, one
 // band per thread, the sweeps handed over between them, and the checkpoints that let a
 // diverging sweep stop at the same cell as the plain one.
+#include "neural/field_relaxer.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -8,7 +10,6 @@
 #include <thread>
 
 #include "neural/band_sweep.h"
-#include "neural/field_relaxer.h"
 
 namespace wb {
 namespace {
@@ -27,8 +28,8 @@ constexpr int kRowsPerTile = 64;
 
 class FieldRelaxer::Impl {
  public:
-  Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask, RelaxMode mode,
-       std::uint32_t q, RelaxOptions options);
+  Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask, RelaxMode mode, std::uint32_t q,
+       RelaxOptions options);
   ~Impl();
 
   SweepResult Sweep();
@@ -306,8 +307,8 @@ void FieldRelaxer::Impl::Publish() {
   published_ = true;
 }
 
-FieldRelaxer::FieldRelaxer(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask, RelaxMode mode,
-                           std::uint32_t q, RelaxOptions options)
+FieldRelaxer::FieldRelaxer(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask,
+                           RelaxMode mode, std::uint32_t q, RelaxOptions options)
     : impl_(std::make_unique<Impl>(field, mask, mode, q, options)) {}
 FieldRelaxer::~FieldRelaxer() = default;
 SweepResult FieldRelaxer::Sweep() { return impl_->Sweep(); }

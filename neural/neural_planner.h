@@ -51,9 +51,9 @@ inline constexpr std::int32_t kEngage = 4;      // engage zone: largest neighbou
 
 // What ShowLayer1Grid puts into the colour grid.
 enum class Layer1View {
-  Field,                // Layer1Field
-  Mask,                 // Layer1Mask
-  FieldOutsideEngage,   // Layer1Field with 0 on the engage cells
+  Field,               // Layer1Field
+  Mask,                // Layer1Mask
+  FieldOutsideEngage,  // Layer1Field with 0 on the engage cells
 };
 
 // What ShowLayer2Grid puts into the colour grid.
@@ -125,10 +125,10 @@ class NeuralPlanner {
   // Field.
   struct RelaxRun;  // the state of one RelaxLayer call
   void RelaxLayer(RelaxMode mode);
-  bool ShowRelaxLive(RelaxRun& run);       // false when stopped
+  bool ShowRelaxLive(RelaxRun& run);  // false when stopped
   void ReportRelaxProgress(RelaxRun& run);
-  bool TakeRelaxFrame(RelaxRun& run);      // false when stopped
-  bool RelaxFinished(RelaxRun& run);       // the stop rules
+  bool TakeRelaxFrame(RelaxRun& run);  // false when stopped
+  bool RelaxFinished(RelaxRun& run);   // the stop rules
   void FitAxesOnce(RelaxRun& run);
   void ShowLayer1Grid(Layer1View view);
   void ShowLayer2Grid(Layer2View view);
@@ -147,7 +147,7 @@ class NeuralPlanner {
 
   // Reporting.
   int Fail(std::string_view text);
-  int FailBoundary1(int boundary);  // the message of a layer-1 boundary that did not succeed
+  int FailBoundary1(int boundary);       // the message of a layer-1 boundary that did not succeed
   bool SetTitle(std::string_view text);  // title, pump; false when stopped
   bool Pump() { return observer_.Pump(); }
   void ShowSeries(NeuralSeries series, bool visible);

@@ -10,7 +10,9 @@ namespace {
 
 namespace msg = neural_text;
 
-// round(numerator / r) with halves to even, for r > 0 and numerator >= 0.
+// round(numerator / r) with halves to even, for r > 0 and numerator >= 0, in integers so
+// that no double rounds the 64-bit numerator: twice the remainder against r tells below,
+// at or above the half.
 std::uint32_t DivideRounded(std::int64_t numerator, std::int64_t r) {
   std::int64_t q = numerator / r;
   const std::int64_t twice = 2 * (numerator - q * r);

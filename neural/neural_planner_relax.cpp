@@ -44,8 +44,8 @@ struct NeuralPlanner::RelaxRun {
   bool progressShown = false;
   std::size_t queueLimit = 0;
   std::deque<double> queue;
-  double q0 = 0;  // fourth root of the first sweep's maximum
-  double m2 = 0;  // the first sweep's maximum, squared
+  double q0 = 0;   // fourth root of the first sweep's maximum
+  double m2 = 0;   // the first sweep's maximum, squared
   double dm2 = 0;  // the last change of the maximum, squared
 
   // Clip frames: every third qualifying sweep, with thresholds 1, 3, 6, 10 ...
@@ -132,7 +132,8 @@ void NeuralPlanner::ReportRelaxProgress(RelaxRun& run) {
     }
     return;
   }
-  const std::uint32_t change = run.max > run.prevMax ? run.max - run.prevMax : run.prevMax - run.max;
+  const std::uint32_t change =
+      run.max > run.prevMax ? run.max - run.prevMax : run.prevMax - run.max;
   run.dm2 = double(change) * double(change);
   const double dq = FourthRoot(double(change));
   if (run.q0 > 0) {

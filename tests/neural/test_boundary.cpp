@@ -117,7 +117,8 @@ TEST(PocketBoundary, IslandStaysOutEvenWithAContourVertexOnItsFirstRow) {
   contour.Fill(0);
   const double s = d.s1;
   for (const ContourSegment& seg : input.Contour) {
-    const double x0 = std::nearbyint(seg.X1 * s + d.offX1), y0 = std::nearbyint(seg.Y1 * s + d.offY1);
+    const double x0 = std::nearbyint(seg.X1 * s + d.offX1),
+                 y0 = std::nearbyint(seg.Y1 * s + d.offY1);
     const double x1 = std::nearbyint(seg.X2 * s + d.offX1),
                  y1 = std::nearbyint(seg.Y2 * s + d.offY1);
     const int n = static_cast<int>(std::max(std::abs(x1 - x0), std::abs(y1 - y0)));

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "neural/neural_texts.h"
 #include "neural/field_relaxer.h"
+#include "neural/neural_texts.h"
 #include "platform/text/format.h"
 #include "tests/neural/neural_probe.h"
 #include "tests/neural/neural_test_util.h"
@@ -17,8 +17,8 @@ constexpr RelaxMode kAnalysis = RelaxMode::Analysis;
 constexpr RelaxMode kRefine = RelaxMode::EngageRefinement;
 
 // A 3 x 3 grid: one interior cell with its four neighbours.
-std::uint32_t OneCell(std::uint32_t centre, std::uint32_t neighbour, std::uint32_t q, RelaxMode mode,
-                      std::int32_t state = 1) {
+std::uint32_t OneCell(std::uint32_t centre, std::uint32_t neighbour, std::uint32_t q,
+                      RelaxMode mode, std::int32_t state = 1) {
   Grid<std::uint32_t> field;
   field.Allocate(3, 3);
   field.Fill(neighbour);

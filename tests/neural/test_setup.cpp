@@ -35,7 +35,7 @@ TEST(NeuralSetup, RectangleGivesTheDocumentedGrids) {
   EXPECT_DOUBLE_EQ(d.W, 104.4);
   EXPECT_EQ(d.n, 201);
   EXPECT_EQ(d.Q, 212620);  // (0x3FFFFFFF div (201 x 201 div 2)) x 4
-  EXPECT_EQ(d.Lwin, 13);  // Round(201 / 16)
+  EXPECT_EQ(d.Lwin, 13);   // Round(201 / 16)
   EXPECT_EQ(d.Lkeep, 11);
   EXPECT_DOUBLE_EQ(d.s2, 2 * d.s1);
   EXPECT_DOUBLE_EQ(d.offX2, 2 * d.offX1);
@@ -63,9 +63,9 @@ TEST(NeuralSetup, StepFactorJoinsItsThreeRanges) {
     double kstep;
   };
   // The middle range is step / 560 + 51 / 112; it meets 0.5 at 25 and 4/7 at 65.
-  for (const Case& c : {Case{10, 0.5}, Case{25, 0.5}, Case{26, 0.501785714285714},
-                        Case{45, 0.535714285714286}, Case{64, 0.569642857142857},
-                        Case{65, 0.571428571428571}, Case{90, 0.571428571428571}}) {
+  for (const Case& c :
+       {Case{10, 0.5}, Case{25, 0.5}, Case{26, 0.501785714285714}, Case{45, 0.535714285714286},
+        Case{64, 0.569642857142857}, Case{65, 0.571428571428571}, Case{90, 0.571428571428571}}) {
     NeuralInput input = RectangleInput(100, 60);
     input.Pocket.CutStep = c.step;
     NeuralDerived d;
@@ -204,8 +204,7 @@ TEST(NeuralSetup, ToolsTooLargeOrTooSmallForEveryLayer) {
        Text(t::kToolTooSmall, {1e-308})},
       {"huge floor radius", [](NeuralInput& i) { i.Pocket.FloorRadius = 1e150; },
        Text(t::kToolTooSmall, {10.0})},
-      {"huge epsilon", [](NeuralInput& i) { i.Epsilon = 1e100; },
-       Text(t::kToolTooSmall, {10.0})},
+      {"huge epsilon", [](NeuralInput& i) { i.Epsilon = 1e100; }, Text(t::kToolTooSmall, {10.0})},
   };
   for (const CheckCase& c : cases) {
     NeuralInput input = RectangleInput(100, 60);
