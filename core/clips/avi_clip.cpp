@@ -254,7 +254,11 @@ ClipState OpenAviClip(ClipKind kind, avi::PixelFormat format, ClipSubject subjec
 ClipFrameResult AppendClipFrame(ClipState& clip, const ClipHost& host) {
   if (!clip.Enabled || !clip.Writer) return ClipFrameResult::NotOpen;
   host.Pump.ProcessEvents();  // the charts show the latest data
-  Compose(clip);
+  try {
+    Compose(clip);
+  } catch (const std::exception&) {  // a picture that cannot be taken: the frame is lost
+    return ClipFrameResult::Failed;
+  }
   const avi::DibSizes sizes = avi::QueryDibSizes(clip.Frame);
   if (sizes.HeaderSize > clip.Header.size() || sizes.ImageSize > clip.Image.size())
     return ClipFrameResult::Skipped;

@@ -132,7 +132,8 @@ enum class ClipFrameResult {
   NotOpen,  // no clip: nothing done
   Skipped,  // the frame outgrew the buffers: left out without a message
   Full,     // the file reached its size limit: the clip is closed with one log line
-  Failed,   // the file refused the frame: nothing reported yet, the clip still open
+  Failed,   // the frame could not be made or the file refused it: nothing reported yet,
+            // the clip still open
 };
 
 // Pumps, takes the pictures anew and appends one frame, reporting nothing about a failed

@@ -283,6 +283,32 @@ TEST_F(AviClipTest, AFailedFrameEndsTheClipWithOneBeepAndOneLogLine) {
   }
 }
 
+// A picture that cannot be taken (no memory for it) loses the frame as a refused write does.
+TEST_F(AviClipTest, APictureThatCannotBeTakenEndsTheClipLikeAFailedWrite) {
+  struct Failing : wb::ClipPicture {
+    explicit Failing(const avi::Dib& dib) : dib(dib) {}
+    const avi::Dib* Take() override {
+      if (++takes > 2) throw std::bad_alloc();
+      return &dib;
+    }
+    const avi::Dib& dib;
+    int takes = 0;
+  } failing(picture_);
+  wb::ClipSubject subject = Subject();
+  subject.Pictures = {&failing};
+  const std::string path = Path("lost.avi");
+  rig_.ui.ExpectSaveDialog(path);
+  wb::ClipState clip =
+      wb::OpenAviClip(wb::ClipKind::Extremum, PixelFormat::Bits24, std::move(subject), host_);
+  ASSERT_TRUE(clip.Enabled);
+  EXPECT_TRUE(wb::WriteClipFrame(clip, host_));
+  EXPECT_FALSE(wb::WriteClipFrame(clip, host_));
+  EXPECT_FALSE(clip.Enabled);
+  EXPECT_EQ(rig_.ui.BeepCount(), 1);
+  EXPECT_EQ(LogLinesEndingWith(wb::clip_texts::kFrameFailed), 1);
+  EXPECT_EQ(ParseAvi(path).TotalFrames, 1u);
+}
+
 // Later frames copy the picture as it is now, cut to it: a picture that has shrunk leaves
 // the rest of its place as the last frame showed it. Decorations come on every frame.
 TEST_F(AviClipTest, FramesTakeThePictureAnewAndCutCopiesToIt) {
