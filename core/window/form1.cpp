@@ -102,7 +102,7 @@ void TForm1::BuildAnalysisPage() {
 
   Dock(PocketCountLabel, Panel3, Align::kTop, 20);
   PocketCountLabel.SetAlignment(vcl::TextAlign::kCenter);
-  Dock(VisualizationScrollBox, Panel3, Align::kBottom, 236);
+  Dock(VisualizationScrollBox, Panel3, Align::kBottom, 244);
   Dock(Splitter3, Panel3, Align::kBottom, 4);
   Splitter3.SetTop(VisualizationScrollBox.Top() - 4);
   Dock(PocketTreeView, Panel3, Align::kClient);
@@ -129,7 +129,7 @@ void TForm1::BuildAnalysisPage() {
 }
 
 void TForm1::BuildVisualizationGroup() {
-  Put(VisualizationGroup, VisualizationScrollBox, 2, 0, 178, 4);
+  Put(VisualizationGroup, VisualizationScrollBox, 1, 0, 182, 4);
   Titled(VisualizationGroup, "Визуализация:");
   struct Switch {
     vcl::CheckBox& check;
@@ -162,7 +162,7 @@ void TForm1::BuildVisualizationGroup() {
   };
   int top = layout::kGroupTop;
   for (const Switch& s : switches) {
-    Put(s.check, VisualizationGroup, 8, top, 166, layout::kCheckH);
+    Put(s.check, VisualizationGroup, 6, top, 174, layout::kCheckH);
     Titled(s.check, s.caption, s.hint);
     s.check.SetChecked(&s.check != &NoSoundCheck);
     top += 21;
@@ -172,25 +172,25 @@ void TForm1::BuildVisualizationGroup() {
 
 void TForm1::BuildAnalysisBottomPanel() {
   AnalysisBottomPanel.SetWidth(800);
-  Put(CalcDetailCombo, AnalysisBottomPanel, 4, 6, 150, layout::kFieldH);
+  Put(CalcDetailCombo, AnalysisBottomPanel, 4, 6, 134, layout::kFieldH);
   CalcDetailCombo.SetItems({"Полный расчет", "Расчет траектории", "Сила резания",
                             "Прогиб инструмента"});
   CalcDetailCombo.SetItemIndex(0);
-  Put(StartCalcPocketKey, AnalysisBottomPanel, 158, 5, 84, 25);
+  Put(StartCalcPocketKey, AnalysisBottomPanel, 142, 5, 74, 25);
   Titled(StartCalcPocketKey, "Расчитать", "Начать расчет");
-  Put(StopCalcPocketKey, AnalysisBottomPanel, 244, 5, 84, 25);
+  Put(StopCalcPocketKey, AnalysisBottomPanel, 218, 5, 78, 25);
   Titled(StopCalcPocketKey, "Остановить", "Остановить расчет");
-  Put(PauseKey, AnalysisBottomPanel, 330, 5, 60, 25);
+  Put(PauseKey, AnalysisBottomPanel, 298, 5, 50, 25);
   Titled(PauseKey, "Пауза", "Приостановить операцию");
   PauseKey.SetToggle(true);
-  Put(SaveKey, AnalysisBottomPanel, 396, 5, 84, 25);
+  Put(SaveKey, AnalysisBottomPanel, 352, 5, 70, 25);
   Titled(SaveKey, "Сохранить", "Сохранить результаты расчетов в файл");
-  Put(LoadKey, AnalysisBottomPanel, 482, 5, 84, 25);
+  Put(LoadKey, AnalysisBottomPanel, 424, 5, 70, 25);
   Titled(LoadKey, "Загрузить", "Загрузить результаты расчетов из файла");
-  Put(CNCExportKey, AnalysisBottomPanel, 568, 5, 60, 25);
+  Put(CNCExportKey, AnalysisBottomPanel, 496, 5, 40, 25);
   Titled(CNCExportKey, "ЧПУ", "Экспортировать управляющую программу ЧПУ в файл");
-  Put(MemLabel, AnalysisBottomPanel, 634, 10, 60, 16);
-  Put(ReloadKey, AnalysisBottomPanel, 700, 5, 90, 25);
+  Put(MemLabel, AnalysisBottomPanel, 542, 10, 60, 16);
+  Put(ReloadKey, AnalysisBottomPanel, 700, 5, 76, 25);
   Titled(ReloadKey, "Обновить",
           "Обновить геометрию (загрузить геометрию активной части из Unigraphics)");
 }
@@ -199,14 +199,10 @@ void TForm1::BuildAboutPage() {
   Put(AboutTitleLabel, AboutPage, 24, 24, 700, 20);
   AboutTitleLabel.SetCaption("Synavor: анализ и оптимизация фрезерной обработки карманов");
   const char* lines[] = {
-      "Поиск карманов детали и расчет траекторий инструмента по стратегиям САМ системы и по "
-      "траекториям клеточной нейронной сети.",
-      "Эмуляция процесса резания на растре с защитой от перегрузок, расчет силы резания, "
-      "времени и производительности обработки.",
-      "Расчет прогиба инструмента и спектра силы резания с учетом резонанса шпинделя и "
-      "заготовки; сравнение стратегий.",
-      "Преобразование траекторий в управляющие программы ЧПУ, сохранение и загрузка "
-      "результатов расчетов.",
+      "Траектории инструмента по стратегиям САМ системы и клеточной нейронной сети.",
+      "Эмуляция резания с защитой от перегрузок: сила, время и производительность обработки.",
+      "Прогиб инструмента и спектр силы резания с учетом резонанса шпинделя и заготовки.",
+      "Сравнение стратегий, программы ЧПУ, сохранение и загрузка результатов расчетов.",
   };
   vcl::Label* labels[] = {&AboutTextLabel1, &AboutTextLabel2, &AboutTextLabel3, &AboutTextLabel4};
   int top = 64;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/model/records.h"
+#include "core/charts/time_axis_labels.h"
 #include "core/model/result_stream.h"
 #include "core/window/window_controls.h"
 #include "platform/chart/arrow_series.h"
@@ -594,6 +595,8 @@ class TForm1 : public vcl::Form {
   void BuildCharts();
   void BuildComponents();
   void WireScaffold();
+  // What the time-axis labels read of the window now.
+  TimeAxisContext TimeContext() const;
 
   vcl::UiPorts& ports_;
 };

@@ -1,5 +1,7 @@
 // The chart pages of the analysis page, the charts with their series, and their styling.
 
+#include <filesystem>
+
 #include "core/charts/chart_colors.h"
 #include "core/charts/chart_schemes.h"
 #include "core/window/form1.h"
@@ -66,7 +68,6 @@ void TForm1::BuildCncPage() {
   Put(CNCAxisCheck, CNCPanel, 8, 6, 140, layout::kCheckH);
   CNCAxisCheck.SetCaption("Выводить оси");
   CNCAxisCheck.SetFontColor(vcl::clYellow);
-  CNCAxisCheck.SetColor(vcl::clBlack);
   CNCAxisCheck.SetChecked(true);
   Put(CNCConvertKey, CNCPanel, 300, 4, 200, 25);
   CNCConvertKey.SetCaption("Конвертирова в другой формат");
@@ -82,6 +83,10 @@ void TForm1::BuildCncPage() {
   CNCDirectoryList.SetFileList(&CNCFileList);
   CNCFilterCombo.SetFileList(&CNCFileList);
   CNCFileList.SetMask("*.drl;*.stp;*.cls");
+  // The file browser opens in the current folder, as a new window's does.
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  if (!error) CNCDirectoryList.SetDirectory(folder.string());
   CNCFilterCombo.SetFilter(
       "Все поддерживаемые|*.drl;*.stp;*.cls|Файлы DRL|*.drl|Файлы STP|*.stp|Файлы "
       "CLSF|*.cls|Все файлы|*.*");
@@ -141,6 +146,21 @@ void TForm1::BuildCharts() {
   CNCRapidSeries = NewSeries<chart::Vector3DSeries>(CNCChart, "CNCRapidSeries", colors::kWhite);
   CNCMillingSeries->SetActive(false);
   CNCRapidSeries->SetActive(false);
+
+  for (chart::Chart* c : {&ForceChart, &FreqChart}) {
+    c->OnGetAxisLabel = [this](const chart::Axis& axis, const chart::Series* series, int index,
+                               std::string& text) {
+      GetTimeAxisLabel(TimeContext(), axis, series, index, text);
+    };
+    c->OnGetNextAxisLabel = [this](const chart::Axis& axis, int index, double& value, bool& stop) {
+      GetTimeNextAxisLabel(TimeContext(), axis, index, value, stop);
+    };
+  }
+}
+
+TimeAxisContext TForm1::TimeContext() const {
+  return {&ForceChart, &FreqChart, SpectrumBandBase, SpectrumPointsPerDecade,
+          SpectrumWindowShift};
 }
 
 void TForm1::StyleChart(chart::Chart& c) {

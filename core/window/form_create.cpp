@@ -2,6 +2,7 @@
 // this does the rest of the set-up only: chart styling, the first layout, the toolbar binding
 // and the keys' first states.
 
+#include "core/model/tables.h"
 #include "core/window/form1.h"
 
 namespace wb {
@@ -17,6 +18,8 @@ void TForm1::FormCreate(vcl::Component& /*sender*/) {
                           &PerimeterChart, &RatingChart, &CNCChart}) {
     StyleChart(*c);
   }
+  MaterialCombo.ClearItems();
+  for (const TMaterialConst& m : MaterialTable) MaterialCombo.AddItem(std::string(m.Name));
   SpectrumBandBase = 0;
   SpectrumPointsPerDecade = 0;
   SpectrumWindowShift = 1.0;

@@ -58,9 +58,9 @@ void TForm1::BuildMachineColumn() {
 
   Put(MachineGroup, box, 0, top, 290, 0);
   Titled(MachineGroup, "Станок:");
-  Rows machine(MachineGroup, kGroupTop, 150, 64);
-  machine.Field(&RapidCaption, "Скорость быстрого хода:", RapidEdit, &RapidLabel, "мм/мин");
-  machine.Field(&AccelerationCaption, "Ускорение приводов подач:", MaxFeedAccelerationEdit,
+  Rows machine(MachineGroup, kGroupTop, 140, 64);
+  machine.Field(&RapidCaption, "Быстрый ход:", RapidEdit, &RapidLabel, "мм/мин");
+  machine.Field(&AccelerationCaption, "Ускорение подач:", MaxFeedAccelerationEdit,
                 &AccelerationLabel, "м/(с кв.)");
   machine.Field(&SpindelPowerCaption, "Мощность шпинделя:", SpindelPowerEdit, &SpindelPowerLabel,
                 "кВт");
@@ -105,11 +105,11 @@ void TForm1::BuildMachineColumn() {
   Titled(BlankGroup, "Обрабатываемый материал:");
   Rows blank(BlankGroup, kGroupTop, layout::kPad, 272);
   blank.Field(nullptr, {}, MaterialCombo);
-  Rows material(BlankGroup, blank.Top(), 150, 64);
+  Rows material(BlankGroup, blank.Top(), 140, 64);
   material.Field(&MaterialHBCaption, "Твердость, HB:", MaterialHBEdit);
-  material.Field(&MaterialKc1Caption, "Удельная сила резания:", MaterialKc1Edit,
-                 &MaterialKc1Label, "Кгс/(мм кв.)");
-  material.Field(&MaterialMcCaption, "Показатель степени mc:", MaterialMcEdit);
+  material.Field(&MaterialKc1Caption, "Сила резания Kc1:", MaterialKc1Edit, &MaterialKc1Label,
+                 "Н/(мм кв.)");
+  material.Field(&MaterialMcCaption, "Показатель mc:", MaterialMcEdit);
   for (vcl::Edit* e : {&MaterialHBEdit, &MaterialKc1Edit, &MaterialMcEdit}) ReadOnlyEdit(*e);
   BlankGroup.SetHeight(material.Top() + 4);
   top += BlankGroup.Height() + 4;
@@ -121,7 +121,7 @@ void TForm1::BuildMachineColumn() {
 
   Put(ToolMaterialGroup, box, 0, top, 290, 0);
   Titled(ToolMaterialGroup, "Материал инструмента:");
-  Rows tool(ToolMaterialGroup, kGroupTop, 130, 64);
+  Rows tool(ToolMaterialGroup, kGroupTop, 124, 64);
   tool.Field(&ToolMaterialYoungCaption, "Модуль упругости:", ToolMaterialYoungEdit,
              &ToolMaterialYoungLabel, "Кгс/(мм кв.)", 80);
   tool.Field(&ToolMaterialLimitStressCaption, "Предел прочности:", ToolMaterialLimitStressEdit,
@@ -130,11 +130,11 @@ void TForm1::BuildMachineColumn() {
 }
 
 void TForm1::BuildRecommendationGroup() {
-  constexpr int kManual = 124;  // the manual radio; the value follows it
+  constexpr int kManual = 146;  // the manual radio; the value follows it
   constexpr int kValue = kManual + 20;
   int top = kGroupTop;
   auto group = [&](vcl::GroupBox& g, const char* caption) {
-    Put(g, RecommendationGroup, layout::kPad, top, 270, 0);
+    Put(g, RecommendationGroup, layout::kPad, top, 278, 0);
     g.SetCaption(caption);
   };
   auto close = [&](vcl::GroupBox& g, int rows) {
@@ -233,7 +233,7 @@ void TForm1::BuildPocketColumn() {
   tool.Line(IdentToolCheck, layout::kPad, 290);
   Titled(IdentToolCheck, "Единый инструмент для всех карманов");
   tool.Field(&ToolDCaption, "Диаметр D:", ToolDEdit, &ToolDLabel, "мм");
-  tool.Field(&ToolR1Caption, "Радиус при вершине R1:", ToolR1Edit, &ToolR1Label, "мм");
+  tool.Field(&ToolR1Caption, "Радиус R1:", ToolR1Edit, &ToolR1Label, "мм");
   tool.Field(&ToolLCaption, "Длина L:", ToolLEdit, &ToolLLabel, "мм");
   tool.Field(&ToolFLCaption, "Длина режущей части:", ToolFLEdit, &ToolFlLabel, "мм");
   tool.Field(&ToolZCaption, "Число зубьев:", ToolZSpin);
@@ -250,7 +250,7 @@ void TForm1::BuildPocketColumn() {
 }
 
 void TForm1::BuildOperationGroup() {
-  constexpr int kManual = 116;
+  constexpr int kManual = 140;
   constexpr int kValue = kManual + 20;
   int top = kGroupTop;
   auto group = [&](vcl::GroupBox& g, const char* caption, vcl::RadioButton& automatic,

@@ -141,7 +141,6 @@ void TForm1::ButtonBWClick(vcl::Component& /*sender*/) {
     legend.background = {blackWhite ? colors::kWhite : colors::kBlack, false};
     legend.frame.color = blackWhite ? colors::kBlack : colors::kWhite;
     CNCPanel.SetColor(blackWhite ? vcl::clWhite : vcl::clBlack);
-    CNCAxisCheck.SetColor(CNCPanel.Color());
     CNCAxisCheck.SetFontColor(blackWhite ? vcl::clBlack : vcl::clYellow);
   }
 }

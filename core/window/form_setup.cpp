@@ -35,7 +35,7 @@ void TForm1::BuildSetupColumn1() {
 
   Put(AccuracyGroup, box, 0, top, 395, 0);
   Titled(AccuracyGroup, "Точность:");
-  Rows accuracy(AccuracyGroup, kGroupTop, 236, 104);
+  Rows accuracy(AccuracyGroup, kGroupTop, 250, 92);
   accuracy.Field(&EpsilonCaption, "Погрешность аппроксимации:", EpsilonEdit, &EpsilonLabel, "мм",
                  40);
   EpsilonEdit.SetHint(
@@ -100,7 +100,7 @@ void TForm1::BuildSetupColumn1() {
     }
     return y;
   };
-  const int bottom = std::max(column(host, kPad, 150), column(neural, 164, 226));
+  const int bottom = std::max(column(host, kPad, 140), column(neural, 154, 232));
   StrategyGroup.SetHeight(bottom + 6);
   top += StrategyGroup.Height() + 4;
 

@@ -116,22 +116,14 @@ class PageControlMirror : public Mirror {
   bool ChildVisible(const vcl::Control& child) const override {
     return &child == pages_.ActivePage();
   }
-  // A page's caption changed.
-  void SyncTabs() { Sync(vcl::Change::kChildren); }
+  // A page's caption changed: the tab row only (the pages' widgets may still be in the
+  // making, and building them here would build them twice).
+  void SyncTabs() { ShowTabs(true); }
 
  protected:
   void Sync(vcl::Change change) override {
     if (change == vcl::Change::kChildren || change == vcl::Change::kActivePage) {
-      const QSignalBlocker block(tabs_);
-      if (change == vcl::Change::kChildren) {
-        while (tabs_->count() > 0) tabs_->removeTab(0);
-        for (vcl::TabSheet* page : pages_.Pages()) tabs_->addTab(Q(page->Caption()));
-      }
-      tabs_->setCurrentIndex(pages_.ActivePageIndex());
-      for (vcl::TabSheet* page : pages_.Pages()) {
-        if (QWidget* w = view_.WidgetOf(*page))
-          w->setVisible(page->Visible() && page == pages_.ActivePage());
-      }
+      ShowTabs(change == vcl::Change::kChildren);
     }
     if (change == vcl::Change::kBounds) {
       tabs_->setGeometry(0, 0, pages_.Width(), vcl::PageControl::kTabHeight);
@@ -140,6 +132,19 @@ class PageControlMirror : public Mirror {
   }
 
  private:
+  void ShowTabs(bool texts) {
+    const QSignalBlocker block(tabs_);
+    if (texts) {
+      while (tabs_->count() > 0) tabs_->removeTab(0);
+      for (vcl::TabSheet* page : pages_.Pages()) tabs_->addTab(Q(page->Caption()));
+    }
+    tabs_->setCurrentIndex(pages_.ActivePageIndex());
+    for (vcl::TabSheet* page : pages_.Pages()) {
+      if (QWidget* w = view_.WidgetOf(*page))
+        w->setVisible(page->Visible() && page == pages_.ActivePage());
+    }
+  }
+
   vcl::PageControl& pages_;
   QTabBar* tabs_;
 };

@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -109,6 +110,22 @@ class WindowView : public ::testing::Test {
   std::unique_ptr<wb::WindowView> view;
 };
 
+void Walk(vcl::Control& c, const std::function<void(vcl::Control&)>& visit) {
+  visit(c);
+  for (vcl::Control* child : c.Children()) Walk(*child, visit);
+}
+
+TEST_F(WindowView, EveryControlHasExactlyOneWidget) {
+  QWidget* window = view->Window();
+  std::vector<std::string> faults;
+  Walk(rig->form, [&](vcl::Control& c) {
+    if (&c == &rig->form) return;
+    const auto found = window->findChildren<QWidget*>(QString::fromStdString(c.Name()));
+    if (found.size() != 1) faults.push_back(c.Name() + " x" + std::to_string(found.size()));
+  });
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 TEST_F(WindowView, WidgetsCarryTheNamesOfTheirModels) {
   QWidget* window = view->Window();
   for (const char* name : {"PageControl1", "RapidEdit", "ToolZSpin", "PocketTreeView",
@@ -181,8 +198,15 @@ TEST_F(WindowView, EveryPageRendered) {
       shoot(inner->Name());
     }
   }
+  // The two column pages once more in a large window, where nothing needs scrolling.
+  view->Window()->resize(1280, 1024);
+  f.PageControl1.SetActivePage(&f.AnalysisPage);
+  f.PageControl2.SetActivePage(&f.ParametersPage);
+  shoot("ParametersPage_large");
+  f.PageControl1.SetActivePage(&f.SetupPage);
+  shoot("SetupPage_large");
   std::cout << "Screenshots of the window's pages: " << out << "\n";
-  EXPECT_EQ(shots, 3 + 6 + 3);
+  EXPECT_EQ(shots, 3 + 6 + 3 + 2);
 }
 
 }  // namespace

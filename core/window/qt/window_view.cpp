@@ -1,8 +1,11 @@
 #include "core/window/qt/window_view.h"
 
 #include <QAction>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
 
 #include "platform/chart/qt/chart_export.h"
 #include "platform/qtview/qt_palette.h"
@@ -63,6 +66,35 @@ class ShapeWidget : public QWidget {
   ShapeControl& model_;
 };
 
+// The pictures of the window's toolbar buttons (the hints say what they do).
+QIcon ButtonIcon(const std::string& name) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::black, 1.2));
+  if (name == "ButtonOptimize") {  // a frame with the picture fitted into it
+    p.drawRect(QRectF(1.5, 1.5, 13, 13));
+    p.setPen(QPen(QColor(0x18, 0x48, 0xC0), 1.6));
+    p.drawLine(QPointF(4, 8), QPointF(12, 8));
+    p.drawLine(QPointF(8, 4), QPointF(8, 12));
+    p.drawLine(QPointF(4, 8), QPointF(6, 6)), p.drawLine(QPointF(4, 8), QPointF(6, 10));
+    p.drawLine(QPointF(12, 8), QPointF(10, 6)), p.drawLine(QPointF(12, 8), QPointF(10, 10));
+  } else if (name == "ButtonBW") {  // half black, half white
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    p.setBrush(Qt::black);
+    p.drawPie(QRectF(1.5, 1.5, 13, 13), 90 * 16, 180 * 16);
+  } else {  // a sheet with an arrow leaving it
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 2.5, 9, 11));
+    p.setPen(QPen(QColor(0x18, 0xA0, 0x30), 1.8));
+    p.drawLine(QPointF(6, 8), QPointF(15, 8));
+    p.drawLine(QPointF(15, 8), QPointF(12, 5)), p.drawLine(QPointF(15, 8), QPointF(12, 11));
+  }
+  return QIcon(pixmap);
+}
+
 }  // namespace
 
 // One of the window's buttons in the toolbar row: a QAction that mirrors a speed button.
@@ -71,6 +103,7 @@ class WindowView::ButtonAction : public vcl::ControlView {
   ButtonAction(vcl::SpeedButton& model, QObject* parent)
       : model_(&model), action_(new QAction(parent)) {
     action_->setObjectName(QString::fromStdString(model.Name()));
+    action_->setIcon(ButtonIcon(model.Name()));
     QObject::connect(action_, &QAction::triggered, action_, [this] {
       if (model_ == nullptr) return;
       model_->UserClick();
@@ -105,6 +138,10 @@ class WindowView::ButtonAction : public vcl::ControlView {
 
 WindowView::WindowView(TForm1& form)
     : form_(form), view_(std::make_unique<qtview::FormView>(form)) {
+  // The window was designed for a small 8-point face; the pages' rows are measured for it.
+  QFont font = Window()->font();
+  font.setPointSize(8);
+  Window()->setFont(font);
   for (ChartHost* host : form_.ChartHosts()) {
     auto* chartView = new chart::ChartView(host->chart);
     chartView->setObjectName(QString::fromStdString(host->chart.Name()));
@@ -136,6 +173,15 @@ void WindowView::BuildToolBar() {
   toolBar_->insertAction(toolBar_->Action(chart::ToolButton::Zoom), buttons_[0]->Action());
   toolBar_->insertAction(toolBar_->Action(chart::ToolButton::Edit), buttons_[1]->Action());
   toolBar_->insertAction(toolBar_->LabelAction(), buttons_[2]->Action());
+  // The row holds sixteen items at the design width: smaller text.
+  QFont font = toolBar_->font();
+  font.setPointSizeF(7.5);
+  toolBar_->setFont(font);
+  for (const auto& b : buttons_) {
+    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(b->Action()))) {
+      button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+  }
   view_->Embed(form_.TeeCommanderPanel, toolBar_);
 }
 
