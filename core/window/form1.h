@@ -83,7 +83,8 @@ class TForm1 : public vcl::Form {
   void AnalysisBottomPanelResize(vcl::Component& sender);
   void LogBottomPanelResize(vcl::Component& sender);
 
-  // A calculation starts or ends: the flag, and the keys that must wait for its end.
+  // A calculation starts or ends: the flag, and the keys that must wait for its end (the
+  // memory timer also keeps the Reload key in step with the flag).
   void SetCalculating(bool running);
 
   // The chart a page shows (nullptr for pages without one).

@@ -287,3 +287,21 @@ TEST(TreeIcons, GlyphTellsTheStrategyAndDotsTellTheStage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dialogs, KeepTheChosenFileAndKeepItOnCancel) {
+  WindowRig rig;
+  wb::FileDialog& dialog = rig.form.SaveLogDialog;
+  rig.ui.ExpectSaveDialog("/tmp/log.txt");
+  EXPECT_TRUE(dialog.Execute(rig.ui));
+  EXPECT_EQ(dialog.request.fileName, "/tmp/log.txt");
+  rig.ui.ExpectSaveDialog(std::nullopt);
+  EXPECT_FALSE(dialog.Execute(rig.ui));
+  EXPECT_EQ(dialog.request.fileName, "/tmp/log.txt");
+  ASSERT_EQ(rig.ui.Dialogs().size(), 2u);
+  EXPECT_TRUE(rig.ui.Dialogs()[0].save);
+  EXPECT_TRUE(rig.ui.Dialogs()[0].request.overwritePrompt);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QToolBar>
 #include <cmath>
 #include <filesystem>
@@ -207,6 +208,22 @@ TEST_F(WindowView, EveryPageRendered) {
   shoot("SetupPage_large");
   std::cout << "Screenshots of the window's pages: " << out << "\n";
   EXPECT_EQ(shots, 3 + 6 + 3 + 2);
+}
+
+// The 39 tree pictures side by side, four times enlarged, to look at.
+TEST_F(WindowView, TreeIconSheet) {
+  const vcl::ImageList& icons = rig->form.ImageList1;
+  QImage sheet(icons.Count() * 72, 72, QImage::Format_ARGB32);
+  sheet.fill(Qt::white);
+  QPainter p(&sheet);
+  for (int i = 0; i < icons.Count(); ++i) {
+    const vcl::Bitmap& b = icons.Image(i);
+    const QImage icon(reinterpret_cast<const uchar*>(b.argb.data()), b.width, b.height,
+                      b.width * 4, QImage::Format_ARGB32);
+    p.drawImage(QRect(i * 72 + 4, 4, 64, 64), icon);
+  }
+  p.end();
+  EXPECT_TRUE(sheet.save(QString::fromStdString((out / "tree_icons.png").string())));
 }
 
 }  // namespace
