@@ -93,18 +93,15 @@ void TForm1::BuildLogPage() {
 void TForm1::BuildAnalysisPage() {
   Dock(AnalysisBottomPanel, AnalysisPage, Align::kBottom, 34);
   Dock(ProgressBar, AnalysisPage, Align::kBottom, 8);
-  ProgressBar.SetTop(AnalysisBottomPanel.Top() - 8);
   ProgressBar.SetHint("Прогресс текущей операции");
   Dock(Panel3, AnalysisPage, Align::kLeft, 190);
   Dock(Splitter1, AnalysisPage, Align::kLeft, 4);
-  Splitter1.SetLeft(190);
   Dock(Panel4, AnalysisPage, Align::kClient);
 
   Dock(PocketCountLabel, Panel3, Align::kTop, 20);
   PocketCountLabel.SetAlignment(vcl::TextAlign::kCenter);
   Dock(VisualizationScrollBox, Panel3, Align::kBottom, 244);
   Dock(Splitter3, Panel3, Align::kBottom, 4);
-  Splitter3.SetTop(VisualizationScrollBox.Top() - 4);
   Dock(PocketTreeView, Panel3, Align::kClient);
   PocketTreeView.SetReadOnly(true);
   PocketTreeView.SetImages(&ImageList1);

@@ -42,7 +42,6 @@ void TForm1::BuildChartPages() {
 
   Dock(Force.host, ForcePage, Align::kBottom, 220);
   Dock(ForceSplitter, ForcePage, Align::kBottom, 4);
-  ForceSplitter.SetTop(Force.host.Top() - 4);
   Dock(EmulationPanel, ForcePage, Align::kClient);
   EmulationPanel.SetColor(vcl::clBlack);
   Dock(EmulationImage, EmulationPanel, Align::kClient);
@@ -61,7 +60,6 @@ void TForm1::BuildChartPages() {
 void TForm1::BuildCncPage() {
   Dock(CNCFilePanel, CNCPage, Align::kRight, 190);
   Dock(CNCFilePanelSplitter, CNCPage, Align::kRight, 4);
-  CNCFilePanelSplitter.SetLeft(CNCFilePanel.Left() - 4);
   Dock(CNCPanel, CNCPage, Align::kBottom, 32);
   CNCPanel.SetColor(vcl::clBlack);
   Dock(CNC.host, CNCPage, Align::kClient);
@@ -74,9 +72,7 @@ void TForm1::BuildCncPage() {
 
   Dock(CNCDriveCombo, CNCFilePanel, Align::kTop, layout::kFieldH);
   Dock(CNCDirectoryList, CNCFilePanel, Align::kTop, 160);
-  CNCDirectoryList.SetTop(layout::kFieldH);
   Dock(CNCSplitter, CNCFilePanel, Align::kTop, 4);
-  CNCSplitter.SetTop(layout::kFieldH + 160);
   Dock(CNCFilterCombo, CNCFilePanel, Align::kBottom, layout::kFieldH);
   Dock(CNCFileList, CNCFilePanel, Align::kClient);
   CNCDriveCombo.SetDirList(&CNCDirectoryList);

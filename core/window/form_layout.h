@@ -3,6 +3,7 @@
 // at a rectangle of its parent, a control docked to a side, and rows of caption, field and
 // unit inside a group.
 
+#include <algorithm>
 #include <string>
 
 #include "platform/vcl/vcl.h"
@@ -22,13 +23,23 @@ inline void Put(vcl::Control& control, vcl::Control& parent, int left, int top, 
   control.SetBounds(left, top, width, height);
 }
 
-// `extent` is the width (left, right) or the height (top, bottom) it keeps.
+// Docks a control to a side of its parent, inside the controls docked to that side before
+// it; `extent` is the width (left, right) or the height (top, bottom) it keeps.
 inline void Dock(vcl::Control& control, vcl::Control& parent, vcl::Align align, int extent = 0) {
+  // Docked controls line up by position: start beyond (inside) those already there.
+  int inner = align == vcl::Align::kBottom || align == vcl::Align::kRight ? 100000 : -100000;
+  for (const vcl::Control* c : parent.Children()) {
+    if (c->GetAlign() != align) continue;
+    if (align == vcl::Align::kTop) inner = std::max(inner, c->Top() + c->Height());
+    if (align == vcl::Align::kBottom) inner = std::min(inner, c->Top() - extent);
+    if (align == vcl::Align::kLeft) inner = std::max(inner, c->Left() + c->Width());
+    if (align == vcl::Align::kRight) inner = std::min(inner, c->Left() - extent);
+  }
   control.SetParent(&parent);
   if (align == vcl::Align::kLeft || align == vcl::Align::kRight) {
-    control.SetBounds(align == vcl::Align::kLeft ? 0 : 10000, 0, extent, 0);
+    control.SetBounds(inner, 0, extent, 0);
   } else if (align == vcl::Align::kTop || align == vcl::Align::kBottom) {
-    control.SetBounds(0, align == vcl::Align::kTop ? 0 : 10000, 0, extent);
+    control.SetBounds(0, inner, 0, extent);
   }
   control.SetAlign(align);
 }

@@ -40,7 +40,6 @@ void RadioPair(vcl::Control& group, vcl::RadioButton& automatic, std::string cap
 void TForm1::BuildParametersPage() {
   Dock(ParametersPanel1, ParametersPage, Align::kLeft, 290);
   Dock(ParametersSplitter, ParametersPage, Align::kLeft, 4);
-  ParametersSplitter.SetLeft(290);
   Dock(ParametersPanel2, ParametersPage, Align::kClient);
   Put(ParametersBevel1, ParametersPanel1, 0, 2, 287, 400);
   Put(ParametersScrollBox1, ParametersPanel1, 4, 4, 278, 390);

@@ -19,7 +19,6 @@ using vcl::Align;
 void TForm1::BuildSetupPage() {
   Dock(SetupPanel1, SetupPage, Align::kLeft, 400);
   Dock(SetupSplitter, SetupPage, Align::kLeft, 4);
-  SetupSplitter.SetLeft(400);
   Dock(SetupPanel2, SetupPage, Align::kClient);
   Put(SetupBevel1, SetupPanel1, 0, 2, 397, 500);
   Put(SetupScrollBox1, SetupPanel1, 4, 4, 388, 490);
