@@ -5,9 +5,9 @@
 
 namespace wb {
 
-using layout::Titled;
 using layout::Dock;
 using layout::Put;
+using layout::Titled;
 using vcl::Align;
 
 TForm1::TForm1(vcl::UiPorts& ports) : vcl::Form("Form1"), ports_(ports) {
@@ -111,8 +111,8 @@ void TForm1::BuildAnalysisPage() {
 
   Dock(TeeCommanderPanel, Panel4, Align::kTop, 30);
   Dock(PageControl2, Panel4, Align::kClient);
-  for (vcl::TabSheet* page : {&GeometryPage, &ParametersPage, &SynapPage, &ForcePage, &FreqPage,
-                              &RatingPage, &CNCPage}) {
+  for (vcl::TabSheet* page :
+       {&GeometryPage, &ParametersPage, &SynapPage, &ForcePage, &FreqPage, &RatingPage, &CNCPage}) {
     PageControl2.AddPage(*page);
   }
   Titled(GeometryPage, "Геометрия");
@@ -170,8 +170,8 @@ void TForm1::BuildVisualizationGroup() {
 void TForm1::BuildAnalysisBottomPanel() {
   AnalysisBottomPanel.SetWidth(800);
   Put(CalcDetailCombo, AnalysisBottomPanel, 4, 6, 134, layout::kFieldH);
-  CalcDetailCombo.SetItems({"Полный расчет", "Расчет траектории", "Сила резания",
-                            "Прогиб инструмента"});
+  CalcDetailCombo.SetItems(
+      {"Полный расчет", "Расчет траектории", "Сила резания", "Прогиб инструмента"});
   CalcDetailCombo.SetItemIndex(0);
   Put(StartCalcPocketKey, AnalysisBottomPanel, 142, 5, 74, 25);
   Titled(StartCalcPocketKey, "Расчитать", "Начать расчет");
@@ -189,7 +189,7 @@ void TForm1::BuildAnalysisBottomPanel() {
   Put(MemLabel, AnalysisBottomPanel, 542, 10, 60, 16);
   Put(ReloadKey, AnalysisBottomPanel, 700, 5, 76, 25);
   Titled(ReloadKey, "Обновить",
-          "Обновить геометрию (загрузить геометрию активной части из Unigraphics)");
+         "Обновить геометрию (загрузить геометрию активной части из Unigraphics)");
 }
 
 void TForm1::BuildAboutPage() {

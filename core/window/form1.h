@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/model/records.h"
 #include "core/charts/time_axis_labels.h"
+#include "core/model/records.h"
 #include "core/model/result_stream.h"
 #include "core/window/window_controls.h"
 #include "platform/chart/arrow_series.h"

@@ -9,9 +9,9 @@
 
 namespace wb {
 
-using layout::Titled;
 using layout::Dock;
 using layout::Put;
+using layout::Titled;
 using vcl::Align;
 namespace colors = chart::colors;
 
@@ -108,8 +108,8 @@ void TForm1::BuildCharts() {
   SpiralSeries1 = NewSeries<chart::PointSeries>(SynapChart, "SpiralSeries1", colors::kYellow);
   SpiralSeries2 = NewSeries<chart::PointSeries>(SynapChart, "SpiralSeries2", colors::kGray);
   SpiralSeries3 = NewSeries<chart::PointSeries>(SynapChart, "SpiralSeries3", colors::kLime);
-  for (chart::PointSeries* s : {ExtremumSeries0a, ExtremumSeries0b, ExtremumSeries1,
-                                ExtremumSeries2a, EngageLineSeries}) {
+  for (chart::PointSeries* s :
+       {ExtremumSeries0a, ExtremumSeries0b, ExtremumSeries1, ExtremumSeries2a, EngageLineSeries}) {
     s->SetPointSize(2);
   }
   ExtremumSeries1->SetPointSize(3);
@@ -138,7 +138,8 @@ void TForm1::BuildCharts() {
   RatingSeries2 = NewSeries<chart::BarSeries>(RatingChart, "RatingSeries2", colors::kGreen);
   RatingChart.BottomAxis().SetInverted(true);
 
-  CNCMillingSeries = NewSeries<chart::Vector3DSeries>(CNCChart, "CNCMillingSeries", colors::kYellow);
+  CNCMillingSeries =
+      NewSeries<chart::Vector3DSeries>(CNCChart, "CNCMillingSeries", colors::kYellow);
   CNCRapidSeries = NewSeries<chart::Vector3DSeries>(CNCChart, "CNCRapidSeries", colors::kWhite);
   CNCMillingSeries->SetActive(false);
   CNCRapidSeries->SetActive(false);
@@ -155,8 +156,7 @@ void TForm1::BuildCharts() {
 }
 
 TimeAxisContext TForm1::TimeContext() const {
-  return {&ForceChart, &FreqChart, SpectrumBandBase, SpectrumPointsPerDecade,
-          SpectrumWindowShift};
+  return {&ForceChart, &FreqChart, SpectrumBandBase, SpectrumPointsPerDecade, SpectrumWindowShift};
 }
 
 void TForm1::StyleChart(chart::Chart& c) {
@@ -197,13 +197,12 @@ void TForm1::StyleChart(chart::Chart& c) {
   } else if (&c == &SynapChart) {
     c.Title().visible = true;
     ExtremumSeries2c->SetActive(false);
-    remember({ContourSeries, ExtremumSeries0a, ExtremumSeries0b, ExtremumSeries1,
-              ExtremumSeries2a, ExtremumSeries2b, ExtremumSeries2c, EngageLineSeries,
-              SpiralSeries1, SpiralSeries2, SpiralSeries3});
+    remember({ContourSeries, ExtremumSeries0a, ExtremumSeries0b, ExtremumSeries1, ExtremumSeries2a,
+              ExtremumSeries2b, ExtremumSeries2c, EngageLineSeries, SpiralSeries1, SpiralSeries2,
+              SpiralSeries3});
   } else if (&c == &NonLinearChart) {
-    c.Title().lines = {
-        "Зависимость выходов клеточной нейросети от расстояния до линии экстремума",
-        "(используется при построении спиральной траектории с нелинейным шагом)"};
+    c.Title().lines = {"Зависимость выходов клеточной нейросети от расстояния до линии экстремума",
+                       "(используется при построении спиральной траектории с нелинейным шагом)"};
     c.LeftAxis().Title().caption = "Выходное значение клетки (лежащей на векторе градиента)";
     c.BottomAxis().Title().caption = "Расстояние от линии экстремума, мм";
     remember({NonLinearSeries});

@@ -14,8 +14,8 @@ void TForm1::FormCreate(vcl::Component& /*sender*/) {
   LayOutPages();
   EmulationPanel.SetColor(vcl::clBlack);
   ToolShape.SetVisible(false);
-  for (chart::Chart* c : {&ForceChart, &FreqChart, &SynapChart, &NonLinearChart,
-                          &PerimeterChart, &RatingChart, &CNCChart}) {
+  for (chart::Chart* c : {&ForceChart, &FreqChart, &SynapChart, &NonLinearChart, &PerimeterChart,
+                          &RatingChart, &CNCChart}) {
     StyleChart(*c);
   }
   MaterialCombo.ClearItems();

@@ -6,13 +6,13 @@
 
 namespace wb {
 
-using layout::Titled;
 using layout::Dock;
 using layout::kFieldH;
 using layout::kGroupTop;
 using layout::kRow;
 using layout::Put;
 using layout::Rows;
+using layout::Titled;
 using vcl::Align;
 
 namespace {
@@ -80,8 +80,8 @@ void TForm1::BuildMachineColumn() {
     vcl::Label& frictUnit;
   };
   const Resonance resonances[] = {
-      {SpindelResonanceGroup, SpindelCheck, "Резонанс шпиндельного узла", Label46,
-       SpindelFreqEdit, SpindelFreqLabel, Label48, SpindelFrictEdit, SpindelFrictLabel},
+      {SpindelResonanceGroup, SpindelCheck, "Резонанс шпиндельного узла", Label46, SpindelFreqEdit,
+       SpindelFreqLabel, Label48, SpindelFrictEdit, SpindelFrictLabel},
       {BlankResonanceGroup, BlankCheck, "Резонанс заготовки", Label49, BlankFreqEdit,
        BlankFreqLabel, Label53, BlankFrictEdit, BlankFrictLabel},
   };
@@ -182,11 +182,12 @@ void TForm1::BuildRecommendationGroup() {
   EngagesTypeRecommendationCombo.SetItems(kEngageItems);
   EngagesTypeRecommendationCombo.SetItemIndex(2);
   Rows engageValues(EngagesRecommendationGroup, engages.Top(), kValue, 56, 24);
-  engageValues.Field(&EngagesAngleRecommendationCaption, "Угол врезания:",
-                     EngagesAngleRecommendationSpin, &EngagesAngleRecommendationUnit, "град.", 50);
-  engageValues.Field(&EngagesSpiralRecommendationCaption, "Диаметр спирали:",
-                     EngagesSpiralRecommendationSpin, &EngagesSpiralRecommendationUnit, "% от D",
-                     50);
+  engageValues.Field(&EngagesAngleRecommendationCaption,
+                     "Угол врезания:", EngagesAngleRecommendationSpin,
+                     &EngagesAngleRecommendationUnit, "град.", 50);
+  engageValues.Field(&EngagesSpiralRecommendationCaption,
+                     "Диаметр спирали:", EngagesSpiralRecommendationSpin,
+                     &EngagesSpiralRecommendationUnit, "% от D", 50);
   EngagesAngleRecommendationSpin.SetRange(0, 90);
   EngagesAngleRecommendationSpin.SetValue(5);
   EngagesSpiralRecommendationSpin.SetRange(1, 100);
@@ -282,8 +283,7 @@ void TForm1::BuildOperationGroup() {
   ReadOnlyEdit(TableFeedEdit);
   close(ToothFeedGroup, 2);
 
-  group(CutDepthGroup, "Глубина резания:", CutDepthAutoRadio, "Рекомендуемая",
-        CutDepthManualRadio);
+  group(CutDepthGroup, "Глубина резания:", CutDepthAutoRadio, "Рекомендуемая", CutDepthManualRadio);
   Rows(CutDepthGroup, kGroupTop, kValue, 64)
       .Field(nullptr, {}, CutDepthSpin, &CutDepthUnit, "% от D", 44);
   Put(ApLabel, CutDepthGroup, kValue, kGroupTop + kRow + layout::kLabelDy, 120, 16);
@@ -321,8 +321,7 @@ void TForm1::BuildOperationGroup() {
   EngagesSpiralSpin.SetValue(90);
   close(EngagesGroup, 3);
 
-  group(FilletsGroup, "Скругления:", FilletsTypeAutoRadio, "Рекомендуемые",
-        FilletsTypeManualRadio);
+  group(FilletsGroup, "Скругления:", FilletsTypeAutoRadio, "Рекомендуемые", FilletsTypeManualRadio);
   Rows fillets(FilletsGroup, kGroupTop, kValue, 120);
   fillets.Field(nullptr, {}, FilletsTypeCombo);
   FilletsTypeCombo.SetItems(kFilletItems);

@@ -21,9 +21,9 @@ void TForm1::WireScaffold() {
   ButtonExport.OnClick.Add([this](vcl::Component& s) { ButtonExportClick(s); });
   PocketTreeView.OnChange.Add([this](vcl::Component& s) { PocketTreeViewChange(s); });
   ReloadKey.OnClick.Add([this](vcl::Component& s) { ReloadKeyClick(s); });
-  for (vcl::CheckBox* check : {&SynapVisualizationCheck, &SynapExtremumVisualizationCheck,
-                               &SynapSpiralVisualizationCheck, &SynapSpiral1Check,
-                               &SynapSpiral2Check, &SynapOffsetCheck, &NonRecalcCheck}) {
+  for (vcl::CheckBox* check :
+       {&SynapVisualizationCheck, &SynapExtremumVisualizationCheck, &SynapSpiralVisualizationCheck,
+        &SynapSpiral1Check, &SynapSpiral2Check, &SynapOffsetCheck, &NonRecalcCheck}) {
     check->OnClick.Add([this](vcl::Component& s) { SynapSpiralCheckClick(s); });
   }
   SynapConnectingVisualizationCheck.OnClick.Add(
@@ -226,10 +226,9 @@ void TForm1::ParametersScrollBox1Resize(vcl::Component& /*sender*/) {
   for (vcl::Control* c : {&ToolMaterialGroup, &BlankGroup, &RecommendationGroup}) {
     c->SetWidth(MachineGroup.Width());
   }
-  FitInside(RecommendationGroup,
-            {&CutSpeedRecommendationGroup, &CutDepthRecommendationGroup, &StepRecommendationGroup,
-             &SafetyDistanceRecommendationGroup, &EngagesRecommendationGroup,
-             &FilletsRecommendationGroup});
+  FitInside(RecommendationGroup, {&CutSpeedRecommendationGroup, &CutDepthRecommendationGroup,
+                                  &StepRecommendationGroup, &SafetyDistanceRecommendationGroup,
+                                  &EngagesRecommendationGroup, &FilletsRecommendationGroup});
 }
 
 void TForm1::ParametersPanel2Resize(vcl::Component& /*sender*/) {

@@ -6,7 +6,6 @@
 
 namespace wb {
 
-using layout::Titled;
 using layout::Dock;
 using layout::kCheckH;
 using layout::kGroupTop;
@@ -14,6 +13,7 @@ using layout::kPad;
 using layout::kRow;
 using layout::Put;
 using layout::Rows;
+using layout::Titled;
 using vcl::Align;
 
 void TForm1::BuildSetupPage() {
@@ -37,18 +37,19 @@ void TForm1::BuildSetupColumn1() {
   Rows accuracy(AccuracyGroup, kGroupTop, 250, 92);
   accuracy.Field(&EpsilonCaption, "Погрешность аппроксимации:", EpsilonEdit, &EpsilonLabel, "мм",
                  40);
-  EpsilonEdit.SetHint(
-      "Значение погрешности при аппроксимации геометрии кармана ломанными линиями");
-  accuracy.Field(&SynapLayer1SizeCaption, "Размер 1-го слоя клеточной нейросети:",
-                 SynapLayer1SizeCombo, &SynapLayer1SizeUnit, "ячеек", 44);
+  EpsilonEdit.SetHint("Значение погрешности при аппроксимации геометрии кармана ломанными линиями");
+  accuracy.Field(&SynapLayer1SizeCaption,
+                 "Размер 1-го слоя клеточной нейросети:", SynapLayer1SizeCombo,
+                 &SynapLayer1SizeUnit, "ячеек", 44);
   SynapLayer1SizeCombo.SetItems({"64 Х 64", "128 Х 128", "256 Х 256", "512 Х 512", "1024 Х 1024",
                                  "2048 Х 2048", "4096 Х 4096"});
   SynapLayer1SizeCombo.SetItemIndex(2);
   SynapLayer1SizeCombo.SetHint(
       "Размер 1-го слоя клеточной нейронной сети, используемой для получения спиральной "
       "траектории. Увеличением этого размера в 2 раза увеличивает время расчета в 16 раз.");
-  accuracy.Field(&SynapLayer2SizeCaption, "Размер 2-го слоя клеточной нейросети:",
-                 SynapLayer2SizeCombo, &SynapLayer2SizeUnit, "ячеек", 44);
+  accuracy.Field(&SynapLayer2SizeCaption,
+                 "Размер 2-го слоя клеточной нейросети:", SynapLayer2SizeCombo,
+                 &SynapLayer2SizeUnit, "ячеек", 44);
   SynapLayer2SizeCombo.SetItems(
       {"256 Х 256", "512 Х 512", "1024 Х 1024", "2048 Х 2048", "4096 Х 4096"});
   SynapLayer2SizeCombo.SetItemIndex(1);
@@ -108,9 +109,9 @@ void TForm1::BuildSetupColumn1() {
   Rows presentation(PresentationGroup, kGroupTop, 190, 150);
   presentation.Line(AnimationCheck, kPad, 380);
   Titled(AnimationCheck, "Сохранять процедуры расчетов в виде анимации",
-          "Сохранять динамику расчетов в виде анимационных клипов");
-  presentation.Field(&AnimationPixelFormatLabel, "Глубина цвета анимации:",
-                     AnimationPixelFormatCombo);
+         "Сохранять динамику расчетов в виде анимационных клипов");
+  presentation.Field(&AnimationPixelFormatLabel,
+                     "Глубина цвета анимации:", AnimationPixelFormatCombo);
   AnimationPixelFormatCombo.SetItems({"Как на экране", "1 бит на пиксел", "4 бита на пиксел",
                                       "8 бит на пиксел", "15 бит на пиксел", "16 бит на пиксел",
                                       "24 бита на пиксел", "32 бита на пиксел"});
@@ -142,7 +143,7 @@ void TForm1::BuildSetupColumn1() {
   presentation.Skip(y - areaTop);
   presentation.Line(ChartFitCheck, kPad, 380);
   Titled(ChartFitCheck, "Утолщать линии графиков",
-          "Делать линии анимации более толстыми для предотвращения искажений при видеосжатии");
+         "Делать линии анимации более толстыми для предотвращения искажений при видеосжатии");
   PresentationGroup.SetHeight(presentation.Top() + 4);
 }
 
@@ -162,8 +163,8 @@ void TForm1::BuildSetupColumn2() {
       "размера уменьшается погрешность вычисления, но увеличивается время расчета.");
   emulation.Line(OverloadProtectionCheck, kPad, 280);
   Titled(OverloadProtectionCheck, "Защита от перегрузок",
-          "Включить режим защиты от перегрузок инструмента и шпинделя путем автоматического "
-          "уменьшения подачи");
+         "Включить режим защиты от перегрузок инструмента и шпинделя путем автоматического "
+         "уменьшения подачи");
   OverloadProtectionCheck.SetChecked(true);
   EmulationGroup.SetHeight(emulation.Top() + 4);
   top += EmulationGroup.Height() + 4;
@@ -184,13 +185,13 @@ void TForm1::BuildSetupColumn2() {
     const char* editHint;
   };
   const Band bands[] = {
-      {MinFreqCaption, "Минимальная частота:", MinFreqRadios, MinFreqAutoRadio,
-       MinFreqManualRadio, MinFreqEdit, MinFreqLabel,
+      {MinFreqCaption, "Минимальная частота:", MinFreqRadios, MinFreqAutoRadio, MinFreqManualRadio,
+       MinFreqEdit, MinFreqLabel,
        "Автоматический выбор нижней граница анализируемой частотной полосы силы резания",
        "Ручной выбор нижней граница анализируемой частотной полосы силы резания",
        "Нижняя граница анализируемой частотной полосы силы резания"},
-      {MaxFreqCaption, "Максимальная частота:", MaxFreqRadios, MaxFreqAutoRadio,
-       MaxFreqManualRadio, MaxFreqEdit, MaxFreqLabel,
+      {MaxFreqCaption, "Максимальная частота:", MaxFreqRadios, MaxFreqAutoRadio, MaxFreqManualRadio,
+       MaxFreqEdit, MaxFreqLabel,
        "Автоматический выбор верхней граница анализируемой частотной полосы силы резания",
        "Ручной выбор верхней граница анализируемой частотной полосы силы резания",
        "Верхняя граница анализируемой частотной полосы силы резания"},
@@ -227,14 +228,13 @@ void TForm1::BuildSetupColumn2() {
   SpectrGammaCaption.SetCaption("Цветовая гамма графика спектра:");
   Rows(SpectrGroup, rows.Top() - 6, kPad + 16, 180).Field(nullptr, {}, SpectrGammaCombo);
   rows.Skip(kRow - 6);
-  SpectrGammaCombo.SetItems({"Цветная неконтрастная", "Цветная контрастная", "Серая",
-                             "Серая негативная", "Радужная"});
+  SpectrGammaCombo.SetItems(
+      {"Цветная неконтрастная", "Цветная контрастная", "Серая", "Серая негативная", "Радужная"});
   SpectrGammaCombo.SetItemIndex(1);
-  SpectrGammaCombo.SetHint(
-      "Цветовая гамма графика изменения спектральной плотности силы резания");
+  SpectrGammaCombo.SetHint("Цветовая гамма графика изменения спектральной плотности силы резания");
   rows.Line(SpectrSmoothCheck, kPad, 280);
   Titled(SpectrSmoothCheck, "Сглаживать график",
-          "Включить режим сглаживания графика изменения спектральной плотности силы резания");
+         "Включить режим сглаживания графика изменения спектральной плотности силы резания");
   SpectrSmoothCheck.SetChecked(true);
   rows.Field(&DynamicWindowWidthCaption, "Ширина окна анализа:", DynamicWindowWidthEdit,
              &DynamicWindowWidthLabel, "сек.", 60);
@@ -246,8 +246,7 @@ void TForm1::BuildSetupColumn2() {
   for (int i = 0; i <= 17; ++i) sizes.push_back(std::to_string(1 << i));
   DynamicWindowSizeCombo.SetItems(std::move(sizes));
   DynamicWindowSizeCombo.SetItemIndex(11);
-  DynamicWindowSizeCombo.SetHint(
-      "Дискретноть скользящего окна анализа динамики процесса резания");
+  DynamicWindowSizeCombo.SetHint("Дискретноть скользящего окна анализа динамики процесса резания");
   rows.Field(&DynamicWindowShiftCaption, "Шаг сдвига окна анализа:", DynamicWindowShiftEdit,
              &DynamicWindowShiftLabel, "сек.", 60);
   DynamicWindowShiftEdit.SetHint(
@@ -256,13 +255,11 @@ void TForm1::BuildSetupColumn2() {
   WindowMethodCaption.SetCaption("Первичная обработка (частотное взвешивание):");
   Rows(SpectrGroup, rows.Top() - 6, kPad + 16, 270).Field(nullptr, {}, WindowMethodCombo);
   rows.Skip(kRow - 6);
-  WindowMethodCombo.SetItems({"нет предварительной обработки",
-                              "трапецидальное косинусное окно (Cosine Tapered)",
-                              "плосковершинное окно (Flat Top)", "окно Блэкмана (Blackman)",
-                              "окно Блэкмана-Херриса (Blackman-Harris)",
-                              "уточненное окно Блэкмана (Exac Blackman)",
-                              "окно Хемминга (Namming)", "окно Хеннинга (Hanning)",
-                              "треугольное окно (Triangle)"});
+  WindowMethodCombo.SetItems(
+      {"нет предварительной обработки", "трапецидальное косинусное окно (Cosine Tapered)",
+       "плосковершинное окно (Flat Top)", "окно Блэкмана (Blackman)",
+       "окно Блэкмана-Херриса (Blackman-Harris)", "уточненное окно Блэкмана (Exac Blackman)",
+       "окно Хемминга (Namming)", "окно Хеннинга (Hanning)", "треугольное окно (Triangle)"});
   WindowMethodCombo.SetItemIndex(0);
   WindowMethodCombo.SetHint("Метод предобработки периодограммы силы резания");
   SpectrGroup.SetHeight(rows.Top() + 6);

@@ -108,7 +108,7 @@ void StrategyGlyph(Canvas& c, int row, std::uint32_t ink) {
     case 5:  // trochoid: a chain of loops
       for (int i = 0; i < 3; ++i) c.Circle(3.5 + 4 * i, 6, 2.5, ink);
       break;
-    case 6:  // network spiral, constant step
+    case 6:    // network spiral, constant step
     case 7: {  // network spiral, growing step
       double a = 0;
       double px = 7.5, py = 6;

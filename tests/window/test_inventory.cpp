@@ -203,8 +203,7 @@ TEST(Inventory, ChartsCarryTheirSeries) {
   EXPECT_EQ(names(f.ForceChart), (std::vector<std::string>{"ForceSeries", "ForceToolLimitSeries",
                                                            "ForceSpindelLimitSeries"}));
   EXPECT_EQ(names(f.RatingChart), (std::vector<std::string>{"RatingSeries1", "RatingSeries2"}));
-  EXPECT_EQ(names(f.CNCChart),
-            (std::vector<std::string>{"CNCMillingSeries", "CNCRapidSeries"}));
+  EXPECT_EQ(names(f.CNCChart), (std::vector<std::string>{"CNCMillingSeries", "CNCRapidSeries"}));
   EXPECT_TRUE(f.ForceSeries->Stairs());
   EXPECT_EQ(f.FreqSeries->PaletteSteps(), 16);
   EXPECT_TRUE(f.RatingChart.BottomAxis().Inverted());
@@ -241,7 +240,8 @@ TEST(Inventory, NoControlCoversAnother) {
       if (c->GetAlign() != vcl::Align::kNone || dynamic_cast<vcl::Bevel*>(c) != nullptr) continue;
       if (c == &f.ToolShape) continue;  // drawn over the emulation picture on purpose
       for (vcl::Control* other : placed) {
-        if (overlap(c->Bounds(), other->Bounds())) faults.push_back(c->Name() + "/" + other->Name());
+        if (overlap(c->Bounds(), other->Bounds()))
+          faults.push_back(c->Name() + "/" + other->Name());
       }
       placed.push_back(c);
       if (dynamic_cast<vcl::GroupBox*>(&parent) != nullptr &&

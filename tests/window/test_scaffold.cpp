@@ -324,7 +324,10 @@ TEST_F(Scaffold, PanelsPlaceTheirBevelAndScrollBox) {
     vcl::Rect bevelBounds, boxBounds;
   };
   const Case cases[] = {
-      {&f.ParametersPanel1, &f.ParametersBevel1, &f.ParametersScrollBox1, {0, 2, 397, 496},
+      {&f.ParametersPanel1,
+       &f.ParametersBevel1,
+       &f.ParametersScrollBox1,
+       {0, 2, 397, 496},
        {4, 4, 388, 490}},
       {&f.SetupPanel1, &f.SetupBevel1, &f.SetupScrollBox1, {0, 2, 397, 496}, {4, 4, 388, 490}},
       {&f.SetupPanel2, &f.SetupBevel2, &f.SetupScrollBox2, {2, 2, 398, 496}, {6, 4, 389, 490}},
@@ -386,8 +389,7 @@ TEST_F(Scaffold, InnerGroupsKeepTheirMarginsInsideTheirColumn) {
   f.ParametersScrollBox1.SetBounds(4, 4, 400, 300);
   EXPECT_EQ(f.SpindelResonanceGroup.Width(), 392);
   EXPECT_EQ(f.BlankGroup.Width(), 400);
-  EXPECT_EQ(f.FilletsRecommendationGroup.Width(),
-            400 - f.FilletsRecommendationGroup.Left() - 4);
+  EXPECT_EQ(f.FilletsRecommendationGroup.Width(), 400 - f.FilletsRecommendationGroup.Left() - 4);
   f.ParametersScrollBox2.SetBounds(4, 4, 500, 300);
   EXPECT_EQ(f.OperationGroup.Width(), 500);
   EXPECT_EQ(f.EngagesGroup.Width(), 500 - f.EngagesGroup.Left() - 4);
@@ -418,7 +420,8 @@ TEST_F(Scaffold, MemoryLabelShowsOwnUseAndTheSystemsFreeShare) {
 
 TEST_F(Scaffold, MemoryLabelReportsAFailedStatusAtEveryTick) {
   for (const std::optional<vcl::MemoryStatus>& status :
-       {std::optional<vcl::MemoryStatus>{}, std::optional<vcl::MemoryStatus>{vcl::MemoryStatus{}}}) {
+       {std::optional<vcl::MemoryStatus>{},
+        std::optional<vcl::MemoryStatus>{vcl::MemoryStatus{}}}) {
     rig.memory.SetSystemMemory(status);
     f.MemLabel.SetCaption("old");
     f.UpdateMemoryLabel();

@@ -66,9 +66,10 @@ void FillSamples(wb::TForm1& f) {
   all.SetImageIndex(1);
   vcl::TreeNode& pocket = f.PocketTreeView.AddChild(nullptr, "1 карман:");
   pocket.SetImageIndex(2);
-  const char* strategies[] = {"Зиг", "Зиг-Заг", "Смещение наружу", "Смещение внутрь", "Петля",
-                              "Трохоида", "Нейроспираль с лин. шагом",
-                              "Нейроспираль с нел. шагом", "Нейроcмещение"};
+  const char* strategies[] = {
+      "Зиг",          "Зиг-Заг",  "Смещение наружу",           "Смещение внутрь",
+      "Петля",        "Трохоида", "Нейроспираль с лин. шагом", "Нейроспираль с нел. шагом",
+      "Нейроcмещение"};
   for (int r = 0; r < 9; ++r) {
     f.PocketTreeView.AddChild(&pocket, strategies[r]).SetImageIndex(10 + 3 * r + 1 + r % 3);
   }
@@ -129,9 +130,9 @@ TEST_F(WindowView, EveryControlHasExactlyOneWidget) {
 
 TEST_F(WindowView, WidgetsCarryTheNamesOfTheirModels) {
   QWidget* window = view->Window();
-  for (const char* name : {"PageControl1", "RapidEdit", "ToolZSpin", "PocketTreeView",
-                           "MemLabel", "CNCFileList", "GeometryChart", "SynapChart",
-                           "TeeCommander", "VisualizationGroup"}) {
+  for (const char* name :
+       {"PageControl1", "RapidEdit", "ToolZSpin", "PocketTreeView", "MemLabel", "CNCFileList",
+        "GeometryChart", "SynapChart", "TeeCommander", "VisualizationGroup"}) {
     EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
   }
   EXPECT_EQ(window->size(), QSize(800, 576));
@@ -218,8 +219,8 @@ TEST_F(WindowView, TreeIconSheet) {
   QPainter p(&sheet);
   for (int i = 0; i < icons.Count(); ++i) {
     const vcl::Bitmap& b = icons.Image(i);
-    const QImage icon(reinterpret_cast<const uchar*>(b.argb.data()), b.width, b.height,
-                      b.width * 4, QImage::Format_ARGB32);
+    const QImage icon(reinterpret_cast<const uchar*>(b.argb.data()), b.width, b.height, b.width * 4,
+                      QImage::Format_ARGB32);
     p.drawImage(QRect(i * 72 + 4, 4, 64, 64), icon);
   }
   p.end();

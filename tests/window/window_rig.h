@@ -7,9 +7,9 @@
 struct WindowRig {
   explicit WindowRig(bool styled = true) {
     if (!styled) return;
-    for (chart::Chart* c : {&form.GeometryChart, &form.ForceChart, &form.FreqChart,
-                            &form.SynapChart, &form.NonLinearChart, &form.PerimeterChart,
-                            &form.RatingChart, &form.CNCChart}) {
+    for (chart::Chart* c :
+         {&form.GeometryChart, &form.ForceChart, &form.FreqChart, &form.SynapChart,
+          &form.NonLinearChart, &form.PerimeterChart, &form.RatingChart, &form.CNCChart}) {
       form.StyleChart(*c);
     }
   }
