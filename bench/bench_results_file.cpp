@@ -109,6 +109,7 @@ void BM_Save(benchmark::State& state) {
 }
 
 void BM_Load(benchmark::State& state) {
+  std::uint64_t plain = 0;
   for (auto _ : state) {
     wb::ResultsDocument loaded;
     const auto start = std::chrono::steady_clock::now();
@@ -116,11 +117,12 @@ void BM_Load(benchmark::State& state) {
     const double seconds = Seconds(start);
     if (result.Outcome.Code != wb::ResultsFileCode::kOk) state.SkipWithError("load failed");
     Best().loadSeconds = std::min(Best().loadSeconds, seconds);
-    state.SetBytesProcessed(static_cast<std::int64_t>(result.PlainRead) * state.iterations());
+    plain = result.PlainRead;
     state.PauseTiming();
     loaded.Nodes.clear();
     state.ResumeTiming();
   }
+  state.SetBytesProcessed(static_cast<std::int64_t>(plain) * state.iterations());
 }
 
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace wb {
@@ -12,6 +13,24 @@ namespace wb {
 namespace {
 constexpr std::size_t kNoBlock = std::numeric_limits<std::size_t>::max();
 constexpr std::int64_t kLargestPlainReset = 256;
+
+// One deflater and one inflater per thread, reset for every block: a fresh zlib state per
+// block (compress2, uncompress) maps and faults in its window and hash tables each time, which
+// costs ten times the packing itself. Reset streams give the same bytes as fresh ones.
+struct Deflater {
+  z_stream z{};
+  Deflater() {
+    if (deflateInit(&z, 1) != Z_OK) throw std::bad_alloc();
+  }
+  ~Deflater() { deflateEnd(&z); }
+};
+struct Inflater {
+  z_stream z{};
+  Inflater() {
+    if (inflateInit(&z) != Z_OK) throw std::bad_alloc();
+  }
+  ~Inflater() { inflateEnd(&z); }
+};
 
 std::size_t BlockCount(std::int64_t size) {
   return static_cast<std::size_t>((size + ResultStream::kBlockSize - 1) / ResultStream::kBlockSize);
@@ -38,8 +57,14 @@ std::size_t ResultStream::BlockLength(std::size_t block) const {
 void ResultStream::InflateBlock(std::size_t block, std::span<std::uint8_t> dst) const {
   if (block >= compressed_->blocks.size() || compressed_->blocks[block].empty()) return;
   const auto& src = compressed_->blocks[block];
-  uLongf length = dst.size();
-  if (uncompress(dst.data(), &length, src.data(), src.size()) != Z_OK) {
+  thread_local Inflater inflater;
+  z_stream& z = inflater.z;
+  inflateReset(&z);
+  z.next_in = const_cast<Bytef*>(src.data());
+  z.avail_in = static_cast<uInt>(src.size());
+  z.next_out = dst.data();
+  z.avail_out = static_cast<uInt>(dst.size());
+  if (inflate(&z, Z_FINISH) != Z_STREAM_END) {
     throw std::runtime_error("result stream: a compressed block does not inflate");
   }
 }
@@ -50,12 +75,18 @@ void ResultStream::FlushOpenBlock() {
   const std::size_t length = BlockLength(c.openIndex);
   if (c.blocks.size() <= c.openIndex) c.blocks.resize(c.openIndex + 1);
   auto& out = c.blocks[c.openIndex];
-  uLongf packed = compressBound(length);
-  out.resize(packed);
-  if (compress2(out.data(), &packed, c.open.data(), length, 1) != Z_OK) {
+  thread_local Deflater deflater;
+  z_stream& z = deflater.z;
+  deflateReset(&z);
+  out.resize(deflateBound(&z, length));
+  z.next_in = c.open.data();
+  z.avail_in = static_cast<uInt>(length);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
     throw std::runtime_error("result stream: deflate failed");
   }
-  out.resize(packed);
+  out.resize(out.size() - z.avail_out);
   out.shrink_to_fit();
   c.dirty = false;
 }

@@ -2,12 +2,40 @@
 
 #include "core/model/result_stream.h"
 #include "core/pockets/result_invalidation.h"
+#include "core/services/shared_services.h"
 
 namespace wb {
 namespace {
 constexpr chart::Color kContourColor = chart::colors::kWhite;
 constexpr std::int64_t kContourColorTag = 0xFFFFFF;  // the colour, for the black-and-white switch
 }  // namespace
+
+RecommendedDefaultsInput ReadRecommendations(const RecommendationControls& c) {
+  RecommendedDefaultsInput in;
+  in.CutSpeed = StrToFloatLoose(c.CutSpeedRecommendationEdit.Text());
+  in.CutDepth = c.CutDepthRecommendationSpin.Value();
+  in.MaterialIndex = c.MaterialCombo.ItemIndex();
+  in.CutStepAuto = c.CutStepRecommendationAutoRadio.Checked();
+  in.CutStep = c.CutStepRecommendationSpin.Value();
+  in.Limits.LimitStress = StrToFloatLoose(c.ToolMaterialLimitStressEdit.Text());
+  in.Limits.SpindlePower = StrToFloatLoose(c.SpindelPowerEdit.Text());
+  in.Limits.SpindleEfficiency = c.SpindelEfficiencySpin.Value();
+  in.SafetyDistance = StrToFloatLoose(c.SafetyDistanceRecommendationEdit.Text());
+  in.EngagesType = c.EngagesTypeRecommendationCombo.ItemIndex();
+  in.EngagesAngle = c.EngagesAngleRecommendationSpin.Value();
+  in.EngagesSpiral = c.EngagesSpiralRecommendationSpin.Value();
+  in.FilletsType = c.FilletsTypeRecommendationCombo.ItemIndex();
+  in.FilletsRadius = StrToFloatLoose(c.FilletsRadiusRecommendationEdit.Text());
+  in.Rapid = StrToFloatLoose(c.RapidEdit.Text());
+  in.SpindelResonance = c.SpindelCheck.Checked();
+  in.SpindelFreq = StrToFloatLoose(c.SpindelFreqEdit.Text());
+  in.SpindelFrict = StrToFloatLoose(c.SpindelFrictEdit.Text());
+  in.BlankResonance = c.BlankCheck.Checked();
+  in.BlankFreq = StrToFloatLoose(c.BlankFreqEdit.Text());
+  in.BlankFrict = StrToFloatLoose(c.BlankFrictEdit.Text());
+  in.ToolMaterialYoung = StrToFloatLoose(c.ToolMaterialYoungEdit.Text());
+  return in;
+}
 
 PocketTree::PocketTree(PocketTreeBinding binding) : b_(std::move(binding)) {}
 

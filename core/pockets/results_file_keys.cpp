@@ -31,7 +31,19 @@ int Percent(std::uint64_t done, std::uint64_t total) {
 
 }  // namespace
 
-ResultsFileKeys::ResultsFileKeys(ResultsFileKeysBinding binding) : b_(std::move(binding)) {}
+ResultsFileKeys::ResultsFileKeys(ResultsFileKeysBinding binding) : b_(std::move(binding)) {
+  saveHandler_ = b_.SaveKey.OnClick.Add([this](vcl::Component& sender) { SaveKeyClick(sender); });
+  loadHandler_ = b_.LoadKey.OnClick.Add([this](vcl::Component& sender) { LoadKeyClick(sender); });
+  if (b_.ConfirmDiscardResultsSlot != nullptr) {
+    *b_.ConfirmDiscardResultsSlot = [this] { return ConfirmDiscardResults(); };
+  }
+}
+
+ResultsFileKeys::~ResultsFileKeys() {
+  b_.SaveKey.OnClick.Remove(saveHandler_);
+  b_.LoadKey.OnClick.Remove(loadHandler_);
+  if (b_.ConfirmDiscardResultsSlot != nullptr) *b_.ConfirmDiscardResultsSlot = nullptr;
+}
 
 void ResultsFileKeys::SetKeysEnabled(bool on) {
   for (vcl::Control* key : {&b_.StartCalcPocketKey, &b_.CalcDetailCombo, &b_.SaveKey, &b_.LoadKey,

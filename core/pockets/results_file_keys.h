@@ -45,11 +45,17 @@ struct ResultsFileKeysBinding {
   TPocketData& ShownPocketCopy;
   // Shows the analysis and geometry pages with the first node.
   std::function<void()> GoToAnalysisPage;
+  // The window's slot for the unsaved-results guard (Reload asks it); filled when given.
+  std::function<bool()>* ConfirmDiscardResultsSlot = nullptr;
 };
 
 class ResultsFileKeys {
  public:
+  // Hooks the Save and Load keys' clicks and the window's guard slot.
   explicit ResultsFileKeys(ResultsFileKeysBinding binding);
+  ~ResultsFileKeys();
+  ResultsFileKeys(const ResultsFileKeys&) = delete;
+  ResultsFileKeys& operator=(const ResultsFileKeys&) = delete;
 
   void SaveKeyClick(vcl::Component& sender);
   void LoadKeyClick(vcl::Component& sender);
@@ -69,6 +75,8 @@ class ResultsFileKeys {
   std::uint32_t HighestStage() const;
 
   ResultsFileKeysBinding b_;
+  int saveHandler_ = 0;
+  int loadHandler_ = 0;
 };
 
 }  // namespace wb

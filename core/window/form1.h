@@ -16,6 +16,10 @@
 #include "core/charts/time_axis_labels.h"
 #include "core/model/records.h"
 #include "core/model/result_stream.h"
+#include "core/pockets/pocket_tree.h"
+#include "core/pockets/results_file_keys.h"
+#include "core/services/event_log.h"
+#include "core/services/shared_services.h"
 #include "core/window/window_controls.h"
 #include "platform/chart/arrow_series.h"
 #include "platform/chart/bar_series.h"
@@ -600,6 +604,33 @@ class TForm1 : public vcl::Form {
   TimeAxisContext TimeContext() const;
 
   vcl::UiPorts& ports_;
+
+ public:
+  // ---- Classes of the areas; after the controls and the ports they bind ----------------------
+  SharedServices Services{NoSoundCheck, ProgressBar, PauseKey, ports_.beep, ports_.pump};
+  EventLog Log{LogMemo, Services, ports_.boxes, ports_.files, ports_.cursor, ports_.clock};
+  PocketTree Pockets{PocketTreeBinding{
+      PocketTreeView, GeometryChart, PathSeries, PocketCountLabel, IdentToolCheck, ChartFitCheck,
+      UnitsFactor, ResultsSaved, ShownPocket, ShownNode,
+      [this] {
+        return ReadRecommendations(
+            {CutSpeedRecommendationEdit, CutDepthRecommendationSpin, MaterialCombo,
+             CutStepRecommendationAutoRadio, CutStepRecommendationSpin,
+             SafetyDistanceRecommendationEdit, EngagesTypeRecommendationCombo,
+             EngagesAngleRecommendationSpin, EngagesSpiralRecommendationSpin,
+             FilletsTypeRecommendationCombo, FilletsRadiusRecommendationEdit, RapidEdit,
+             SpindelCheck, SpindelFreqEdit, SpindelFrictEdit, BlankCheck, BlankFreqEdit,
+             BlankFrictEdit, ToolMaterialYoungEdit, ToolMaterialLimitStressEdit,
+             SpindelPowerEdit, SpindelEfficiencySpin});
+      },
+      {}, [this] { ports_.pump.ProcessEvents(); }, &Calculating,
+      [this](std::string_view line) { Log.AppendLogLine(line); }}};
+  ResultsFileKeys ResultsFile{ResultsFileKeysBinding{
+      *this, Pockets, Services, Log, ports_.boxes, ports_.files, ports_.cursor, ports_.pump,
+      StartCalcPocketKey, CalcDetailCombo, SaveKey, LoadKey, CNCExportKey, ReloadKey,
+      StopCalcPocketKey, ProgressBar, MaxFeedAccelerationEdit, SpindelPowerEdit,
+      SpindelEfficiencySpin, SafetyDistanceRecommendationEdit, IdentToolCheck, ResultsSaved,
+      Calculating, ShownPocketCopy, {}, &ConfirmDiscardResults}};
 };
 
 }  // namespace wb
