@@ -1,6 +1,7 @@
 // Results file: saving and loading about 200 MB of plain content (three pockets, nine
 // computed operations each, with tool paths, force samples and emulation pictures).
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,8 @@ constexpr std::int64_t kPictureBytes = 400'000;
 struct Figures {
   double saveSeconds = 1e300;
   double loadSeconds = 1e300;
+  double deflateSeconds = 1e300;  // zlib alone on the same plain bytes, for reference
+  double inflateSeconds = 1e300;
   std::uint64_t plainBytes = 0;
   std::uint64_t fileBytes = 0;
 };
@@ -125,8 +128,28 @@ void BM_Load(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(plain) * state.iterations());
 }
 
+// zlib alone on the same plain content: what the file costs beyond packing it.
+void BM_ZlibReference(benchmark::State& state) {
+  wb::VectorPlainOut plain;
+  wb::WriteResultsContent(plain, Document().SettingsBlock, Document().Saved());
+  const auto& bytes = plain.Bytes();
+  std::vector<std::uint8_t> packed(compressBound(bytes.size()));
+  std::vector<std::uint8_t> unpacked(bytes.size());
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    uLongf packedSize = packed.size();
+    compress2(packed.data(), &packedSize, bytes.data(), bytes.size(), 1);
+    Best().deflateSeconds = std::min(Best().deflateSeconds, Seconds(start));
+    start = std::chrono::steady_clock::now();
+    uLongf unpackedSize = unpacked.size();
+    uncompress(unpacked.data(), &unpackedSize, packed.data(), packedSize);
+    Best().inflateSeconds = std::min(Best().inflateSeconds, Seconds(start));
+  }
+}
+
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZlibReference)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -141,6 +164,8 @@ int main(int argc, char** argv) {
               100.0 * static_cast<double>(f.fileBytes) / static_cast<double>(f.plainBytes));
   std::printf("  save  %8.1f MB/s of plain content\n", mb / f.saveSeconds);
   std::printf("  load  %8.1f MB/s of plain content\n", mb / f.loadSeconds);
+  std::printf("  zlib alone on the same bytes (level 1): deflate %.1f MB/s, inflate %.1f MB/s\n",
+              mb / f.deflateSeconds, mb / f.inflateSeconds);
   std::filesystem::remove(BenchFile());
   return 0;
 }
