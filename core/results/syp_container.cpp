@@ -1,6 +1,7 @@
 #include "core/results/syp_container.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -84,6 +85,9 @@ std::unique_ptr<SypWriter> SypWriter::Create(const std::filesystem::path& target
     if (state->fd < 0 && errno != EEXIST) break;
   }
   if (state->fd < 0) return nullptr;
+  // A file that is replaced keeps its permissions.
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0) ::fchmod(state->fd, existing.st_mode & 07777);
   std::unique_ptr<SypWriter> writer(new SypWriter(std::move(state)));
   State& s = *writer->s_;
   const auto header = MakeHeader(level, 0);

@@ -231,6 +231,19 @@ TEST(ResultsFile, FailedSaveLeavesTheExistingFileAsItWas) {
             1);
 }
 
+TEST(ResultsFile, ReplacedFileKeepsItsPermissions) {
+  const auto dir = ScratchDir("permissions");
+  const ResultsDocument doc = OnePocket(0);
+  ASSERT_EQ(WriteResultsFile(dir / "a.syp", doc.SettingsBlock, doc.Saved()).Code,
+            ResultsFileCode::kOk);
+  namespace fs = std::filesystem;
+  fs::permissions(dir / "a.syp", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(WriteResultsFile(dir / "a.syp", doc.SettingsBlock, doc.Saved()).Code,
+            ResultsFileCode::kOk);
+  EXPECT_EQ(fs::status(dir / "a.syp").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST(ResultsFile, FolderThatCannotTakeTheFileIsNotCreated) {
   const ResultsDocument doc = OnePocket(0);
   const auto result = WriteResultsFile(ScratchDir("nofolder") / "missing" / "a.syp",

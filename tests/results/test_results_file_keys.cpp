@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/pockets/results_file_keys.h"
 #include "core/pockets/tree_results.h"
 #include "core/results/syp_container.h"
@@ -228,6 +230,22 @@ TEST(ResultsFileKeysTest, ErrorsOfSaveAndLoad) {
   EXPECT_EQ(rig.tree.TopCount(), 1);  // stopped before the tree was emptied
   EXPECT_TRUE(rig.saveKey.Enabled());
   EXPECT_EQ(rig.ui.CurrentCursor(), vcl::Cursor::kDefault);
+  EXPECT_TRUE(rig.ui.AllExpectationsUsed());
+}
+
+TEST(ResultsFileKeysTest, InvalidSetupValueComesBackAsAnInvalidEdit) {
+  const auto file = testing::ScratchDir("keys_nan") / "nan.syp";
+  WindowRig rig;
+  rig.ThreeComputedPockets();
+  rig.maxFeedAcceleration.SetText("abc");  // saved as NaN
+  rig.ui.ExpectSaveDialog(file.string());
+  rig.ui.ExpectBox(ModalResult::kOk);
+  rig.keys.SaveKeyClick(rig.saveKey);
+  rig.maxFeedAcceleration.SetText("1");
+  rig.keys.LoadResultsFile(file.string());
+  EXPECT_TRUE(std::isnan(StrToFloatLoose(rig.maxFeedAcceleration.Text())));
+  EXPECT_EQ(rig.spindelPower.Text(), "11");
+  EXPECT_EQ(rig.tree.TopCount(), 4);
   EXPECT_TRUE(rig.ui.AllExpectationsUsed());
 }
 
