@@ -85,6 +85,18 @@ std::string Text(std::string_view pattern, std::initializer_list<text::FormatArg
   return text::FormatArgs(pattern, std::span(args.begin(), args.size()));
 }
 
+// Each change of the 100 x 60 rectangle fails the set-up with its message.
+void ExpectEachFails(const std::vector<CheckCase>& cases) {
+  for (const CheckCase& c : cases) {
+    NeuralInput input = RectangleInput(100, 60);
+    c.change(input);
+    NeuralDerived d;
+    std::string error;
+    EXPECT_FALSE(DeriveNeuralValues(input, d, error)) << c.name;
+    EXPECT_EQ(error, c.expected) << c.name;
+  }
+}
+
 TEST(NeuralSetup, ChecksFailInTheirOrderWithTheirMessages) {
   namespace t = neural_text;
   const std::vector<CheckCase> cases = {
@@ -172,14 +184,7 @@ TEST(NeuralSetup, ChecksFailInTheirOrderWithTheirMessages) {
        Text(t::kLayer2TooSmall,
             {10.0, std::int64_t(1), std::int64_t(1024), std::int64_t(1024)})},
   };
-  for (const CheckCase& c : cases) {
-    NeuralInput input = RectangleInput(100, 60);
-    c.change(input);
-    NeuralDerived d;
-    std::string error;
-    EXPECT_FALSE(DeriveNeuralValues(input, d, error)) << c.name;
-    EXPECT_EQ(error, c.expected) << c.name;
-  }
+  ExpectEachFails(cases);
 }
 
 // Tools no layer can hold: refused with a message before any size is converted or any
@@ -206,14 +211,7 @@ TEST(NeuralSetup, ToolsTooLargeOrTooSmallForEveryLayer) {
        Text(t::kToolTooSmall, {10.0})},
       {"huge epsilon", [](NeuralInput& i) { i.Epsilon = 1e100; }, Text(t::kToolTooSmall, {10.0})},
   };
-  for (const CheckCase& c : cases) {
-    NeuralInput input = RectangleInput(100, 60);
-    c.change(input);
-    NeuralDerived d;
-    std::string error;
-    EXPECT_FALSE(DeriveNeuralValues(input, d, error)) << c.name;
-    EXPECT_EQ(error, c.expected) << c.name;
-  }
+  ExpectEachFails(cases);
   // Just narrower than the layer passes the set-up; the trace then finds it too large.
   NeuralInput input = RectangleInput(100, 60);
   input.Pocket.ToolD = 64;
