@@ -1,0 +1,259 @@
+#include "platform/ini/ini_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/text/format.h"
+
+namespace ini {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// "[name]" gives name.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = Trim(line);
+  if (line.size() < 2 || line.front() != '[') return std::nullopt;
+  const std::size_t close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(1, close - 1));
+}
+
+bool IsBlank(std::string_view line) { return Trim(line).empty(); }
+
+// The file the name stands for: a symbolic link is followed, so that saving replaces the
+// file it points to and keeps the link.
+std::string TargetPath(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = realpath(path.c_str(), nullptr)) {
+      std::string target(real);
+      std::free(real);
+      return target;
+    }
+  }
+  return path;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::pair<std::string_view, std::string_view>> SplitKeyLine(std::string_view line) {
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#' ||
+      trimmed.front() == '[') {
+    return std::nullopt;
+  }
+  const std::size_t eq = trimmed.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return std::pair{Trim(trimmed.substr(0, eq)), Trim(trimmed.substr(eq + 1))};
+}
+
+IniStore::IniStore(std::string path) : path_(std::move(path)) {}
+
+bool IniStore::Load() {
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) {
+    SetText({});
+    struct stat st {};
+    return stat(path_.c_str(), &st) != 0;  // missing is fine, present but unreadable is not
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) {
+    SetText({});
+    return false;
+  }
+  SetText(content.str());
+  return true;
+}
+
+void IniStore::SetText(std::string_view text) {
+  lines_.clear();
+  bom_ = text.starts_with(kBom);
+  if (bom_) text.remove_prefix(kBom.size());
+  const std::size_t firstBreak = text.find('\n');
+  crlf_ = firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r';
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines_.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+std::string IniStore::Text() const {
+  std::string out;
+  if (bom_) out.append(kBom);
+  const std::string_view eol = crlf_ ? "\r\n" : "\n";
+  for (const std::string& line : lines_) {
+    out.append(line);
+    out.append(eol);
+  }
+  return out;
+}
+
+std::optional<int> IniStore::FindSection(std::string_view section) const {
+  for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
+    const auto name = SectionName(lines_[i]);
+    if (name && SameName(*name, section)) return i;
+  }
+  return std::nullopt;
+}
+
+int IniStore::SectionEnd(int header) const {
+  int i = header + 1;
+  while (i < static_cast<int>(lines_.size()) && !SectionName(lines_[i])) ++i;
+  return i;
+}
+
+std::optional<int> IniStore::FindKey(int header, std::string_view key) const {
+  const int end = SectionEnd(header);
+  for (int i = header + 1; i < end; ++i) {
+    const auto kv = SplitKeyLine(lines_[i]);
+    if (kv && SameName(kv->first, key)) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> IniStore::Find(std::string_view section, std::string_view key) const {
+  const auto header = FindSection(section);
+  if (!header) return std::nullopt;
+  const auto line = FindKey(*header, key);
+  if (!line) return std::nullopt;
+  return std::string(SplitKeyLine(lines_[*line])->second);
+}
+
+std::string IniStore::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) const {
+  auto value = Find(section, key);
+  return value ? *value : std::string(defaultValue);
+}
+
+int IniStore::ReadInteger(std::string_view section, std::string_view key,
+                          int defaultValue) const {
+  const auto value = Find(section, key);
+  if (!value || value->empty()) return defaultValue;
+  std::string_view digits = *value;
+  if (digits.front() == '+') digits.remove_prefix(1);
+  int result = 0;
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
+  if (ec != std::errc() || ptr != digits.data() + digits.size()) return defaultValue;
+  return result;
+}
+
+bool IniStore::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
+  return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+double IniStore::ReadFloat(std::string_view section, std::string_view key,
+                           double defaultValue) const {
+  const auto value = Find(section, key);
+  if (!value) return defaultValue;
+  const char own = text::UiLocale::DecimalSeparator();
+  if (auto number = text::ParseFloat(*value, own)) return *number;
+  // A file written under the other separator keeps its values.
+  const char other = own == ',' ? '.' : ',';
+  if (auto number = text::ParseFloat(*value, other)) return *number;
+  return defaultValue;
+}
+
+void IniStore::WriteString(std::string_view section, std::string_view key,
+                           std::string_view value) {
+  std::string line = std::string(key) + "=" + std::string(value);
+  auto header = FindSection(section);
+  if (!header) {
+    if (!lines_.empty() && !IsBlank(lines_.back())) lines_.emplace_back();
+    lines_.push_back("[" + std::string(section) + "]");
+    lines_.push_back(std::move(line));
+    return;
+  }
+  if (const auto existing = FindKey(*header, key)) {
+    // Keeps the spelling of the key as the file has it.
+    const std::string oldKey(SplitKeyLine(lines_[*existing])->first);
+    lines_[*existing] = oldKey + "=" + std::string(value);
+    return;
+  }
+  // After the section's last line that is not blank, so a blank line before the next
+  // section stays between them.
+  int at = SectionEnd(*header);
+  while (at - 1 > *header && IsBlank(lines_[at - 1])) --at;
+  lines_.insert(lines_.begin() + at, std::move(line));
+}
+
+void IniStore::WriteInteger(std::string_view section, std::string_view key, int value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void IniStore::WriteBool(std::string_view section, std::string_view key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+void IniStore::WriteFloat(std::string_view section, std::string_view key, double value) {
+  WriteString(section, key, text::FloatToStr(value));
+}
+
+std::optional<std::string> IniStore::Save() const {
+  const std::string failure = "Unable to write to " + path_;
+  const std::string target = TargetPath(path_);
+  mode_t mode = 0666;  // a new file gets what the umask leaves
+  struct stat st {};
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (exists) mode = st.st_mode & 07777;
+
+  static int counter = 0;
+  const std::string temp =
+      target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return failure;
+  bool ok = WriteAll(fd, Text());
+  if (ok && exists) ok = ::fchmod(fd, mode) == 0;
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return failure;
+  }
+  return std::nullopt;
+}
+
+}  // namespace ini
