@@ -31,6 +31,10 @@
 #include "platform/chart/xy_series.h"
 #include "platform/vcl/vcl.h"
 
+namespace ini {
+class IniStore;
+}
+
 namespace wb {
 
 // The chart pack's export dialog (picture and data); the Qt view supplies it.
@@ -116,6 +120,7 @@ class TForm1 : public vcl::Form {
   bool FillingParameters = false;
   TPocketData ShownPocketCopy{};
   std::unique_ptr<ResultStream> CncProgramStream;
+  std::shared_ptr<ini::IniStore> IniFile;  // the settings file, open from creation to destruction
 
   bool CutSpeedRecommendationAuto = true;
   double CutSpeedRecommendation = 100;

@@ -1,9 +1,10 @@
-// Creation and destruction of the window. Until the settings file is read and written here,
-// this does the rest of the set-up only: chart styling, the first layout, the toolbar binding
-// and the keys' first states.
+// Creation and destruction of the window: the rest of the set-up, and the settings file read
+// into the controls and written back from them.
 
 #include "core/model/tables.h"
 #include "core/window/form1.h"
+#include "core/window/settings_binding.h"
+#include "platform/ini/ini_store.h"
 
 namespace wb {
 
@@ -28,6 +29,12 @@ void TForm1::FormCreate(vcl::Component& /*sender*/) {
   FillingParameters = false;
   ShownPocketCopy.Flags = 0;
   PageControl2Change(this);
+
+  // Without a module path there is no settings file: every key keeps its default.
+  IniFile = std::make_shared<ini::IniStore>(SettingsFilePath(HostModulePath));
+  if (!IniFile->Path().empty()) IniFile->Load();
+  ReadSettings(*this, *IniFile);
+
   StopCalcPocketKey.SetEnabled(false);
   PauseKey.SetDown(false);
   ResultsSaved = true;
@@ -40,6 +47,15 @@ void TForm1::FormCreate(vcl::Component& /*sender*/) {
 void TForm1::FormDestroy(vcl::Component& /*sender*/) {
   FreqSeries->SetActive(false);
   FreqSeries->Clear();
+  Pockets.DestroyAllPockets();
+  if (IniFile && !IniFile->Path().empty()) {
+    WriteSettings(*this, *IniFile);
+    // One box for the whole file; the old file stays as it was.
+    if (const auto failure = IniFile->Save()) {
+      Ports().boxes.ShowMessage({*failure, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+    }
+  }
+  IniFile.reset();
   CncProgramStream.reset();
 }
 

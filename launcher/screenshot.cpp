@@ -1,0 +1,65 @@
+#include "launcher/screenshot.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <cstdio>
+
+#include "launcher/launcher_window.h"
+
+namespace launcher {
+
+namespace {
+
+// The workbench window: the shown top-level window named after the workbench's form.
+QWidget* WorkbenchWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == QLatin1String("Form1") && w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+bool Ready(LauncherWindow& launcher, QWidget* window) {
+  return launcher.WorkbenchShown() && window != nullptr && window->windowHandle() != nullptr &&
+         window->windowHandle()->isExposed();
+}
+
+}  // namespace
+
+void TakeScreenshot(LauncherWindow& launcher, const std::string& fileName,
+                    std::function<void(int)> done) {
+  auto* poll = new QTimer(&launcher);
+  auto* clock = new QElapsedTimer;
+  clock->start();
+  QObject::connect(poll, &QTimer::timeout, &launcher, [&launcher, fileName, done, poll, clock] {
+    QWidget* window = WorkbenchWindow();
+    const bool timedOut = clock->elapsed() > 30000;
+    if (!Ready(launcher, window) && !timedOut) return;
+    poll->stop();
+    poll->deleteLater();
+    delete clock;
+    int status = 1;
+    if (window == nullptr || timedOut) {
+      std::fprintf(stderr, "SynavorStandalone: the workbench window did not show\n");
+    } else {
+      // Layout requests and paints still queued are served first.
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+      const QImage picture = window->grab().toImage();
+      if (!picture.isNull() && picture.save(QFile::decodeName(fileName.c_str()), "PNG")) {
+        status = 0;
+      } else {
+        std::fprintf(stderr, "SynavorStandalone: cannot write %s\n", fileName.c_str());
+      }
+    }
+    done(status);
+    launcher.close();
+  });
+  poll->start(10);
+}
+
+}  // namespace launcher

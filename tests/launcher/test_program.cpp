@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The program and its library alone in a fresh folder, as a user unpacks them.
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("wb_program_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy_file(LAUNCHER_PATH, dir_ / "SynavorStandalone");
+    fs::copy_file(CAVITORD_PATH, dir_ / "libCavitord.so");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the program in its folder without a display; the exit code.
+  int Run(const std::string& arguments) {
+    const std::string command = "cd '" + dir_.string() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
+                                "./SynavorStandalone " + arguments + " > out.txt 2>&1";
+    const int status = std::system(command.c_str());
+    output_ = ReadText(dir_ / "out.txt");
+    fs::remove(dir_ / "out.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename());
+    return names;
+  }
+
+  fs::path dir_;
+  std::string output_;
+};
+
+TEST_F(Program, ScreenshotWithoutDisplayLeavesThePictureAndTheSettings) {
+  ASSERT_EQ(Run("--screenshot shot.png"), 0) << output_;
+  EXPECT_EQ(Files(), (std::set<std::string>{"SynavorStandalone", "libCavitord.so", "shot.png",
+                                            "SynavorStandalone.ini"}));
+  const std::string png = ReadText(dir_ / "shot.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  const auto be32 = [&](std::size_t at) {
+    return (std::uint32_t(std::uint8_t(png[at])) << 24) |
+           (std::uint32_t(std::uint8_t(png[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(png[at + 2])) << 8) | std::uint8_t(png[at + 3]);
+  };
+  EXPECT_GE(be32(16), 600u);  // the whole workbench window, not the launcher's small one
+  EXPECT_GE(be32(20), 400u);
+
+  const std::string ini = ReadText(dir_ / "SynavorStandalone.ini");
+  int keys = 0;
+  std::istringstream lines(ini);
+  for (std::string line; std::getline(lines, line);) keys += line.find('=') != std::string::npos;
+  EXPECT_EQ(keys, 70);
+  EXPECT_NE(ini.find("\nErrorOfApproximation=0.1\n"), std::string::npos) << ini;
+
+  // A second run reads the file it wrote and leaves it as it was.
+  ASSERT_EQ(Run("--screenshot shot.png"), 0) << output_;
+  EXPECT_EQ(ReadText(dir_ / "SynavorStandalone.ini"), ini);
+}
+
+TEST_F(Program, WithoutDisplayOrScreenshotItSaysWhy) {
+  EXPECT_EQ(Run(""), 2);
+  EXPECT_NE(output_.find("no display"), std::string::npos) << output_;
+  EXPECT_EQ(Run("--screenshot"), 2);
+  EXPECT_NE(output_.find("--screenshot needs a file name"), std::string::npos) << output_;
+}
+
+TEST_F(Program, AnUnwritablePictureFailsTheRun) {
+  EXPECT_EQ(Run("--screenshot no/such/folder/shot.png"), 1);
+  EXPECT_NE(output_.find("cannot write"), std::string::npos) << output_;
+  EXPECT_TRUE(fs::exists(dir_ / "SynavorStandalone.ini"));  // closed as usual all the same
+}
+
+}  // namespace

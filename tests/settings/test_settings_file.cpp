@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/settings/setting_keys.h"
+#include "core/window/settings_binding.h"
+#include "platform/text/ui_locale.h"
+#include "settings_rig.h"
+
+namespace wb {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  fs::path Module() const { return folder_.path / "libCavitor.so"; }
+  fs::path Ini() const { return folder_.path / "libCavitor.ini"; }
+  TestFolder folder_;
+};
+
+TEST(SettingsFilePath, ExtensionOfTheFileNameReplaced) {
+  EXPECT_EQ(SettingsFilePath("/opt/nx/libCavitor.so"), "/opt/nx/libCavitor.ini");
+  EXPECT_EQ(SettingsFilePath("/opt/a.b/SynavorStandalone"), "/opt/a.b/SynavorStandalone.ini");
+  EXPECT_EQ(SettingsFilePath("libCavitor.so.1"), "libCavitor.so.ini");
+  EXPECT_EQ(SettingsFilePath(""), "");
+}
+
+TEST_F(SettingsFile, FirstStartShowsDefaultsAndWritesAllKeysInWriteOrder) {
+  text::ScopedDecimalSeparator comma(',');
+  SettingsRig rig(Module());
+  TForm1& f = rig.form;
+  EXPECT_EQ(f.Epsilon, 0.1);
+  EXPECT_EQ(f.EpsilonEdit.Text(), "0,1");
+  EXPECT_EQ(f.EmulationArraySizeSpin.Value(), 1);
+  EXPECT_EQ(f.SynapLayer1SizeCombo.ItemIndex(), 2);
+  EXPECT_EQ(f.SynapLayer2SizeCombo.ItemIndex(), 1);
+  EXPECT_EQ(f.DynamicWindowSizeCombo.ItemIndex(), 11);
+  EXPECT_EQ(f.SpectrDiscrSpin.Value(), 128);
+  EXPECT_EQ(f.SpectrGammaCombo.ItemIndex(), 1);
+  EXPECT_EQ(f.RapidEdit.Text(), "15000");
+  EXPECT_EQ(f.SpindelEfficiencySpin.Value(), 85);
+  EXPECT_EQ(f.SpindelFrictEdit.Text(), "8,41");
+  EXPECT_EQ(f.MaterialCombo.Count(), 17);
+  EXPECT_EQ(f.MaterialCombo.ItemIndex(), 0);
+  EXPECT_TRUE(f.MinFreqAutoRadio.Checked());
+  EXPECT_TRUE(f.AnimationMediumRadio.Checked());
+  EXPECT_FALSE(f.NoSoundCheck.Checked());
+  EXPECT_FALSE(fs::exists(Ini()));  // created by the first write only
+  rig.Destroy();
+
+  const std::vector<std::string> lines = Lines(ReadText(Ini()));
+  std::vector<std::string> keys;
+  std::vector<std::string> sections;
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    if (line.starts_with("[")) {
+      sections.push_back(line);
+    } else {
+      keys.push_back(line.substr(0, line.find('=')));
+    }
+  }
+  EXPECT_EQ(sections, (std::vector<std::string>{"[Main]", "[CuttingParameters]"}));
+  // The last five keys of "Main" join their section.
+  std::vector<std::string> expected;
+  for (const SettingKey* k : SettingKeysInWriteOrder()) {
+    if (k->Section == "Main") expected.emplace_back(k->Key);
+  }
+  for (const SettingKey* k : SettingKeysInWriteOrder()) {
+    if (k->Section == "CuttingParameters") expected.emplace_back(k->Key);
+  }
+  EXPECT_EQ(keys, expected);
+  ASSERT_EQ(keys.size(), 70u);
+  const std::string text = ReadText(Ini());
+  for (const char* line :
+       {"\nErrorOfApproximation=0,1\n", "\nDynamicWindowSize=2048\n", "\nRapidFeed=15000\n",
+        "\nToolMaterialLimitStress=313\n", "\nSpindelResonaceFriction=8,41\n",
+        "\nAnimationAreaType=1\n", "\nNoSound=0\n", "\nMainWindowSize=0\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  EXPECT_TRUE(rig.ui.Boxes().empty());
+}
+
+TEST_F(SettingsFile, DamagedValuesTakeDefaultsAndTheRestOfTheFileStays) {
+  WriteText(Ini(),
+            "; kept by hand\n"
+            "[Main]\n"
+            "DynamicWindowSize=3000\n"
+            "EnableZigStrategy=5\n"
+            "ErrorOfApproximation=0\n"
+            "SomethingElse=keep\n"
+            "\n"
+            "[CuttingParameters]\n"
+            "RapidFeed=abc\n");
+  SettingsRig rig(Module());
+  EXPECT_EQ(rig.form.DynamicWindowSizeCombo.ItemIndex(), 12);  // Round(log2 3000)
+  EXPECT_TRUE(rig.form.ZigCheck.Checked());
+  EXPECT_EQ(rig.form.RapidEdit.Text(), "15000");
+  EXPECT_EQ(rig.form.Epsilon, 0.1);
+  rig.Destroy();
+
+  const std::string text = ReadText(Ini());
+  EXPECT_TRUE(text.starts_with("; kept by hand\n[Main]\nDynamicWindowSize=4096\n"
+                               "EnableZigStrategy=1\nErrorOfApproximation=0.1\n"
+                               "SomethingElse=keep\n"))
+      << text;
+  EXPECT_NE(text.find("\n[CuttingParameters]\nRapidFeed=15000\n"), std::string::npos) << text;
+}
+
+TEST_F(SettingsFile, DynamicWindowSizeOutsideTheList) {
+  struct Case {
+    const char* value;
+    int item;
+    const char* written;
+  };
+  const Case cases[] = {{"0", 11, "2048"},      {"-5", 11, "2048"},    {"abc", 11, "2048"},
+                        {"1", 0, "1"},          {"3", 2, "4"},         {"131072", 17, "131072"},
+                        {"131073", 17, "131072"}, {"2000000000", 17, "131072"}};
+  for (const Case& c : cases) {
+    WriteText(Ini(), std::string("[Main]\nDynamicWindowSize=") + c.value + "\n");
+    SettingsRig rig(Module());
+    EXPECT_EQ(rig.form.DynamicWindowSizeCombo.ItemIndex(), c.item) << c.value;
+    rig.Destroy();
+    EXPECT_NE(ReadText(Ini()).find(std::string("\nDynamicWindowSize=") + c.written + "\n"),
+              std::string::npos)
+        << c.value;
+  }
+}
+
+TEST_F(SettingsFile, ApproximationErrorMustBeAPositiveNumber) {
+  struct Case {
+    const char* value;
+    double epsilon;
+  };
+  const Case cases[] = {{"0", 0.1},   {"-1", 0.1},       {"NAN", 0.1},  {"INF", 0.1},
+                        {"1e999", 0.1}, {"", 0.1},       {"0,25", 0.25}, {"0.25", 0.25},
+                        {"1e-3", 0.001}};
+  for (const Case& c : cases) {
+    WriteText(Ini(), std::string("[Main]\nErrorOfApproximation=") + c.value + "\n");
+    SettingsRig rig(Module());
+    EXPECT_EQ(rig.form.Epsilon, c.epsilon) << c.value;
+    rig.Destroy();
+  }
+}
+
+TEST_F(SettingsFile, RadiosFieldsAndTheSafetyDistanceEdit) {
+  WriteText(Ini(),
+            "[Main]\nMinimalFrequencyAutoSet=0\nAnimationAreaType=7\nMainWindowSize=2\n"
+            "[CuttingParameters]\nSafetyDistanceRecommendationValue=4,5\n"
+            "EnableSafetyDistanceAutoRecommendation=0\nCuttingDepthRecommendationValue=60\n"
+            "EngagesRecommendationType=1\n");
+  SettingsRig rig(Module());
+  TForm1& f = rig.form;
+  EXPECT_TRUE(f.MinFreqManualRadio.Checked());
+  EXPECT_FALSE(f.MinFreqAutoRadio.Checked());
+  EXPECT_TRUE(f.AnimationSmallRadio.Checked());
+  EXPECT_EQ(f.State(), vcl::WindowState::kMaximized);
+  EXPECT_EQ(f.SafetyDistanceRecommendation, 4.5);
+  EXPECT_FALSE(f.SafetyDistanceRecommendationAuto);
+  EXPECT_EQ(f.SafetyDistanceRecommendationEdit.Text(), "4.5");
+  EXPECT_TRUE(f.SafetyDistanceRecommendationManualRadio.Checked());
+  EXPECT_EQ(f.CutDepthRecommendation, 60);
+  EXPECT_EQ(f.CutDepthRecommendationSpin.Value(), 60);
+  EXPECT_EQ(f.EngagesTypeRecommendation, 1);
+  EXPECT_EQ(f.EngagesTypeRecommendationCombo.ItemIndex(), 1);
+  rig.Destroy();
+  const std::string text = ReadText(Ini());
+  for (const char* line :
+       {"\nMinimalFrequencyAutoSet=0\n", "\nAnimationAreaType=2\n", "\nMainWindowSize=2\n",
+        "\nEnableSafetyDistanceAutoRecommendation=0\n",
+        "\nSafetyDistanceRecommendationValue=4.5\n", "\nCuttingDepthRecommendationValue=60\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+}
+
+TEST_F(SettingsFile, HandlersRunAfterTheirKeysWithTheirSender) {
+  TForm1* formSeen = nullptr;
+  struct Seen {
+    int calls = 0;
+    const vcl::Component* sender = nullptr;
+  };
+  Seen spindel, windowSize, material;
+  PortsRig ports;
+  TForm1 form(ports.ports);
+  form.HostModulePath = Module().string();
+  formSeen = &form;
+  auto record = [](Seen& s) {
+    return [&s](vcl::Component& sender) {
+      ++s.calls;
+      s.sender = &sender;
+    };
+  };
+  form.SpindelCheck.OnClick.Add(record(spindel));
+  form.DynamicWindowSizeCombo.OnChange.Add(record(windowSize));
+  form.MaterialCombo.OnChange.Add(record(material));
+  form.FormCreate(form);
+  EXPECT_GE(spindel.calls, 1);
+  EXPECT_EQ(spindel.sender, formSeen);  // the handler of the key runs with the window
+  EXPECT_EQ(windowSize.calls, 1);       // an item index set in code fires nothing itself
+  EXPECT_EQ(windowSize.sender, &form.DynamicWindowSizeCombo);
+  EXPECT_EQ(material.calls, 1);
+  EXPECT_EQ(material.sender, formSeen);
+  form.FormDestroy(form);
+}
+
+TEST_F(SettingsFile, EditsWrittenAsTheirTextReadsAndNotANumberComesBackAsDefault) {
+  {
+    SettingsRig rig(Module());
+    rig.form.RapidEdit.SetText("12000,5");  // either separator counts
+    rig.form.SpindelPowerEdit.SetText("много");
+    rig.Destroy();
+  }
+  const std::string text = ReadText(Ini());
+  EXPECT_NE(text.find("\nRapidFeed=12000.5\n"), std::string::npos) << text;
+  const auto power = text.find("\nSpindelPower=");
+  ASSERT_NE(power, std::string::npos);
+  EXPECT_EQ(text.substr(power + 14, 3), "NAN");
+  SettingsRig again(Module());
+  EXPECT_EQ(again.form.RapidEdit.Text(), "12000.5");
+  EXPECT_EQ(again.form.SpindelPowerEdit.Text(), "20");
+  again.Destroy();
+}
+
+TEST_F(SettingsFile, AFailedWriteIsReportedOnceAndTheWindowStillGoes) {
+  const fs::path missing = folder_.path / "gone" / "libCavitor.so";
+  SettingsRig rig(missing);
+  rig.ui.ExpectBox("Unable to write to " + (folder_.path / "gone" / "libCavitor.ini").string(),
+                   vcl::ModalResult::kOk);
+  rig.Destroy();
+  ASSERT_EQ(rig.ui.Boxes().size(), 1u);
+  EXPECT_EQ(rig.ui.Boxes()[0].request.icon, vcl::MsgIcon::kError);
+  EXPECT_EQ(rig.form.IniFile, nullptr);
+  EXPECT_EQ(rig.form.CncProgramStream, nullptr);
+}
+
+TEST_F(SettingsFile, NoModulePathMeansNoSettingsFile) {
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_.path);
+  {
+    PortsRig ports;
+    TForm1 form(ports.ports);
+    form.FormCreate(form);
+    EXPECT_EQ(form.Epsilon, 0.1);
+    form.FormDestroy(form);
+  }
+  EXPECT_TRUE(fs::is_empty(folder_.path));
+  fs::current_path(before);
+}
+
+}  // namespace
+}  // namespace wb
