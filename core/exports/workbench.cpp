@@ -18,10 +18,6 @@ void PocketPort::AddFloorCurve(TForm1& form, const double* points, std::int32_t 
 
 void PocketPort::DestroyPockets(TForm1& form) { form.Pockets.DestroyPocketsFromHost(); }
 
-void PocketPort::UpdatePocketTreeIcons(TForm1& form) {
-  if (const auto& update = form.Pockets.Binding().UpdatePocketTreeIcons) update();
-}
-
 void PocketPort::LoadResultsFile(TForm1& form, const std::string& fileName) {
   form.ResultsFile.LoadResultsFile(fileName);
 }
@@ -61,7 +57,7 @@ void Workbench::AddLineMotion(TOperationData* operation, float feedPerMinute, fl
 
 void Workbench::GoToForm(std::int32_t code) {
   if (!form_ || code != 1) return;
-  GoToAnalysisPage(*form_, pockets_);
+  form_->GoToAnalysisPage();
   form_->StartCalcPocketKey.SetEnabled(true);
   form_->StopCalcPocketKey.SetEnabled(false);
 }
@@ -166,18 +162,6 @@ void Workbench::BindCallbacks() {
   } else {
     form_->ReloadGeometryCallBack = nullptr;
   }
-}
-
-void GoToAnalysisPage(TForm1& form, PocketPort& pockets) {
-  form.PageControl1.SetActivePage(&form.AnalysisPage);
-  form.PageControl2.SetActivePage(&form.GeometryPage);
-  form.PageControl2Change(nullptr);
-  vcl::TreeNode* first = form.PocketTreeView.FirstNode();
-  if (first == nullptr) return;
-  pockets.UpdatePocketTreeIcons(form);
-  form.PocketTreeView.SetFocus();
-  form.PocketTreeView.SetSelected(first);
-  form.PocketTreeView.OnClick(form.PocketTreeView);
 }
 
 }  // namespace wb

@@ -43,7 +43,6 @@ class PocketPort {
   virtual void AddFloorCurve(TForm1& form, const double* points, std::int32_t count,
                              std::uint32_t series);
   virtual void DestroyPockets(TForm1& form);
-  virtual void UpdatePocketTreeIcons(TForm1& form);
   virtual void LoadResultsFile(TForm1& form, const std::string& fileName);
 };
 
@@ -96,9 +95,5 @@ class Workbench {
   ReloadGeometryProc reloadGeometry_ = nullptr;
   TOperationData* running_ = nullptr;
 };
-
-// PageControl1 on the analysis page, PageControl2 on the geometry page with the toolbar bound
-// to it, and the first pocket of the tree selected and shown.
-void GoToAnalysisPage(TForm1& form, PocketPort& pockets);
 
 }  // namespace wb

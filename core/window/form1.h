@@ -61,6 +61,8 @@ class TForm1 : public vcl::Form {
   // ---- Creation and destruction (settings file and the rest of the set-up) ------------------
   void FormCreate(vcl::Component& sender);
   void FormDestroy(vcl::Component& sender);
+  // The analysis and geometry pages with the first pocket of the tree selected and shown.
+  void GoToAnalysisPage();
 
   // ---- Frame handlers ----------------------------------------------------------------------
   void PageControl2Change(vcl::Component* sender);
@@ -635,7 +637,7 @@ class TForm1 : public vcl::Form {
       StartCalcPocketKey, CalcDetailCombo, SaveKey, LoadKey, CNCExportKey, ReloadKey,
       StopCalcPocketKey, ProgressBar, MaxFeedAccelerationEdit, SpindelPowerEdit,
       SpindelEfficiencySpin, SafetyDistanceRecommendationEdit, IdentToolCheck, ResultsSaved,
-      Calculating, ShownPocketCopy, {}, &ConfirmDiscardResults}};
+      Calculating, ShownPocketCopy, [this] { GoToAnalysisPage(); }, &ConfirmDiscardResults}};
 };
 
 }  // namespace wb

@@ -1,5 +1,5 @@
-// Creation and destruction of the window: the rest of the set-up, and the settings file read
-// into the controls and written back from them.
+// Creation and destruction of the window (the rest of the set-up, and the settings file read
+// into the controls and written back from them), and the page switch a host or a load asks for.
 
 #include "core/model/tables.h"
 #include "core/window/form1.h"
@@ -57,6 +57,18 @@ void TForm1::FormDestroy(vcl::Component& /*sender*/) {
   }
   IniFile.reset();
   CncProgramStream.reset();
+}
+
+void TForm1::GoToAnalysisPage() {
+  PageControl1.SetActivePage(&AnalysisPage);
+  PageControl2.SetActivePage(&GeometryPage);
+  PageControl2Change(nullptr);
+  vcl::TreeNode* first = PocketTreeView.FirstNode();
+  if (first == nullptr) return;
+  if (const auto& update = Pockets.Binding().UpdatePocketTreeIcons) update();
+  PocketTreeView.SetFocus();
+  PocketTreeView.SetSelected(first);
+  PocketTreeView.OnClick(PocketTreeView);
 }
 
 }  // namespace wb
