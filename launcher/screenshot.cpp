@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -36,6 +37,16 @@ void TakeScreenshot(LauncherWindow& launcher, const std::string& fileName,
   auto* clock = new QElapsedTimer;
   clock->start();
   QObject::connect(poll, &QTimer::timeout, &launcher, [&launcher, fileName, done, poll, clock] {
+    // Nobody is there to answer a box (a results file that cannot be read): it is
+    // reported and closed as the user closing it would.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      const auto* box = qobject_cast<QMessageBox*>(modal);
+      std::fprintf(stderr, "SynavorStandalone: closed a box: %s\n",
+                   box != nullptr ? box->text().toUtf8().constData()
+                                  : modal->windowTitle().toUtf8().constData());
+      modal->close();
+      return;
+    }
     QWidget* window = WorkbenchWindow();
     const bool timedOut = clock->elapsed() > 30000;
     if (!Ready(launcher, window) && !timedOut) return;

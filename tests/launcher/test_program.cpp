@@ -95,4 +95,12 @@ TEST_F(Program, AnUnwritablePictureFailsTheRun) {
   EXPECT_TRUE(fs::exists(dir_ / "SynavorStandalone.ini"));  // closed as usual all the same
 }
 
+TEST_F(Program, AnUnreadableResultsFileIsReportedAndTheRunGoesOn) {
+  std::ofstream(dir_ / "bad.syp") << "not a results file";
+  ASSERT_EQ(Run("--screenshot shot.png bad.syp"), 0) << output_;
+  EXPECT_NE(output_.find("«bad.syp»"), std::string::npos) << output_;
+  EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "SynavorStandalone.ini"));
+}
+
 }  // namespace
