@@ -37,6 +37,8 @@ class IniStore;
 
 namespace wb {
 
+class CalculationPipeline;
+
 // The chart pack's export dialog (picture and data); the Qt view supplies it.
 class ChartExportPort {
  public:
@@ -149,6 +151,8 @@ class TForm1 : public vcl::Form {
   std::function<bool()> ConfirmDiscardResults;
   // The export dialog of the charts (none: the export key does nothing).
   ChartExportPort* ChartExporter = nullptr;
+  // The calculation run (Start, Stop); made and bound by whoever assembles the workbench.
+  std::shared_ptr<CalculationPipeline> Pipeline;
 
   // ---- Components without a place on the window -------------------------------------------
   vcl::ImageList ImageList1{"ImageList1", 16, 16};

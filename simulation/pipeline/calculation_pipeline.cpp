@@ -1,0 +1,748 @@
+#include "simulation/pipeline/calculation_pipeline.h"
+
+#include <array>
+#include <cmath>
+#include <exception>
+#include <new>
+#include <string_view>
+
+#include "core/charts/chart_fit.h"
+#include "core/charts/motion_drawing.h"
+#include "core/model/force_sample.h"
+#include "core/model/tables.h"
+#include "core/pockets/pocket_tree.h"
+#include "core/pockets/result_invalidation.h"
+#include "core/pockets/stage_logs.h"
+#include "core/services/event_log.h"
+#include "core/services/shared_services.h"
+#include "core/services/window_engine_observer.h"
+#include "core/window/form1.h"
+#include "pages/result_browser.h"
+#include "platform/avi/dib.h"
+#include "platform/text/format.h"
+#include "simulation/cutting_model.h"
+#include "simulation/deflection.h"
+#include "simulation/emulation.h"
+#include "simulation/spectrum_grid.h"
+#include "simulation/spectrum_model.h"
+
+namespace wb {
+
+using text::Format;
+namespace St = OperationStatus;
+
+namespace {
+
+constexpr std::uint32_t kKeepFlags = 0xFFC0;
+constexpr std::int64_t kPlainLimit = 256;  // bytes a stream may hold before it is compressed
+constexpr double kRapidDefault = 15000.0;  // mm/min
+constexpr double kSecondsPerDegree = 10.0 / 360.0;
+constexpr int kPictureLineHeight = 16;  // the warning band: title text height + 3
+
+void CompressAbove(ResultStream& stream) {
+  if (stream.Size() > kPlainLimit) stream.SetLevel(ResultStream::kCompressed);
+}
+
+}  // namespace
+
+// The Setup values an operation runs with, read once when it starts.
+struct CalculationPipeline::OperationSettings {
+  int Detail = 0;
+  bool Keep = true;
+  bool PathVisual = false;
+  bool EmulationVisual = false;
+  bool FrequencyVisual = false;
+  bool Clip = false;
+  bool Protection = false;
+  std::int32_t ArraySize = 1;
+  int Layer1 = 0;
+  int Layer2 = 0;
+  double Epsilon = 0.1;
+  MachineLimits Limits;
+  int WindowSizeIndex = 11;
+  double Width = 2.0;
+  double Shift = 1.0;
+  BandSettings Bands;
+  int WindowMethod = 0;
+  int Gamma = 0;
+  bool Smooth = false;
+};
+
+// The emulation reporting to the window: pump, Stop, progress, boxes, and with visualisation
+// the force chart's points and limit lines.
+class CalculationPipeline::EmulationWindow : public EmulationObserver {
+ public:
+  EmulationWindow(CalculationPipeline& p, bool visual)
+      : p_(p),
+        window_(p.b_->Services, p.b_->Log, p.form_.Ports().boxes, p.form_.Ports().pump,
+                p.form_.Calculating),
+        visual_(visual) {}
+
+  bool Pump() override { return window_.Pump(); }
+  void Progress(long long position, long long max) override { window_.Progress(position, max); }
+  void Log(std::string_view line) override { window_.Log(line); }
+  void ErrorBox(std::string_view text) override { window_.ErrorBox(text); }
+  void InfoBox(std::string_view text) override { window_.InfoBox(text); }
+  double Clock() override { return p_.Now(); }
+  void Beep() override { p_.b_->Services.BeepUnlessSilent(); }
+
+  void ForcePoint(double time, double force) override {
+    if (!visual_) return;
+    const double t0 = p_.Now();
+    p_.form_.ForceSeries->Add(time, force);
+    p_.seconds_.Display += p_.Now() - t0;
+  }
+  void ShowLimitLine(std::int32_t which) override {
+    if (!visual_) return;
+    if (which == kLimitTool) p_.form_.ForceToolLimitSeries->SetActive(true);
+    if (which == kLimitSpindle) p_.form_.ForceSpindelLimitSeries->SetActive(true);
+  }
+
+ private:
+  CalculationPipeline& p_;
+  WindowEngineObserver window_;
+  bool visual_;
+};
+
+// The deflection analysis reporting to the window; with visualisation the spectrogram is
+// drawn on FreqSeries at every redraw.
+class CalculationPipeline::DeflectionWindow : public DeflectionObserver {
+ public:
+  DeflectionWindow(CalculationPipeline& p, bool visual)
+      : p_(p),
+        window_(p.b_->Services, p.b_->Log, p.form_.Ports().boxes, p.form_.Ports().pump,
+                p.form_.Calculating),
+        visual_(visual) {}
+
+  bool Pump() override { return window_.Pump(); }
+  void Progress(long long position, long long max) override { window_.Progress(position, max); }
+  void Log(std::string_view line) override { window_.Log(line); }
+  void ErrorBox(std::string_view text) override { window_.ErrorBox(text); }
+  void InfoBox(std::string_view text) override { window_.InfoBox(text); }
+  void Redraw(const Spectrogram& spectrogram) override { Draw(spectrogram); }
+  void Finished(const Spectrogram& spectrogram) override { Draw(spectrogram); }
+
+ private:
+  void Draw(const Spectrogram& s) {
+    if (!visual_) return;
+    const double t0 = p_.Now();
+    chart::ColorGridSeries& grid = *p_.form_.FreqSeries;
+    grid.Clear();
+    grid.SetNumXValues(static_cast<int>(s.WindowCount()));
+    grid.SetNumZValues(static_cast<int>(s.RowCount()));
+    for (std::size_t w = 0; w < s.WindowCount(); ++w) {
+      for (std::size_t r = 0; r < s.RowCount(); ++r) {
+        grid.AddXYZ(static_cast<double>(w), s.At(w, r), static_cast<double>(r));
+      }
+    }
+    p_.seconds_.Display += p_.Now() - t0;
+  }
+
+  CalculationPipeline& p_;
+  WindowEngineObserver window_;
+  bool visual_;
+};
+
+CalculationPipeline::CalculationPipeline(TForm1& form)
+    : form_(form), spectrogram_(std::make_unique<Spectrogram>()),
+      picture_(std::make_unique<avi::Dib>()) {
+  GenerateNeuralToolPath = [this](TOperationData& op) { return DefaultNeuralToolPath(op); };
+}
+
+CalculationPipeline::~CalculationPipeline() = default;
+
+const Spectrogram& CalculationPipeline::LastSpectrogram() const { return *spectrogram_; }
+
+void CalculationPipeline::Bind(PipelineBinding binding) {
+  b_ = std::make_unique<PipelineBinding>(std::move(binding));
+  form_.StartCalcPocketKey.OnClick.Add([this](vcl::Component& s) { BeginCalculation(s); });
+  form_.StopCalcPocketKey.OnClick.Add([this](vcl::Component& s) { StopCalculation(s); });
+  form_.CalcDetailCombo.OnChange.Add([this](vcl::Component& s) { BeginCalculation(s); });
+}
+
+void CalculationPipeline::Log(std::string_view line) { b_->Log.AppendLogLine(line); }
+void CalculationPipeline::UpdateIcons() { b_->Browser.UpdatePocketTreeIcons(); }
+void CalculationPipeline::Pump() { form_.Ports().pump.ProcessEvents(); }
+double CalculationPipeline::Now() const { return form_.Ports().clock.MonotonicSeconds(); }
+
+int CalculationPipeline::DefaultNeuralToolPath(TOperationData& /*op*/) {
+  Log("*** Нейросетевой планировщик траектории не подключен.");
+  return 0;
+}
+
+// ---- Run ------------------------------------------------------------------------------------
+
+void CalculationPipeline::SetRunKeys(bool running) {
+  // Keys that would save, load, reload, export or change pockets wait for the run's end.
+  for (vcl::Control* key : std::array<vcl::Control*, 4>{&form_.SaveKey, &form_.LoadKey,
+                                                         &form_.CNCExportKey,
+                                                         &form_.ApplyParametersKey}) {
+    key->SetEnabled(!running);
+  }
+  form_.SetCalculating(running);
+  form_.StartCalcPocketKey.SetEnabled(!running);
+  form_.StopCalcPocketKey.SetEnabled(running);
+  form_.PauseKey.SetDown(false);
+  form_.Ports().cursor.SetCursor(running ? vcl::Cursor::kHourGlass : vcl::Cursor::kDefault);
+}
+
+void CalculationPipeline::BeginCalculation(vcl::Component& /*sender*/) {
+  if (!b_ || form_.Calculating) return;
+  form_.PocketTreeView.SetFocus();
+  Pump();
+  vcl::TreeNode* node = form_.PocketTreeView.Selected();
+  if (!node) return;
+
+  form_.ButtonBW.SetDown(false);
+  form_.ButtonBWClick(form_.ButtonBW);
+  SetRunKeys(true);
+  form_.PocketTreeView.SetFocus();
+  UpdateIcons();
+  Pump();
+  if (b_->ClearNeuralAnalysisArrays) b_->ClearNeuralAnalysisArrays();
+
+  const int level = node->Level();
+  if (level == 1) {
+    CalculateOperation(*node);
+  } else if (level == 0 && PocketTree::PocketOf(*node)) {
+    CalculatePocketStrategies(*node);
+  } else if (level == 0) {
+    for (int i = 0; i < form_.PocketTreeView.TopCount(); ++i) {
+      vcl::TreeNode& top = form_.PocketTreeView.TopItem(i);
+      if (PocketTree::PocketOf(top)) CalculatePocketStrategies(top);
+      Pump();
+      if (!form_.Calculating) break;
+    }
+  }
+
+  SetRunKeys(false);
+  if (b_->ClearNeuralAnalysisArrays && clearNeuralAfterRun_) b_->ClearNeuralAnalysisArrays();
+  clearNeuralAfterRun_ = false;
+  UpdateIcons();
+  b_->Browser.PocketTreeViewClick(form_.PocketTreeView);
+}
+
+void CalculationPipeline::StopCalculation(vcl::Component& /*sender*/) {
+  const bool running = form_.Calculating;
+  form_.Calculating = false;
+  // A stage that is still running may use the neural arrays: they go when it has returned.
+  if (running) {
+    clearNeuralAfterRun_ = true;
+  } else if (b_ && b_->ClearNeuralAnalysisArrays) {
+    b_->ClearNeuralAnalysisArrays();
+  }
+}
+
+void CalculationPipeline::CalculatePocketStrategies(vcl::TreeNode& node) {
+  TPocketData* pocket = PocketTree::PocketOf(node);
+  if (node.Level() != 0 || !pocket) return;
+  form_.CalculatingPocket = pocket;
+  UpdateIcons();
+
+  while (node.Count() < kOperationCount) {
+    const int row = node.Count();
+    b_->Tree.AppendOperationNode(node, std::string(OperationTable[row].Name),
+                                 NewOperation(pocket, OperationTable[row].Id));
+  }
+  node.SetExpanded(true);
+  Pump();
+
+  const std::array<vcl::CheckBox*, kOperationCount> checks{
+      &form_.ZigCheck,         &form_.ZigZagCheck,       &form_.OffsetOutCheck,
+      &form_.OffsetInCheck,    &form_.LoopCheck,         &form_.TrochoidalCheck,
+      &form_.SynapSpiral1Check, &form_.SynapSpiral2Check, &form_.SynapOffsetCheck};
+  for (int i = 0; i < node.Count() && i < kOperationCount; ++i) {
+    node.SetExpanded(true);
+    Pump();
+    vcl::TreeNode& child = node.Item(i);
+    // The strategy is the operation's table row, wherever its node stands.
+    const TOperationData* op = PocketTree::OperationOf(child);
+    const int row = op ? op->ConstIndex : i;
+    if (row >= 0 && row < kOperationCount && checks[static_cast<std::size_t>(row)]->Checked()) {
+      form_.PocketTreeView.SetSelected(&child);
+      CalculateOperation(child);
+    }
+    Pump();
+    if (!form_.Calculating) break;
+  }
+
+  form_.CalculatingPocket = nullptr;
+  if (b_->ClearNeuralAnalysisArrays) b_->ClearNeuralAnalysisArrays();
+  // The arrays have just gone: a stop during this pocket asks for nothing more.
+  clearNeuralAfterRun_ = false;
+}
+
+void CalculationPipeline::RefreshPocketFlags(TPocketData* pocket) {
+  if (!pocket) return;
+  vcl::TreeNode* node = b_->Tree.FindPocketNode(pocket);
+  if (!node) return;
+  std::vector<const TOperationData*> ops;
+  for (int i = 0; i < node->Count(); ++i) {
+    if (const TOperationData* op = PocketTree::OperationOf(node->Item(i))) ops.push_back(op);
+  }
+  // Only the result kinds; any other bits of the word are the pocket's own.
+  pocket->Flags = (pocket->Flags & ~0xF) | PocketFlagsFromStages(ops);
+}
+
+// ---- Tool path ------------------------------------------------------------------------------
+
+int CalculationPipeline::BuildToolPath(TOperationData& op) {
+  TPocketData* pocket = op.Pocket;
+  if (pocket && !IsPositiveValue(pocket->Rapid)) pocket->Rapid = kRapidDefault;
+  const std::string name = GetOperationName(&op);
+  Log(Format("==== Формирование траектории инструмента для операции «%s» ====", name));
+  const double start = Now();
+
+  int r = 0;
+  if (op.Code >= 1 && op.Code <= 9) {
+    r = form_.CalcPocketCallBack ? form_.CalcPocketCallBack(&op, GetOperationHostMode(&op)) : -1;
+  } else if (op.Code >= -3 && op.Code <= -1) {
+    const int a = 1 << (form_.SynapLayer1SizeCombo.ItemIndex() + 6);
+    const int b = 1 << (form_.SynapLayer2SizeCombo.ItemIndex() + 8);
+    Log("Заданы параметры нейронной сети для анализа кармана:");
+    Log(Format("  - размер 1-го слоя клеточной нейросети: %d X %d ячеек.", a, a));
+    Log(Format("  - размер 2-го слоя клеточной нейросети: %d X %d ячеек.", b, b));
+    r = GenerateNeuralToolPath ? GenerateNeuralToolPath(op) : 0;
+    if (r < 0) Log("*** Ошибка: Не удалось сформировать траекторию инструмента.");
+    if (r > 0) Log("Траектория инструмента успешно сгенерирована.");
+  }
+  seconds_.ToolPath += Now() - start;
+
+  if (r < 0) {
+    op.Status = 8;
+  } else if (r == 0) {
+    op.Status = 0;
+    Log("*** Операция формирования траектории инструмента прервана пользователем.");
+  } else {
+    op.Status = St::kStageToolPath;
+  }
+  RefreshPocketFlags(pocket);
+  Log(Format("==== Завершено формирование траектории инструмента для операции «%s»: ====", name));
+  Log(Format("    -  статус завершения: «%s», время расчета: %.1f c.", StageStatusText(r),
+             Now() - start));
+  Pump();
+  return r;
+}
+
+void CalculationPipeline::PrepareToolPathStage(TOperationData& op) {
+  InvalidateOperationResults(&op, StageMask::kHostPaths | StageMask::kNeuralPaths);
+  UpdateIcons();
+  Pump();
+}
+
+void CalculationPipeline::PrepareEmulationStage(TOperationData& op) {
+  InvalidateOperationResults(&op, StageMask::kEmulation);
+  UpdateIcons();
+  form_.ForceChart.Title().lines.clear();
+  Pump();
+}
+
+void CalculationPipeline::PrepareDeflectionStage(TOperationData& op) {
+  InvalidateOperationResults(&op, StageMask::kDeflection);
+  UpdateIcons();
+  Pump();
+}
+
+bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSettings& s) {
+  const bool visual = s.PathVisual || s.Clip;
+  if (visual) {
+    const double t0 = Now();
+    form_.PageControl2.SetActivePage(&form_.GeometryPage);
+    form_.PageControl2Change(&form_.PageControl2);
+    const chart::Series* own = op.Pocket ? op.Pocket->GeometrySeries : nullptr;
+    for (chart::Series* series : form_.GeometryChart.SeriesList()) {
+      series->SetActive(series == own);
+    }
+    FitChartAxesEqualScale(form_.GeometryChart, false);
+    form_.ResetChartView(&form_.GeometryChart, &form_.TeeCommander);
+    seconds_.Display += Now() - t0;
+    Pump();
+  }
+
+  int r = 1;  // a kept path
+  if (St::Stage(op.Status) == St::kStageNone) {
+    PrepareToolPathStage(op);
+    op.MotionStream->SetLevel(ResultStream::kPlain);
+    r = BuildToolPath(op);
+    CompressAbove(*op.MotionStream);
+    form_.ResultsSaved = false;
+  }
+  UpdateIcons();
+  if (r < 1) return false;
+
+  if (!visual) {
+    Pump();
+    return form_.Calculating;
+  }
+  const double t0 = Now();
+  DrawMotionStream(op.MotionStream.get(), form_.PathSeries, nullptr, form_.Epsilon, 0);
+  if (form_.PathSeries) form_.PathSeries->SetActive(true);
+  seconds_.Display += Now() - t0;
+  RotatePath(op, s);
+  return form_.Calculating;
+}
+
+void CalculationPipeline::RotatePath(TOperationData& /*op*/, const OperationSettings& /*s*/) {
+  // One full turn, paced by the clock so that it lasts at least 10 s on any machine.
+  for (int step = 0; step <= 360 && form_.Calculating; ++step) {
+    form_.GeometryChart.View().rotation = step;
+    const double set = Now();
+    while (form_.Calculating && Now() - set < kSecondsPerDegree) Pump();
+  }
+}
+
+// ---- Emulation ------------------------------------------------------------------------------
+
+namespace {
+
+EmulationInput EmulationInputOfPocket(const TPocketData& pocket, double epsilon,
+                                      std::int32_t arraySize, const MachineLimits& limits) {
+  EmulationInput in;
+  if (const auto* series = dynamic_cast<const chart::Vector3DSeries*>(pocket.GeometrySeries)) {
+    for (const chart::Segment3D& g : series->Segments()) {
+      in.Contour.push_back({g.x0, g.y0, g.z0, g.x1, g.y1, g.z1});
+    }
+  }
+  in.FloorRadius = pocket.FloorRadius;
+  in.Depth = pocket.Depth;
+  in.ToolD = pocket.ToolD;
+  in.ToolZ = pocket.ToolZ;
+  in.CutSpeed = pocket.CutSpeed;
+  in.Rapid = pocket.Rapid;
+  in.MaterialIndex = pocket.MaterialIndex;
+  in.Epsilon = epsilon;
+  in.ArraySize = arraySize;
+  in.ForceLimit = ForceLimit(&pocket, limits, kLimitSmaller).Limit;
+  in.ToolLimitLine = ForceLimit(&pocket, limits, kLimitTool).Limit;
+  in.SpindleLimitLine = ForceLimit(&pocket, limits, kLimitSpindle).Limit;
+  return in;
+}
+
+vcl::Bitmap BitmapOf(const avi::Dib& dib) {
+  vcl::Bitmap bitmap;
+  if (dib.BitCount() != 24) return bitmap;
+  bitmap.width = dib.Width();
+  bitmap.height = dib.Height();
+  bitmap.argb.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height);
+  for (int y = 0; y < bitmap.height; ++y) {
+    const std::uint8_t* row = dib.ScanLine(y);
+    std::uint32_t* out = &bitmap.argb[static_cast<std::size_t>(y) * bitmap.width];
+    for (int x = 0; x < bitmap.width; ++x, row += 3) {
+      out[x] = 0xFF000000u | (std::uint32_t{row[2]} << 16) | (std::uint32_t{row[1]} << 8) | row[0];
+    }
+  }
+  return bitmap;
+}
+
+}  // namespace
+
+void CalculationPipeline::EmulationFailed(TOperationData& op, const char* box, const char* line) {
+  b_->Services.BeepUnlessSilent();
+  form_.Ports().boxes.ShowMessage(
+      {box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+  op.Status = 0x11;
+  Log(line);
+  UpdateIcons();
+  Pump();
+  CompressAbove(*op.MotionStream);
+  CompressAbove(*op.ForceSampleStream);
+}
+
+void CalculationPipeline::ShowForceLimits(TOperationData& op, const OperationSettings& s,
+                                          double time) {
+  TForm1& f = form_;
+  f.ForceChart.BottomAxis().SetMinMax(0, time);
+  for (chart::LineSeries* line : {f.ForceToolLimitSeries, f.ForceSpindelLimitSeries}) {
+    line->SetActive(false);
+    line->Clear();
+  }
+  f.ForceSeries->SetActive(false);
+  f.ForceSeries->Clear();
+  const TPocketData* pocket = op.Pocket;
+  const double f1 = ForceLimit(pocket, s.Limits, kLimitTool).Limit;
+  const double f2 = ForceLimit(pocket, s.Limits, kLimitSpindle).Limit;
+  f.ForceToolLimitSeries->Add(0, f1);
+  f.ForceToolLimitSeries->Add(time, f1);
+  f.ForceSpindelLimitSeries->Add(0, f2);
+  f.ForceSpindelLimitSeries->Add(time, f2);
+  const std::int32_t binding = ForceLimit(pocket, s.Limits, kLimitSmaller).Mode;
+  if (binding == kLimitTool) f.ForceToolLimitSeries->SetActive(true);
+  if (binding == kLimitSpindle) f.ForceSpindelLimitSeries->SetActive(true);
+  f.ForceSeries->SetActive(true);
+}
+
+void CalculationPipeline::StoreEmulationPicture(TOperationData& op) {
+  const std::vector<std::uint8_t> bmp = picture_->ToBmp();
+  ResetResultStream(*op.EmulationImageStream, static_cast<std::int64_t>(picture_->ImageSize()));
+  op.EmulationImageStream->Write(bmp);
+}
+
+bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSettings& s) {
+  PrepareEmulationStage(op);
+  op.MotionStream->SetLevel(ResultStream::kPlain);
+  if (!op.Pocket) return false;
+
+  const bool visual = s.EmulationVisual || s.Clip;
+  EmulationWindow observer(*this, visual);
+  EmulationInput input = EmulationInputOfPocket(*op.Pocket, s.Epsilon, s.ArraySize, s.Limits);
+  const auto emulate = [&](bool fullRun, std::span<TForceDataItem> rows) {
+    const double t0 = Now();
+    const double shown = seconds_.Display;
+    EmulationReport report = EmulateCutting(op, input, fullRun, rows, observer);
+    seconds_.Emulation += Now() - t0 - (seconds_.Display - shown);
+    return report;
+  };
+
+  EmulationReport measure = emulate(false, {});
+  if (!form_.Calculating) return false;
+  if (measure.Result <= 0) {
+    EmulationFailed(op, "Ошибка!\nПроцедура эмуляции процесса резания невозможна.",
+                    "*** Ошибка: Не удалось произвести эмуляцию процесса резания.");
+    return false;
+  }
+
+  TForceDataItem1DArray rows;
+  try {
+    op.ForceSampleStream->SetLevel(ResultStream::kPlain);
+    op.ForceSampleStream->SetSize(measure.Steps * static_cast<std::int64_t>(TForceSample::Size));
+    if (s.Protection) rows.resize(static_cast<std::size_t>(measure.Steps));
+  } catch (const std::bad_alloc&) {
+    EmulationFailed(
+        op, "Ошибка!\nПроцедура эмуляции процесса резания невозможна. Недостачно памяти.",
+        "*** Ошибка: Не удалось произвести эмуляцию процесса резания. Недостачно памяти.");
+    return false;
+  }
+
+  form_.EmulationImage.SetBounds(0, 0, form_.EmulationPanel.ClientWidth(),
+                                 form_.EmulationPanel.ClientHeight());
+  form_.ResultsSaved = false;
+  input.Picture = picture_.get();
+  input.PictureWidth = std::max(1, form_.EmulationImage.Width());
+  input.PictureHeight = std::max(1, form_.EmulationImage.Height());
+  input.LineHeight = kPictureLineHeight;
+  input.PictureVisible = visual;
+  input.WideContour = form_.ChartFitCheck.Checked();
+
+  if (visual) {
+    form_.PageControl2.SetActivePage(&form_.ForcePage);
+    form_.PageControl2Change(&form_.PageControl2);
+    Pump();
+    form_.EmulationImage.SetVisible(true);
+    form_.ForceChart.LeftAxis().SetAutomatic(true);
+  } else {
+    form_.EmulationImage.SetVisible(false);
+    for (chart::Series* series : std::array<chart::Series*, 3>{
+             form_.ForceSeries, form_.ForceToolLimitSeries, form_.ForceSpindelLimitSeries}) {
+      series->SetActive(false);
+      series->Clear();
+    }
+  }
+
+  StageLogs logs([this](std::string_view line) { Log(line); }, [this] { return Now(); },
+                 [this] {
+                   UpdateIcons();
+                   Pump();
+                 });
+  StageLogState state;
+  state.Operation = &op;
+  state.Pocket = op.Pocket;
+  state.EmulationArraySize = s.ArraySize;
+  state.OverloadProtection = s.Protection;
+
+  double time = measure.Time;
+  for (int pass = 1; pass <= 3; ++pass) {
+    if (visual) {
+      const double t0 = Now();
+      ShowForceLimits(op, s, time);
+      seconds_.Display += Now() - t0;
+      Pump();
+    }
+    logs.LogEmulationHeader(state, pass);
+    state.StartSeconds = Now();
+    input.ForceSeriesShown = visual;
+    const EmulationReport report = emulate(true, rows);
+    state.Result = report.Result;
+    state.PathLength = report.PathLength;
+    state.EmulationSteps = report.Steps;
+    logs.LogEmulationResult(state, pass);
+    RefreshPocketFlags(op.Pocket);
+    if (visual) form_.EmulationImage.SetPicture(BitmapOf(*picture_));
+    const bool again = report.Result > 0 && (op.Status & St::kFeedLowered) && pass < 3;
+    if (!again) break;
+    if (visual) {
+      // The time axis of the next pass.
+      const EmulationReport next = emulate(false, {});
+      if (next.Result <= 0) break;
+      time = next.Time;
+    }
+  }
+
+  rows = {};
+  op.ForceSampleStream->Truncate();
+  StoreEmulationPicture(op);
+  Log(Format("==== Завершена эмуляция процесса резания для операции «%s» ====",
+             GetOperationName(&op)));
+  CompressAbove(*op.MotionStream);
+  CompressAbove(*op.ForceSampleStream);
+  return form_.Calculating;
+}
+
+// ---- Deflection -----------------------------------------------------------------------------
+
+void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSettings& s) {
+  PrepareDeflectionStage(op);
+  chart::ColorGridSeries& grid = *form_.FreqSeries;
+  grid.SetPaletteStyleIndex(s.Gamma);
+  grid.SetSmoothing(s.Smooth);
+
+  const std::int32_t n = std::int32_t{1} << std::clamp(s.WindowSizeIndex, 0, 17);
+  double width = s.Width;
+  double shift = s.Shift;
+  // No run has many more than 1600 window positions; the shift stays a multiple of 0.1 s.
+  if (op.Duration / shift > 1600) {
+    shift = std::ceil(op.Duration / 160) / 10;
+    if (!(shift > 0)) shift = 1.0;
+    if (width < shift) width = shift;
+  }
+  form_.ResultsSaved = false;
+  op.ForceSampleStream->SetLevel(ResultStream::kPlain);
+
+  const bool visual = s.FrequencyVisual || s.Clip;
+  DeflectionSettings settings;
+  settings.N = n;
+  settings.Dt = width / n;
+  settings.Shift = shift;
+  settings.RedrawInterval = -1.0;
+  settings.WindowMethod = s.WindowMethod;
+  settings.Bands = s.Bands;
+
+  if (visual) {
+    form_.FreqChart.LeftAxis().SetAutomatic(true);
+    form_.FreqChart.BottomAxis().SetAutomatic(true);
+    form_.PageControl2.SetActivePage(&form_.FreqPage);
+    form_.PageControl2Change(&form_.PageControl2);
+    grid.Clear();
+    form_.FreqChart.Title().lines.clear();
+    grid.SetActive(true);
+    Pump();
+    settings.RedrawInterval = op.Duration / (s.Clip ? 100 : 20);
+  } else {
+    grid.SetActive(false);
+    grid.Clear();
+    form_.FreqChart.Title().lines.clear();
+  }
+
+  StageLogs logs([this](std::string_view line) { Log(line); }, [this] { return Now(); },
+                 [this] {
+                   UpdateIcons();
+                   Pump();
+                 });
+  StageLogState state;
+  state.Operation = &op;
+  state.Pocket = op.Pocket;
+  state.WindowWidth = width;
+  state.WindowShift = shift;
+  logs.LogDeflectionHeader(state);
+  state.StartSeconds = Now();
+
+  DeflectionWindow observer(*this, visual);
+  const double t0 = Now();
+  const double shown = seconds_.Display;
+  const DeflectionResult result = CalcToolDeflection(&op, settings, *spectrogram_, observer);
+  seconds_.Deflection += Now() - t0 - (seconds_.Display - shown);
+  Pump();
+
+  StoreSpectrumGrid(*spectrogram_, op);
+  CompressAbove(*op.ForceSampleStream);
+  state.Result = result.Code;
+  logs.LogDeflectionResult(state);
+  RefreshPocketFlags(op.Pocket);
+}
+
+// ---- One operation --------------------------------------------------------------------------
+
+CalculationPipeline::OperationSettings CalculationPipeline::ReadSettings() const {
+  const TForm1& f = form_;
+  OperationSettings s;
+  s.Detail = f.CalcDetailCombo.ItemIndex();
+  s.Keep = f.NonRecalcCheck.Checked();
+  s.PathVisual = f.ToolPathVisualizationCheck.Checked();
+  s.EmulationVisual = f.EmulationVisualizationCheck.Checked();
+  s.FrequencyVisual = f.FrequencyVisualizationCheck.Checked();
+  s.Clip = f.AnimationCheck.Checked();
+  s.Protection = f.OverloadProtectionCheck.Checked();
+  s.ArraySize = f.EmulationArraySizeSpin.Value();
+  s.Layer1 = f.SynapLayer1SizeCombo.ItemIndex();
+  s.Layer2 = f.SynapLayer2SizeCombo.ItemIndex();
+  s.Epsilon = f.Epsilon;
+  s.Limits.LimitStress = StrToFloatLoose(f.ToolMaterialLimitStressEdit.Text());
+  s.Limits.SpindlePower = StrToFloatLoose(f.SpindelPowerEdit.Text());
+  s.Limits.SpindleEfficiency = f.SpindelEfficiencySpin.Value();
+  s.WindowSizeIndex = f.DynamicWindowSizeCombo.ItemIndex();
+  const double width = StrToFloatLoose(f.DynamicWindowWidthEdit.Text());
+  const double shift = StrToFloatLoose(f.DynamicWindowShiftEdit.Text());
+  s.Width = IsPositiveValue(width) ? width : 2.0;
+  s.Shift = IsPositiveValue(shift) ? shift : 1.0;
+  s.Bands.PointsPerDecade = f.SpectrDiscrSpin.Value();
+  s.Bands.MinFreq = StrToFloatLoose(f.MinFreqEdit.Text());
+  s.Bands.MinFreqAuto = f.MinFreqAutoRadio.Checked();
+  s.Bands.MaxFreq = StrToFloatLoose(f.MaxFreqEdit.Text());
+  s.Bands.MaxFreqAuto = f.MaxFreqAutoRadio.Checked();
+  s.WindowMethod = std::max(0, f.WindowMethodCombo.ItemIndex());
+  s.Gamma = f.SpectrGammaCombo.ItemIndex();
+  s.Smooth = f.SpectrSmoothCheck.Checked();
+  return s;
+}
+
+void CalculationPipeline::CalculateOperation(vcl::TreeNode& node) {
+  TOperationData* op = PocketTree::OperationOf(node);
+  if (!op || !b_) return;
+  form_.ShownNode = nullptr;
+  int stage = 0;  // the stage running, for a failure nobody expected
+  try {
+    const OperationSettings s = ReadSettings();
+    const std::uint32_t was = St::Stage(op->Status);
+    switch (s.Detail) {
+      case 0:
+        op->Status = 0;
+        break;
+      case 1:
+        if (was != 0) op->Status = s.Keep ? 1 : 0;
+        break;
+      case 2:
+        if (was >= 2) op->Status = s.Keep ? ((op->Status & kKeepFlags) | 2) : 1;
+        break;
+      case 3:
+        if (was >= 3) op->Status = (op->Status & kKeepFlags) | 2;
+        break;
+      default:
+        break;
+    }
+    const auto stageNow = [op] { return St::Stage(op->Status); };
+    if (stageNow() == 0 || s.Detail == 0 || s.Detail == 1) {
+      stage = 1;
+      if (!ToolPathStage(*op, s)) return;
+    }
+    if (stageNow() == 1 && (s.Detail == 0 || s.Detail == 2 || s.Detail == 3)) {
+      stage = 2;
+      if (!EmulationStage(*op, s)) return;
+    }
+    if (stageNow() == 2 && (s.Detail == 0 || s.Detail == 3)) {
+      stage = 3;
+      DeflectionStage(*op, s);
+    }
+  } catch (const std::exception& e) {
+    // Nothing may cross the event loop: the running stage is recorded as failed.
+    if (stage == 1) op->Status = 8;
+    if (stage == 2) op->Status = 0x11;
+    if (stage == 3) op->Status = (op->Status & kKeepFlags) | 0x1A;
+    RefreshPocketFlags(op->Pocket);
+    Log(Format("*** Ошибка: %s", e.what()));
+    b_->Services.BeepUnlessSilent();
+    form_.Ports().boxes.ShowMessage({std::string("Ошибка!\n") + e.what(), {},
+                                     vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+    UpdateIcons();
+  }
+}
+
+}  // namespace wb

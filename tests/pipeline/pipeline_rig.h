@@ -1,0 +1,156 @@
+#pragma once
+// A window on scripted ports with its pocket tree, log, services, result browser and
+// calculation pipeline bound, and a scripted host whose callback 1 appends a fixed path.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/model/motion_stream.h"
+#include "core/model/tables.h"
+#include "core/pockets/pocket_tree.h"
+#include "core/services/event_log.h"
+#include "core/services/shared_services.h"
+#include "core/window/form1.h"
+#include "pages/result_browser.h"
+#include "platform/vcl/scripted_ports.h"
+#include "simulation/pipeline/calculation_pipeline.h"
+
+namespace wb::testing {
+
+// A clock that moves on at every reading, so that clock-paced loops end in tests.
+class TickingClock : public vcl::ScriptedClock {
+ public:
+  double MonotonicSeconds() override {
+    Advance(0.01);
+    return ScriptedClock::MonotonicSeconds();
+  }
+};
+
+// Callback 1 of a host: what it does with every request.
+struct ScriptedHost {
+  enum class Answer { kPath, kFail, kStop };
+  Answer answer = Answer::kPath;
+  std::vector<int> modes;  // the host mode of every request
+  // Runs inside the request (for example a click on Stop).
+  std::function<void()> during;
+
+  int operator()(TOperationData* op, int mode) {
+    modes.push_back(mode);
+    if (during) during();
+    if (answer == Answer::kFail) return -1;
+    if (answer == Answer::kStop) return 0;
+    // A plunge and one straight cut across a 40 × 40 mm pocket, then back up.
+    WriteLineMotion(*op, 0, 2, 20, 15);
+    WriteLineMotion(*op, 600, 2, 20, 5);
+    WriteLineMotion(*op, 600, 30, 20, 5);
+    WriteLineMotion(*op, 600, 30, 30, 5);
+    WriteLineMotion(*op, 0, 30, 30, 15);
+    return 1;
+  }
+};
+
+struct PipelineRig {
+  PipelineRig() {
+    form.CalcPocketCallBack = [this](TOperationData* op, int mode) { return host(op, mode); };
+    form.PocketTreeView.SetImages(&form.ImageList1);
+    pipeline.Bind({tree, log, services, browser, [this] { ++neuralClears; }});
+    for (vcl::CheckBox* c : {&form.ToolPathVisualizationCheck, &form.EmulationVisualizationCheck,
+                             &form.FrequencyVisualizationCheck, &form.AnimationCheck}) {
+      c->SetChecked(false);
+    }
+    CheckStrategies(true, false);
+    form.NonRecalcCheck.SetChecked(true);
+    form.OverloadProtectionCheck.SetChecked(true);
+    form.ToolMaterialLimitStressEdit.SetText("");
+    form.SpindelPowerEdit.SetText("");
+    form.DynamicWindowWidthEdit.SetText("2");
+    form.DynamicWindowShiftEdit.SetText("1");
+    form.CalcDetailCombo.SetItemIndex(0);
+  }
+
+  void CheckStrategies(bool host, bool neural) {
+    const std::vector<vcl::CheckBox*> checks{
+        &form.ZigCheck,          &form.ZigZagCheck,       &form.OffsetOutCheck,
+        &form.OffsetInCheck,     &form.LoopCheck,         &form.TrochoidalCheck,
+        &form.SynapSpiral1Check, &form.SynapSpiral2Check, &form.SynapOffsetCheck};
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+      checks[i]->SetChecked(i < kHostOperationCount ? host : neural);
+    }
+  }
+  // Visualisation of the path, the emulation and the spectrum all on or all off.
+  void Visualise(bool on) {
+    form.ToolPathVisualizationCheck.SetChecked(on);
+    form.EmulationVisualizationCheck.SetChecked(on);
+    form.FrequencyVisualizationCheck.SetChecked(on);
+  }
+  // A tool strength limit low enough that the straight cut overloads the tool.
+  void ForceOverload() { form.ToolMaterialLimitStressEdit.SetText("0.5"); }
+
+  // A 40 × 40 mm pocket, 10 mm deep, tool D 10 (4 teeth, overhang 50), speed 100 m/min.
+  TPocketData* AddPocket(const std::string& name) {
+    auto pocket = std::make_unique<TPocketData>();
+    pocket->Kind = 1;
+    pocket->Area = 1600;
+    pocket->Depth = 10;
+    pocket->ToolD = 10;
+    pocket->ToolZ = 4;
+    pocket->ToolL = 50;
+    pocket->ToolFL = 30;
+    pocket->CutSpeed = 100;
+    pocket->Rapid = 15000;
+    chart::Vector3DSeries& contour = tree.NewContourSeries();
+    contour.AddVector({0, 0, 0, 40, 0, 0});
+    contour.AddVector({40, 0, 0, 40, 40, 0});
+    contour.AddVector({40, 40, 0, 0, 40, 0});
+    contour.AddVector({0, 40, 0, 0, 0, 0});
+    pocket->GeometrySeries = &contour;
+    TPocketData* raw = pocket.get();
+    tree.AppendPocketNode(name, std::move(pocket));
+    return raw;
+  }
+
+  vcl::TreeNode& PocketNode(const TPocketData* pocket) { return *tree.FindPocketNode(pocket); }
+  TOperationData& Op(const TPocketData* pocket, int row) {
+    return *PocketTree::OperationOf(PocketNode(pocket).Item(row));
+  }
+
+  // Selects a node and clicks Start.
+  void Start(vcl::TreeNode& node) {
+    form.PocketTreeView.SetSelected(&node);
+    form.StartCalcPocketKey.Click();
+  }
+
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    for (const std::string& line : form.LogMemo.Lines()) {
+      const auto at = line.find(" - ");
+      lines.push_back(at == std::string::npos ? line : line.substr(at + 3));
+    }
+    return lines;
+  }
+
+  vcl::ScriptedUi ui;
+  TickingClock clock;
+  vcl::ScriptedMemory memory;
+  vcl::UiPorts ports{ui, ui, ui, ui, ui, clock, memory};
+  TForm1 form{ports};
+  ScriptedHost host;
+  SharedServices services{form.NoSoundCheck, form.ProgressBar, form.PauseKey, ui, ui};
+  EventLog log{form.LogMemo, services, ui, ui, ui, clock};
+  int icons = 0;
+  int neuralClears = 0;
+  PocketTree tree{PocketTreeBinding{form.PocketTreeView, form.GeometryChart, form.PathSeries,
+                                    form.PocketCountLabel, form.IdentToolCheck,
+                                    form.ChartFitCheck, form.UnitsFactor, form.ResultsSaved,
+                                    form.ShownPocket, form.ShownNode,
+                                    [] { return RecommendedDefaultsInput{}; },
+                                    [this] { ++icons; }, [this] { ui.ProcessEvents(); },
+                                    &form.Calculating,
+                                    [this](std::string_view line) { log.AppendLogLine(line); }}};
+  ResultBrowser browser{form};
+  CalculationPipeline pipeline{form};
+};
+
+}  // namespace wb::testing

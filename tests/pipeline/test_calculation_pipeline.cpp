@@ -1,0 +1,397 @@
+// The calculation run: stage order and restart choice, status words, pocket flags, logs,
+// Stop and Pause, with a scripted host path.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/model/force_sample.h"
+#include "pipeline_rig.h"
+#include "platform/text/ui_locale.h"
+
+namespace wb::testing {
+namespace {
+
+constexpr std::string_view kPathHeader = "==== Формирование траектории инструмента для операции";
+constexpr std::string_view kEmulationHeader = "==== Эмуляции процесса резания для операции";
+constexpr std::string_view kReemulationHeader = "== Понижение подачи и переэмуляция процесса";
+constexpr std::string_view kDeflectionHeader = "==== Расчет прогиба инструмента для операции";
+
+int CountStarting(const std::vector<std::string>& lines, std::string_view head) {
+  return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.rfind(head, 0) == 0;
+  }));
+}
+
+bool HasLine(const std::vector<std::string>& lines, std::string_view line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// A rig with one pocket whose Zig operation has been calculated fully.
+struct OneOperation : PipelineRig {
+  OneOperation() {
+    CheckStrategies(false, false);
+    form.ZigCheck.SetChecked(true);
+    pocket = AddPocket("Карман 1");
+    Start(PocketNode(pocket));
+  }
+  TOperationData& Zig() { return Op(pocket, 0); }
+  vcl::TreeNode& ZigNode() { return PocketNode(pocket).Item(0); }
+  void ClearLog() { form.LogMemo.Clear(); }
+  TPocketData* pocket = nullptr;
+};
+
+TEST(CalculationPipeline, FullRunCreatesNineOperationsAndCalculatesTheCheckedOne) {
+  OneOperation rig;
+  vcl::TreeNode& node = rig.PocketNode(rig.pocket);
+  ASSERT_EQ(node.Count(), kOperationCount);
+  for (int row = 0; row < kOperationCount; ++row) {
+    EXPECT_EQ(node.Item(row).Text(), OperationTable[row].Name);
+    EXPECT_EQ(rig.Op(rig.pocket, row).ConstIndex, OperationTable[row].Id);
+    EXPECT_EQ(rig.Op(rig.pocket, row).Pocket, rig.pocket);
+  }
+  EXPECT_EQ(rig.Zig().Status, 3u);
+  EXPECT_EQ(rig.host.modes, std::vector<int>{OperationTable[0].HostMode});
+  EXPECT_EQ(rig.Op(rig.pocket, 1).Status, 0u);
+  EXPECT_EQ(rig.pocket->Flags, PocketFlags::kHostPath | PocketFlags::kEmulation |
+                                   PocketFlags::kDeflection);
+  EXPECT_GT(rig.Zig().Duration, 0);
+  EXPECT_GT(rig.Zig().MaxDeflection, 0);
+  EXPECT_GT(rig.Zig().SpectrumGridStream->Size(), 0);
+  EXPECT_GT(rig.Zig().EmulationImageStream->Size(), 0);
+  // The run is over: keys, flag and cursor as before.
+  EXPECT_FALSE(rig.form.Calculating);
+  EXPECT_TRUE(rig.form.StartCalcPocketKey.Enabled());
+  EXPECT_FALSE(rig.form.StopCalcPocketKey.Enabled());
+  EXPECT_TRUE(rig.form.SaveKey.Enabled());
+  EXPECT_EQ(rig.ui.CurrentCursor(), vcl::Cursor::kDefault);
+  EXPECT_EQ(rig.form.CalculatingPocket, nullptr);
+  EXPECT_FALSE(rig.form.ResultsSaved);
+  EXPECT_GE(rig.neuralClears, 2);  // at the start and after the pocket
+}
+
+TEST(CalculationPipeline, KeysThatChangeResultsWaitForTheRunsEnd) {
+  OneOperation rig;
+  bool off = false;
+  rig.host.during = [&] {
+    off = !rig.form.SaveKey.Enabled() && !rig.form.LoadKey.Enabled() &&
+          !rig.form.ReloadKey.Enabled() && !rig.form.CNCExportKey.Enabled() &&
+          !rig.form.ApplyParametersKey.Enabled() && !rig.form.StartCalcPocketKey.Enabled() &&
+          rig.form.StopCalcPocketKey.Enabled() && rig.form.Calculating &&
+          rig.ui.CurrentCursor() == vcl::Cursor::kHourGlass;
+    // A second start while running is ignored.
+    rig.form.StartCalcPocketKey.Click();
+  };
+  rig.form.CalcDetailCombo.SetItemIndex(0);
+  rig.Start(rig.ZigNode());
+  EXPECT_TRUE(off);
+  EXPECT_EQ(rig.host.modes.size(), 2u);
+  EXPECT_TRUE(rig.form.ReloadKey.Enabled());
+  EXPECT_TRUE(rig.form.ApplyParametersKey.Enabled());
+}
+
+TEST(CalculationPipeline, NothingSelectedStartsNothing) {
+  PipelineRig rig;
+  rig.AddPocket("Карман 1");
+  rig.form.PocketTreeView.SetSelected(nullptr);
+  rig.form.StartCalcPocketKey.Click();
+  EXPECT_TRUE(rig.host.modes.empty());
+  EXPECT_TRUE(rig.ui.CursorHistory().empty());
+  EXPECT_TRUE(rig.form.StartCalcPocketKey.Enabled());
+}
+
+// Which stages a run performs and the stage it leaves, by detail, stage before and the
+// keep switch.
+struct RestartCase {
+  int detail;
+  std::uint32_t before;
+  bool keep;
+  bool path, emulation, deflection;
+  std::uint32_t after;
+};
+
+TEST(CalculationPipeline, RestartTable) {
+  const RestartCase cases[] = {
+      // "Полный расчет": everything anew.
+      {0, 0, true, 1, 1, 1, 3}, {0, 1, true, 1, 1, 1, 3}, {0, 2, false, 1, 1, 1, 3},
+      {0, 3, true, 1, 1, 1, 3},
+      // "Расчет траектории".
+      {1, 0, true, 1, 0, 0, 1}, {1, 1, true, 0, 0, 0, 1}, {1, 1, false, 1, 0, 0, 1},
+      {1, 2, true, 0, 0, 0, 1}, {1, 3, true, 0, 0, 0, 1}, {1, 3, false, 1, 0, 0, 1},
+      // "Сила резания".
+      {2, 0, true, 1, 1, 0, 2}, {2, 1, true, 0, 1, 0, 2}, {2, 1, false, 0, 1, 0, 2},
+      {2, 2, true, 0, 0, 0, 2}, {2, 2, false, 0, 1, 0, 2}, {2, 3, true, 0, 0, 0, 2},
+      {2, 3, false, 0, 1, 0, 2},
+      // "Прогиб инструмента": the keep switch is not consulted.
+      {3, 0, true, 1, 1, 1, 3}, {3, 1, false, 0, 1, 1, 3}, {3, 2, true, 0, 0, 1, 3},
+      {3, 3, true, 0, 0, 1, 3}, {3, 3, false, 0, 0, 1, 3},
+  };
+  for (const RestartCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "detail " << c.detail << ", stage " << c.before
+                                    << ", keep " << c.keep);
+    OneOperation rig;
+    rig.Zig().Status = c.before;
+    rig.ClearLog();
+    rig.form.CalcDetailCombo.SetItemIndex(c.detail);
+    rig.form.NonRecalcCheck.SetChecked(c.keep);
+    rig.Start(rig.ZigNode());
+    const auto lines = rig.LogLines();
+    EXPECT_EQ(CountStarting(lines, kPathHeader), c.path ? 1 : 0);
+    EXPECT_EQ(CountStarting(lines, kEmulationHeader), c.emulation ? 1 : 0);
+    EXPECT_EQ(CountStarting(lines, kDeflectionHeader), c.deflection ? 1 : 0);
+    EXPECT_EQ(rig.Zig().Status, c.after);
+  }
+}
+
+TEST(CalculationPipeline, OverloadGivesThreePassesAndKeepsTheBit) {
+  for (bool visual : {false, true}) {
+    SCOPED_TRACE(visual ? "visual" : "not visual");
+    PipelineRig rig;
+    rig.CheckStrategies(false, false);
+    rig.form.ZigCheck.SetChecked(true);
+    rig.ForceOverload();
+    rig.Visualise(visual);
+    TPocketData* pocket = rig.AddPocket("Карман 1");
+    rig.form.CalcDetailCombo.SetItemIndex(2);
+    rig.Start(rig.PocketNode(pocket));
+    EXPECT_EQ(rig.Op(pocket, 0).Status, 0x102u);
+    auto lines = rig.LogLines();
+    EXPECT_EQ(CountStarting(lines, kEmulationHeader), 1);
+    EXPECT_EQ(CountStarting(lines, kReemulationHeader), 2);
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.rfind(kEmulationHeader, 0) == 0;
+    });
+    const auto second = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.rfind(kReemulationHeader, 0) == 0;
+    });
+    EXPECT_LT(first, second);
+    EXPECT_TRUE(HasLine(lines, "  - защита от перегрузок: Включена."));
+
+    rig.form.CalcDetailCombo.SetItemIndex(3);
+    rig.Start(rig.PocketNode(pocket).Item(0));
+    EXPECT_EQ(rig.Op(pocket, 0).Status, 0x103u);
+  }
+}
+
+TEST(CalculationPipeline, WithoutProtectionOnePass) {
+  PipelineRig rig;
+  rig.CheckStrategies(false, false);
+  rig.form.ZigCheck.SetChecked(true);
+  rig.ForceOverload();
+  rig.form.OverloadProtectionCheck.SetChecked(false);
+  TPocketData* pocket = rig.AddPocket("Карман 1");
+  rig.Start(rig.PocketNode(pocket));
+  EXPECT_EQ(rig.Op(pocket, 0).Status, 3u);
+  EXPECT_EQ(CountStarting(rig.LogLines(), kReemulationHeader), 0);
+}
+
+TEST(CalculationPipeline, HostFailureStopAndEmptySlot) {
+  struct Case {
+    const char* name;
+    bool emptySlot;
+    ScriptedHost::Answer answer;
+    std::uint32_t status;
+    std::string_view line;
+  };
+  const Case cases[] = {
+      {"empty slot", true, ScriptedHost::Answer::kPath, 8,
+       "    -  статус завершения: «Ошибка», время расчета: "},
+      {"host fails", false, ScriptedHost::Answer::kFail, 8,
+       "    -  статус завершения: «Ошибка», время расчета: "},
+      {"host stops", false, ScriptedHost::Answer::kStop, 0,
+       "*** Операция формирования траектории инструмента прервана пользователем."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipelineRig rig;
+    if (c.emptySlot) rig.form.CalcPocketCallBack = nullptr;
+    rig.host.answer = c.answer;
+    TPocketData* pocket = rig.AddPocket("Карман 1");
+    rig.Start(rig.PocketNode(pocket));
+    for (int row = 0; row < kHostOperationCount; ++row) {
+      EXPECT_EQ(rig.Op(pocket, row).Status, c.status) << row;
+    }
+    EXPECT_EQ(pocket->Flags, 0);
+    const auto lines = rig.LogLines();
+    EXPECT_EQ(CountStarting(lines, c.line), kHostOperationCount);
+    EXPECT_EQ(CountStarting(lines, kEmulationHeader), 0);
+  }
+}
+
+TEST(CalculationPipeline, AFailedPathLeavesTheOtherOperationsFlags) {
+  OneOperation rig;
+  rig.form.ZigZagCheck.SetChecked(true);
+  rig.form.ZigCheck.SetChecked(false);
+  rig.host.answer = ScriptedHost::Answer::kFail;
+  rig.Start(rig.PocketNode(rig.pocket));
+  EXPECT_EQ(rig.Op(rig.pocket, 1).Status, 8u);
+  EXPECT_EQ(rig.Zig().Status, 3u);
+  EXPECT_EQ(rig.pocket->Flags, PocketFlags::kHostPath | PocketFlags::kEmulation |
+                                   PocketFlags::kDeflection);
+}
+
+TEST(CalculationPipeline, StopDuringThePathEndsTheWholeRun) {
+  PipelineRig rig;
+  TPocketData* first = rig.AddPocket("Карман 1");
+  TPocketData* second = rig.AddPocket("Карман 2");
+  vcl::TreeNode& part = rig.tree.AppendPartNode("Все карманы:");
+  rig.host.during = [&] {
+    rig.host.answer = ScriptedHost::Answer::kStop;
+    rig.form.StopCalcPocketKey.Click();
+  };
+  rig.Start(part);
+  EXPECT_EQ(rig.host.modes.size(), 1u);
+  EXPECT_EQ(rig.Op(first, 0).Status, 0u);
+  EXPECT_EQ(rig.PocketNode(second).Count(), 0);
+  EXPECT_TRUE(HasLine(rig.LogLines(),
+                      "*** Операция формирования траектории инструмента прервана пользователем."));
+  EXPECT_FALSE(rig.form.Calculating);
+  EXPECT_TRUE(rig.form.StartCalcPocketKey.Enabled());
+}
+
+TEST(CalculationPipeline, PauseHoldsTheRunUntilReleased) {
+  OneOperation rig;
+  int waitsWhileDown = -1;
+  rig.host.during = [&] { rig.form.PauseKey.SetDown(true); };
+  // The pause is released by a later event; until then the progress routine waits.
+  rig.ui.ScheduleEvent(
+      [&] {
+        waitsWhileDown = rig.ui.WaitForEventsCalls();
+        rig.form.PauseKey.SetDown(false);
+      },
+      40);
+  rig.form.CalcDetailCombo.SetItemIndex(0);
+  rig.Start(rig.ZigNode());
+  EXPECT_GT(waitsWhileDown, 0);
+  EXPECT_EQ(rig.Zig().Status, 3u);
+}
+
+TEST(CalculationPipeline, NeuralStrategiesLogTheNetworkSizes) {
+  PipelineRig rig;
+  rig.CheckStrategies(false, true);
+  rig.form.SynapLayer1SizeCombo.SetItemIndex(1);
+  rig.form.SynapLayer2SizeCombo.SetItemIndex(0);
+  TPocketData* pocket = rig.AddPocket("Карман 1");
+  int calls = 0;
+  rig.pipeline.GenerateNeuralToolPath = [&](TOperationData&) {
+    ++calls;
+    return calls == 1 ? -1 : 0;
+  };
+  rig.Start(rig.PocketNode(pocket));
+  EXPECT_EQ(calls, 3);
+  const auto lines = rig.LogLines();
+  EXPECT_EQ(CountStarting(lines, "  - размер 1-го слоя клеточной нейросети: 128 X 128 ячеек."), 3);
+  EXPECT_EQ(CountStarting(lines, "  - размер 2-го слоя клеточной нейросети: 256 X 256 ячеек."), 3);
+  EXPECT_EQ(CountStarting(lines, "*** Ошибка: Не удалось сформировать траекторию инструмента."),
+            1);
+  EXPECT_EQ(rig.Op(pocket, 6).Status, 8u);
+  EXPECT_EQ(rig.Op(pocket, 7).Status, 0u);
+  EXPECT_TRUE(rig.host.modes.empty());
+}
+
+TEST(CalculationPipeline, StrategiesAreMatchedByTheirRowNotTheirPosition) {
+  PipelineRig rig;
+  TPocketData* pocket = rig.AddPocket("Карман 1");
+  // An older file may hold the operations in another order.
+  vcl::TreeNode& node = rig.PocketNode(pocket);
+  rig.tree.AppendOperationNode(node, std::string(OperationTable[5].Name), NewOperation(pocket, 5));
+  rig.CheckStrategies(false, false);
+  rig.form.ZigCheck.SetChecked(true);
+  rig.Start(node);
+  ASSERT_EQ(node.Count(), kOperationCount);
+  EXPECT_EQ(PocketTree::OperationOf(node.Item(0))->Status, 0u);  // Трохоида, not checked
+  EXPECT_EQ(PocketTree::OperationOf(node.Item(1))->ConstIndex, 1);
+  EXPECT_EQ(rig.host.modes.size(), 0u);  // row 0 was never appended: the node holds 5, 1..8
+}
+
+// Force samples of a machining time, one every 0.5 s, at a constant force.
+void WriteSamples(TOperationData& op, double duration) {
+  ResetResultStream(*op.ForceSampleStream, 0);
+  for (double t = 0; t <= duration; t += 0.5) {
+    op.ForceSampleStream->Write(EncodeForceSample({10.0f, 5.0f, static_cast<float>(t)}));
+  }
+  op.Duration = duration;
+}
+
+TEST(CalculationPipeline, LongOperationsWidenTheWindowShift) {
+  struct Case {
+    double duration;
+    char separator;
+    std::string width, shift;
+  };
+  const Case cases[] = {
+      {3200, '.', "  - ширина окна анализа: 2.000 с.", "  - шаг сдвига окна анализа: 2.000 с."},
+      {3201, '.', "  - ширина окна анализа: 2.100 с.", "  - шаг сдвига окна анализа: 2.100 с."},
+      {3201, ',', "  - ширина окна анализа: 2,100 с.", "  - шаг сдвига окна анализа: 2,100 с."},
+      {1600, '.', "  - ширина окна анализа: 0.500 с.", "  - шаг сдвига окна анализа: 1.000 с."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.duration);
+    OneOperation rig;
+    text::UiLocale::SetDecimalSeparator(c.separator);
+    rig.form.DynamicWindowWidthEdit.SetText(c.separator == '.' ? "0.5" : "0,5");
+    rig.form.DynamicWindowShiftEdit.SetText("1");
+    WriteSamples(rig.Zig(), c.duration);
+    rig.Zig().Status = 2;
+    rig.ClearLog();
+    rig.form.CalcDetailCombo.SetItemIndex(3);
+    rig.Start(rig.ZigNode());
+    text::UiLocale::SetDecimalSeparator('.');
+    const auto lines = rig.LogLines();
+    EXPECT_TRUE(HasLine(lines, c.width));
+    EXPECT_TRUE(HasLine(lines, c.shift));
+    EXPECT_EQ(rig.Zig().Status, 3u);
+  }
+}
+
+TEST(CalculationPipeline, VisualAndPlainRunsStoreTheSameStreams) {
+  std::vector<std::vector<std::uint8_t>> streams[2];
+  for (int visual = 0; visual < 2; ++visual) {
+    PipelineRig rig;
+    rig.CheckStrategies(false, false);
+    rig.form.ZigCheck.SetChecked(true);
+    rig.ForceOverload();
+    rig.Visualise(visual == 1);
+    TPocketData* pocket = rig.AddPocket("Карман 1");
+    rig.Start(rig.PocketNode(pocket));
+    TOperationData& op = rig.Op(pocket, 0);
+    EXPECT_EQ(op.Status, 0x103u);
+    for (ResultStream* s : {op.MotionStream.get(), op.ForceSampleStream.get(),
+                            op.SpectrumGridStream.get()}) {
+      streams[visual].push_back(s->PlainCopy());
+    }
+    if (visual == 1) {
+      EXPECT_EQ(rig.form.PageControl2.ActivePage(), &rig.form.FreqPage);
+      EXPECT_GT(rig.form.ForceSeries->Count(), 0u);
+      EXPECT_GT(rig.form.FreqSeries->Count(), 0u);
+      EXPECT_GT(rig.form.PathSeries->Count(), 0u);
+      EXPECT_EQ(rig.form.GeometryChart.View().rotation, 360);
+      EXPECT_GT(rig.pipeline.Seconds().Display, 0);
+    } else {
+      EXPECT_FALSE(rig.form.ForceSeries->Active());
+      EXPECT_FALSE(rig.form.FreqSeries->Active());
+    }
+  }
+  ASSERT_EQ(streams[0].size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_FALSE(streams[0][i].empty()) << i;
+    EXPECT_EQ(streams[0][i], streams[1][i]) << i;
+  }
+}
+
+TEST(CalculationPipeline, StopDuringTheRotationKeepsThePath) {
+  OneOperation rig;
+  rig.form.ToolPathVisualizationCheck.SetChecked(true);
+  rig.form.CalcDetailCombo.SetItemIndex(0);
+  rig.ui.ScheduleEvent([&] { rig.form.StopCalcPocketKey.Click(); }, 200);
+  rig.Start(rig.ZigNode());
+  EXPECT_EQ(rig.Zig().Status, 1u);
+  EXPECT_LT(rig.form.GeometryChart.View().rotation, 360);
+  EXPECT_EQ(CountStarting(rig.LogLines(), kEmulationHeader), 0);
+}
+
+}  // namespace
+}  // namespace wb::testing
