@@ -74,7 +74,7 @@ class CalculationPipeline::EmulationWindow : public EmulationObserver {
  public:
   EmulationWindow(CalculationPipeline& p, bool visual)
       : p_(p),
-        window_(p.b_->Services, p.b_->Log, p.form_.Ports().boxes, p.form_.Ports().pump,
+        window_(p.form_.Services, p.form_.Log, p.form_.Ports().boxes, p.form_.Ports().pump,
                 p.form_.Calculating),
         visual_(visual) {}
 
@@ -84,7 +84,7 @@ class CalculationPipeline::EmulationWindow : public EmulationObserver {
   void ErrorBox(std::string_view text) override { window_.ErrorBox(text); }
   void InfoBox(std::string_view text) override { window_.InfoBox(text); }
   double Clock() override { return p_.Now(); }
-  void Beep() override { p_.b_->Services.BeepUnlessSilent(); }
+  void Beep() override { p_.form_.Services.BeepUnlessSilent(); }
 
   void ForcePoint(double time, double force) override {
     if (!visual_) return;
@@ -110,7 +110,7 @@ class CalculationPipeline::DeflectionWindow : public DeflectionObserver {
  public:
   DeflectionWindow(CalculationPipeline& p, bool visual)
       : p_(p),
-        window_(p.b_->Services, p.b_->Log, p.form_.Ports().boxes, p.form_.Ports().pump,
+        window_(p.form_.Services, p.form_.Log, p.form_.Ports().boxes, p.form_.Ports().pump,
                 p.form_.Calculating),
         visual_(visual) {}
 
@@ -160,7 +160,7 @@ void CalculationPipeline::Bind(PipelineBinding binding) {
   form_.CalcDetailCombo.OnChange.Add([this](vcl::Component& s) { BeginCalculation(s); });
 }
 
-void CalculationPipeline::Log(std::string_view line) { b_->Log.AppendLogLine(line); }
+void CalculationPipeline::Log(std::string_view line) { form_.Log.AppendLogLine(line); }
 void CalculationPipeline::UpdateIcons() { b_->Browser.UpdatePocketTreeIcons(); }
 void CalculationPipeline::Pump() { form_.Ports().pump.ProcessEvents(); }
 double CalculationPipeline::Now() const { return form_.Ports().clock.MonotonicSeconds(); }
@@ -241,7 +241,7 @@ void CalculationPipeline::CalculatePocketStrategies(vcl::TreeNode& node) {
 
   while (node.Count() < kOperationCount) {
     const int row = node.Count();
-    b_->Tree.AppendOperationNode(node, std::string(OperationTable[row].Name),
+    form_.Pockets.AppendOperationNode(node, std::string(OperationTable[row].Name),
                                  NewOperation(pocket, OperationTable[row].Id));
   }
   node.SetExpanded(true);
@@ -274,7 +274,7 @@ void CalculationPipeline::CalculatePocketStrategies(vcl::TreeNode& node) {
 
 void CalculationPipeline::RefreshPocketFlags(TPocketData* pocket) {
   if (!pocket) return;
-  vcl::TreeNode* node = b_->Tree.FindPocketNode(pocket);
+  vcl::TreeNode* node = form_.Pockets.FindPocketNode(pocket);
   if (!node) return;
   std::vector<const TOperationData*> ops;
   for (int i = 0; i < node->Count(); ++i) {
@@ -437,7 +437,7 @@ vcl::Bitmap BitmapOf(const avi::Dib& dib) {
 }  // namespace
 
 void CalculationPipeline::EmulationFailed(TOperationData& op, const char* box, const char* line) {
-  b_->Services.BeepUnlessSilent();
+  form_.Services.BeepUnlessSilent();
   form_.Ports().boxes.ShowMessage(
       {box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
   op.Status = 0x11;
@@ -738,7 +738,7 @@ void CalculationPipeline::CalculateOperation(vcl::TreeNode& node) {
     if (stage == 3) op->Status = (op->Status & kKeepFlags) | 0x1A;
     RefreshPocketFlags(op->Pocket);
     Log(Format("*** Ошибка: %s", e.what()));
-    b_->Services.BeepUnlessSilent();
+    form_.Services.BeepUnlessSilent();
     form_.Ports().boxes.ShowMessage({std::string("Ошибка!\n") + e.what(), {},
                                      vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
     UpdateIcons();

@@ -19,17 +19,11 @@ class Dib;
 namespace wb {
 
 class TForm1;
-class PocketTree;
-class EventLog;
-class SharedServices;
 class ResultBrowser;
 class Spectrogram;
 
-// What the window gives the pipeline besides its controls and fields.
+// What the pipeline needs beyond the window's controls, fields, tree, log and services.
 struct PipelineBinding {
-  PocketTree& Tree;
-  EventLog& Log;
-  SharedServices& Services;
   ResultBrowser& Browser;
   // Forgets the extremum-line analysis the neural strategies of one pocket share.
   std::function<void()> ClearNeuralAnalysisArrays;

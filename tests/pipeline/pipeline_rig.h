@@ -2,6 +2,7 @@
 // A window on scripted ports with its pocket tree, log, services, result browser and
 // calculation pipeline bound, and a scripted host whose callback 1 appends a fixed path.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,8 +11,6 @@
 #include "core/model/motion_stream.h"
 #include "core/model/tables.h"
 #include "core/pockets/pocket_tree.h"
-#include "core/services/event_log.h"
-#include "core/services/shared_services.h"
 #include "core/window/form1.h"
 #include "pages/result_browser.h"
 #include "platform/vcl/scripted_ports.h"
@@ -19,10 +18,16 @@
 
 namespace wb::testing {
 
-// A clock that moves on at every reading, so that clock-paced loops end in tests.
+// A clock that moves on at every reading, so that clock-paced loops end in tests; or the
+// real monotonic clock, for benchmarks.
 class TickingClock : public vcl::ScriptedClock {
  public:
+  bool wall = false;
   double MonotonicSeconds() override {
+    if (wall) {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    }
     Advance(0.01);
     return ScriptedClock::MonotonicSeconds();
   }
@@ -55,7 +60,7 @@ struct PipelineRig {
   PipelineRig() {
     form.CalcPocketCallBack = [this](TOperationData* op, int mode) { return host(op, mode); };
     form.PocketTreeView.SetImages(&form.ImageList1);
-    pipeline.Bind({tree, log, services, browser, [this] { ++neuralClears; }});
+    pipeline.Bind({browser, [this] { ++neuralClears; }});
     for (vcl::CheckBox* c : {&form.ToolPathVisualizationCheck, &form.EmulationVisualizationCheck,
                              &form.FrequencyVisualizationCheck, &form.AnimationCheck}) {
       c->SetChecked(false);
@@ -86,7 +91,10 @@ struct PipelineRig {
     form.FrequencyVisualizationCheck.SetChecked(on);
   }
   // A tool strength limit low enough that the straight cut overloads the tool.
-  void ForceOverload() { form.ToolMaterialLimitStressEdit.SetText("0.5"); }
+  void ForceOverload() {
+    form.ToolMaterialLimitStressEdit.SetText("0.5");
+    form.SpindelPowerEdit.SetText("11");
+  }
 
   // A 40 × 40 mm pocket, 10 mm deep, tool D 10 (4 teeth, overhang 50), speed 100 m/min.
   TPocketData* AddPocket(const std::string& name) {
@@ -137,18 +145,8 @@ struct PipelineRig {
   vcl::UiPorts ports{ui, ui, ui, ui, ui, clock, memory};
   TForm1 form{ports};
   ScriptedHost host;
-  SharedServices services{form.NoSoundCheck, form.ProgressBar, form.PauseKey, ui, ui};
-  EventLog log{form.LogMemo, services, ui, ui, ui, clock};
-  int icons = 0;
   int neuralClears = 0;
-  PocketTree tree{PocketTreeBinding{form.PocketTreeView, form.GeometryChart, form.PathSeries,
-                                    form.PocketCountLabel, form.IdentToolCheck,
-                                    form.ChartFitCheck, form.UnitsFactor, form.ResultsSaved,
-                                    form.ShownPocket, form.ShownNode,
-                                    [] { return RecommendedDefaultsInput{}; },
-                                    [this] { ++icons; }, [this] { ui.ProcessEvents(); },
-                                    &form.Calculating,
-                                    [this](std::string_view line) { log.AppendLogLine(line); }}};
+  PocketTree& tree = form.Pockets;
   ResultBrowser browser{form};
   CalculationPipeline pipeline{form};
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,7 @@ TEST(CalculationPipeline, RestartTable) {
       {3, 3, true, 0, 0, 1, 3}, {3, 3, false, 0, 0, 1, 3},
   };
   for (const RestartCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "detail " << c.detail << ", stage " << c.before
+    SCOPED_TRACE(::testing::Message() << "detail " << c.detail << ", stage " << c.before
                                     << ", keep " << c.keep);
     OneOperation rig;
     rig.Zig().Status = c.before;
@@ -254,18 +255,31 @@ TEST(CalculationPipeline, StopDuringThePathEndsTheWholeRun) {
 
 TEST(CalculationPipeline, PauseHoldsTheRunUntilReleased) {
   OneOperation rig;
-  int waitsWhileDown = -1;
+  int heldWaits = 0;
+  int heldPosition = -1;
+  bool movedWhileHeld = false;
   rig.host.during = [&] { rig.form.PauseKey.SetDown(true); };
-  // The pause is released by a later event; until then the progress routine waits.
-  rig.ui.ScheduleEvent(
-      [&] {
-        waitsWhileDown = rig.ui.WaitForEventsCalls();
-        rig.form.PauseKey.SetDown(false);
-      },
-      40);
+  // Every event looks at the bar; after a few waits of the pause the user releases it.
+  std::function<void()> watch = [&] {
+    const int waits = rig.ui.WaitForEventsCalls();
+    if (!rig.form.PauseKey.Down() || waits == 0) {
+      rig.ui.ScheduleEvent(watch);
+      return;
+    }
+    if (heldPosition < 0) heldPosition = rig.form.ProgressBar.Position();
+    movedWhileHeld |= rig.form.ProgressBar.Position() != heldPosition;
+    if (waits < 5) {
+      rig.ui.ScheduleEvent(watch);
+      return;
+    }
+    heldWaits = waits;
+    rig.form.PauseKey.SetDown(false);
+  };
+  rig.ui.ScheduleEvent(watch);
   rig.form.CalcDetailCombo.SetItemIndex(0);
   rig.Start(rig.ZigNode());
-  EXPECT_GT(waitsWhileDown, 0);
+  EXPECT_EQ(heldWaits, 5);
+  EXPECT_FALSE(movedWhileHeld);
   EXPECT_EQ(rig.Zig().Status, 3u);
 }
 
@@ -386,6 +400,7 @@ TEST(CalculationPipeline, StopDuringTheRotationKeepsThePath) {
   OneOperation rig;
   rig.form.ToolPathVisualizationCheck.SetChecked(true);
   rig.form.CalcDetailCombo.SetItemIndex(0);
+  rig.ClearLog();
   rig.ui.ScheduleEvent([&] { rig.form.StopCalcPocketKey.Click(); }, 200);
   rig.Start(rig.ZigNode());
   EXPECT_EQ(rig.Zig().Status, 1u);
