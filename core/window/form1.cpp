@@ -37,6 +37,7 @@ TForm1::TForm1(vcl::UiPorts& ports) : vcl::Form("Form1"), ports_(ports) {
   // The size of the window at design; everything aligned follows from here.
   SetBounds(0, 0, 800, 576);
   WireScaffold();
+  Parameters.HookEvents();
 }
 
 TForm1::~TForm1() {

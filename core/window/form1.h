@@ -21,6 +21,7 @@
 #include "core/services/event_log.h"
 #include "core/services/shared_services.h"
 #include "core/window/window_controls.h"
+#include "pages/parameters_page.h"
 #include "platform/chart/arrow_series.h"
 #include "platform/chart/bar_series.h"
 #include "platform/chart/chart.h"
@@ -642,6 +643,8 @@ class TForm1 : public vcl::Form {
       StopCalcPocketKey, ProgressBar, MaxFeedAccelerationEdit, SpindelPowerEdit,
       SpindelEfficiencySpin, SafetyDistanceRecommendationEdit, IdentToolCheck, ResultsSaved,
       Calculating, ShownPocketCopy, [this] { GoToAnalysisPage(); }, &ConfirmDiscardResults}};
+  // The Parameters page's handlers; hooked at the end of construction.
+  wb::ParametersPage Parameters{*this};
 };
 
 }  // namespace wb

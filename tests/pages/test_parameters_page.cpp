@@ -1,0 +1,334 @@
+// The Parameters page on the control models with scripted ports: validation while typing and
+// on exit, filling from a pocket, the material, the propagation of recommendations with its
+// question, and the buffer against pockets with results (yellow, Apply, single tool).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../window/window_rig.h"
+#include "core/model/tables.h"
+#include "pages/parameters_texts.h"
+#include "platform/text/ui_locale.h"
+
+namespace {
+
+using vcl::ModalResult;
+
+class ParametersPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    text::UiLocale::SetDecimalSeparator(',');
+    f.UnitsFactor = 1.0;
+    f.FormCreate(f);
+    f.PageControl1.SetActivePage(&f.AnalysisPage);
+    f.PageControl2.SetActivePage(&f.ParametersPage);
+    f.ToolMaterialLimitStressEdit.SetText("313");
+    f.SpindelPowerEdit.SetText("20");
+    f.SpindelEfficiencySpin.SetValue(85);
+    f.MaterialCombo.SetItemIndex(0);
+    f.CutSpeedRecommendationManualRadio.SetChecked(true);
+    f.CutSpeedRecommendationEdit.SetText("100");
+    f.SafetyDistanceRecommendationEdit.SetText("3");
+    f.FilletsRadiusRecommendationEdit.SetText("8");
+    f.RapidEdit.SetText("15000");
+    f.ToolMaterialYoungEdit.SetText("31600");
+  }
+  void TearDown() override {
+    EXPECT_TRUE(rig.ui.Failures().empty());
+    EXPECT_TRUE(rig.ui.AllExpectationsUsed());
+    text::UiLocale::SetDecimalSeparator('.');
+  }
+
+  // A rectangular pocket: D 10 (corner radius 15), area 2500 mm², depth 20 mm.
+  wb::TPocketData* AddPocket(std::int32_t kind = 1) {
+    wb::THostPocketData h{};
+    h.Kind = kind;
+    h.Area = 2500;
+    h.Depth = 20;
+    h.CornerRadius = 15;
+    return f.Pockets.AddPocketToTree(h);
+  }
+  // Gives a pocket nine calculated operations and the flags of host tool paths.
+  void GiveHostPaths(wb::TPocketData* p) {
+    vcl::TreeNode* node = f.Pockets.FindPocketNode(p);
+    for (int row = 0; row < wb::kOperationCount; ++row) {
+      auto op = wb::NewOperation(p, row);
+      op->Status = 1;
+      f.Pockets.AppendOperationNode(*node, "op", std::move(op));
+    }
+    p->Flags = 1;
+  }
+  std::uint32_t StatusOf(wb::TPocketData* p, int row) {
+    return wb::PocketTree::OperationOf(f.Pockets.FindPocketNode(p)->Item(row))->Status;
+  }
+  void Show(wb::TPocketData* p) { f.Parameters.ShowPocketParameters(p); }
+  // Typing: the control has the focus, then its text changes.
+  void Type(vcl::Edit& edit, std::string text) {
+    ASSERT_TRUE(edit.SetFocus());
+    edit.UserSetText(std::move(text));
+  }
+
+  WindowRig rig{false};
+  wb::TForm1& f = rig.form;
+};
+
+TEST_F(ParametersPageTest, CornerRadiusValidWhileTypingAndReportedOnceOnLeaving) {
+  Show(AddPocket());
+  Type(f.ToolDEdit, "10");
+  Type(f.ToolR1Edit, "5");
+  EXPECT_EQ(f.ToolR1Edit.Color(), vcl::clWindow);
+  EXPECT_EQ(f.ToolR1Label.Caption(), "мм");
+  EXPECT_EQ(f.ShownPocketCopy.ToolR1, 5);
+
+  f.ToolR1Edit.UserSetText("5,001");
+  EXPECT_EQ(f.ToolR1Edit.Color(), vcl::clRed);
+  EXPECT_EQ(f.ToolR1Label.Caption(), "");
+  EXPECT_EQ(f.ShownPocketCopy.ToolR1, 5);
+
+  rig.ui.ExpectBox(
+      "Введено некорректное значение радиуса концевой части фрезы.\nРадиус не может быть больше "
+      "половины диаметра инструмента (5 мм).",
+      ModalResult::kOk);
+  f.ToolLEdit.SetFocus();
+  ASSERT_EQ(rig.ui.Boxes().size(), 1u);
+  EXPECT_FALSE(rig.ui.Boxes()[0].beepBefore);
+  EXPECT_EQ(rig.ui.BeepCount(), 0);
+  EXPECT_TRUE(f.ToolR1Edit.Focused());
+  EXPECT_EQ(f.ToolR1Edit.SelLength(), 5);
+
+  // A diameter that shrinks under the radius makes the pair invalid and stores neither.
+  f.ToolR1Edit.UserSetText("4");
+  f.ToolDEdit.SetText("6");
+  EXPECT_EQ(f.ToolR1Edit.Color(), vcl::clRed);
+  EXPECT_EQ(f.ShownPocketCopy.ToolD, 10);
+  EXPECT_EQ(f.ShownPocketCopy.ToolR1, 4);
+}
+
+TEST_F(ParametersPageTest, FluteLengthAndPositiveChecksOnExit) {
+  Show(AddPocket());
+  Type(f.ToolLEdit, "40");
+  Type(f.ToolFLEdit, "40");
+  EXPECT_EQ(f.ToolFLEdit.Color(), vcl::clWindow);
+  f.ToolFLEdit.UserSetText("40,5");
+  EXPECT_EQ(f.ShownPocketCopy.ToolFL, 40);
+  rig.ui.ExpectBox(
+      "Введено некорректное значение длины режущей части инструмента.\nДлина режущей части "
+      "инструмента не может быть больше общей его длины (40 мм).",
+      ModalResult::kOk);
+  f.ToolZSpin.SetFocus();
+  EXPECT_TRUE(f.ToolFLEdit.Focused());
+  f.ToolFLEdit.UserSetText("30");
+
+  // The recommended fillet radius takes 0 while typed but not on leaving.
+  Type(f.FilletsRadiusRecommendationEdit, "0");
+  EXPECT_EQ(f.FilletsRadiusRecommendationLabel.Caption(), "мм");
+  rig.ui.ExpectBox(
+      "Введено некорректное значение рекомендуемого радиуса скругления изломов траектории "
+      "инструмента.",
+      ModalResult::kOk);
+  f.ToolZSpin.SetFocus();
+}
+
+TEST_F(ParametersPageTest, ShowingAPocketFillsTheGeometryAndStoresNothingThroughTheEdits) {
+  wb::TPocketData* p = AddPocket();
+  p->Flags = 0;
+  Show(p);
+  EXPECT_EQ(f.PocketSEdit.Text(), "25");
+  EXPECT_EQ(f.PocketVEdit.Text(), "50");
+  ASSERT_EQ(f.GeometryChart.Title().lines.size(), 1u);
+  EXPECT_EQ(f.GeometryChart.Title().lines[0], "Площадь кармана: 25,0 см кв., объем: 50,0 см куб.");
+  EXPECT_EQ(f.ToolDEdit.Text(), "10");
+  EXPECT_EQ(f.ShownPocketCopy.Flags, 16);
+  EXPECT_TRUE(f.ParametersPanel2.Visible());
+  EXPECT_FALSE(f.ApplyParametersKey.Enabled());
+  EXPECT_EQ(f.MaterialHBEdit.Text(), "125");
+
+  // After a red value and another pocket, the buffer holds the new pocket's value.
+  Type(f.ToothFeedEdit, "x");
+  wb::TPocketData* q = AddPocket();
+  q->ToothFeed = 0.03;
+  Show(q);
+  EXPECT_EQ(f.ShownPocketCopy.ToothFeed, 0.03);
+  EXPECT_EQ(f.ToothFeedEdit.Text(), "0,03");
+  EXPECT_NE(f.ToothFeedEdit.Color(), vcl::clRed);
+  EXPECT_EQ(f.ToothFeedLabel.Caption(), "мм");
+}
+
+TEST_F(ParametersPageTest, MaterialRowShowsItsConstants) {
+  f.MaterialCombo.UserSelect(16);
+  EXPECT_EQ(f.MaterialHBEdit.Text(), "90");
+  EXPECT_EQ(f.MaterialKc1Edit.Text(), "700");
+  EXPECT_EQ(f.MaterialMcEdit.Text(), "0,25");
+  f.MaterialCombo.SetItemIndex(-1);
+  f.Parameters.MaterialComboChange(f.MaterialCombo);
+  EXPECT_EQ(f.MaterialHBEdit.Text(), "");
+  EXPECT_EQ(f.MaterialKc1Edit.Text(), "");
+  EXPECT_EQ(f.MaterialMcEdit.Text(), "");
+  EXPECT_EQ(f.ShownPocketCopy.MaterialIndex, 0);
+  // Without a material the depth and step recommendations cannot stay automatic.
+  EXPECT_TRUE(f.CutDepthRecommendationManualRadio.Checked());
+  EXPECT_TRUE(f.CutStepRecommendationManualRadio.Checked());
+}
+
+TEST_F(ParametersPageTest, DiameterGoesStraightIntoAPocketWithoutResults) {
+  wb::TPocketData* p = AddPocket();
+  Show(p);
+  Type(f.ToolDEdit, "12");
+  EXPECT_EQ(p->ToolD, 12);
+  EXPECT_NEAR(p->TableFeed, wb::CalcTableFeed(p->ToolZ, 12, p->CutSpeed, p->ToothFeed), 1e-9);
+  EXPECT_EQ(f.ToolDEdit.Color(), vcl::clWindow);
+  EXPECT_FALSE(f.ApplyParametersKey.Enabled());
+}
+
+TEST_F(ParametersPageTest, DiameterOfAPocketWithHostPathsWaitsForApply) {
+  wb::TPocketData* p = AddPocket();
+  GiveHostPaths(p);
+  Show(p);
+  Type(f.ToolDEdit, "12");
+  EXPECT_EQ(f.ToolDEdit.Color(), vcl::clYellow);
+  EXPECT_TRUE(f.ApplyParametersKey.Enabled());
+  EXPECT_EQ(p->ToolD, 10);
+
+  rig.ui.ExpectBox(ModalResult::kCancel);
+  f.ApplyParametersKey.Click();
+  EXPECT_EQ(f.ToolDEdit.Text(), "10");
+  EXPECT_EQ(p->ToolD, 10);
+  EXPECT_FALSE(f.ApplyParametersKey.Enabled());
+
+  Type(f.ToolDEdit, "12");
+  rig.ui.ExpectBox(
+      "Параметры обработки прямоугольного кармана №1 были изменены. Принять изменения?\nЕсли Вы "
+      "нажмете кнопку «OK», то изменения вступят в силу и некоторые предыдущие расчеты для этого "
+      "кармана будут уничтожены.\nЕсли Вы нажмете кнопку «Cancel», то параметры обработки кармана "
+      "останутся без изменений.",
+      ModalResult::kOk);
+  f.ApplyParametersKey.Click();
+  EXPECT_EQ(p->ToolD, 12);
+  for (int row = 0; row < 6; ++row) EXPECT_EQ(StatusOf(p, row), 0u) << row;
+  EXPECT_EQ(StatusOf(p, 6), 1u);
+  EXPECT_FALSE(f.ApplyParametersKey.Enabled());
+  EXPECT_EQ(f.ToolDEdit.Color(), vcl::clWindow);
+}
+
+TEST_F(ParametersPageTest, CountTextEndings) {
+  const std::pair<int, const char*> cases[] = {{1, "1 кармана"},     {21, "21 кармана"},
+                                               {101, "101 кармана"}, {5, "5 карманов"},
+                                               {11, "11 карманов"},  {12, "12 карманов"},
+                                               {111, "111 карманов"}};
+  for (const auto& [n, phrase] : cases) EXPECT_EQ(wb::PocketCountPhrase(n), phrase) << n;
+}
+
+class SpeedPropagation : public ParametersPageTest {
+ protected:
+  void SetUp() override {
+    ParametersPageTest::SetUp();
+    for (int i = 0; i < 3; ++i) {
+      wb::TPocketData* p = AddPocket();
+      p->ToolZ = 2;
+      p->ToothFeed = 0.05;
+      pockets[i] = p;
+    }
+    pockets[1]->CutSpeedAuto = 0;  // set by hand: does not follow
+  }
+  void LeaveSpeedWith(std::string text) {
+    Type(f.CutSpeedRecommendationEdit, std::move(text));
+    f.RapidEdit.SetFocus();
+  }
+  wb::TPocketData* pockets[3] = {};
+};
+
+TEST_F(SpeedPropagation, WithoutResultsEveryFollowingPocketTakesTheValueUnasked) {
+  LeaveSpeedWith("150");
+  EXPECT_EQ(pockets[0]->CutSpeed, 150);
+  EXPECT_NEAR(pockets[0]->TableFeed, 477.46, 0.005);
+  EXPECT_EQ(pockets[2]->CutSpeed, 150);
+  EXPECT_EQ(pockets[1]->CutSpeed, 100);
+  EXPECT_EQ(f.CutSpeedRecommendation, 150);
+  EXPECT_TRUE(rig.ui.Boxes().empty());
+}
+
+TEST_F(SpeedPropagation, APocketWithHostPathsIsAskedAbout) {
+  GiveHostPaths(pockets[2]);
+  const std::string question =
+      "Рекомендуемый параметр обработки «Скорость резания» был изменен. Это изменение повлияло на "
+      "параметры обработки 1 кармана. Принять изменения?\nЕсли Вы нажмете кнопку «Yes», то "
+      "изменения вступят в силу и некоторые предыдущие расчеты для 1 кармана будут уничтожены.\n"
+      "Если Вы нажмете кнопку «N\xD0\xBE», то параметры обработки 1 кармана останутся без "
+      "изменений, но перестанут быть рекомендуемыми\nЕсли Вы нажмете кнопку «Cancel», то "
+      "изменение рекомендуемых параметров будет отменено";
+
+  // Cancel: nothing changes anywhere, and the stored recommendation comes back.
+  rig.ui.ExpectBox(question, ModalResult::kCancel);
+  LeaveSpeedWith("150");
+  EXPECT_TRUE(rig.ui.Boxes()[0].beepBefore);
+  EXPECT_EQ(pockets[0]->CutSpeed, 100);
+  EXPECT_EQ(pockets[2]->CutSpeed, 100);
+  EXPECT_EQ(f.CutSpeedRecommendationEdit.Text(), "100");
+
+  // No: the listed pocket stops following, the others take the value.
+  rig.ui.ExpectBox(question, ModalResult::kNo);
+  rig.ui.ExpectBox(
+      "Для 1 кармана значения параметров «Скорость резания» перестали быть рекомендуемыми.",
+      ModalResult::kOk);
+  LeaveSpeedWith("150");
+  EXPECT_EQ(pockets[2]->CutSpeedAuto, 0);
+  EXPECT_EQ(pockets[2]->CutSpeed, 100);
+  EXPECT_EQ(pockets[0]->CutSpeed, 150);
+  EXPECT_TRUE(f.CutSpeedManualRadio.Checked());
+}
+
+TEST_F(SpeedPropagation, YesInvalidatesTheListedPocketAndWritesTheValue) {
+  GiveHostPaths(pockets[2]);
+  for (int row = 0; row < wb::kOperationCount; ++row) {
+    wb::PocketTree::OperationOf(f.Pockets.FindPocketNode(pockets[2])->Item(row))->Status = 2;
+  }
+  rig.ui.ExpectBox(ModalResult::kYes);
+  rig.ui.ExpectBox("Частично удалены расчеты для 1 кармана", ModalResult::kOk);
+  LeaveSpeedWith("150");
+  EXPECT_EQ(pockets[2]->CutSpeed, 150);
+  EXPECT_EQ(StatusOf(pockets[2], 0), 1u);  // the emulation is gone, the path stays
+  EXPECT_EQ(pockets[0]->CutSpeed, 150);
+}
+
+TEST_F(ParametersPageTest, AutomaticStepOfTheShownPocket) {
+  wb::TPocketData* p = AddPocket();
+  p->ToolD = 10;
+  p->ToolL = 60;
+  p->ToolFL = 30;
+  p->ToothFeed = 0.05;
+  p->CutDepth = 100;
+  p->MaterialIndex = 0;
+  p->CutSpeed = 100;
+  p->CutStepAuto = 0;
+  Show(p);
+  f.CutStepAutoRadio.SetChecked(true);
+  EXPECT_EQ(f.CutStepSpin.Value(), 28);
+  EXPECT_EQ(f.ShownPocketCopy.CutStepAuto, 1);
+}
+
+TEST_F(ParametersPageTest, SingleToolCarriesThePageIntoEveryPocketAndAsksAboutConflicts) {
+  wb::TPocketData* a = AddPocket(1);
+  wb::TPocketData* b = AddPocket(2);
+  wb::TPocketData* c = AddPocket(3);
+  GiveHostPaths(b);
+  EXPECT_EQ(f.Parameters.GetPocketName(b), "цилиндрического кармана №2");
+  Show(a);
+  Type(f.ToolDEdit, "12");
+  rig.ui.ExpectBox(
+      "Вы действительно хотите использовать единый инструмент для обработки всех карманов?",
+      ModalResult::kYes);
+  rig.ui.ExpectBox(ModalResult::kOk);
+  ASSERT_TRUE(f.IdentToolCheck.SetFocus());
+  f.IdentToolCheck.UserClick();
+  ASSERT_EQ(rig.ui.Boxes().size(), 2u);
+  EXPECT_EQ(rig.ui.Boxes()[1].request.text.rfind(wb::parameters_texts::kIdentToolHead, 0), 0u);
+  EXPECT_NE(rig.ui.Boxes()[1].request.text.find("цилиндрического кармана №2 были"),
+            std::string::npos);
+  EXPECT_EQ(a->ToolD, 12);
+  EXPECT_EQ(b->ToolD, 12);
+  EXPECT_EQ(c->ToolD, 12);
+  EXPECT_FALSE(f.ApplyParametersKey.Enabled());
+}
+
+}  // namespace
