@@ -50,6 +50,7 @@ TEST(ParametersView, PageShowingAPocket) {
   wb::TPocketData* p = f.Pockets.AddPocketToTree(h);
   p->Flags = 1;  // host tool paths: a new diameter waits for Apply
   f.Parameters.ShowPocketParameters(p);
+  EXPECT_EQ(f.CutSpeedEdit.Color(), vcl::clBtnFace);
 
   auto view = std::make_unique<wb::WindowView>(f);
   view->Window()->resize(1000, 760);
@@ -63,6 +64,7 @@ TEST(ParametersView, PageShowingAPocket) {
 
   EXPECT_EQ(f.ToolDEdit.Color(), vcl::clYellow);
   EXPECT_EQ(f.ToothFeedEdit.Color(), vcl::clRed);
+  EXPECT_EQ(f.CutSpeedEdit.Color(), vcl::clBtnFace);
   EXPECT_TRUE(f.ApplyParametersKey.Enabled());
   const QImage image = view->Window()->grab().toImage();
   const fs::path file = out / "parameters.png";
