@@ -29,6 +29,8 @@ class ParametersPageTest : public ::testing::Test {
     f.MaterialCombo.SetItemIndex(0);
     f.CutSpeedRecommendationManualRadio.SetChecked(true);
     f.CutSpeedRecommendationEdit.SetText("100");
+    // Left by the user: the stored recommendation is this manual 100.
+    f.Parameters.PropagateRecommendation(f.CutSpeedRecommendationEdit);
     f.SafetyDistanceRecommendationEdit.SetText("3");
     f.FilletsRadiusRecommendationEdit.SetText("8");
     f.RapidEdit.SetText("15000");

@@ -154,6 +154,7 @@ TEST_F(SettingsFile, RadiosFieldsAndTheSafetyDistanceEdit) {
             "[Main]\nMinimalFrequencyAutoSet=0\nAnimationAreaType=7\nMainWindowSize=2\n"
             "[CuttingParameters]\nSafetyDistanceRecommendationValue=4,5\n"
             "EnableSafetyDistanceAutoRecommendation=0\nCuttingDepthRecommendationValue=60\n"
+            "EnableCuttingDepthAutoRecommendation=0\n"
             "EngagesRecommendationType=1\n");
   SettingsRig rig(Module());
   TForm1& f = rig.form;
