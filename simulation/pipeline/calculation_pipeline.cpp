@@ -675,9 +675,7 @@ CalculationPipeline::OperationSettings CalculationPipeline::ReadSettings() const
   s.Layer1 = f.SynapLayer1SizeCombo.ItemIndex();
   s.Layer2 = f.SynapLayer2SizeCombo.ItemIndex();
   s.Epsilon = f.Epsilon;
-  s.Limits.LimitStress = StrToFloatLoose(f.ToolMaterialLimitStressEdit.Text());
-  s.Limits.SpindlePower = StrToFloatLoose(f.SpindelPowerEdit.Text());
-  s.Limits.SpindleEfficiency = f.SpindelEfficiencySpin.Value();
+  s.Limits = f.Parameters.ReadMachineLimits();
   s.WindowSizeIndex = f.DynamicWindowSizeCombo.ItemIndex();
   const double width = StrToFloatLoose(f.DynamicWindowWidthEdit.Text());
   const double shift = StrToFloatLoose(f.DynamicWindowShiftEdit.Text());
