@@ -1,6 +1,7 @@
 // Tool deflection and force spectrum: the whole analysis of 10^6 force samples over
 // 3000 s in three window set-ups, and the transform alone against FFTW's (the reference,
-// linked into this benchmark only) at 2^11, 2^14 and 2^17 points.
+// linked into this benchmark only) at 2^11, 2^14 and 2^17 points. The tool and the set-up
+// come from tests/data/deflection/bench_3000s.json; the force record is made here.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -12,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "core/model/byte_io.h"
 #include "core/model/force_sample.h"
 #include "simulation/deflection.h"
 #include "simulation/fft.h"
 #include "simulation/spectrum_model.h"
+#include "tools/wbtool/case_file.h"
 
 namespace {
 
@@ -72,21 +75,13 @@ const std::vector<std::uint8_t>& ForceSamples() {
 }
 
 // The pipeline's set-up for a 3000 s run: width 2 s, shift raised from 1 s to 1.9 s so
-// that there are no more than about 1600 windows.
+// that there are no more than about 1600 windows; the case's N and bands per decade.
 wb::DeflectionInput InputFor(const Case& c) {
-  wb::DeflectionInput input;
+  wbtool::CaseFile file = wbtool::ReadCaseFile(wb_bench::DataPath("deflection/bench_3000s.json"), {});
+  file.Setup.DynamicWindowSize = c.n;
+  file.Setup.LogarithmicSpectrStep = c.bandsPerDecade;
+  wb::DeflectionInput input = wb::DeflectionInputOf(file.Pocket, file.Setup);
   input.ForceSamples = ForceSamples();
-  input.ToolD = 10;
-  input.ToolL = 60;
-  input.ToolFL = 30;
-  input.ToolYoung = 31600;
-  input.Spindle = {true, 53.8, 8.41};
-  input.Blank = {true, 3.37, 2.78};
-  input.Settings.N = c.n;
-  input.Settings.Dt = 2.0 / c.n;
-  input.Settings.Shift = std::ceil(kDuration / 160) / 10;
-  input.Settings.WindowMethod = 7;  // Hann
-  input.Settings.Bands.PointsPerDecade = c.bandsPerDecade;
   return input;
 }
 
@@ -164,12 +159,7 @@ BENCHMARK(BM_Deflection)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_ComplexFft)->Arg(11)->Arg(14)->Arg(17)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Fftw)->Arg(11)->Arg(14)->Arg(17)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+const wb_bench::Summary kSummary([] {
   const auto& results = Results();
   std::printf("\ndeflection analysis, %zu force samples over %.0f s (fastest run):\n", kSamples,
               kDuration);
@@ -188,5 +178,6 @@ int main(int argc, char** argv) {
     std::printf("  2^%-2d  ours %9.1f us %9.0f FFT/s   FFTW %9.1f us %9.0f FFT/s   ratio %.2f\n",
                 order, a * 1e6, 1 / a, b * 1e6, 1 / b, a / b);
   }
-  return 0;
-}
+});
+
+}  // namespace

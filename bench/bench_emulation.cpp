@@ -2,29 +2,30 @@
 // path and of the literal full scan, with and without the picture, at several raster
 // sizes; and the time at 32 and 96 cells per mm.
 //
-// Pocket 0..100 × 0..60 mm, depth 10, D 10, Z 4, V 100, material row 0, rapid 15000;
-// rapid to (5, 5, 15), plunge at 600 mm/min to z 5, zig-zag x 5↔95, y 5..53 step 4 at
-// 600 mm/min, rapid retract.
+// The scene is tests/data/emulation/zigzag.json: pocket 0..100 × 0..60 mm, depth 10, D 10,
+// Z 4, V 100, material row 0, rapid 15000; rapid to (5, 5, 15), plunge at 600 mm/min to
+// z 5, zig-zag x 5↔95, y 5..53 step 4 at 600 mm/min, rapid retract.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <tuple>
 
-#include "core/model/motion_stream.h"
+#include "bench/bench_main.h"
 #include "core/model/records.h"
-#include "core/model/result_stream.h"
 #include "platform/avi/dib.h"
-#include "simulation/emulation.h"
+#include "simulation/emulation_runner.h"
+#include "tools/wbtool/case_file.h"
 
 namespace {
 
-constexpr double kEpsilon = 0.1;
+constexpr double kEpsilon = 0.1;  // the scene's ErrorOfApproximation, for its margin
 
 struct Scene {
-  wb::TPocketData pocket{};
+  wbtool::CaseFile file;
   std::unique_ptr<wb::TOperationData> operation;
   wb::EmulationInput input;
   avi::Dib picture;
@@ -33,38 +34,14 @@ struct Scene {
 std::unique_ptr<Scene> MakeScene(std::int32_t arraySize, double floorRadius, bool withPicture,
                                  bool reference) {
   auto scene = std::make_unique<Scene>();
-  wb::TPocketData& p = scene->pocket;
-  p.Depth = 10;
-  p.ToolD = 10;
-  p.ToolZ = 4;
-  p.CutSpeed = 100;
-  p.Rapid = 15000;
-  p.FloorRadius = floorRadius;
-  scene->operation = wb::NewOperation(&p, 0);
-  wb::TOperationData& op = *scene->operation;
-  wb::WriteLineMotion(op, 0, 5, 5, 15);
-  wb::WriteLineMotion(op, 600, 5, 5, 5);
-  double x = 5;
-  for (double y = 5; y <= 55; y += 4) {
-    if (y > 5) wb::WriteLineMotion(op, 600, float(x), float(y), 5);
-    x = x == 5 ? 95 : 5;
-    wb::WriteLineMotion(op, 600, float(x), float(y), 5);
-  }
-  wb::WriteLineMotion(op, 0, float(x), 53, 15);
-
+  scene->file = wbtool::ReadCaseFile(wb_bench::DataPath("emulation/zigzag.json"),
+                                     {.OwnKeys = {"picture"}, .NeedsContour = true});
+  wbtool::CaseFile& c = scene->file;
+  c.Pocket.FloorRadius = floorRadius;
+  c.Setup.EmulationArraySize = arraySize;
+  scene->operation = wbtool::NewCaseOperation(c);
   wb::EmulationInput& in = scene->input;
-  in.Contour = {
-      {0, 0, 0, 100, 0, 0}, {100, 0, 0, 100, 60, 0}, {100, 60, 0, 0, 60, 0}, {0, 60, 0, 0, 0, 0}};
-  in.FloorRadius = floorRadius;
-  in.Depth = p.Depth;
-  in.ToolD = p.ToolD;
-  in.ToolZ = p.ToolZ;
-  in.CutSpeed = p.CutSpeed;
-  in.Rapid = p.Rapid;
-  in.MaterialIndex = 0;
-  in.Epsilon = kEpsilon;
-  in.ArraySize = arraySize;
-  in.ForceLimit = 313;
+  in = wb::EmulationInputOf(c.Pocket, c.Contour, c.Setup);
   in.ReferenceScan = reference;
   if (withPicture) {
     in.Picture = &scene->picture;
@@ -76,16 +53,26 @@ std::unique_ptr<Scene> MakeScene(std::int32_t arraySize, double floorRadius, boo
   return scene;
 }
 
+// The full run's start: its first progress report (a measure run reports none).
+class FullRunClock : public wb::EmulationObserver {
+ public:
+  void Progress(long long, long long) override {
+    if (!start) start = Now();
+  }
+  double Seconds() { return std::chrono::duration<double>(Now() - *start).count(); }
+  std::optional<Clock::time_point> start;
+};
+
 // Stops the run once a time budget is spent (the literal scan at large rasters would take
 // hours over the whole path).
-class BudgetObserver : public wb::EmulationObserver {
+class BudgetObserver : public FullRunClock {
  public:
-  explicit BudgetObserver(double budget) : budget_(budget), start_(Clock()) {}
-  bool Pump() override { return Clock() - start_ < budget_; }
+  explicit BudgetObserver(double budget) : budget_(budget), start_(Now()) {}
+  bool Pump() override { return Now() - start_ < budget_; }
 
  private:
-  double budget_;
-  double start_;
+  std::chrono::duration<double> budget_;
+  Clock::time_point start_;
 };
 
 struct Figure {
@@ -105,16 +92,14 @@ void BM_Emulation(benchmark::State& state) {
     state.PauseTiming();
     auto scene = MakeScene(size, 0, picture, reference);
     wb::EmulationObserver quiet;
-    const auto measure = wb::EmulateCutting(*scene->operation, scene->input, false, {}, quiet);
-    scene->operation->ForceSampleStream->SetSize(measure.Steps * 12);
-    wb::TForceDataItem1DArray rows(measure.Steps);
     BudgetObserver observer(reference ? 20.0 : 1e9);
     state.ResumeTiming();
-    const auto t0 = std::chrono::steady_clock::now();
-    const auto report = wb::EmulateCutting(*scene->operation, scene->input, true, rows, observer);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    figure = {report.Steps / seconds, seconds, report.Steps, report.Result == 1};
+    const auto report = wb::RunEmulationPasses(*scene->operation, scene->input,
+                                               {.FullPasses = 1, .MeasureObserver = &quiet},
+                                               observer)
+                            .Report;
+    const double seconds = observer.Seconds();
+    figure = {report.Steps / seconds, seconds, report.Steps, report.Code == 1};
   }
   state.counters["steps"] = static_cast<double>(figure.steps);
   state.counters["steps_per_s"] = figure.stepsPerSecond;
@@ -150,13 +135,13 @@ void BM_CellsPerMm(benchmark::State& state) {
     state.PauseTiming();
     auto scene = MakeScene(size, floorRadius, false, false);
     wb::EmulationObserver quiet;
-    const auto measure = wb::EmulateCutting(*scene->operation, scene->input, false, {}, quiet);
-    scene->operation->ForceSampleStream->SetSize(measure.Steps * 12);
-    wb::TForceDataItem1DArray rows(measure.Steps);
+    FullRunClock observer;
     state.ResumeTiming();
-    const auto t0 = std::chrono::steady_clock::now();
-    const auto report = wb::EmulateCutting(*scene->operation, scene->input, true, rows, quiet);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto report = wb::RunEmulationPasses(*scene->operation, scene->input,
+                                               {.FullPasses = 1, .MeasureObserver = &quiet},
+                                               observer)
+                            .Report;
+    seconds = observer.Seconds();
     actualK = report.K;
     state.counters["k"] = report.K;
     state.counters["steps"] = static_cast<double>(report.Steps);
@@ -170,14 +155,7 @@ BENCHMARK(BM_CellsPerMm)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
+const wb_bench::Summary kSummary([] {
   std::printf("\nsteps per second (reference runs stop after 20 s and count the steps done)\n");
   std::printf("%5s %8s %14s %14s %8s %16s %12s\n", "size", "steps", "fast", "reference", "ratio",
               "fast+picture", "picture cost");
@@ -197,5 +175,6 @@ int main(int argc, char** argv) {
   for (const auto& [cells, figure] : peerTimes) {
     std::printf("%d cells per mm (k %.3f): full run %.3f s\n", cells, figure.first, figure.second);
   }
-  return 0;
-}
+});
+
+}  // namespace

@@ -1,5 +1,6 @@
 // Motion streams: writing and reading back 10^7 line moves, plain and compressed, and
-// reading a plain stream against a memcpy of the same bytes.
+// reading a plain stream against a memcpy of the same bytes. The path is made here: a
+// scene of 10^7 moves has no place among the test data.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -9,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "bench/bench_main.h"
 #include "core/model/motion_stream.h"
 #include "core/model/result_stream.h"
 
@@ -104,12 +106,7 @@ BENCHMARK(BM_Write)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_Read)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+const wb_bench::Summary kSummary([] {
   const auto& best = Best();
   std::printf("\nmotion streams, %lld line moves (%lld bytes):\n", static_cast<long long>(kMoves),
               static_cast<long long>(kMoves * wb::kMotionRecordSize));
@@ -123,5 +120,6 @@ int main(int argc, char** argv) {
     std::printf("  read plain / memcpy of the same bytes: %.2f x\n",
                 best.at("read plain") / best.at("memcpy"));
   }
-  return 0;
-}
+});
+
+}  // namespace

@@ -27,8 +27,13 @@ constexpr std::int64_t kMaxWindowSize = std::int64_t{1} << 24;
 // averages a real vibration over many bins. Any sinusoid above 1e-12 of the peak, far
 // below what a single-precision force can carry, still counts.
 constexpr double kNoiseFloor = 1e-12;
-// Spectrogram values reserved ahead at most (a wrong last time must not claim the memory).
-constexpr double kReservedValuesAtMost = 1e8;
+// Memory a run may project at most: the spectrogram its latest sample time promises and the
+// window buffers. A run that would need more fails before the loop instead of growing
+// until memory runs out.
+constexpr double kProjectedBytesAtMost = 1e9;
+// Buffer bytes per window sample: the window, its weighted copy, the weights, the
+// transform and the transform's own work rows.
+constexpr double kBufferBytesPerSample = 16 + 16 + 8 + 16 + 32;
 // Without live display the window is still served now and then inside long records.
 constexpr std::int64_t kWindowsPerPump = 256;
 
@@ -62,7 +67,7 @@ class DeflectionAnalysis {
   }
   bool AnalyseForceWindow();
   void AnalyseTooWideRecord();
-  void ReserveSpectrogram();
+  std::string ProjectMemory(std::size_t rows);
 
   const DeflectionInput& input_;
   Spectrogram& spectrogram_;
@@ -89,6 +94,7 @@ class DeflectionAnalysis {
   bool windowCompleted_ = false;
   bool calculating_ = true;
   std::int64_t windows_ = 0;
+  std::size_t projectedWindows_ = 0;  // what the latest sample time promises
   std::int64_t redrawCounter_ = 0;
   double maxDeflection_ = -1.0;
 };
@@ -103,7 +109,7 @@ DeflectionResult DeflectionAnalysis::Run() {
   }
   result.Started = true;
   spectrogram_.SetWindowShift(shift_);
-  ReserveSpectrogram();
+  if (projectedWindows_ > 0) spectrogram_.Reserve(projectedWindows_, bands_.RowCount());
 
   observer_.Progress(0, 100);
   std::string error = Resample();
@@ -142,20 +148,24 @@ std::string DeflectionAnalysis::Prepare() {
   compliance_ = ToolCompliance(input_.ToolD, input_.ToolL, input_.ToolFL, young);
   if (!FinitePositive(compliance_)) return std::string(deflection_texts::kBadCompliance);
 
+  // The buffers alone first: laying out the bands of a huge window takes long already.
+  if (std::string error = ProjectMemory(0); !error.empty()) return error;
   if (std::string error = bands_.Prepare(settings.Bands, FftSize(n_), dt_); !error.empty()) {
     return error;
   }
 
   shift_ = settings.Shift;
+  if (!FinitePositive(shift_)) return std::string(deflection_texts::kBadShift);
   const double slide = std::nearbyint(shift_ / dt_);
   slide_ = slide >= 1 ? static_cast<std::int64_t>(std::min(slide, 0x1p62)) : 1;
   spindle_ = WithDefaults(input_.Spindle, kDefaultSpindleFreq, kDefaultSpindleFrict);
   blank_ = WithDefaults(input_.Blank, kDefaultBlankFreq, kDefaultBlankFrict);
   redrawInterval_ = settings.RedrawInterval >= 0 ? std::nearbyint(settings.RedrawInterval) : -1;
 
+  if (std::string error = ProjectMemory(bands_.RowCount()); !error.empty()) return error;
   x_.assign(n_, TComplex{});
   windowed_.assign(n_, TComplex{});
-  weights_ = WindowFunction(settings.WindowMethod, n_);
+  weights_ = WindowFunction(settings.Window, n_);
   bandValues_.assign(bands_.RowCount(), 0.0);
   column_.assign(bands_.RowCount(), 0.0);
   return "";
@@ -249,19 +259,30 @@ bool DeflectionAnalysis::AnalyseForceWindow() {
   return !calculating_;
 }
 
-// Room for the windows the last sample time promises, so that a long run does not move its
-// spectrogram again and again while it grows.
-void DeflectionAnalysis::ReserveSpectrogram() {
+// The windows the latest sample time promises (reserved ahead, so that a long run does not
+// move its spectrogram again and again while it grows) and the memory they and the window
+// buffers take; more than a run may take is the memory error.
+std::string DeflectionAnalysis::ProjectMemory(std::size_t bandRows) {
   const std::span<const std::uint8_t> bytes = input_.ForceSamples;
-  if (bytes.size() < TForceSample::Size || bands_.RowCount() == 0) return;
-  const double lastTime =
-      DecodeForceSample(bytes, (bytes.size() / TForceSample::Size - 1) * TForceSample::Size).Time;
-  const double steps = lastTime / dt_;
-  if (!(steps >= static_cast<double>(n_))) return;
-  const double windows = std::floor((steps - static_cast<double>(n_)) / slide_) + 2;
-  if (windows * static_cast<double>(bands_.RowCount()) <= kReservedValuesAtMost) {
-    spectrogram_.Reserve(static_cast<std::size_t>(windows), bands_.RowCount());
+  double lastTime = -1;
+  for (std::size_t at = 0; at + TForceSample::Size <= bytes.size(); at += TForceSample::Size) {
+    const double time = DecodeForceSample(bytes, at).Time;
+    if (std::isfinite(time)) lastTime = std::max(lastTime, time);
   }
+  const double steps = lastTime / dt_;
+  const double rows = static_cast<double>(bandRows);
+  const double windows = steps >= static_cast<double>(n_) && rows > 0
+                             ? std::floor((steps - static_cast<double>(n_)) / slide_) + 2
+                             : 0;
+  const double projected =
+      windows * rows * sizeof(double) + static_cast<double>(n_) * kBufferBytesPerSample;
+  if (!(projected <= kProjectedBytesAtMost)) {
+    return text::Format(deflection_texts::kTooMuchMemory, n_,
+                        static_cast<std::int64_t>(std::min(windows, 0x1p62)),
+                        static_cast<std::int64_t>(rows));
+  }
+  projectedWindows_ = static_cast<std::size_t>(windows);
+  return "";
 }
 
 void DeflectionAnalysis::AnalyseTooWideRecord() {
@@ -282,6 +303,27 @@ DeflectionInput DeflectionInputOf(const TPocketData& pocket) {
   input.ToolYoung = pocket.ToolMaterialYoung;
   input.Spindle = {pocket.SpindelResonance != 0, pocket.SpindelFreq, pocket.SpindelFrict};
   input.Blank = {pocket.BlankResonance != 0, pocket.BlankFreq, pocket.BlankFrict};
+  return input;
+}
+
+DeflectionInput DeflectionInputOf(const TPocketData& pocket, const SetupSnapshot& setup) {
+  DeflectionInput input;
+  input.ToolD = pocket.ToolD;
+  input.ToolL = pocket.ToolL;
+  input.ToolFL = pocket.ToolFL;
+  input.ToolYoung = setup.ToolMaterialYoungModulus;
+  input.Spindle = {setup.EnableSpindelResonance, setup.SpindelResonaceFrequency,
+                   setup.SpindelResonaceFriction};
+  input.Blank = {setup.EnableBlankResonance, setup.BlankResonaceFrequency,
+                 setup.BlankResonaceFriction};
+  DeflectionSettings& settings = input.Settings;
+  settings.N = setup.DynamicWindowSize;
+  settings.Dt = setup.DynamicWindowWidth / settings.N;
+  settings.Shift = setup.DynamicWindowShiftStep;
+  settings.Window = static_cast<WindowMethod>(setup.PeriodogrammWindowMethod);
+  settings.Bands = {setup.LogarithmicSpectrStep, setup.MinimalFrequency,
+                    setup.MinimalFrequencyAutoSet, setup.MaximalFrequency,
+                    setup.MaximalFrequencyAutoSet};
   return input;
 }
 

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "core/model/engine_observer.h"
+#include "core/settings/setup_snapshot.h"
 #include "simulation/spectrum_bands.h"
+#include "simulation/spectrum_windows.h"
 
 namespace wb {
 
@@ -37,7 +39,7 @@ struct DeflectionSettings {
   double Dt = 2.0 / 2048;      // sample step, s (window width / N)
   double Shift = 1.0;          // window shift, s
   double RedrawInterval = -1;  // s of machining time between live redraws; negative: none
-  std::int32_t WindowMethod = 0;
+  WindowMethod Window = WindowMethod::kNone;
   BandSettings Bands;
 };
 
@@ -52,10 +54,11 @@ struct DeflectionInput {
 
 // The tool and resonance values of a pocket record.
 DeflectionInput DeflectionInputOf(const TPocketData& pocket);
+// The pocket's tool with the setup's tool material, resonances and analysis settings (the
+// window size N, width / N as the step, the shift, the window method and the bands).
+DeflectionInput DeflectionInputOf(const TPocketData& pocket, const SetupSnapshot& setup);
 
-struct DeflectionResult {
-  std::int32_t Code = -1;       // 1 done, 0 stopped, -1 failed
-  std::string Message;          // why it failed
+struct DeflectionResult : EngineResult {
   bool Started = false;         // the inputs were sound and the samples were read
   double MaxDeflection = -1.0;  // mm; -1 unless a window was analysed in a run that did not fail
   std::int64_t Windows = 0;     // windows analysed

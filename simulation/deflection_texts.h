@@ -19,6 +19,10 @@ inline constexpr std::string_view kBadCompliance =
 // Format with the number of samples.
 inline constexpr std::string_view kBadWindowSize =
     "*** Ошибка: Неверный размер окна анализа: %d отсчетов.";
+inline constexpr std::string_view kBadShift = "*** Ошибка: Неверный сдвиг окна анализа.";
+// Format with the window size, and the windows and the bands the record would need.
+inline constexpr std::string_view kTooMuchMemory =
+    "*** Ошибка: Недостаточно памяти для анализа: окно %d отсчетов, %d окон по %d полос.";
 inline constexpr std::string_view kBadTimeStep =
     "*** Ошибка: Неверный шаг дискретизации окна анализа.";
 inline constexpr std::string_view kBadBandsPerDecade = "*** Ошибка: Неверная дискретность спектра.";

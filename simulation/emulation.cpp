@@ -3,7 +3,6 @@
 #include "simulation/emulation.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -17,10 +16,6 @@
 #include "simulation/emulation_engine.h"
 
 namespace wb {
-
-double EmulationObserver::Clock() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 EmulationReport EmulateCutting(TOperationData& operation, const EmulationInput& input, bool fullRun,
                                std::span<TForceDataItem> overloadRows,
@@ -38,7 +33,7 @@ CuttingEmulation::~CuttingEmulation() = default;
 
 EmulationReport CuttingEmulation::Report(std::int32_t result) {
   EmulationReport r;
-  r.Result = result;
+  r.Code = result;
   r.PathLength = pathLength_;
   r.Time = time_;
   r.Steps = steps_;
@@ -74,7 +69,7 @@ EmulationReport CuttingEmulation::Fail(std::string message) {
 }
 
 EmulationReport CuttingEmulation::Run() {
-  lastPump_ = observer_.Clock();
+  lastPump_ = observer_.Now();
   operation_.ForceSampleStream->Seek(0);
   previousDuration_ = operation_.Duration;
   operation_.Duration = -1.0;
@@ -85,13 +80,22 @@ EmulationReport CuttingEmulation::Run() {
 
   rapidSpeed_ = input_.Rapid / 60;
   exponent_ = 1.0;
+  if (!(EstimatePathSteps() <= static_cast<double>(input_.MaxPathSteps))) {
+    return Fail(text::Format(emulation_text::kPathTooLong, input_.MaxPathSteps));
+  }
 
   if (fullRun_ && !SetUpFullRun()) return Fail(failure_);
 
   Replay();
   EndOfRun();
 
+  if (tooLong_) return Fail(text::Format(emulation_text::kPathTooLong, input_.MaxPathSteps));
   if (stopped_) return Report(0);
+  // Not finite totals would pass for a result, and a NaN force would rewrite every feed.
+  if (!std::isfinite(time_) || !std::isfinite(pathLength_) ||
+      (samples_ && samples_->Samples() > 0 && !std::isfinite(samples_->LargestAveraged()))) {
+    return Fail(std::string(emulation_text::kNotFinite));
+  }
   if (protection_) {
     const std::span<TForceDataItem> filled = rows_.first(samples_->RowsFilled());
     if (LowerOverloadedFeeds(filled, exponent_)) operation_.Status |= OperationStatus::kFeedLowered;
@@ -130,6 +134,33 @@ bool CuttingEmulation::CheckInputs() {
   using namespace emulation_text;
   const auto positive = [](double v) { return v > 0 && std::isfinite(v); };
   if (!(input_.Epsilon > 0)) return fail(kBadEpsilon, input_.Epsilon);
+  // Values a machine can have: beyond these a run only makes infinities.
+  const struct {
+    std::string_view name;
+    double value, low, high;
+  } ranges[] = {
+      {"ErrorOfApproximation", input_.Epsilon, 0, kMaxCoordinate},
+      {"FloorRadius", input_.FloorRadius, -kMaxCoordinate, kMaxCoordinate},
+      {"Depth", input_.Depth, -kMaxCoordinate, kMaxCoordinate},
+      {"ToolD", input_.ToolD, -kMaxCoordinate, kMaxCoordinate},
+      {"CutSpeed", input_.CutSpeed, -1e6, 1e6},
+      {"Rapid", input_.Rapid, -1e9, 1e9},
+  };
+  for (const auto& r : ranges) {
+    if (!(r.value >= r.low && r.value <= r.high)) {
+      failure_ = text::Format(kBadValue, r.name, text::FloatToStr(r.value));
+      return false;
+    }
+  }
+  // A cutting speed or rapid feed this small turns every time into infinity.
+  if (input_.CutSpeed > 0 && input_.CutSpeed < 1e-3) {
+    failure_ = text::Format(kBadValue, "CutSpeed", text::FloatToStr(input_.CutSpeed));
+    return false;
+  }
+  if (input_.Rapid > 0 && input_.Rapid < 1e-3) {
+    failure_ = text::Format(kBadValue, "Rapid", text::FloatToStr(input_.Rapid));
+    return false;
+  }
   if (!positive(geometry_.SpanX)) return fail(kBadSpanX, geometry_.SpanX);
   if (!positive(geometry_.SpanY)) return fail(kBadSpanY, geometry_.SpanY);
   if (!positive(input_.Depth)) return fail(kBadDepth, input_.Depth);
@@ -191,6 +222,10 @@ bool CuttingEmulation::SetUpFullRun() {
 
 bool CuttingEmulation::SetUpPicture() {
   const std::int32_t width = input_.PictureWidth, height = input_.PictureHeight;
+  if (width > kMaxPictureSide || height > kMaxPictureSide) {
+    failure_ = text::Format(emulation_text::kPictureTooLarge, width, height);
+    return false;
+  }
   layout_ = PictureLayout::Make(width, height, input_.LineHeight, geometry_, input_.ToolD);
   if (!layout_->ScaleValid() || width <= 0 || height <= 0) {
     layout_.reset();

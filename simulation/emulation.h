@@ -57,7 +57,13 @@ struct EmulationInput {
   // Scan the tool's whole square at every step, cell by cell: the literal reference the
   // fast path is checked against (tests and benchmarks only).
   bool ReferenceScan = false;
+  // Raster steps a run may take in all before it fails (bounds the time and the memory of
+  // the force samples and overload rows).
+  std::int64_t MaxPathSteps = std::int64_t{1} << 24;
 };
+
+// Largest picture side, in pixels.
+inline constexpr std::int32_t kMaxPictureSide = 16384;
 
 // The overload state shown by the tool marker.
 enum class ToolMarkerState { Clear, Overloaded, SeverelyOverloaded };
@@ -70,11 +76,10 @@ struct ToolMarker {
 
 // How the emulation reports: the message pump and stop, progress (percent of 100), the
 // error boxes, the force chart, the picture drawing that needs a canvas (contour, texts,
-// marks, the tool marker) and the clip. Measure runs use only Clock and Pump.
+// marks, the tool marker) and the clip. Measure runs use only Now and Pump; the pump runs
+// at most every 50 ms of Now.
 class EmulationObserver : public EngineObserver {
  public:
-  // Seconds on a monotonic clock; the pump runs at most every 50 ms of it.
-  virtual double Clock();
   virtual void Beep() {}
 
   // ForceSeries: one averaged force; ShowLimitLine: a limit line passed for the first time
@@ -113,9 +118,7 @@ class EmulationObserver : public EngineObserver {
 
 // What a run found beside the operation's fields: the totals, the raster and its
 // constants (for the developer harness and the logs), the message of a failure.
-struct EmulationReport {
-  std::int32_t Result = 0;  // 1 done, 0 stopped, -1 failed
-  std::string Message;      // the error box text of a failure
+struct EmulationReport : EngineResult {
   double PathLength = 0;    // mm
   double Time = 0;          // s
   std::int64_t Steps = 0;
@@ -169,6 +172,21 @@ inline constexpr std::string_view kStartsInsideBody =
     "Ошибка! Траектория инструмента начинается внутри тела.";
 inline constexpr std::string_view kLeftRaster =
     "Ошибка! Позиция инструмента выходит за границы массива эмуляции.";
+// Format with the name of the value and the value.
+inline constexpr std::string_view kBadValue =
+    "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. Значение \"%s\" вне "
+    "допустимого диапазона: %s.";
+inline constexpr std::string_view kNotFinite =
+    "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. Время, длина пути или сила "
+    "резания не получили конечных значений.";
+// Format with the largest step count.
+inline constexpr std::string_view kPathTooLong =
+    "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. Траектория инструмента "
+    "требует больше %d шагов эмуляции.";
+// Format with the width and the height asked for.
+inline constexpr std::string_view kPictureTooLarge =
+    "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. Слишком большой размер "
+    "изображения эмуляции: %d X %d точек.";
 inline constexpr std::string_view kArcLoop =
     "Ошибка!\nПроцедура эмуляции процесса резания производится некорректно. Произошло "
     "зацикливание при растеризации дуги траектории инструмента.";

@@ -42,12 +42,23 @@ class CuttingEmulation {
 
   // Replay.
   void Replay();
+  double EstimatePathSteps() const;
   bool Admissible(const Vec3& point) const;
   void StartToolPath(const Vec3& point);
   void ReplayLine(const Vec3& point);
   void ReplayArcMove(const Vec3& end, const TCircleMotionData& arc);
+  std::optional<ArcPlan> WalkableArc(const Vec3& from, const Vec3& end,
+                                     const TCircleMotionData& arc, double& walkCells) const;
   void ReplayArc(const ArcPlan& plan, const Vec3& arcEnd, const TCircleMotionData& arc);
   double CellArcAngle(const ArcPlan& plan, const Cell& cell) const;
+  // One neighbour of the arc walk: how far it lies off the arc, and its angle unwrapped
+  // next to alpha.
+  struct ArcCandidate {
+    double error, angle;
+  };
+  ArcCandidate ArcCellError(const ArcPlan& plan, const Cell& next, double alpha, double alpha0,
+                            double sweep, bool arrives) const;
+  void UpdateArcFeedDirection(const Cell& cell, const Vec3& centre, const Vec3& axis);
 
   // Step.
   void EmulateToolStep(Cell cell, double time, double pathLength);
@@ -98,7 +109,8 @@ class CuttingEmulation {
   double lastStepTime_ = 0;
   bool firstMove_ = true;
   bool stopped_ = false;
-  double lastPump_ = 0;
+  bool tooLong_ = false;  // the path took more steps than allowed
+  EngineObserver::Clock::time_point lastPump_;
   int lastProgress_ = -1;
   std::int64_t refusedMoves_ = 0;
   std::int64_t fastSteps_ = 0;

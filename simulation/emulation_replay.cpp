@@ -48,6 +48,31 @@ void CuttingEmulation::Replay() {
   }
 }
 
+double CuttingEmulation::EstimatePathSteps() const {
+  // Cells between the ends of the moves, and the walk of each arc: about the steps the
+  // replay will take, without taking them.
+  const StreamSnapshot snapshot(*operation_.MotionStream);
+  MotionReader reader(snapshot.Bytes());
+  MotionMove move;
+  double steps = 0;
+  bool first = true;
+  Vec3 from{0, 0, 0};
+  while (reader.Next(move)) {
+    const Vec3 end{move.Head.X, move.Head.Y, move.Head.Z};
+    if (!Admissible(end)) continue;
+    if (!first) {
+      const Vec3 d = end - from;
+      steps += std::max({std::fabs(d.x) * geometry_.K, std::fabs(d.y) * geometry_.K,
+                         std::fabs(d.z) * geometry_.ZScale});
+      double walkCells = 0;
+      if (move.IsArc() && WalkableArc(from, end, move.Arc, walkCells)) steps += walkCells;
+    }
+    first = false;
+    from = end;
+  }
+  return steps;
+}
+
 bool CuttingEmulation::Admissible(const Vec3& p) const {
   if (!(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate &&
         std::fabs(p.z) <= kMaxCoordinate)) {
@@ -97,8 +122,28 @@ void CuttingEmulation::ReplayLine(const Vec3& point) {
   time_ += duration;
 }
 
+std::optional<ArcPlan> CuttingEmulation::WalkableArc(const Vec3& from, const Vec3& end,
+                                                     const TCircleMotionData& arc,
+                                                     double& walkCells) const {
+  std::optional<ArcPlan> plan = PlanArc(from, end, arc);
+  if (!plan) return plan;
+  const double r = plan->Radius, wS = plan->Start.w;
+  const Vec3 arcStart =
+      plan->Frame.ToPoint(r * std::cos(plan->Theta0), r * std::sin(plan->Theta0), wS);
+  const Vec3 arcEnd =
+      plan->Frame.ToPoint(r * std::cos(plan->Theta1), r * std::sin(plan->Theta1), wS);
+  // An arc whose points leave the reach of the raster, or whose walk would take more
+  // cells than any raster holds, is taken as a straight move.
+  walkCells = std::fabs(plan->Sweep) * r * geometry_.K + std::fabs(wS) * geometry_.ZScale;
+  if (!Admissible(arcStart) || !Admissible(arcEnd) || !(walkCells <= kMaxArcWalkCells)) {
+    return std::nullopt;
+  }
+  return plan;
+}
+
 void CuttingEmulation::ReplayArcMove(const Vec3& end, const TCircleMotionData& arc) {
-  const std::optional<ArcPlan> plan = PlanArc(position_, end, arc);
+  double walkCells = 0;
+  const std::optional<ArcPlan> plan = WalkableArc(position_, end, arc, walkCells);
   if (!plan) {
     ReplayLine(end);
     return;
@@ -108,14 +153,6 @@ void CuttingEmulation::ReplayArcMove(const Vec3& end, const TCircleMotionData& a
       plan->Frame.ToPoint(r * std::cos(plan->Theta0), r * std::sin(plan->Theta0), wS);
   const Vec3 arcEnd =
       plan->Frame.ToPoint(r * std::cos(plan->Theta1), r * std::sin(plan->Theta1), wS);
-  // An arc whose points leave the reach of the raster, or whose walk would take more
-  // cells than any raster holds, is taken as a straight move.
-  const double walkCells =
-      std::fabs(plan->Sweep) * r * geometry_.K + std::fabs(wS) * geometry_.ZScale;
-  if (!Admissible(arcStart) || !Admissible(arcEnd) || !(walkCells <= kMaxArcWalkCells)) {
-    ReplayLine(end);
-    return;
-  }
   ReplayLine(arcStart);
   if (stopped_) return;
   ReplayArc(*plan, arcEnd, arc);
@@ -126,6 +163,39 @@ void CuttingEmulation::ReplayArcMove(const Vec3& end, const TCircleMotionData& a
 double CuttingEmulation::CellArcAngle(const ArcPlan& plan, const Cell& cell) const {
   const ArcLocal local = plan.Frame.ToLocal(geometry_.CellPoint(cell));
   return ArcAngle(local.u, local.v);
+}
+
+CuttingEmulation::ArcCandidate CuttingEmulation::ArcCellError(const ArcPlan& plan,
+                                                             const Cell& next, double alpha,
+                                                             double alpha0, double sweep,
+                                                             bool arrives) const {
+  // Distance from the arc's radius and from the height that runs from the start's to the
+  // centre's over the sweep; the target on the last turn counts as on the arc.
+  const ArcLocal local = plan.Frame.ToLocal(geometry_.CellPoint(next));
+  double beta = ArcAngle(local.u, local.v);
+  beta += kTwoPi * std::nearbyint((alpha - beta) / kTwoPi);
+  while (beta - alpha < -kPi) beta += kTwoPi;
+  while (beta - alpha > kPi) beta -= kTwoPi;
+  double w = local.w;
+  if (sweep != 0) w -= (1 - (beta - alpha0) / sweep) * plan.Start.w;
+  const double error =
+      arrives ? 0
+              : std::fabs(plan.Radius - std::sqrt(local.u * local.u + local.v * local.v)) +
+                    std::fabs(w);
+  return {error, beta};
+}
+
+void CuttingEmulation::UpdateArcFeedDirection(const Cell& cell, const Vec3& centre,
+                                              const Vec3& axis) {
+  // The planar part of (cell − centre) × axis.
+  const Vec3 r = geometry_.CellPoint(cell) - centre;
+  const double tx = r.y * axis.z - r.z * axis.y;
+  const double ty = r.z * axis.x - r.x * axis.z;
+  const double t = std::sqrt(tx * tx + ty * ty);
+  if (t > 0) {
+    dirX_ = tx / t;
+    dirY_ = ty / t;
+  }
 }
 
 void CuttingEmulation::ReplayArc(const ArcPlan& plan, const Vec3& arcEnd,
@@ -169,20 +239,9 @@ void CuttingEmulation::ReplayArc(const ArcPlan& plan, const Vec3& arcEnd,
         for (int dh = -1; dh <= 1; ++dh) {
           if (di == 0 && dj == 0 && dh == 0) continue;
           const Cell next{walk.i + di, walk.j + dj, walk.h + dh};
-          // ArcCellError: distance from the arc's radius and from the height that runs
-          // from the start's to the centre's over the sweep.
-          const ArcLocal local = plan.Frame.ToLocal(geometry_.CellPoint(next));
-          double beta = ArcAngle(local.u, local.v);
-          beta += kTwoPi * std::nearbyint((alpha - beta) / kTwoPi);
-          while (beta - alpha < -kPi) beta += kTwoPi;
-          while (beta - alpha > kPi) beta -= kTwoPi;
-          double w = local.w;
-          if (sweep != 0) w -= (1 - (beta - alpha0) / sweep) * wS;
-          const double error =
-              lastTurn && next == target
-                  ? 0
-                  : std::fabs(radius - std::sqrt(local.u * local.u + local.v * local.v)) +
-                        std::fabs(w);
+          const ArcCandidate candidate =
+              ArcCellError(plan, next, alpha, alpha0, sweep, lastTurn && next == target);
+          const double beta = candidate.angle, error = candidate.error;
           const bool advances = sweep > 0 ? beta > alpha : beta < alpha;
           if (error < best && advances) {
             best = error;
@@ -200,15 +259,7 @@ void CuttingEmulation::ReplayArc(const ArcPlan& plan, const Vec3& arcEnd,
     walk = chosen;
     alpha = bestAngle;
     const double f = (alpha - alpha0) / sweep;
-    // UpdateArcFeedDirection: the planar part of (cell − centre) × axis.
-    const Vec3 r = geometry_.CellPoint(walk) - centre;
-    const double tx = r.y * axis.z - r.z * axis.y;
-    const double ty = r.z * axis.x - r.x * axis.z;
-    const double t = std::sqrt(tx * tx + ty * ty);
-    if (t > 0) {
-      dirX_ = tx / t;
-      dirY_ = ty / t;
-    }
+    UpdateArcFeedDirection(walk, centre, axis);
     EmulateToolStep(walk, time_ + f * duration, pathLength_ + f * length);
     if (stopped_) break;
   }

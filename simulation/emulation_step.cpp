@@ -1,6 +1,7 @@
 // EmulateToolStep: one raster step of the tool, its cutting force and its traces on the
 // picture; the message pump and progress of the run.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "core/model/records.h"
@@ -9,7 +10,7 @@
 
 namespace wb {
 namespace {
-constexpr double kPumpInterval = 0.05;  // s
+constexpr std::chrono::milliseconds kPumpInterval{50};
 }
 
 void CuttingEmulation::EmulateToolStep(Cell cell, double time, double pathLength) {
@@ -64,7 +65,10 @@ void CuttingEmulation::EmulateToolStep(Cell cell, double time, double pathLength
     samples_->AddStep(step);
     if (picture_) AfterStepOnPicture(place, pathLength);
   }
-  ++steps_;
+  if (++steps_ > input_.MaxPathSteps) {
+    tooLong_ = stopped_ = true;
+    return;
+  }
   PumpIfDue();
 }
 
@@ -135,7 +139,7 @@ void CuttingEmulation::ReportProgress(double time) {
 
 void CuttingEmulation::PumpIfDue() {
   if (stopped_) return;
-  const double now = observer_.Clock();
+  const auto now = observer_.Now();
   if (now - lastPump_ < kPumpInterval) return;
   lastPump_ = now;
   if (!observer_.Pump()) stopped_ = true;

@@ -18,14 +18,14 @@ namespace wb {
 
 namespace {
 
-// The vectors never cross a call boundary that is not inlined, so the note about their
+// The vectors never cross a call boundary that is not inlined, so GCC's note about their
 // calling convention without AVX does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 typedef double V2 __attribute__((vector_size(16)));  // one complex row: re, im
 typedef double V4 __attribute__((vector_size(32)));  // two complex rows: re, im, re, im
-typedef long long Lanes2 __attribute__((vector_size(16)));
-typedef long long Lanes4 __attribute__((vector_size(32)));
 
 #define WB_FFT_INLINE [[gnu::always_inline]] inline
 
@@ -48,12 +48,14 @@ template <class V>
 WB_FFT_INLINE void Store(TComplex* p, const V& v) {
   std::memcpy(static_cast<void*>(p), &v, sizeof v);
 }
+// re and im exchanged in each row. GCC and clang both know the shuffle with constant
+// lane indexes.
 template <class V>
 WB_FFT_INLINE V Swap(const V& v) {
   if constexpr (kRows<V> == 1) {
-    return __builtin_shuffle(v, Lanes2{1, 0});
+    return __builtin_shufflevector(v, v, 1, 0);
   } else {
-    return __builtin_shuffle(v, Lanes4{1, 0, 3, 2});
+    return __builtin_shufflevector(v, v, 1, 0, 3, 2);
   }
 }
 // i·(re, im) = (−im, re), in each row.

@@ -25,7 +25,10 @@ std::vector<std::uint8_t> EncodeSpectrumGrid(const Spectrogram& spectrogram) {
   const std::size_t windows = values.empty() ? 0 : spectrogram.WindowCount();
   const std::size_t rows = values.empty() ? 0 : spectrogram.RowCount();
   const double min = spectrogram.Smallest();
-  const double step = (spectrogram.Largest() - min) / 255;
+  double step = (spectrogram.Largest() - min) / 255;
+  // A span wider than the largest double: the step from the two ends apart stays finite.
+  const bool wide = std::isinf(step) && std::isfinite(min) && std::isfinite(spectrogram.Largest());
+  if (wide) step = spectrogram.Largest() / 255 - min / 255;
 
   std::vector<std::uint8_t> image(kSpectrumGridHeaderSize + values.size(), 0);
   const std::span<std::uint8_t> header(image.data(), kSpectrumGridHeaderSize);
@@ -38,7 +41,7 @@ std::vector<std::uint8_t> EncodeSpectrumGrid(const Spectrogram& spectrogram) {
   if (step > 0 && std::isfinite(step)) {
     std::uint8_t* cell = image.data() + kSpectrumGridHeaderSize;
     for (double y : values) {
-      const double level = std::nearbyint((y - min) / step);
+      const double level = std::nearbyint(wide ? y / step - min / step : (y - min) / step);
       *cell++ = std::isfinite(level) ? static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0)) : 0;
     }
   }
@@ -68,15 +71,28 @@ std::optional<SpectrumGridHeader> ReadSpectrumGridHeader(std::span<const std::ui
   return header;
 }
 
+std::string CheckSpectrumGrid(std::span<const std::uint8_t> bytes) {
+  const auto header = ReadSpectrumGridHeader(bytes);
+  if (!header) return "shorter than the header";
+  if (header->WindowCount <= 0 || header->RowCount <= 0) return "no points";
+  if (!std::isfinite(header->Min)) return "the smallest value is not finite";
+  if (!std::isfinite(header->Step) || header->Step < 0) {
+    return "the step is not a finite number of at least 0";
+  }
+  const auto windows = static_cast<std::size_t>(header->WindowCount);
+  const auto rows = static_cast<std::size_t>(header->RowCount);
+  if ((bytes.size() - kSpectrumGridHeaderSize) / rows < windows) return "the points are cut short";
+  return "";
+}
+
 bool DecodeSpectrumGrid(std::span<const std::uint8_t> bytes, Spectrogram& spectrogram) {
   spectrogram.Clear();
   const auto header = ReadSpectrumGridHeader(bytes);
   if (!header) return false;
   spectrogram.SetBands(header->BandBase, header->PointsPerDecade);
-  if (header->WindowCount <= 0 || header->RowCount <= 0) return false;
+  if (!CheckSpectrumGrid(bytes).empty()) return false;
   const auto windows = static_cast<std::size_t>(header->WindowCount);
   const auto rows = static_cast<std::size_t>(header->RowCount);
-  if ((bytes.size() - kSpectrumGridHeaderSize) / rows < windows) return false;
   std::vector<double> column(rows);
   const std::uint8_t* cell = bytes.data() + kSpectrumGridHeaderSize;
   for (std::size_t x = 0; x < windows; ++x) {

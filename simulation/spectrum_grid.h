@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace wb {
@@ -41,8 +42,13 @@ void StoreSpectrumGrid(const Spectrogram& spectrogram, TOperationData& operation
 // The header of a stored grid; nothing when the bytes are shorter than it.
 std::optional<SpectrumGridHeader> ReadSpectrumGridHeader(std::span<const std::uint8_t> bytes);
 
+// "" when the bytes hold a whole grid with points, a finite min and a finite step of at least
+// 0; else what is wrong with them.
+std::string CheckSpectrumGrid(std::span<const std::uint8_t> bytes);
+
 // Loads a stored grid into a spectrogram (cleared first; its bands set from the header).
-// The points are loaded only when all NX × NZ bytes are there; returns whether they were.
+// The points are loaded only when CheckSpectrumGrid finds nothing wrong; returns whether
+// they were.
 bool DecodeSpectrumGrid(std::span<const std::uint8_t> bytes, Spectrogram& spectrogram);
 
 }  // namespace wb

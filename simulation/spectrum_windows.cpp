@@ -45,23 +45,23 @@ std::vector<double> Triangle(std::size_t n) {
 
 }  // namespace
 
-std::vector<double> WindowFunction(int method, std::size_t n) {
+std::vector<double> WindowFunction(WindowMethod method, std::size_t n) {
   switch (method) {
-    case 1:
+    case WindowMethod::kCosineTapered:
       return CosineTaper(n);
-    case 2:
+    case WindowMethod::kFlatTop:
       return CosineSum(n, 0.21557895, 0.41663158, 0.277263158, 0.083578947, 0.006947368);
-    case 3:
+    case WindowMethod::kBlackman:
       return CosineSum(n, 0.42, 0.5, 0.08);
-    case 4:
+    case WindowMethod::kBlackmanHarris:
       return CosineSum(n, 0.422323, 0.49755, 0.07922);
-    case 5:
+    case WindowMethod::kExactBlackman:
       return CosineSum(n, 7938.0 / 18608, 9240.0 / 18608, 1430.0 / 18608);
-    case 6:
+    case WindowMethod::kHamming:
       return CosineSum(n, 0.54, 0.46, 0);
-    case 7:
+    case WindowMethod::kHanning:
       return CosineSum(n, 0.5, 0.5, 0);
-    case 8:
+    case WindowMethod::kTriangle:
       return Triangle(n);
     default:
       return std::vector<double>(n, 1.0);

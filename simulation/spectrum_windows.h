@@ -24,7 +24,20 @@ inline constexpr std::array<std::string_view, kWindowMethodCount> kWindowMethodN
     "треугольное окно (Triangle)",
 };
 
-// The weights w[0..n-1] of window `method`; an index outside the list is no window (all 1).
-std::vector<double> WindowFunction(int method, std::size_t n);
+// The window methods in list order; the settings store the index.
+enum class WindowMethod : std::int32_t {
+  kNone,
+  kCosineTapered,
+  kFlatTop,
+  kBlackman,
+  kBlackmanHarris,
+  kExactBlackman,
+  kHamming,
+  kHanning,
+  kTriangle,
+};
+
+// The weights w[0..n-1] of window `method`; a value outside the list is no window (all 1).
+std::vector<double> WindowFunction(WindowMethod method, std::size_t n);
 
 }  // namespace wb

@@ -2,17 +2,35 @@
 // How a pure engine talks to whoever runs it (the window, wbtool, a test). Engines never
 // touch a control; they report here. Each engine extends this with its own sinks.
 
+#include <chrono>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace wb {
 
+// What an engine's entry point returns: the system's codes, with the text of a failure.
+inline constexpr std::int32_t kEngineDone = 1;
+inline constexpr std::int32_t kEngineStopped = 0;
+inline constexpr std::int32_t kEngineFailed = -1;
+
+struct EngineResult {
+  std::int32_t Code = kEngineFailed;  // kEngineDone, kEngineStopped or kEngineFailed
+  std::string Message;                // why it failed; empty otherwise
+};
+
 class EngineObserver {
  public:
+  // The one clock of the engines: monotonic, for pump throttling and redraw intervals.
+  using Clock = std::chrono::steady_clock;
+
   virtual ~EngineObserver() = default;
 
   // Serves pending window events. False once the user has stopped the calculation
   // (the window's Calculating flag is cleared): every loop leaves then.
   virtual bool Pump() { return true; }
+  // Now on Clock; tests advance it by hand.
+  virtual Clock::time_point Now() { return Clock::now(); }
   // The progress bar: position of max.
   virtual void Progress(long long /*position*/, long long /*max*/) {}
   // One line of the event log (the date is added by the log).

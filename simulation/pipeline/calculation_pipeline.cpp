@@ -1,3 +1,4 @@
+#include <chrono>
 #include "simulation/pipeline/calculation_pipeline.h"
 
 #include <array>
@@ -83,7 +84,10 @@ class CalculationPipeline::EmulationWindow : public EmulationObserver {
   void Log(std::string_view line) override { window_.Log(line); }
   void ErrorBox(std::string_view text) override { window_.ErrorBox(text); }
   void InfoBox(std::string_view text) override { window_.InfoBox(text); }
-  double Clock() override { return p_.Now(); }
+  Clock::time_point Now() override {
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(p_.Now())));
+  }
   void Beep() override { p_.form_.Services.BeepUnlessSilent(); }
 
   void ForcePoint(double time, double force) override {
@@ -495,7 +499,7 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
 
   EmulationReport measure = emulate(false, {});
   if (!form_.Calculating) return false;
-  if (measure.Result <= 0) {
+  if (measure.Code <= 0) {
     EmulationFailed(op, "Ошибка!\nПроцедура эмуляции процесса резания невозможна.",
                     "*** Ошибка: Не удалось произвести эмуляцию процесса резания.");
     return false;
@@ -561,18 +565,18 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
     state.StartSeconds = Now();
     input.ForceSeriesShown = visual;
     const EmulationReport report = emulate(true, rows);
-    state.Result = report.Result;
+    state.Result = report.Code;
     state.PathLength = report.PathLength;
     state.EmulationSteps = report.Steps;
     logs.LogEmulationResult(state, pass);
     RefreshPocketFlags(op.Pocket);
     if (visual) form_.EmulationImage.SetPicture(BitmapOf(*picture_));
-    const bool again = report.Result > 0 && (op.Status & St::kFeedLowered) && pass < 3;
+    const bool again = report.Code > 0 && (op.Status & St::kFeedLowered) && pass < 3;
     if (!again) break;
     if (visual) {
       // The time axis of the next pass.
       const EmulationReport next = emulate(false, {});
-      if (next.Result <= 0) break;
+      if (next.Code <= 0) break;
       time = next.Time;
     }
   }
@@ -613,7 +617,7 @@ void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSet
   settings.Dt = width / n;
   settings.Shift = shift;
   settings.RedrawInterval = -1.0;
-  settings.WindowMethod = s.WindowMethod;
+  settings.Window = static_cast<wb::WindowMethod>(s.WindowMethod);
   settings.Bands = s.Bands;
 
   if (visual) {

@@ -6,7 +6,6 @@
 #include <iterator>
 #include <limits>
 
-#include "neural/neural_case.h"
 #include "neural/neural_setup.h"
 #include "neural/neural_texts.h"
 #include "platform/text/format.h"
@@ -274,33 +273,6 @@ TEST(DiskMask, SizesAndCellCounts) {
   EXPECT_TRUE(mask.At(1, 1));
   EXPECT_FALSE(mask.At(0, 1));
   EXPECT_FALSE(mask.At(0, 0));
-}
-
-}  // namespace
-}  // namespace wb
-
-namespace wb {
-namespace {
-
-TEST(NeuralCase, ReadsTheFixtureAndRejectsUnknownKeys) {
-  std::ifstream file(std::string(WB_TEST_DATA_DIR) + "/neural/rectangle_100x60.json");
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  NeuralInput input;
-  std::string error;
-  ASSERT_TRUE(ReadNeuralCase(text, input, error)) << error;
-  EXPECT_EQ(input.Code, -1);
-  EXPECT_EQ(input.Contour.size(), 4u);
-  EXPECT_EQ(input.Pocket.CutStep, 40);
-  EXPECT_EQ(input.Pocket.Rapid, 5000);
-  NeuralDerived d;
-  ASSERT_TRUE(DeriveNeuralValues(input, d, error)) << error;
-  EXPECT_EQ(d.Nx1, 326);
-
-  for (const char* bad : {R"({"Pocket": {"ToolDiameter": 10}})", R"({"Codes": -1})",
-                          R"({"Contour": [[0, 0, 0, 1, 1]]})", R"([1, 2])", "{"}) {
-    EXPECT_FALSE(ReadNeuralCase(bad, input, error)) << bad;
-    EXPECT_FALSE(error.empty());
-  }
 }
 
 }  // namespace

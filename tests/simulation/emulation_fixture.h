@@ -14,22 +14,23 @@
 #include "core/model/result_stream.h"
 #include "platform/avi/dib.h"
 #include "simulation/emulation.h"
+#include "simulation/emulation_runner.h"
 #include "simulation/emulation_samples.h"
 
 namespace wb::testing {
 
 class RecordingObserver : public EmulationObserver {
  public:
-  // The clock advances by tick seconds at every reading (0: it stands still, so only the
+  // The clock advances by tick at every reading (0: it stands still, so only the
   // unthrottled pumps run).
-  double tick = 0;
+  Clock::duration tick{};
   // Pump answers false from this pump on (counted from 1); 0: never.
   int stopAtPump = 0;
   // WriteClipFrame answers false from this frame on (counted from 1); 0: never.
   int failFrame = 0;
   bool clipOpens = true;
 
-  double Clock() override { return now += tick; }
+  Clock::time_point Now() override { return now += tick; }
   bool Pump() override {
     ++pumps;
     return stopAtPump == 0 || pumps < stopAtPump;
@@ -76,7 +77,7 @@ class RecordingObserver : public EmulationObserver {
     rasterY = nY;
   }
 
-  double now = 0;
+  Clock::time_point now{};
   int pumps = 0;
   int beeps = 0;
   std::vector<long long> progress;
@@ -150,16 +151,15 @@ struct EmulationCase {
   EmulationReport Measure(EmulationObserver& observer) {
     return EmulateCutting(*operation, input, false, {}, observer);
   }
-  // A measure run sizing the sample stream and the rows, then a full run, as the pipeline
-  // does for its first pass.
+  // A quiet measure run, then one full run, as the pipeline's first pass; the overload rows
+  // stay for further passes.
   EmulationReport Full(EmulationObserver& observer, bool protection = false) {
     EmulationObserver quiet;
-    const auto measure = Measure(quiet);
-    operation->ForceSampleStream->SetSize(measure.Steps * 12);
-    rows.assign(protection ? measure.Steps : 0, TForceDataItem{});
-    auto report = EmulateCutting(*operation, input, true, rows, observer);
-    operation->ForceSampleStream->Truncate();
-    return report;
+    EmulationPasses run = RunEmulationPasses(
+        *operation, input,
+        {.FullPasses = 1, .OverloadProtection = protection, .MeasureObserver = &quiet}, observer);
+    rows = std::move(run.Rows);
+    return run.Report;
   }
 
   std::vector<TForceSample> Samples() const {

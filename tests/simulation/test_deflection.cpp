@@ -85,7 +85,7 @@ class DeflectionTest : public ::testing::Test {
     input_.Settings.N = n;
     input_.Settings.Dt = width / n;
     input_.Settings.Shift = shift;
-    input_.Settings.WindowMethod = method;
+    input_.Settings.Window = static_cast<WindowMethod>(method);
   }
   DeflectionResult Run(const std::vector<Sample>& samples) {
     bytes_ = Encode(samples);
@@ -354,6 +354,18 @@ TEST_F(DeflectionTest, RecordShorterThanOneWindowFailsAfterShowingItPadded) {
   EXPECT_EQ(observer_.finished, 1);
 }
 
+TEST_F(DeflectionTest, ALateSampleThatPromisesTooManyWindowsFailsBeforeTheLoop) {
+  Window(8, 1.0, 1.0);
+  const auto result = Run({{100, 0, 0.125}, {100, 0, 1e9}});
+  EXPECT_EQ(result.Code, -1);
+  EXPECT_FALSE(result.Started);
+  EXPECT_EQ(result.Message,
+            "*** Ошибка: Недостаточно памяти для анализа: окно 8 отсчетов, 1000000001 окон по "
+            "130 полос.");
+  EXPECT_EQ(result.Windows, 0);
+  EXPECT_EQ(observer_.loopEnded, 0);
+}
+
 TEST_F(DeflectionTest, UnsoundInputsFailWithALoggedReason) {
   struct Case {
     const char* what;
@@ -371,6 +383,16 @@ TEST_F(DeflectionTest, UnsoundInputsFailWithALoggedReason) {
        "*** Ошибка: Неверный шаг дискретизации окна анализа."},
       {"step NaN", [](DeflectionInput& in) { in.Settings.Dt = std::nan(""); },
        "*** Ошибка: Неверный шаг дискретизации окна анализа."},
+      {"shift 0", [](DeflectionInput& in) { in.Settings.Shift = 0; },
+       "*** Ошибка: Неверный сдвиг окна анализа."},
+      {"shift NaN", [](DeflectionInput& in) { in.Settings.Shift = std::nan(""); },
+       "*** Ошибка: Неверный сдвиг окна анализа."},
+      {"window buffers beyond memory",
+       [](DeflectionInput& in) {
+         in.Settings.N = 1 << 24;
+         in.Settings.Dt = 1.0 / (1 << 24);
+       },
+       "*** Ошибка: Недостаточно памяти для анализа: окно 16777216 отсчетов"},
       {"upper limit below lower",
        [](DeflectionInput& in) {
          in.Settings.Bands.MaxFreqAuto = false;

@@ -95,8 +95,8 @@ TEST(EmulationFastPath, MatchesTheLiteralScanOnSeededRandomPaths) {
   for (std::uint32_t seed = 1; seed <= 24; ++seed) {
     const Outcome fast = Emulate(seed, false);
     const Outcome literal = Emulate(seed, true);
-    ASSERT_EQ(fast.report.Result, 1) << "seed " << seed;
-    ASSERT_EQ(literal.report.Result, 1) << "seed " << seed;
+    ASSERT_EQ(fast.report.Code, 1) << "seed " << seed;
+    ASSERT_EQ(literal.report.Code, 1) << "seed " << seed;
     EXPECT_EQ(fast.report.Steps, literal.report.Steps) << "seed " << seed;
     EXPECT_EQ(literal.report.FastSteps, 0) << "seed " << seed;
     EXPECT_FALSE(fast.raster.empty()) << "seed " << seed;

@@ -19,6 +19,7 @@ using testing::EmulationCase;
 using testing::RecordingObserver;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(EmulationChecks, EachFailedCheckShowsItsMessageAndLeavesNothing) {
   using namespace emulation_text;
@@ -55,13 +56,13 @@ TEST(EmulationChecks, EachFailedCheckShowsItsMessageAndLeavesNothing) {
       const text::ScopedDecimalSeparator comma(',');
       c.spoil(e.input);
       e.operation->Duration = 7;
-      e.operation->ForceSampleStream->SetSize(48);
-      e.operation->ForceSampleStream->Seek(24);
+      e.operation->ForceSampleStream->SetSize(4 * TForceSample::Size);
+      e.operation->ForceSampleStream->Seek(2 * TForceSample::Size);
       RecordingObserver observer;
       const auto r = EmulateCutting(*e.operation, e.input, full, {}, observer);
       std::string expected(c.text);
       expected.replace(expected.find("%f"), 2, c.value);
-      EXPECT_EQ(r.Result, -1) << c.name;
+      EXPECT_EQ(r.Code, -1) << c.name;
       EXPECT_EQ(r.Message, expected) << c.name;
       ASSERT_EQ(observer.errors.size(), 1u) << c.name;
       EXPECT_EQ(observer.errors[0], expected) << c.name;
@@ -81,6 +82,50 @@ TEST(EmulationChecks, EachFailedCheckShowsItsMessageAndLeavesNothing) {
             "\xD0\xBE\xD1\x82\xD0\xBA\xD0\xB8");
 }
 
+TEST(EmulationChecks, ValuesBeyondAnyMachineAreRefusedBeforeTheRun) {
+  struct Case {
+    const char* name;
+    void (*spoil)(EmulationInput&);
+    const char* value;
+  };
+  const Case cases[] = {
+      {"Depth", [](EmulationInput& in) { in.Depth = 1e308; }, "1E308"},
+      {"CutSpeed", [](EmulationInput& in) { in.CutSpeed = 1e-300; }, "1E-300"},
+      {"Rapid", [](EmulationInput& in) { in.Rapid = 1e-300; }, "1E-300"},
+      {"ErrorOfApproximation", [](EmulationInput& in) { in.Epsilon = kInf; }, "INF"},
+      {"ToolD", [](EmulationInput& in) { in.ToolD = kInf; }, "INF"},
+  };
+  for (const auto& c : cases) {
+    EmulationCase e;
+    e.Line(600, 10, 0, 5);
+    e.Line(600, 20, 0, 5);
+    c.spoil(e.input);
+    RecordingObserver observer;
+    const auto r = e.Measure(observer);
+    EXPECT_EQ(r.Code, -1) << c.name;
+    EXPECT_EQ(r.Message, "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. "
+                         "Значение \"" + std::string(c.name) +
+                         "\" вне допустимого диапазона: " + c.value + ".")
+        << c.name;
+  }
+}
+
+TEST(EmulationChecks, StepsAreCountedAgainstTheCapToo) {
+  // A run may take exactly the steps allowed, not one more.
+  EmulationCase e;
+  e.Line(600, 10, 0, 5);
+  e.Line(600, 20, 0, 5);
+  RecordingObserver quiet;
+  const auto all = e.Measure(quiet);
+  ASSERT_EQ(all.Code, 1);
+  e.input.MaxPathSteps = all.Steps;
+  EXPECT_EQ(e.Measure(quiet).Code, 1);
+  e.input.MaxPathSteps = all.Steps - 1;
+  const auto cut = e.Measure(quiet);
+  EXPECT_EQ(cut.Code, -1);
+  EXPECT_EQ(cut.Steps, 0);
+}
+
 TEST(EmulationChecks, FullRunNeedsAPictureScaleAndBoundedGrids) {
   struct Case {
     const char* name;
@@ -94,6 +139,13 @@ TEST(EmulationChecks, FullRunNeedsAPictureScaleAndBoundedGrids) {
        emulation_text::kScaleTooSmall},
       {"tool of 23000 cells", [](EmulationCase& e) { e.input.ToolD = 1000; },
        emulation_text::kNoMemory},
+      {"picture wider than any screen",
+       [](EmulationCase& e) { e.WithPicture(2147483647, 2147483647, 12); },
+       "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. Слишком большой размер "
+       "изображения эмуляции: 2147483647 X 2147483647 точек."},
+      {"more steps than allowed", [](EmulationCase& e) { e.input.MaxPathSteps = 100; },
+       "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. Траектория инструмента "
+       "требует больше 100 шагов эмуляции."},
   };
   for (const auto& c : cases) {
     EmulationCase e;
@@ -102,7 +154,7 @@ TEST(EmulationChecks, FullRunNeedsAPictureScaleAndBoundedGrids) {
     c.spoil(e);
     RecordingObserver observer;
     const auto r = e.Full(observer);
-    EXPECT_EQ(r.Result, -1) << c.name;
+    EXPECT_EQ(r.Code, -1) << c.name;
     EXPECT_EQ(r.Message, c.text) << c.name;
     EXPECT_EQ(e.operation->Duration, -1) << c.name;
   }
@@ -127,7 +179,7 @@ TEST(EmulationForce, FullWidthSlotCutsWithTheWholeDiameter) {
   e.Line(600, 38, 20, 5);  // along +X at 10 mm/s
   RecordingObserver observer;
   const auto r = e.Full(observer);
-  ASSERT_EQ(r.Result, 1);
+  ASSERT_EQ(r.Code, 1);
   EXPECT_EQ(r.Samples, r.Steps);
   EXPECT_NEAR(r.ToothPeriod, ToothPeriod(), 1e-15);
   const double ap = (255 - 128) / 25.5;
@@ -288,7 +340,7 @@ TEST(EmulationPicture, SlotLeavesItsDepthInBlueAndTheUncutTopAhead) {
   e.Line(600, 2, 20, 5);
   e.Line(600, 36, 20, 5);
   RecordingObserver observer;
-  ASSERT_EQ(e.Full(observer).Result, 1);
+  ASSERT_EQ(e.Full(observer).Code, 1);
   EXPECT_EQ(observer.contourPen, 3);
   EXPECT_EQ(observer.contourSegments, 4u);
   ASSERT_EQ(e.picture.Width(), 220);
@@ -311,7 +363,7 @@ TEST(EmulationPicture, FootprintShowsTheCellsBeforeTheStep) {
   e.Line(0, 20, 20, 15);
   e.Line(600, 20, 20, 9.5f);  // down to level Round(242.25) = 242
   RecordingObserver observer;
-  ASSERT_EQ(e.Full(observer).Result, 1);
+  ASSERT_EQ(e.Full(observer).Code, 1);
   const PicturePoint p = observer.layout.ToPixel(20, 20);
   const std::uint8_t* bgr = e.picture.ScanLine(p.Y) + 3 * p.X;
   EXPECT_EQ(bgr[0], 255 - std::nearbyint(0.75 * 243));  // the level the step before left
@@ -376,7 +428,7 @@ TEST(EmulationPicture, PictureAndClipDoNotChangeTheResults) {
     e.Line(1200, 5, 30, 4);
     RecordingObserver observer;
     const auto r = e.Full(observer, true);
-    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(observer.frames.empty(), !visual);
     return std::tuple(
         StreamSnapshot(*e.operation->ForceSampleStream).Bytes().size(),
@@ -407,7 +459,7 @@ TEST(EmulationClip, FramesEveryFifthTickAndAFailedFrameEndsTheClip) {
     auto observer = std::make_unique<RecordingObserver>();
     observer->failFrame = failFrame;
     observer->clipOpens = opens;
-    EXPECT_EQ(e->Full(*observer).Result, 1);
+    EXPECT_EQ(e->Full(*observer).Code, 1);
     return std::pair(std::move(e), std::move(observer));
   };
   {
@@ -444,10 +496,10 @@ TEST(EmulationStop, StopReturnsZeroAndReleasesEverything) {
   e.Line(600, 2, 20, 5);
   e.Line(600, 30, 20, 5);
   RecordingObserver observer;
-  observer.tick = 1;  // every step pumps
+  observer.tick = std::chrono::seconds(1);  // every step pumps
   observer.stopAtPump = 40;
   const auto r = e.Full(observer);
-  EXPECT_EQ(r.Result, 0);
+  EXPECT_EQ(r.Code, 0);
   EXPECT_EQ(e.operation->Duration, -1);
   EXPECT_EQ(observer.pumps, 40);
   // Every step pumps, and so does the end of the first move: the 40th pump came after the
@@ -466,7 +518,8 @@ TEST(EmulationProgress, PercentOfThePreviousTimeStaysWithinTheBar) {
   e.Line(600, 30, 20, 5);
   RecordingObserver quiet;
   const auto measure = e.Measure(quiet);
-  e.operation->ForceSampleStream->SetSize(measure.Steps * 12);
+  e.operation->ForceSampleStream->SetSize(measure.Steps *
+                                          static_cast<std::int64_t>(TForceSample::Size));
   e.operation->Duration = measure.Time / 3;  // the previous time falls short
   RecordingObserver observer;
   EmulateCutting(*e.operation, e.input, true, {}, observer);

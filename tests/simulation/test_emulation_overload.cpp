@@ -105,7 +105,7 @@ TEST(OverloadProtection, OverloadedRunLowersTheFeedOfTheCuttingMoves) {
   EmulationCase e = OverloadedSlot(100);
   RecordingObserver observer;
   const auto r = e.Full(observer, true);
-  ASSERT_EQ(r.Result, 1);
+  ASSERT_EQ(r.Code, 1);
   EXPECT_EQ(e.operation->Status & OperationStatus::kFeedLowered, OperationStatus::kFeedLowered);
   const StreamSnapshot snapshot(*e.operation->MotionStream);
   MotionReader reader(snapshot.Bytes());
@@ -133,7 +133,7 @@ TEST(OverloadProtection, NoOverloadLeavesStatusAndStreamAsTheyWere) {
   EmulationCase e = OverloadedSlot(1e6);
   const auto before = e.MotionBytes();
   RecordingObserver observer;
-  ASSERT_EQ(e.Full(observer, true).Result, 1);
+  ASSERT_EQ(e.Full(observer, true).Code, 1);
   EXPECT_EQ(e.operation->Status & OperationStatus::kFeedLowered, 0u);
   EXPECT_EQ(e.MotionBytes(), before);
 }
@@ -142,7 +142,7 @@ TEST(OverloadProtection, NoAdmissibleForceMeansNoProtection) {
   EmulationCase e = OverloadedSlot(0);
   const auto before = e.MotionBytes();
   RecordingObserver observer;
-  ASSERT_EQ(e.Full(observer, true).Result, 1);
+  ASSERT_EQ(e.Full(observer, true).Code, 1);
   EXPECT_EQ(e.operation->Status, 0u);
   EXPECT_EQ(e.MotionBytes(), before);
   EXPECT_EQ(e.rows.front().ForceRatio, 0);  // untouched rows
@@ -154,7 +154,7 @@ TEST(OverloadProtection, StopBeforeTheRewriteLeavesTheStream) {
   RecordingObserver observer;
   observer.stopAtPump = 1;  // the clock stands: the pump after lowering is the first
   const auto r = e.Full(observer, true);
-  EXPECT_EQ(r.Result, 0);
+  EXPECT_EQ(r.Code, 0);
   EXPECT_EQ(observer.pumps, 1);
   EXPECT_EQ(e.MotionBytes(), before);
   EXPECT_EQ(e.operation->Duration, -1);
@@ -166,26 +166,49 @@ TEST(OverloadProtection, FewerRowsThanStepsAreFilledAndNoMore) {
   const auto measure = e.Measure(quiet);
   std::vector<TForceDataItem> rows(10);
   const auto r = EmulateCutting(*e.operation, e.input, true, rows, quiet);
-  EXPECT_EQ(r.Result, 1);
+  EXPECT_EQ(r.Code, 1);
   EXPECT_GT(measure.Steps, 10);
   EXPECT_EQ(r.Samples, measure.Steps);
 }
 
 TEST(OverloadProtection, ThreePassesWhileTheFeedKeepsBeingLowered) {
   EmulationCase e = OverloadedSlot(100);
+  const auto before = e.MotionBytes();
   RecordingObserver observer;
-  const auto first = e.Full(observer, true);
-  ASSERT_EQ(first.Result, 1);
-  const auto afterFirst = e.MotionBytes();
-  // The bit stays: the later passes rewrite the stream again, changing nothing more than
-  // what their own overloads ask.
-  const auto second = EmulateCutting(*e.operation, e.input, true, e.rows, observer);
-  const auto third = EmulateCutting(*e.operation, e.input, true, e.rows, observer);
-  EXPECT_EQ(second.Result, 1);
-  EXPECT_EQ(third.Result, 1);
-  EXPECT_GT(second.Time, first.Time);  // slower feeds take longer
-  EXPECT_LE(third.MaxForce, second.MaxForce * 1.001);
-  EXPECT_EQ(e.MotionBytes().size(), afterFirst.size());
+  const EmulationPasses run =
+      RunEmulationPasses(*e.operation, e.input, {.FullPasses = 3}, observer);
+  ASSERT_EQ(run.Report.Code, 1);
+  // The bit stays, so every pass runs; each rewrites the stream again, changing nothing
+  // more than what its own overloads ask.
+  ASSERT_EQ(run.Passes.size(), 3u);
+  for (const EmulationPassFigures& pass : run.Passes) {
+    EXPECT_TRUE(pass.Status & OperationStatus::kFeedLowered);
+  }
+  EXPECT_GT(run.Passes[1].Duration, run.Passes[0].Duration);  // slower feeds take longer
+  EXPECT_LE(run.Passes[2].MaxForce, run.Passes[1].MaxForce * 1.001);
+  EXPECT_EQ(run.Passes[2].Duration, e.operation->Duration);
+  EXPECT_EQ(e.MotionBytes().size(), before.size());
+}
+
+TEST(OverloadProtection, PassesStopOnceTheFeedStaysAndAfterAFailure) {
+  {
+    EmulationCase e = OverloadedSlot(1e6);
+    RecordingObserver observer;
+    const EmulationPasses run = RunEmulationPasses(*e.operation, e.input, {}, observer);
+    EXPECT_EQ(run.Report.Code, 1);
+    EXPECT_EQ(run.Passes.size(), 1u);
+    EXPECT_EQ(e.operation->ForceSampleStream->Size(),
+              run.Report.Samples * static_cast<std::int64_t>(TForceSample::Size));
+  }
+  {
+    EmulationCase e = OverloadedSlot(100);
+    e.input.ToolD = 0;
+    RecordingObserver observer;
+    const EmulationPasses run = RunEmulationPasses(*e.operation, e.input, {}, observer);
+    EXPECT_EQ(run.Report.Code, -1);
+    EXPECT_TRUE(run.Passes.empty());
+    EXPECT_EQ(observer.errors.size(), 1u);
+  }
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(EmulationReplay, ArcLengthAndTimeFollowTheClockwiseSweep) {
     e.Arc(600, c.x, c.y, 5, 0, 0, 5, 0, 0, 1, 10, c.turns);
     RecordingObserver observer;
     const auto r = e.Measure(observer);
-    EXPECT_EQ(r.Result, 1) << c.name;
+    EXPECT_EQ(r.Code, 1) << c.name;
     EXPECT_NEAR(r.PathLength, c.length, 1e-5) << c.name;
     EXPECT_NEAR(r.Time, c.length / 10, 1e-6) << c.name;
     EXPECT_EQ(e.operation->Duration, r.Time) << c.name;
@@ -61,7 +61,7 @@ TEST(EmulationReplay, ArcsTakenAsStraightMoves) {
     e.Arc(600, 0, -10, 5, c.cx, 0, 5, 0, 0, 1, c.r, c.turns);
     RecordingObserver observer;
     const auto r = e.Measure(observer);
-    EXPECT_EQ(r.Result, 1) << c.name;
+    EXPECT_EQ(r.Code, 1) << c.name;
     EXPECT_NEAR(r.PathLength, 14.142136, 1e-5) << c.name;
     EXPECT_TRUE(observer.errors.empty()) << c.name;
   }
@@ -101,7 +101,7 @@ TEST(EmulationReplay, EmptyStreamCompletesWithNothing) {
   RecordingObserver observer;
   for (const bool full : {false, true}) {
     const auto r = full ? e.Full(observer) : e.Measure(observer);
-    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(r.PathLength, 0);
     EXPECT_EQ(r.Time, 0);
     EXPECT_EQ(r.Steps, 0);
@@ -126,7 +126,7 @@ TEST(EmulationReplay, CutArcEndsTheReplayAndUnknownKindsArePassedOver) {
   odd.operation->MotionStream->Write(head);
   odd.operation->MotionStream->Write(std::vector<std::uint8_t>(31, 0));
   const auto r = odd.Measure(observer);
-  EXPECT_EQ(r.Result, 1);
+  EXPECT_EQ(r.Code, 1);
   EXPECT_EQ(r.PathLength, expected.PathLength);
   EXPECT_EQ(r.Steps, expected.Steps);
   EXPECT_NEAR(r.PathLength, 10, 1e-9);
@@ -148,7 +148,7 @@ TEST(EmulationReplay, MovesWithCoordinatesBeyondReachAreRefused) {
   odd.Arc(600, 0, 0, 5, 0, 0, 5, 0, 0, 1, 1e30f, 1);  // end fine, arc points far off
   odd.Line(600, 20, 5, 5);
   const auto r = odd.Full(observer);
-  EXPECT_EQ(r.Result, 1);
+  EXPECT_EQ(r.Code, 1);
   EXPECT_EQ(r.RefusedMoves, 3);
   // The far arc became a straight move to its end at (0, 0, 5).
   EXPECT_NEAR(r.PathLength,
@@ -232,7 +232,7 @@ TEST(EmulationReplay, StatusBitsForAStartInsideTheBodyAndLeavingTheRaster) {
   e.WithPicture();
   RecordingObserver full;
   const auto r = e.Full(full);
-  EXPECT_EQ(r.Result, 1);
+  EXPECT_EQ(r.Code, 1);
   EXPECT_EQ(e.operation->Status, OperationStatus::kStartsInsideBody | OperationStatus::kLeftRaster);
   ASSERT_FALSE(full.warnings.empty());
   bool inside = false, left = false;
@@ -260,9 +260,10 @@ TEST(EmulationReplay, PumpRunsAtMostEveryFiftyMilliseconds) {
   const auto r = e.Measure(still);
   EXPECT_EQ(still.pumps, 0);
   RecordingObserver ticking;
-  ticking.tick = 1.0 / 64;  // exact steps of 15.6 ms: a pump every fourth reading
+  ticking.tick = std::chrono::microseconds(15625);  // a pump every fourth reading
   e.Measure(ticking);
-  const double readings = ticking.now * 64;
+  const double readings =
+      static_cast<double>(ticking.now.time_since_epoch() / ticking.tick);
   EXPECT_NEAR(ticking.pumps, readings / 4, 2);
   EXPECT_GT(r.Steps, 600);
 }

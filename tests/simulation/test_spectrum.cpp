@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
@@ -46,7 +49,7 @@ TEST(WindowFunction, WeightsAtKnownPoints) {
       {-1, 8, 0, 1.0},
   };
   for (const auto& c : cases) {
-    const auto w = WindowFunction(c.method, c.n);
+    const auto w = WindowFunction(static_cast<WindowMethod>(c.method), c.n);
     ASSERT_EQ(w.size(), c.n);
     EXPECT_NEAR(w[c.i], c.w, 1e-12) << "method " << c.method << " i " << c.i;
   }
@@ -55,10 +58,10 @@ TEST(WindowFunction, WeightsAtKnownPoints) {
 TEST(WindowFunction, CosineTaperRisesOverATenthAtEachEnd) {
   // N = 4 (and 1, 2): Round(N/10) = 0, no taper.
   for (std::size_t n : {1u, 2u, 4u}) {
-    for (double w : WindowFunction(1, n)) EXPECT_EQ(w, 1.0) << n;
+    for (double w : WindowFunction(WindowMethod::kCosineTapered, n)) EXPECT_EQ(w, 1.0) << n;
   }
   // N = 25: m = Round(2.5) = 2 (halves to even).
-  const auto w25 = WindowFunction(1, 25);
+  const auto w25 = WindowFunction(WindowMethod::kCosineTapered, 25);
   EXPECT_EQ(w25[0], 0.0);
   EXPECT_NEAR(w25[1], 0.5, 1e-15);
   EXPECT_EQ(w25[2], 1.0);
@@ -66,7 +69,7 @@ TEST(WindowFunction, CosineTaperRisesOverATenthAtEachEnd) {
   EXPECT_EQ(w25[23], 1.0);  // i = N − m: 0.5 (1 − cos π)
   EXPECT_NEAR(w25[24], 0.5, 1e-15);
   // N = 20: m = 2, symmetric but for the ends (w[0] = 0, w[N − 1] > 0).
-  const auto w20 = WindowFunction(1, 20);
+  const auto w20 = WindowFunction(WindowMethod::kCosineTapered, 20);
   EXPECT_EQ(w20[0], 0.0);
   EXPECT_NEAR(w20[1], 0.5, 1e-15);
   EXPECT_NEAR(w20[19], 0.5, 1e-15);
@@ -319,6 +322,38 @@ TEST(SpectrumGrid, StoredInTheOperationAndReadBack) {
   EXPECT_FALSE(DecodeSpectrumGrid(std::span(image).first(image.size() - 1), loaded));
   EXPECT_EQ(loaded.WindowCount(), 0u);
   EXPECT_EQ(loaded.BandBase(), -77);
+}
+
+TEST(SpectrumGrid, WidestFiniteRangeKeepsAFiniteStep) {
+  const auto image = EncodeSpectrumGrid(MakeSpectrogram({{-1e308, 1e308, 0}}));
+  const auto header = ReadSpectrumGridHeader(image);
+  ASSERT_TRUE(header);
+  EXPECT_TRUE(std::isfinite(header->Step));
+  EXPECT_EQ(image[32], 0);
+  EXPECT_EQ(image[33], 255);
+  EXPECT_NEAR(image[34], 127.5, 0.5);  // halfway, whichever way the last bit falls
+  Spectrogram loaded;
+  EXPECT_TRUE(DecodeSpectrumGrid(image, loaded));
+}
+
+TEST(SpectrumGrid, BadStoredGridsAreRefusedWithTheirReason) {
+  const std::filesystem::path dir = std::filesystem::path(WB_TEST_DATA_DIR) / "bad-inputs/spectrum";
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".bin") continue;
+    ++seen;
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    std::ifstream errorFile(std::filesystem::path(entry.path()).replace_extension(".error"));
+    std::string expected;
+    std::getline(errorFile, expected);
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(CheckSpectrumGrid(bytes), expected) << name;
+    Spectrogram loaded;
+    EXPECT_FALSE(DecodeSpectrumGrid(bytes, loaded)) << name;
+    EXPECT_EQ(loaded.WindowCount(), 0u) << name;
+  }
+  EXPECT_GT(seen, 0);
 }
 
 }  // namespace

@@ -12,31 +12,15 @@ namespace {
 using nlohmann::json;
 using wbtool_test::RunTool;
 
-// A 100 × 60 pocket 10 deep, tool D 10, and the given moves.
+// The pocket and set-up of tests/data/emulation/zigzag.json (100 × 60, 10 deep, tool D 10)
+// with the given moves and run, without a picture.
 json PocketCase(json motions, const std::string& run) {
-  return {{"pocket",
-           {{"Depth", 10},
-            {"ToolD", 10},
-            {"ToolL", 60},
-            {"ToolFL", 30},
-            {"ToolZ", 4},
-            {"CutSpeed", 100},
-            {"Rapid", 15000},
-            {"MaterialIndex", 0},
-            {"contour",
-             {{0, 0, 0, 100, 0, 0},
-              {100, 0, 0, 100, 60, 0},
-              {100, 60, 0, 0, 60, 0},
-              {0, 60, 0, 0, 0, 0}}}}},
-          {"setup",
-           {{"ErrorOfApproximation", 0.1},
-            {"EmulationArraySize", 1},
-            {"EnableOverloadProtection", 1},
-            {"ToolMaterialLimitStress", 313},
-            {"SpindelPower", 20.0},
-            {"SpindelSpindelEfficiency", 85}}},
-          {"run", run},
-          {"motions", motions}};
+  std::ifstream file(std::string(WB_TEST_DATA_DIR) + "/emulation/zigzag.json");
+  json doc = json::parse(file);
+  doc.erase("picture");
+  doc["motions"] = std::move(motions);
+  doc["run"] = run;
+  return doc;
 }
 
 json Emulate(const json& doc) {

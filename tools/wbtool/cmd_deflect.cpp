@@ -1,17 +1,20 @@
 // wbtool deflect CASE.json: the tool deflection and force spectrum of one case.
 //
-// Case keys: "samples" (a list of [Fx, Fy, t]) or "samplesFile" (12-byte force samples, a
-// path relative to the case file), "tool" {"D", "L", "FL", "E"}, "spindle" and "blank"
-// {"on", "freq", "frict"}, "N", "width", "shift", "bandsPerDecade", "window", "fmin" and
-// "fmax" (null or missing: automatic). Result keys: "rc", "MaxDeflection", "windows",
-// "message" (when there is one), "bandBase", "pointsPerDecade", "grid" (the spectrum grid
-// stream as hex).
-#include <filesystem>
+// Case keys (see case_file.h): the tool is the pocket's "ToolD", "ToolL", "ToolFL"; the
+// analysis takes the setup keys of the window size, width and shift, the bands per decade,
+// the window method, the frequency limits, the tool's Young modulus and the two
+// resonances. The command's own keys: "samples" (a list of [Fx, Fy, t]) or "samplesFile"
+// (12-byte force samples, a path relative to the case file). Result keys: "rc",
+// "MaxDeflection", "windows", "message" (when there is one), "bandBase",
+// "pointsPerDecade", "grid" (the spectrum grid stream as hex).
+#include <cmath>
+#include <limits>
 
 #include "core/model/force_sample.h"
 #include "simulation/deflection.h"
 #include "simulation/spectrum_grid.h"
 #include "simulation/spectrum_model.h"
+#include "tools/wbtool/case_file.h"
 #include "tools/wbtool/commands.h"
 
 namespace wbtool {
@@ -19,32 +22,45 @@ namespace {
 
 using nlohmann::json;
 
+float SampleValue(const json& value, const std::string& key) {
+  const double v = CaseNumber(value, key);
+  if (std::fabs(v) > std::numeric_limits<float>::max()) {
+    throw std::runtime_error(key + ": expected a number within single precision, got " +
+                             value.dump());
+  }
+  return static_cast<float>(v);
+}
+
 std::vector<std::uint8_t> EncodeSamples(const json& samples) {
+  if (!samples.is_array()) {
+    throw std::runtime_error("samples: expected an array of [Fx, Fy, t], got " + samples.dump());
+  }
   std::vector<std::uint8_t> bytes;
   bytes.reserve(samples.size() * wb::TForceSample::Size);
-  for (const json& s : samples) {
-    if (!s.is_array() || s.size() != 3) throw std::runtime_error("a sample is [Fx, Fy, t]");
-    const auto record =
-        wb::EncodeForceSample({s[0].get<float>(), s[1].get<float>(), s[2].get<float>()});
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const json& s = samples[i];
+    const std::string key = "samples[" + std::to_string(i) + "]";
+    if (!s.is_array() || s.size() != 3) {
+      throw std::runtime_error(key + ": expected [Fx, Fy, t], got " + s.dump());
+    }
+    const auto record = wb::EncodeForceSample({SampleValue(s[0], key + "[0]"),
+                                               SampleValue(s[1], key + "[1]"),
+                                               SampleValue(s[2], key + "[2]")});
     bytes.insert(bytes.end(), record.begin(), record.end());
   }
   return bytes;
 }
 
-wb::Resonance ReadResonance(const json& c, const char* key) {
-  wb::Resonance r;
-  if (!c.contains(key)) return r;
-  const json& j = c.at(key);
-  r.On = j.value("on", false);
-  r.Freq = j.value("freq", 0.0);
-  r.Frict = j.value("frict", 0.0);
-  return r;
-}
-
-// A band limit: a number, or null (or missing) for automatic.
-void ReadLimit(const json& c, const char* key, double& value, bool& automatic) {
-  automatic = !c.contains(key) || c.at(key).is_null();
-  if (!automatic) value = c.at(key).get<double>();
+std::vector<std::uint8_t> ReadSamples(const CaseFile& c) {
+  if (c.Own.contains("samples") && c.Own.contains("samplesFile")) {
+    throw std::runtime_error("samples and samplesFile: give one of the two");
+  }
+  if (c.Own.contains("samplesFile")) {
+    const std::string name = CaseText(c.Own.at("samplesFile"), "samplesFile");
+    return ReadRegularFile(c.Path.parent_path() / name, kMaxSamplesFileBytes);
+  }
+  if (c.Own.contains("samples")) return EncodeSamples(c.Own.at("samples"));
+  return {};
 }
 
 std::string Hex(std::span<const std::uint8_t> bytes) {
@@ -60,36 +76,11 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
 
 const Registration kDeflect("deflect", "CASE.json", [](Args a, std::ostream& out) {
   ExpectArgs(a, 1);
-  const std::filesystem::path casePath(a[0]);
-  const json c = ReadJsonFile(casePath);
+  const CaseFile c = ReadCaseFile(a[0], {.OwnKeys = {"samples", "samplesFile"}});
+  const std::vector<std::uint8_t> samples = ReadSamples(c);
 
-  std::vector<std::uint8_t> samples;
-  if (c.contains("samplesFile")) {
-    samples = ReadFileBytes(casePath.parent_path() / c.at("samplesFile").get<std::string>());
-  } else if (c.contains("samples")) {
-    samples = EncodeSamples(c.at("samples"));
-  }
-
-  wb::DeflectionInput input;
+  wb::DeflectionInput input = wb::DeflectionInputOf(c.Pocket, c.Setup);
   input.ForceSamples = samples;
-  if (c.contains("tool")) {
-    const json& tool = c.at("tool");
-    input.ToolD = tool.value("D", 0.0);
-    input.ToolL = tool.value("L", 0.0);
-    input.ToolFL = tool.value("FL", 0.0);
-    input.ToolYoung = tool.value("E", 0.0);
-  }
-  input.Spindle = ReadResonance(c, "spindle");
-  input.Blank = ReadResonance(c, "blank");
-  wb::DeflectionSettings& settings = input.Settings;
-  settings.N = c.value("N", 2048);
-  settings.Dt = c.value("width", 2.0) / settings.N;
-  settings.Shift = c.value("shift", 1.0);
-  settings.WindowMethod = c.value("window", 0);
-  settings.Bands.PointsPerDecade = c.value("bandsPerDecade", 128);
-  ReadLimit(c, "fmin", settings.Bands.MinFreq, settings.Bands.MinFreqAuto);
-  ReadLimit(c, "fmax", settings.Bands.MaxFreq, settings.Bands.MaxFreqAuto);
-
   wb::Spectrogram spectrogram;
   wb::DeflectionObserver observer;
   const wb::DeflectionResult result = wb::CalcToolDeflection(input, spectrogram, observer);

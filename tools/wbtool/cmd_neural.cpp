@@ -5,8 +5,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "neural/neural_case.h"
 #include "neural/neural_planner.h"
+#include "tools/wbtool/case_file.h"
 #include "tools/wbtool/commands.h"
 
 namespace wbtool {
@@ -14,14 +14,35 @@ namespace {
 
 using nlohmann::json;
 
+// The planner's input from a case (see case_file.h): the strategy is "operation"."Code"
+// (-1, -2 or -3), the pocket and its contour, and the setup keys of the approximation error,
+// the layer sizes, the variable-step spiral and the visualisation switches. The command's
+// own key: "SolverThreads" (0: the cores present, up to four).
 wb::NeuralInput ReadCase(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot open \"" + path + "\"");
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const CaseFile c = ReadCaseFile(path, {.OwnKeys = {"SolverThreads"}, .NeedsContour = true});
+  if (!c.HasCode || c.Code < -3 || c.Code > -1) {
+    throw std::runtime_error("\"" + path + "\": operation.Code: expected -1, -2 or -3" +
+                             (c.HasCode ? ", got " + std::to_string(c.Code) : ", got none"));
+  }
+  const wb::SetupSnapshot& s = c.Setup;
   wb::NeuralInput input;
-  std::string error;
-  if (!wb::ReadNeuralCase(text, input, error)) {
-    throw std::runtime_error("\"" + path + "\": " + error);
+  input.Code = c.Code;
+  input.Pocket = c.Pocket;
+  input.Contour = c.Contour;
+  input.Epsilon = s.ErrorOfApproximation;
+  input.Layer1SizeIndex = s.NeuralNetLayer1Size;
+  input.Layer2SizeIndex = s.NeuralNetLayer2Size;
+  input.SynapSpiral2Check = s.EnableSynapSpiralVariableStepStrategy;
+  input.Switches = {.SynapVisualizationCheck = s.NeuralNetRunningVisualization,
+                    .SynapExtremumVisualizationCheck = s.SynapExtremumLineVisualization,
+                    .SynapFullExtremumVisualizationCheck = s.SynapFullExtremumLineVisualization,
+                    .AnimationCheck = s.AnimationEnabled,
+                    .SynapSpiralVisualizationCheck = s.SynapSpiralVisualization,
+                    .SynapConnectingVisualizationCheck = s.SynapConnectingVisualization,
+                    .SynapWaveExpansionVisualizationCheck = s.SynapWaveExpantionVisualization};
+  if (c.Own.contains("SolverThreads")) {
+    input.SolverThreads =
+        static_cast<int>(CaseInteger(c.Own.at("SolverThreads"), "SolverThreads", 0, 64));
   }
   return input;
 }

@@ -1,4 +1,4 @@
-#include "simulation/pipeline/emulation_view.h"
+#include "simulation/pipeline/emulation_painter.h"
 
 #include <QFontMetrics>
 #include <QString>

@@ -1,0 +1,57 @@
+#include "simulation/emulation_runner.h"
+
+#include <algorithm>
+
+#include "core/model/force_sample.h"
+#include "core/model/records.h"
+#include "core/model/result_stream.h"
+#include "simulation/cutting_model.h"
+
+namespace wb {
+
+EmulationInput EmulationInputOf(const TPocketData& pocket,
+                                std::span<const ContourSegment> contour,
+                                const SetupSnapshot& setup) {
+  EmulationInput input;
+  input.Contour.assign(contour.begin(), contour.end());
+  input.FloorRadius = pocket.FloorRadius;
+  input.Depth = pocket.Depth;
+  input.ToolD = pocket.ToolD;
+  input.ToolZ = pocket.ToolZ;
+  input.CutSpeed = pocket.CutSpeed;
+  input.Rapid = pocket.Rapid;
+  input.MaterialIndex = pocket.MaterialIndex;
+  input.Epsilon = setup.ErrorOfApproximation;
+  input.ArraySize = setup.EmulationArraySize;
+  const MachineLimits limits{setup.ToolMaterialLimitStress, setup.SpindelPower,
+                             static_cast<double>(setup.SpindelSpindelEfficiency)};
+  input.ForceLimit = ForceLimit(&pocket, limits, kLimitSmaller).Limit;
+  input.ToolLimitLine = ForceLimit(&pocket, limits, kLimitTool).Limit;
+  input.SpindleLimitLine = ForceLimit(&pocket, limits, kLimitSpindle).Limit;
+  return input;
+}
+
+EmulationPasses RunEmulationPasses(TOperationData& operation, const EmulationInput& input,
+                                   const EmulationPassPlan& plan, EmulationObserver& observer) {
+  EmulationPasses result;
+  EmulationObserver& measureObserver = plan.MeasureObserver ? *plan.MeasureObserver : observer;
+  result.Report = EmulateCutting(operation, input, false, {}, measureObserver);
+  if (plan.FullPasses <= 0 || result.Report.Code != kEngineDone) return result;
+
+  const std::int64_t steps = result.Report.Steps;
+  operation.ForceSampleStream->SetSize(steps * static_cast<std::int64_t>(TForceSample::Size));
+  TForceDataItem1DArray& rows = result.Rows;
+  rows.assign(plan.OverloadProtection ? static_cast<std::size_t>(steps) : 0, TForceDataItem{});
+  for (int pass = 1; pass <= plan.FullPasses; ++pass) {
+    result.Report = EmulateCutting(operation, input, true, rows, observer);
+    result.Passes.push_back({operation.Duration, result.Report.MaxForce, operation.Status});
+    if (result.Report.Code != kEngineDone ||
+        !(operation.Status & OperationStatus::kFeedLowered)) {
+      break;
+    }
+  }
+  operation.ForceSampleStream->Truncate();
+  return result;
+}
+
+}  // namespace wb

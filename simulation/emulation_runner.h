@@ -1,0 +1,51 @@
+#pragma once
+// The one way to set up and run the emulation of an operation: the input from the pocket,
+// its contour and the setup; then the measure run, the force sample stream sized from it,
+// the full passes (more while overload protection keeps lowering the feed) and the stream
+// cut to what was written. wbtool, the benchmarks, the tests and the pipeline call these.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/settings/setup_snapshot.h"
+#include "simulation/emulation.h"
+
+namespace wb {
+
+struct TPocketData;
+
+// The pocket's fields, its floor contours and the setup values the emulation reads,
+// including the admissible force and the two limit lines of the force chart. The picture
+// and display switches stay off.
+EmulationInput EmulationInputOf(const TPocketData& pocket,
+                                std::span<const ContourSegment> contour,
+                                const SetupSnapshot& setup);
+
+struct EmulationPassPlan {
+  // Full passes after the measure run: 0 measures only, 1 is one full run, the pipeline
+  // runs up to 3. A pass after the first runs only when the one before lowered the feed.
+  int FullPasses = 3;
+  bool OverloadProtection = true;
+  // The measure run reports here; null: to the observer of the passes.
+  EmulationObserver* MeasureObserver = nullptr;
+};
+
+// The figures of one full pass.
+struct EmulationPassFigures {
+  double Duration = -1;  // s, TOperationData.Duration after the pass
+  double MaxForce = 0;   // kgf, the largest averaged force
+  std::uint32_t Status = 0;
+};
+
+struct EmulationPasses {
+  EmulationReport Report;  // of the last run made
+  std::vector<EmulationPassFigures> Passes;
+  TForceDataItem1DArray Rows;  // the overload rows as the last pass left them
+};
+
+// Runs the plan on the operation. Stops after a run that did not end done.
+EmulationPasses RunEmulationPasses(TOperationData& operation, const EmulationInput& input,
+                                   const EmulationPassPlan& plan, EmulationObserver& observer);
+
+}  // namespace wb
