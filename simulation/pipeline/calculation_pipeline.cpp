@@ -1,7 +1,7 @@
-#include <chrono>
 #include "simulation/pipeline/calculation_pipeline.h"
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <new>
