@@ -1,5 +1,6 @@
 #include "core/window/form1.h"
 
+#include "cnc/cnc_page.h"
 #include "core/window/form_layout.h"
 #include "core/window/tree_icons.h"
 
@@ -38,6 +39,7 @@ TForm1::TForm1(vcl::UiPorts& ports) : vcl::Form("Form1"), ports_(ports) {
   SetBounds(0, 0, 800, 576);
   WireScaffold();
   Parameters.HookEvents();
+  Cnc = std::make_unique<CncPage>(*this);
 }
 
 TForm1::~TForm1() {

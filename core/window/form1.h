@@ -39,6 +39,7 @@ class IniStore;
 namespace wb {
 
 class CalculationPipeline;
+class CncPage;
 
 // The chart pack's export dialog (picture and data); the Qt view supplies it.
 class ChartExportPort {
@@ -126,6 +127,7 @@ class TForm1 : public vcl::Form {
   TPocketData ShownPocketCopy{};
   std::unique_ptr<ResultStream> CncProgramStream;
   std::shared_ptr<ini::IniStore> IniFile;  // the settings file, open from creation to destruction
+  std::unique_ptr<CncPage> Cnc;  // the CNC page's handlers
 
   bool CutSpeedRecommendationAuto = true;
   double CutSpeedRecommendation = 100;

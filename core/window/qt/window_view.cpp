@@ -1,5 +1,7 @@
 #include "core/window/qt/window_view.h"
 
+#include "cnc/cnc_page.h"
+
 #include <QAction>
 #include <QFont>
 #include <QImage>
@@ -148,6 +150,14 @@ WindowView::WindowView(TForm1& form)
     chartView->SetCommander(&form_.TeeCommander);
     view_->Embed(host->host, chartView);
     chartViews_.push_back(chartView);
+    if (&host->chart == &form_.CNCChart) {
+      chartView->OnMouseDown = [this](int x, int y, Qt::MouseButton) {
+        form_.Cnc->CNCChartMouseDown(x, y);
+      };
+      chartView->OnMouseUp = [this](int x, int y, Qt::MouseButton) {
+        form_.Cnc->CNCChartMouseUp(x, y);
+      };
+    }
   }
   BuildToolBar();
   BuildPaintedControls();
