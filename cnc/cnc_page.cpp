@@ -52,8 +52,7 @@ void CncPage::Wire() {
   form_.CNCPanel.OnResize.Add([this](vcl::Component& s) { CNCPanelResize(s); });
   form_.CNCConvertKey.OnClick.Add([this](vcl::Component& s) { CNCConvertKeyClick(s); });
   form_.CNCExportKey.OnClick.Add([this](vcl::Component& s) { CNCExportKeyClick(s); });
-  form_.CNCChart.OnGetLegendText = [this](chart::LegendStyle style, int index,
-                                          std::string& text) {
+  form_.CNCChart.OnGetLegendText = [this](chart::LegendStyle style, int index, std::string& text) {
     CNCChartGetLegendText(style, index, text);
   };
 }
@@ -126,8 +125,7 @@ void CncPage::CNCChartMouseUp(int /*x*/, int /*y*/) {
   if (tag >= 1 && tag <= 4) form_.TeeCommander.SetMode(kModes[tag - 1]);
 }
 
-void CncPage::CNCChartGetLegendText(chart::LegendStyle style, int index,
-                                    std::string& text) const {
+void CncPage::CNCChartGetLegendText(chart::LegendStyle style, int index, std::string& text) const {
   if (style != chart::LegendStyle::Series) return;
   const auto list = form_.CNCChart.SeriesList();
   const chart::Series* series =

@@ -217,8 +217,8 @@ class CncReader {
     if (delta && !previous_.Known()) return;
     double xyz[3];
     for (int i = 0; i < 3; ++i) {
-      const auto n = std::size_t(i + 1) < tokens.size() ? cnc::ParseDataNumber(tokens[i + 1])
-                                                         : std::nullopt;
+      const auto n =
+          std::size_t(i + 1) < tokens.size() ? cnc::ParseDataNumber(tokens[i + 1]) : std::nullopt;
       if (!n) return;
       xyz[i] = *n;
     }
@@ -246,8 +246,8 @@ class CncReader {
   void Circle(const std::vector<std::string_view>& tokens) {
     float v[7];
     for (int i = 0; i < 7; ++i) {
-      const auto n = std::size_t(i + 1) < tokens.size() ? cnc::ParseDataNumber(tokens[i + 1])
-                                                         : std::nullopt;
+      const auto n =
+          std::size_t(i + 1) < tokens.size() ? cnc::ParseDataNumber(tokens[i + 1]) : std::nullopt;
       if (!n) return;
       v[i] = static_cast<float>(*n);
       if (!std::isfinite(v[i])) return;  // beyond a single's range

@@ -29,8 +29,8 @@ inline constexpr double kCncMaxRapid = 960;  // mm/min, the machine's fastest fe
 
 struct CncWriteOptions {
   CncKind Kind = CncKind::kDrl;
-  double RapidFeed = 15000;  // mm/min; not above 0 or above 960 is taken as 960
-  double Epsilon = 0;        // arcs no wider than this are written as one chord
+  double RapidFeed = 15000;    // mm/min; not above 0 or above 960 is taken as 960
+  double Epsilon = 0.1;        // mm, the window's default: arcs no wider are one chord
   std::function<void()> Pump;  // served after every move
 };
 

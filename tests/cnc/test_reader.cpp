@@ -57,8 +57,8 @@ TEST(ProgramReader, LengthAndTimeOfTheMoves) {
 }
 
 TEST(ProgramReader, MovesNeedAllThreeAxesAndFeedLinesAppendNothing) {
-  const Read r = ReadText("X5\nF200\n\nY1 Z2\nF100\nX1000 Y2000 Z-500\nX1000 Y2000 Z-500\n",
-                          CncKind::kDrl);
+  const Read r =
+      ReadText("X5\nF200\n\nY1 Z2\nF100\nX1000 Y2000 Z-500\nX1000 Y2000 Z-500\n", CncKind::kDrl);
   ASSERT_EQ(r.moves.size(), 3u);  // "Y1 Z2" completes the point X5
   ExpectPoint(r.moves[0], 0.005, 0.001, 0.002);
   EXPECT_FLOAT_EQ(r.moves[0].Head.Feed, 16);
@@ -84,8 +84,8 @@ TEST(ProgramReader, FeedBeforeAnyFeedWordIsNotANumberAndNotTimed) {
 
 TEST(ProgramReader, WordsThatAreNotWhollyNumbersArePassedOver) {
   // Comma decimals, hex, infinities and trailing text are no numbers; F0 is the rapid feed.
-  const Read r = ReadText("F0\nX1,5 Y0 Z0 X0x10 Xinf Xnan X1e999\nX0 Y0 Z0 G1\nX2.5e3\n",
-                          CncKind::kDrl);
+  const Read r =
+      ReadText("F0\nX1,5 Y0 Z0 X0x10 Xinf Xnan X1e999\nX0 Y0 Z0 G1\nX2.5e3\n", CncKind::kDrl);
   ASSERT_EQ(r.moves.size(), 2u);
   ExpectPoint(r.moves[0], 0, 0, 0);
   EXPECT_FLOAT_EQ(r.moves[0].Head.Feed, 16);
@@ -102,8 +102,8 @@ TEST(ProgramReader, BigResultsAreKeptCompressed) {
 TEST(ProgramReader, LinesOfSixtyFourKilobytesAreReadWhole) {
   std::string longLine = "X1000 Y0 Z0" + std::string(wb::kCncMaxLineBytes - 16, ' ') + "Z7000";
   ASSERT_LE(longLine.size(), wb::kCncMaxLineBytes);
-  const Read r = ReadText("F100\r\n" + longLine + "\r\n" + std::string(70000, ' ') + "X9\r\n",
-                          CncKind::kDrl);
+  const Read r =
+      ReadText("F100\r\n" + longLine + "\r\n" + std::string(70000, ' ') + "X9\r\n", CncKind::kDrl);
   ASSERT_EQ(r.moves.size(), 1u);
   ExpectPoint(r.moves[0], 1, 0, 7);
   ASSERT_EQ(r.result.Warnings.size(), 1u);  // the longer line is passed over, with a warning
@@ -116,8 +116,10 @@ TEST(ClsfReader, FeedUnits) {
     const char* fedrat;
     double feed;  // mm/s
     int warnings;
-  } cases[] = {{"FEDRAT/MMPM,600", 10, 0},   {"FEDRAT/IPM,60", 25.4, 0},
-               {"FEDRAT/CMPM,600", 10, 1},   {"fedrat/mmpm,0", 16, 0},
+  } cases[] = {{"FEDRAT/MMPM,600", 10, 0},
+               {"FEDRAT/IPM,60", 25.4, 0},
+               {"FEDRAT/CMPM,600", 10, 1},
+               {"fedrat/mmpm,0", 16, 0},
                {"FEDRAT/IPM,60\nFEDRAT/30", 12.7, 0}};
   for (const Case& c : cases) {
     const Read r = ReadText(std::string(c.fedrat) + "\nGOTO/1,2,3\n", CncKind::kClsf);
@@ -146,17 +148,20 @@ TEST(ClsfReader, MovesBeforeTheFirstFeedAreLeftOut) {
 }
 
 TEST(ClsfReader, DeltaMovesAddToThePreviousPoint) {
-  const Read r = ReadText("FEDRAT/MMPM,60\nGODLTA/1,0,0\nGOTO/10,10,0\nGODLTA/1,0,0\n",
-                          CncKind::kClsf);
+  const Read r =
+      ReadText("FEDRAT/MMPM,60\nGODLTA/1,0,0\nGOTO/10,10,0\nGODLTA/1,0,0\n", CncKind::kClsf);
   ASSERT_EQ(r.moves.size(), 2u);
   ExpectPoint(r.moves[1], 11, 10, 0);
 }
 
 TEST(ClsfReader, CirclesBecomeArcRecordsWithTheirLength) {
   // A half turn of radius 5 from (5,0,0) to (-5,0,0) and, with TIMES 2, one turn more.
-  for (const auto& [times, turns, sweeps] :
-       {std::tuple{"", 1, 1.0}, {",TIMES", 1, 1.0}, {",TIMES,2", 2, 3.0}, {",TIMES,0", 0, 0.0},
-        {",TIMES,10001", 0, 0.0}, {",TIMES,x", 1, 1.0}}) {
+  for (const auto& [times, turns, sweeps] : {std::tuple{"", 1, 1.0},
+                                             {",TIMES", 1, 1.0},
+                                             {",TIMES,2", 2, 3.0},
+                                             {",TIMES,0", 0, 0.0},
+                                             {",TIMES,10001", 0, 0.0},
+                                             {",TIMES,x", 1, 1.0}}) {
     const Read r = ReadText(std::string("FEDRAT/MMPM,60\nGOTO/5,0,0\n"
                                         "CIRCLE/0,0,0,0,0,1,5,0.01,0.5,1,2") +
                                 times + "\nGOTO/-5,0,0\n",

@@ -39,8 +39,7 @@ TEST_F(WbtoolCnc, WriteThenReadBack) {
   }
   ASSERT_EQ(RunTool("cnc write " + P("a.drl") + " " + P("moves.bin")).exitCode, 0);
   EXPECT_EQ(Slurp(P("a.drl")), "F200.0000\r\nX0 Y0 Z0\r\nF41.6667\r\nX10000\r\n");
-  ASSERT_EQ(RunTool("cnc write " + P("a.STP") + " " + P("moves.bin") + " --rapid 500").exitCode,
-            0);
+  ASSERT_EQ(RunTool("cnc write " + P("a.STP") + " " + P("moves.bin") + " --rapid 500").exitCode, 0);
   EXPECT_EQ(Slurp(P("a.STP")), "F104.1667\r\nX0 Y0 Z0\r\nF41.6667\r\nX1200\r\n");
 
   const auto read = RunTool("cnc read " + P("a.drl") + " --motion " + P("back.bin"));

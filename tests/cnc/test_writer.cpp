@@ -19,7 +19,7 @@ TEST(CncFileKind, ExtensionWithoutRegardToCase) {
   struct Case {
     const char* name;
     CncKind kind;
-  } cases[] = {{"a.drl", CncKind::kDrl}, {"a.STP", CncKind::kStp}, {"dir.stp/a", CncKind::kDrl},
+  } cases[] = {{"a.drl", CncKind::kDrl},  {"a.STP", CncKind::kStp}, {"dir.stp/a", CncKind::kDrl},
                {"a.Cls", CncKind::kClsf}, {"a.txt", CncKind::kDrl}, {"stp", CncKind::kDrl},
                {"", CncKind::kDrl}};
   for (const Case& c : cases) EXPECT_EQ(wb::CncFileKind(c.name), c.kind) << c.name;
@@ -37,8 +37,8 @@ TEST(CncWriter, RapidFeedIsCappedAtTheMachinesFastest) {
   struct Case {
     double rapid;
     const char* feedLine;
-  } cases[] = {{500, "F104.1667\r\n"}, {960, "F200.0000\r\n"}, {0, "F200.0000\r\n"},
-               {-5, "F200.0000\r\n"}, {2000, "F200.0000\r\n"}, {NAN, "F200.0000\r\n"}};
+  } cases[] = {{500, "F104.1667\r\n"}, {960, "F200.0000\r\n"},  {0, "F200.0000\r\n"},
+               {-5, "F200.0000\r\n"},  {2000, "F200.0000\r\n"}, {NAN, "F200.0000\r\n"}};
   for (const Case& c : cases) {
     Motions m;
     m.Line(0, 1, 2, 3).Line(0, 1, 2, 4);  // feed 0: both at the rapid feed
@@ -66,8 +66,11 @@ TEST(CncWriter, CoordinatesRoundHalvesToEven) {
 
 TEST(CncWriter, PointsThatNoIntegerHoldsAreNotWritten) {
   Motions m;
-  m.Line(0, 1, 1, 1).Line(0, NAN, 1, 1).Line(0, 1e30f, 1, 1).Line(0, INFINITY, 1, 1).Line(0, 2, 1,
-                                                                                          1);
+  m.Line(0, 1, 1, 1)
+      .Line(0, NAN, 1, 1)
+      .Line(0, 1e30f, 1, 1)
+      .Line(0, INFINITY, 1, 1)
+      .Line(0, 2, 1, 1);
   EXPECT_EQ(Program(m.bytes, CncKind::kDrl), "F200.0000\r\nX1000 Y1000 Z1000\r\nX2000\r\n");
 }
 
@@ -79,13 +82,12 @@ TEST(CncWriter, CutRecordEndsTheProgramAtTheLastWholeMove) {
 }
 
 TEST(CncWriter, DegenerateArcsAreStraightMovesToTheirEnd) {
-  const wb::TCircleMotionData cases[] = {
-      {0, 0, 0, 0, 0, 1, 0, 1},       // radius 0
-      {0, 0, 0, 0, 0, 0, 1, 1},       // no axis
-      {5, 0, 0, 0, 0, 1, 1, 1},       // start on the centre
-      {0, 0, 0, 0, 0, 1, NAN, 1},     // radius not a number
-      {0, 0, 0, 0, 0, 1, 1, 0},       // no turns
-      {0, 0, 0, 0, 0, 1, 1, 10001}};  // too many turns
+  const wb::TCircleMotionData cases[] = {{0, 0, 0, 0, 0, 1, 0, 1},       // radius 0
+                                         {0, 0, 0, 0, 0, 0, 1, 1},       // no axis
+                                         {5, 0, 0, 0, 0, 1, 1, 1},       // start on the centre
+                                         {0, 0, 0, 0, 0, 1, NAN, 1},     // radius not a number
+                                         {0, 0, 0, 0, 0, 1, 1, 0},       // no turns
+                                         {0, 0, 0, 0, 0, 1, 1, 10001}};  // too many turns
   for (const auto& arc : cases) {
     Motions m;
     m.Line(0, 5, 0, 0).Arc(60, 0, 5, 0, arc);
@@ -174,8 +176,10 @@ TEST(CncWriter, CompressedStreamWritesLikeAPlainOne) {
 
 TEST(CncWriter, WriteReadWriteGivesTheSameProgramButItsFirstFeedLine) {
   Motions m;
-  m.Line(0, 0, 0, 5).Line(300, 10, 10, 5).Line(0, 10, 10, -1).Arc(300, 20, 10, -1,
-                                                                 {15, 10, -1, 0, 0, 1, 5, 1});
+  m.Line(0, 0, 0, 5)
+      .Line(300, 10, 10, 5)
+      .Line(0, 10, 10, -1)
+      .Arc(300, 20, 10, -1, {15, 10, -1, 0, 0, 1, 5, 1});
   m.Line(1200, 20, 20, -1).Line(100, 20, 20, 5);
   for (CncKind kind : {CncKind::kDrl, CncKind::kStp}) {
     const std::string first = Program(m.bytes, kind, 500);

@@ -13,24 +13,26 @@ namespace {
 using nlohmann::json;
 
 // OUT MOTIONS.bin [--rapid F]: the program ExportTrajectory writes, kind by OUT's name.
-const Registration kWrite("cnc write", "OUT MOTIONS.bin [--rapid F]", [](Args a,
-                                                                        std::ostream& out) {
-  if (a.size() != 2 && !(a.size() == 4 && a[2] == "--rapid")) {
-    throw UsageError("expected OUT MOTIONS.bin [--rapid F]");
-  }
-  wb::CncWriteOptions options;
-  options.Kind = wb::CncFileKind(a[0]);
-  if (options.Kind == wb::CncKind::kClsf) throw UsageError("CLSF files are read only");
-  if (a.size() == 4) options.RapidFeed = ParseNumber(a[3]);
-  const auto motions = ReadFileBytes(a[1]);
-  std::ostringstream program;
-  wb::WriteCncProgram(motions, program, options);
-  const std::string bytes = program.str();
-  WriteFileBytes(a[0], std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                 bytes.size()));
-  out << json{{"bytes", bytes.size()}}.dump() << "\n";
-  return 0;
-});
+const Registration kWrite("cnc write", "OUT MOTIONS.bin [--rapid F]",
+                          [](Args a, std::ostream& out) {
+                            if (a.size() != 2 && !(a.size() == 4 && a[2] == "--rapid")) {
+                              throw UsageError("expected OUT MOTIONS.bin [--rapid F]");
+                            }
+                            wb::CncWriteOptions options;
+                            options.Kind = wb::CncFileKind(a[0]);
+                            if (options.Kind == wb::CncKind::kClsf)
+                              throw UsageError("CLSF files are read only");
+                            if (a.size() == 4) options.RapidFeed = ParseNumber(a[3]);
+                            const auto motions = ReadFileBytes(a[1]);
+                            std::ostringstream program;
+                            wb::WriteCncProgram(motions, program, options);
+                            const std::string bytes = program.str();
+                            WriteFileBytes(
+                                a[0], std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                bytes.size()));
+                            out << json{{"bytes", bytes.size()}}.dump() << "\n";
+                            return 0;
+                          });
 
 // FILE [--motion OUT.bin]: length, time, moves and warnings of a program or CLSF file.
 const Registration kRead("cnc read", "FILE [--motion OUT.bin]", [](Args a, std::ostream& out) {
@@ -47,7 +49,10 @@ const Registration kRead("cnc read", "FILE [--motion OUT.bin]", [](Args a, std::
     counts.push_back(w.Count);
   }
   if (a.size() == 3) WriteFileBytes(a[2], stream->PlainCopy());
-  out << json{{"length", r.Length}, {"time", r.Time}, {"moves", r.Moves}, {"warnings", warnings},
+  out << json{{"length", r.Length},
+              {"time", r.Time},
+              {"moves", r.Moves},
+              {"warnings", warnings},
               {"warningCounts", counts}}
              .dump()
       << "\n";

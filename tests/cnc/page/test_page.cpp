@@ -123,9 +123,9 @@ TEST_F(CncPageTest, LegendClicksNeverChangeTheToolbarMode) {
   f.CNCChart.SetSize(600, 400);
   const chart::Rect legend = chart::ComputeLayout(f.CNCChart).legend;
   ASSERT_GT(legend.w, 2);
-  for (chart::ToolMode mode : {chart::ToolMode::Rotate, chart::ToolMode::Depth,
-                               chart::ToolMode::Move, chart::ToolMode::Zoom,
-                               chart::ToolMode::Normal}) {
+  for (chart::ToolMode mode :
+       {chart::ToolMode::Rotate, chart::ToolMode::Depth, chart::ToolMode::Move,
+        chart::ToolMode::Zoom, chart::ToolMode::Normal}) {
     f.TeeCommander.SetMode(mode);
     f.Cnc->CNCChartMouseDown(legend.x + legend.w / 2, legend.y + legend.h / 2);
     EXPECT_EQ(f.TeeCommander.Mode(), chart::ToolMode::Normal);  // the press works the boxes
@@ -164,8 +164,7 @@ TEST_F(CncExportTest, WritesANewProgramWithTheDialogsSettings) {
   f.Cnc->ExportTrajectory(stream.get());
   EXPECT_EQ(Slurp(out), "F200.0000\r\nX0 Y0 Z0\r\nF41.6667\r\nX1200\r\n");
   const auto& request = rig.ui.Dialogs().at(0).request;
-  EXPECT_EQ(request.title,
-            "Экспорт траектории в формат управляющей программы станка «Снайпер-9»");
+  EXPECT_EQ(request.title, "Экспорт траектории в формат управляющей программы станка «Снайпер-9»");
   EXPECT_EQ(request.defaultExt, "drl");
   EXPECT_FALSE(request.overwritePrompt);
 }
@@ -197,8 +196,7 @@ TEST_F(CncExportTest, RefusalsTouchNothing) {
   const fs::path cls = dir / "a.CLS";
   Put(dir / "b.cls", "keep");
   rig.ui.ExpectSaveDialog(cls.string());
-  rig.ui.ExpectBox("Ошибка!\nЗапись в формат CLSF (файл «" + cls.string() +
-                       "») не поддерживается.",
+  rig.ui.ExpectBox("Ошибка!\nЗапись в формат CLSF (файл «" + cls.string() + "») не поддерживается.",
                    vcl::ModalResult::kOk);
   f.Cnc->ExportTrajectory(stream.get());
   EXPECT_FALSE(fs::exists(cls));

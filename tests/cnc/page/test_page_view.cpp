@@ -54,14 +54,14 @@ TEST(CncPageView, APocketsClsfFileIsDrawnInTwoColoursWithItsTitle) {
     EXPECT_TRUE(shot.save(QString::fromStdString(file.string())));
     std::cout << "Screenshot: " << file << "\n";
     const QImage chart = view.ChartViewOf(f.CNCChart)->grab().toImage();
-    EXPECT_GT(CountPixels(chart, [](QColor c) {
-                return c.red() > 200 && c.green() > 200 && c.blue() < 80;
-              }),
-              200);  // working moves, yellow
-    EXPECT_GT(CountPixels(chart, [](QColor c) {
-                return c.red() > 230 && c.green() > 230 && c.blue() > 230;
-              }),
-              20);  // rapid moves, white
+    EXPECT_GT(
+        CountPixels(chart,
+                    [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() < 80; }),
+        200);  // working moves, yellow
+    EXPECT_GT(
+        CountPixels(chart,
+                    [](QColor c) { return c.red() > 230 && c.green() > 230 && c.blue() > 230; }),
+        20);  // rapid moves, white
 
     f.CNCAxisCheck.SetChecked(false);
     QApplication::processEvents();
