@@ -8,6 +8,7 @@
 #include "core/charts/chart_fit.h"
 #include "core/charts/motion_drawing.h"
 #include "core/model/result_stream.h"
+#include "core/services/shared_services.h"
 #include "core/window/form1.h"
 #include "platform/chart/layout.h"
 #include "platform/text/format.h"
@@ -34,10 +35,7 @@ bool EndsWithoutLineFeed(std::fstream& file) {
 
 }  // namespace
 
-CncPage::CncPage(TForm1& form)
-    : form_(form),
-      services_(form.NoSoundCheck, form.ProgressBar, form.PauseKey, form.Ports().beep,
-                form.Ports().pump) {
+CncPage::CncPage(TForm1& form) : form_(form) {
   Wire();
   // The window was laid out before the handlers were hooked.
   CNCAxisCheckClick(form.CNCAxisCheck);
@@ -58,7 +56,7 @@ void CncPage::Wire() {
 }
 
 void CncPage::ErrorBox(const std::string& text) {
-  services_.BeepUnlessSilent();
+  form_.Services.BeepUnlessSilent();
   form_.Ports().boxes.ShowMessage({text, "", vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "cnc/cnc_reader.h"
-#include "core/services/shared_services.h"
 #include "platform/chart/chart.h"
 #include "platform/vcl/component.h"
 
@@ -42,7 +41,6 @@ class CncPage {
   void Wire();
 
   TForm1& form_;
-  SharedServices services_;
   CncReadResult lastRead_;
 };
 

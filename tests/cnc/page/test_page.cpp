@@ -42,7 +42,10 @@ class CncPageTest : public ::testing::Test {
   }
   // Opens the folder and clicks the file as a user would.
   void Show(const std::string& name) {
+    f.SetVisible(true);
+    f.PageControl2.SetActivePage(&f.CNCPage);
     f.CNCDirectoryList.SetDirectory(dir.string());
+    ASSERT_TRUE(f.CNCFileList.Usable());
     for (int i = 0; i < f.CNCFileList.Count(); ++i) {
       if (f.CNCFileList.Items()[std::size_t(i)] == name) f.CNCFileList.UserSelect(i);
     }
@@ -100,11 +103,15 @@ TEST_F(CncPageTest, AxisSwitchResizeRulesAndLegendTexts) {
   EXPECT_TRUE(f.CNCChart.BottomAxis().Visible());
   EXPECT_TRUE(f.CNCChart.DepthTopAxis().Visible());
 
-  f.CNCFilePanel.SetHeight(300);
-  EXPECT_EQ(f.CNCDirectoryList.Height(), 120);
-  f.CNCFilePanel.SetHeight(301);  // 120.4
-  EXPECT_EQ(f.CNCDirectoryList.Height(), 120);
-  f.CNCPanel.SetWidth(600);
+  // The panels are docked: the window's size sets theirs.
+  const int extra = f.Height() - f.CNCFilePanel.ClientHeight();
+  for (const auto& [panel, list] : {std::pair{300, 120}, {301, 120}, {302, 121}}) {
+    f.SetBounds(0, 0, 700, extra + panel);
+    ASSERT_EQ(f.CNCFilePanel.ClientHeight(), panel);
+    EXPECT_EQ(f.CNCDirectoryList.Height(), list) << panel;
+  }
+  EXPECT_EQ(f.CNCConvertKey.Left(), f.CNCPanel.ClientWidth() - f.CNCConvertKey.Width() - 3);
+  f.SetBounds(0, 0, 900, 600);
   EXPECT_EQ(f.CNCConvertKey.Left(), f.CNCPanel.ClientWidth() - f.CNCConvertKey.Width() - 3);
 
   std::string text;
