@@ -20,8 +20,8 @@
 #include <random>
 #include <string>
 
-#include "core/charts/chart_schemes.h"
-#include "core/charts/motion_drawing.h"
+#include "core/plots/chart_schemes.h"
+#include "core/plots/motion_drawing.h"
 #include "core/model/motion_stream.h"
 #include "core/model/result_stream.h"
 #include "platform/chart/color_grid_series.h"

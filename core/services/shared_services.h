@@ -1,9 +1,8 @@
 #pragma once
 // Small routines the whole workbench shares: reading typed numbers with either decimal
 // separator, the two validity tests, the beep before message boxes, the progress report
-// with its pause, and the arithmetic that gives a chart's axes one common scale.
+// with its pause.
 
-#include <optional>
 #include <string_view>
 
 #include "platform/vcl/buttons.h"
@@ -21,37 +20,6 @@ double StrToFloatLoose(std::string_view text);
 bool IsPositiveValue(double x);
 // x is a number and x >= 0.
 bool IsNonNegativeValue(double x);
-
-// ---- Equal scale of a chart's axes -----------------------------------------------------------
-
-struct EqualScaleInput {
-  double plotWidth = 0;  // pixels of the plot area
-  double plotHeight = 0;
-  double depthPercent = 0;    // the chart's 3-D depth, percent of the plot width
-  bool flat = false;          // a 2-D chart (the network chart)
-  double minX = 0, maxX = 0;  // data extents on the bottom, left and depth axes
-  double minY = 0, maxY = 0;
-  double minZ = 0, maxZ = 0;
-};
-
-struct AxisRange {
-  double min = 0;
-  double max = 0;
-  friend bool operator==(const AxisRange&, const AxisRange&) = default;
-};
-
-struct EqualScaleAxes {
-  AxisRange bottom;
-  AxisRange left;
-  AxisRange depth;
-  double unitsPerPixel = 0;
-};
-
-// The ranges that give one data unit the same number of pixels on all three axes, the
-// data fitting the plot with half the margin (6 pixels in 3-D, none when flat) to spare on
-// each side of the tightest axis and centred on the others. nullopt when the data have no
-// extent: the axes then stay automatic.
-std::optional<EqualScaleAxes> FitEqualScale(const EqualScaleInput& input);
 
 // ---- Window services -------------------------------------------------------------------------
 

@@ -82,6 +82,11 @@ void Chart::SetBevelWidth(int width) {
   Changed();
 }
 
+void Chart::SetGridOfEveryAxis(bool every) {
+  gridOfEveryAxis_ = every;
+  Changed();
+}
+
 void Chart::SetAllowZoom(bool allow) { allowZoom_ = allow; }
 
 void Chart::SetAllowPanning(bool horizontal, bool vertical) {

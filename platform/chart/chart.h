@@ -124,6 +124,11 @@ class Chart {
   std::size_t CustomAxisCount() const { return custom_.size(); }
   Axis& CustomAxis(std::size_t i) { return *custom_[i]; }
   const Axis& CustomAxis(std::size_t i) const { return *custom_[i]; }
+  // Grid lines: by default only the first drawn axis of each direction that shows its grid
+  // draws them (the left or bottom axis before custom ones), so that the grids of two
+  // scales do not interleave; true lets every such axis draw its own.
+  bool GridOfEveryAxis() const { return gridOfEveryAxis_; }
+  void SetGridOfEveryAxis(bool every);
   // All axes: left, right, top, bottom, depth, depth-top, then the custom ones.
   std::vector<const Axis*> Axes() const;
   // The axis that maps depth values: the depth axis, or the depth-top axis from when it
@@ -206,6 +211,7 @@ class Chart {
   std::unique_ptr<Axis> left_, right_, top_, bottom_, depth_, depthTop_;
   std::vector<std::unique_ptr<Axis>> custom_;
   bool depthOnTop_ = false;  // see DepthMappingAxis
+  bool gridOfEveryAxis_ = false;
 
   std::vector<Series*> series_;                 // shown
   std::vector<std::unique_ptr<Series>> owned_;  // owned

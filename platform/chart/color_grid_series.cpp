@@ -72,10 +72,12 @@ std::size_t Palette::IndexOf(double value) const {
 
 std::vector<Color> PaletteColors(PaletteStyle style, int steps) {
   steps = std::max(steps, 1);
-  static const std::vector<Stop> kPale = {{0.0, Color::Rgb(0xD8E4FF)},
-                                          {0.35, Color::Rgb(0xC8F0F0)},
-                                          {0.65, Color::Rgb(0xF4F0C0)},
-                                          {1.0, Color::Rgb(0xFFC8B4)}};
+  // The strong ramp halfway to white: low contrast, yet every level stands apart.
+  static const std::vector<Stop> kPale = {{0.0, Color::Rgb(0x8080FF)},
+                                          {0.25, Color::Rgb(0x80FFFF)},
+                                          {0.5, Color::Rgb(0x80FF80)},
+                                          {0.75, Color::Rgb(0xFFFF80)},
+                                          {1.0, Color::Rgb(0xFF8080)}};
   static const std::vector<Stop> kStrong = {{0.0, Color::Rgb(0x0000FF)},
                                             {0.25, Color::Rgb(0x00FFFF)},
                                             {0.5, Color::Rgb(0x00FF00)},

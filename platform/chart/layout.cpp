@@ -6,15 +6,13 @@
 
 #include "platform/chart/axis_labels.h"
 #include "platform/chart/bar_series.h"
-#include "platform/chart/color_grid_series.h"
+#include "platform/chart/legend_layout.h"
 #include "platform/text/format.h"
 
 namespace chart {
 namespace {
 
 constexpr int kGap = 4;
-constexpr int kSymbolWidth = 18;
-constexpr int kCheckBoxSize = 11;
 
 std::size_t CodePoints(std::string_view s) {
   std::size_t n = 0;
@@ -42,41 +40,18 @@ Range DataRange(const Chart& chart, const Axis& axis) {
   return r;
 }
 
-void ComputeRanges(const Chart& chart) {
-  for (const Axis* axis : chart.Axes()) {
-    if (!axis->Automatic()) continue;
-    Range r = DataRange(chart, *axis);
-    if (!r.valid) {
-      axis->SetComputedRange(0, 0);
-    } else if (r.min == r.max) {
-      axis->SetComputedRange(r.min - 1, r.max + 1);
-    } else {
-      axis->SetComputedRange(r.min, r.max);
+// Pixels the value marks of the bars on a vertical axis take beyond a bar's end.
+int BarMarkRoom(const Chart& chart, const Axis& axis, const TextMeasurer& m) {
+  int room = 0;
+  for (const Series* s : chart.SeriesList()) {
+    if (!s->Active() || s->Kind() != SeriesKind::Bar || &VerticalAxisOf(chart, *s) != &axis) {
+      continue;
     }
+    const BarMarks& marks = static_cast<const BarSeries*>(s)->Marks();
+    // The mark's box: a line of its font, a pixel of padding and its frame each way.
+    if (marks.visible) room = std::max(room, marks.arrowLength + m.LineHeight(marks.font) + 3);
   }
-}
-
-// Which side of the plot an axis sits on, for the room its labels need.
-enum class Side { Left, Right, Top, Bottom, None };
-
-Side SideOf(const Axis& axis) {
-  switch (axis.Kind()) {
-    case AxisKind::Left:
-      return Side::Left;
-    case AxisKind::Right:
-      return Side::Right;
-    case AxisKind::Top:
-      return Side::Top;
-    case AxisKind::Bottom:
-      return Side::Bottom;
-    case AxisKind::Depth:
-    case AxisKind::DepthTop:
-      return Side::Right;
-    case AxisKind::Custom:
-      if (axis.PositionPercent() != 0) return Side::None;
-      return axis.Horizontal() ? Side::Bottom : Side::Left;
-  }
-  return Side::None;
+  return room;
 }
 
 AxisScale ScaleFor(const Axis& axis, const Rect& plot, int depth) {
@@ -101,7 +76,8 @@ AxisScale ScaleFor(const Axis& axis, const Rect& plot, int depth) {
   return s;
 }
 
-double PositionOf(const Axis& axis, const Rect& plot) {
+// Where the axis line lies across the plot, `offset` pixels outside its edge.
+double PositionOf(const Axis& axis, AxisSide side, const Rect& plot, int offset) {
   switch (axis.Kind()) {
     case AxisKind::Left:
       return plot.x;
@@ -116,10 +92,22 @@ double PositionOf(const Axis& axis, const Rect& plot) {
     case AxisKind::DepthTop:
       return plot.y;
     case AxisKind::Custom:
-      return axis.Horizontal() ? plot.Bottom() - plot.h * axis.PositionPercent() / 100.0
-                               : plot.x + plot.w * axis.PositionPercent() / 100.0;
+      break;
   }
-  return 0;
+  if (AtPlotEdge(axis)) {
+    switch (side) {
+      case AxisSide::Left:
+        return plot.x - offset;
+      case AxisSide::Right:
+        return plot.Right() + offset;
+      case AxisSide::Top:
+        return plot.y - offset;
+      case AxisSide::Bottom:
+        return plot.Bottom() + offset;
+    }
+  }
+  return axis.Horizontal() ? plot.Bottom() - plot.h * axis.PositionPercent() / 100.0
+                           : plot.x + plot.w * axis.PositionPercent() / 100.0;
 }
 
 int TitleExtent(const Axis& axis, const TextMeasurer& m) {
@@ -136,224 +124,333 @@ int LabelExtent(const Axis& axis, const std::vector<AxisLabel>& labels, const Te
   return w;
 }
 
-int AcrossExtent(const Axis& axis, int labelExtent, const TextMeasurer& m) {
-  int e = labelExtent + TitleExtent(axis, m) + kGap;
-  if (axis.Ticks().visible) e += axis.Ticks().length;
-  if (axis.AxisPen().visible) e += axis.AxisPen().width;
-  return e;
+// Pixels an axis takes across itself: line, ticks, labels and title.
+int AcrossExtent(const AxisLayout& al, const TextMeasurer& m) {
+  return al.LabelGap() + al.labelExtent + TitleExtent(*al.axis, m) + kGap;
 }
 
 struct Sides {
   int left = 0, right = 0, top = 0, bottom = 0;
+
+  int& On(AxisSide side) {
+    switch (side) {
+      case AxisSide::Left:
+        return left;
+      case AxisSide::Right:
+        return right;
+      case AxisSide::Top:
+        return top;
+      case AxisSide::Bottom:
+        break;
+    }
+    return bottom;
+  }
 };
 
-Sides AxisRoom(const Chart& chart, const std::vector<AxisLayout>& axes, const TextMeasurer& m) {
-  Sides room;
-  for (const AxisLayout& al : axes) {
-    if (!al.drawn) continue;
-    const int e = AcrossExtent(*al.axis, al.labelExtent, m);
-    switch (SideOf(*al.axis)) {
-      case Side::Left:
-        room.left = std::max(room.left, e);
-        break;
-      case Side::Right:
-        room.right = std::max(room.right, e);
-        break;
-      case Side::Top:
-        room.top = std::max(room.top, e);
-        break;
-      case Side::Bottom:
-        room.bottom = std::max(room.bottom, e);
-        break;
-      case Side::None:
-        break;
-    }
-  }
-  // Half a label of a vertical axis sticks out past its ends.
-  for (const AxisLayout& al : axes) {
-    if (!al.drawn || al.axis->Horizontal() || al.axis->IsDepth() || al.labels.empty()) continue;
-    const int half = m.LineHeight(al.axis->LabelFont()) / 2 + 1;
-    room.top = std::max(room.top, half);
-    room.bottom = std::max(room.bottom, half);
-  }
-  (void)chart;
-  return room;
+bool SpansOverlap(const Axis& a, const Axis& b) {
+  return std::max(a.StartPosition(), b.StartPosition()) <
+         std::min(a.EndPosition(), b.EndPosition());
 }
 
-void LayoutAxes(const Chart& chart, ChartLayout& layout, const TextMeasurer& m) {
-  layout.depthPixels =
-      chart.View().enabled ? std::max(0, layout.plot.w * chart.View().depthPercent / 100) : 0;
-  layout.projection = Projection(layout.plot, layout.depthPixels, chart.View());
-  for (AxisLayout& al : layout.axes) {
-    const Axis& axis = *al.axis;
-    al.scale = ScaleFor(axis, layout.plot, layout.depthPixels);
-    al.position = PositionOf(axis, layout.plot);
-    al.drawn = axis.Visible() && (!axis.IsDepth() || DepthShown(chart, axis));
-    al.labels.clear();
-    if (al.drawn) {
-      double length = std::fabs(al.scale.endPixel - al.scale.startPixel);
-      if (axis.IsDepth()) {
-        // Labels are spaced along the depth axis as it appears on the screen.
-        const PointF a = layout.projection.Project(layout.plot.Right(), layout.plot.y, 0);
-        const PointF b =
-            layout.projection.Project(layout.plot.Right(), layout.plot.y, layout.depthPixels);
-        length = std::hypot(b.x - a.x, b.y - a.y);
-      }
-      al.labels = MakeAxisLabels(chart, axis, al.scale, length, m);
-    }
-    al.labelExtent = LabelExtent(axis, al.labels, m);
+// The layout's work, stage by stage.
+class Layouter {
+ public:
+  Layouter(const Chart& chart, ChartLayout& layout, const TextMeasurer& m)
+      : chart_(chart), layout_(layout), m_(m) {}
+
+  void Run(int width, int height);
+
+ private:
+  Rect InnerRect(int width, int height) const;
+  void PlaceTitle(Rect& inner);
+  void SettlePlot(const Rect& inner);
+  void FitBoxInto(const Rect& inner);
+  void LayOutAxes();
+  void ApplyRanges(const AxisLayout& al, const Range& data) const;
+  Sides AxisRoom();
+  void ChooseGridOwners();
+
+  const Chart& chart_;
+  ChartLayout& layout_;
+  const TextMeasurer& m_;
+  std::vector<Range> data_;  // per axis, in layout order
+  std::vector<int> offset_;  // per axis: pixels outside its plot edge
+};
+
+void Layouter::Run(int width, int height) {
+  layout_.chart = {0, 0, std::max(width, 0), std::max(height, 0)};
+  Rect inner = InnerRect(width, height);
+  PlaceTitle(inner);
+  LegendLayouter(chart_, layout_, m_).Place(inner);
+  for (const Axis* axis : chart_.Axes()) {
+    AxisLayout al;
+    al.axis = axis;
+    al.side = SideOf(*axis);
+    layout_.axes.push_back(std::move(al));
+    data_.push_back(DataRange(chart_, *axis));
   }
+  offset_.assign(layout_.axes.size(), 0);
+  SettlePlot(inner);
+  if (chart_.View().enabled) FitBoxInto(inner);
+  LayOutAxes();
+  ChooseGridOwners();
 }
 
-void LayoutTitle(const Chart& chart, Rect& inner, ChartLayout& layout, const TextMeasurer& m) {
-  const ChartTitle& t = chart.Title();
+Rect Layouter::InnerRect(int width, int height) const {
+  const Margins& mg = chart_.GetMargins();
+  const int border = chart_.BevelWidth() + (chart_.FrameVisible() ? 1 : 0);
+  const int ml = width * mg.left / 100 + border, mr = width * mg.right / 100 + border;
+  const int mt = height * mg.top / 100 + border, mb = height * mg.bottom / 100 + border;
+  return {ml, mt, std::max(width - ml - mr, 0), std::max(height - mt - mb, 0)};
+}
+
+void Layouter::PlaceTitle(Rect& inner) {
+  const ChartTitle& t = chart_.Title();
   bool any = false;
   for (const auto& line : t.lines) any = any || !line.empty();
   if (!t.visible || !any) return;
-  const int lh = m.LineHeight(t.font);
+  const int lh = m_.LineHeight(t.font);
   int w = 0;
-  for (const auto& line : t.lines) w = std::max(w, m.TextWidth(t.font, line));
+  for (const auto& line : t.lines) w = std::max(w, m_.TextWidth(t.font, line));
   w = std::min(w + 2 * kGap, inner.w);
   const int h = lh * static_cast<int>(t.lines.size()) + kGap;
-  layout.title = {inner.x + (inner.w - w) / 2, inner.y, w, h};
+  layout_.title = {inner.x + (inner.w - w) / 2, inner.y, w, h};
   inner.y += h + kGap;
   inner.h -= h + kGap;
 }
 
-std::string GeneralValue(double v) { return text::FloatToStrGeneral(v, 4); }
-
-void LegendItems(const Chart& chart, ChartLayout& layout) {
-  const Legend& legend = chart.GetLegend();
-  std::vector<int> listed;
-  for (std::size_t i = 0; i < chart.SeriesCount(); ++i) {
-    const Series& s = chart.SeriesAt(i);
-    if (chart.ListsInLegend(s)) listed.push_back(static_cast<int>(i));
-  }
-  if (listed.size() == 1 && chart.SeriesAt(listed[0]).Kind() == SeriesKind::ColorGrid) {
-    const auto& grid = static_cast<const ColorGridSeries&>(chart.SeriesAt(listed[0]));
-    if (grid.Count() > 0) {
-      layout.legendStyle = LegendStyle::Palette;
-      const Palette p = grid.MakePalette();
-      for (int i = static_cast<int>(p.colors.size()) - 1; i >= 0; --i) {
-        LegendItem item;
-        item.index = i;
-        item.text = GeneralValue(p.min + (i + 1) * p.step);
-        if (chart.OnGetLegendText) chart.OnGetLegendText(LegendStyle::Palette, i, item.text);
-        item.symbolColor = p.colors[static_cast<std::size_t>(i)];
-        item.textColor = legend.font.color;
-        layout.legendItems.push_back(std::move(item));
-      }
-      return;
-    }
-  }
-  layout.legendStyle = LegendStyle::Series;
-  for (int i : listed) {
-    const Series& s = chart.SeriesAt(static_cast<std::size_t>(i));
-    LegendItem item;
-    item.index = i;
-    item.text = s.LegendText();
-    if (chart.OnGetLegendText) chart.OnGetLegendText(LegendStyle::Series, i, item.text);
-    item.symbolColor = s.HasFill() ? s.SeriesColor() : s.OutlineColor();
-    item.textColor = legend.fontSeriesColor ? item.symbolColor : legend.font.color;
-    item.lineSymbol = !s.HasFill();
-    item.checked = s.Active();
-    layout.legendItems.push_back(std::move(item));
+// Labels decide the room the axes take, and the room decides the labels: settle twice.
+void Layouter::SettlePlot(const Rect& inner) {
+  layout_.plot = inner;
+  for (int pass = 0; pass < 3; ++pass) {
+    LayOutAxes();
+    const Sides room = AxisRoom();
+    const Rect plot{inner.x + room.left, inner.y + room.top,
+                    std::max(inner.w - room.left - room.right, 0),
+                    std::max(inner.h - room.top - room.bottom, 0)};
+    if (plot == layout_.plot && pass > 0) break;
+    layout_.plot = plot;
   }
 }
 
-void LayoutLegend(const Chart& chart, Rect& inner, ChartLayout& layout, const TextMeasurer& m) {
-  const Legend& legend = chart.GetLegend();
-  layout.legendHorizMargin = legend.horizMargin;
-  if (!legend.visible) return;
-  LegendItems(chart, layout);
-  if (layout.legendItems.empty()) {
-    layout.legendItems.clear();
+void Layouter::ApplyRanges(const AxisLayout& al, const Range& data) const {
+  const Axis& axis = *al.axis;
+  if (!axis.Automatic()) return;
+  if (!data.valid) {
+    axis.SetComputedRange(0, 0);
     return;
   }
-  const int lh = std::max(m.LineHeight(legend.font), kCheckBoxSize) + 2;
-  const int lead = (legend.checkBoxes ? kCheckBoxSize + kGap : 0) +
-                   (legend.colorSymbols ? kSymbolWidth + kGap : 0);
-  std::vector<int> widths;
-  for (const auto& item : layout.legendItems) {
-    widths.push_back(kGap + lead + m.TextWidth(legend.font, item.text) + kGap);
+  double lo = data.min, hi = data.max;
+  if (lo == hi) {
+    lo -= 1;
+    hi += 1;
   }
-  int titleW = 0;
-  for (const auto& line : legend.titleLines)
-    titleW = std::max(titleW, m.TextWidth(legend.font, line));
-  const int titleH = static_cast<int>(legend.titleLines.size()) * m.LineHeight(legend.font);
-  const bool vertical =
-      legend.alignment == LegendAlignment::Left || legend.alignment == LegendAlignment::Right;
-  const int margin = legend.horizMargin;
+  if (!axis.Horizontal() && !axis.IsDepth()) {
+    // Room beyond the highest (and below the lowest) bar for its mark.
+    const int room = BarMarkRoom(chart_, axis, m_);
+    const int sides = (hi > 0) + (lo < 0);
+    const double length =
+        layout_.plot.h * std::fabs(axis.EndPosition() - axis.StartPosition()) / 100.0;
+    if (room > 0 && sides > 0 && length > 2.0 * sides * room) {
+      const double extra = (hi - lo) * room / (length - sides * room);
+      if (hi > 0) hi += extra;
+      if (lo < 0) lo -= extra;
+    }
+  }
+  axis.SetComputedRange(lo, hi);
+}
 
-  // Item positions relative to the legend's top-left corner.
-  std::vector<Rect> rects;
-  int w = 0, h = 0;
-  if (vertical) {
-    const int itemW = std::max(*std::max_element(widths.begin(), widths.end()), titleW + 2 * kGap);
-    int y = kGap / 2 + titleH;
-    for (std::size_t i = 0; i < widths.size(); ++i, y += lh) rects.push_back({0, y, itemW, lh});
-    w = itemW;
-    h = y + kGap / 2;
-  } else {
-    const int maxW = std::max(inner.w - 2 * margin, 1);
-    int x = 0, y = kGap / 2 + titleH, rowW = 0;
-    for (int iw : widths) {
-      if (x > 0 && x + iw > maxW) {
-        x = 0;
-        y += lh;
+void Layouter::LayOutAxes() {
+  const Rect& plot = layout_.plot;
+  layout_.depthPixels = chart_.View().enabled ? std::max(0, plot.w * chart_.View().depthPercent / 100) : 0;
+  layout_.projection = Projection(plot, layout_.depthPixels, chart_.View());
+  for (std::size_t i = 0; i < layout_.axes.size(); ++i) {
+    AxisLayout& al = layout_.axes[i];
+    const Axis& axis = *al.axis;
+    ApplyRanges(al, data_[i]);
+    al.scale = ScaleFor(axis, plot, layout_.depthPixels);
+    al.position = PositionOf(axis, al.side, plot, offset_[i]);
+    al.drawn = axis.Visible() && (!axis.IsDepth() || DepthShown(chart_, axis));
+    al.labels.clear();
+    if (al.drawn) {
+      double length = std::fabs(al.scale.endPixel - al.scale.startPixel);
+      if (layout_.projection.Enabled()) {
+        // Labels are spaced along the axis as it appears on the screen.
+        auto screen = [&](double pixel) {
+          const BoxPoint b = layout_.AlongAxis(al, pixel);
+          return layout_.projection.Project(b.x, b.y, b.z);
+        };
+        const PointF a = screen(al.scale.startPixel), b = screen(al.scale.endPixel);
+        length = std::hypot(b.x - a.x, b.y - a.y);
       }
-      rects.push_back({x, y, iw, lh});
-      x += iw;
-      rowW = std::max(rowW, x);
+      al.labels = MakeAxisLabels(chart_, axis, al.scale, length, m_);
     }
-    w = std::max(rowW, titleW + 2 * kGap);
-    h = y + lh + kGap / 2;
+    al.labelExtent = LabelExtent(axis, al.labels, m_);
   }
-  w = std::min(w, std::max(inner.w - 2 * margin, 0));
-  h = std::min(h, std::max(inner.h, 0));
+}
 
-  Rect r{0, 0, w, h};
-  switch (legend.alignment) {
-    case LegendAlignment::Right:
-      r.x = inner.Right() - margin - w;
-      r.y = inner.y;
-      inner.w = r.x - margin - inner.x;
-      break;
-    case LegendAlignment::Left:
-      r.x = inner.x + margin;
-      r.y = inner.y;
-      inner.w -= r.Right() + margin - inner.x;
-      inner.x = r.Right() + margin;
-      break;
-    case LegendAlignment::Bottom:
-      r.x = inner.x + (inner.w - w) / 2;
-      r.y = inner.Bottom() - h;
-      inner.h = r.y - kGap - inner.y;
-      break;
-    case LegendAlignment::Top:
-      r.x = inner.x + (inner.w - w) / 2;
-      r.y = inner.y;
-      inner.h -= h + kGap;
-      inner.y = r.Bottom() + kGap;
-      break;
-  }
-  layout.legend = r;
-  for (std::size_t i = 0; i < layout.legendItems.size(); ++i) {
-    LegendItem& item = layout.legendItems[i];
-    item.rect = {r.x + rects[i].x, r.y + rects[i].y, rects[i].w, rects[i].h};
-    int x = item.rect.x + kGap;
-    const int cy = item.rect.y + item.rect.h / 2;
-    if (legend.checkBoxes && layout.legendStyle == LegendStyle::Series) {
-      item.checkBox = {x, cy - kCheckBoxSize / 2, kCheckBoxSize, kCheckBoxSize};
-      x += kCheckBoxSize + kGap;
+// Custom axes at an edge stand outside the earlier custom axes of that edge whose spans
+// they share; the standard axes of an edge share its room with them.
+Sides Layouter::AxisRoom() {
+  Sides room;
+  std::vector<int> extent(layout_.axes.size(), 0);
+  for (std::size_t i = 0; i < layout_.axes.size(); ++i) {
+    const AxisLayout& al = layout_.axes[i];
+    offset_[i] = 0;
+    if (!al.drawn) continue;
+    const Axis& axis = *al.axis;
+    if (axis.IsCustom() && !AtPlotEdge(axis)) continue;
+    extent[i] = AcrossExtent(al, m_);
+    if (axis.IsCustom()) {
+      for (std::size_t j = 0; j < i; ++j) {
+        const AxisLayout& other = layout_.axes[j];
+        if (other.drawn && other.axis->IsCustom() && other.side == al.side &&
+            AtPlotEdge(*other.axis) && SpansOverlap(axis, *other.axis)) {
+          offset_[i] = std::max(offset_[i], offset_[j] + extent[j]);
+        }
+      }
     }
-    if (legend.colorSymbols) {
-      item.symbol = {x, cy - 4, kSymbolWidth, 9};
+    int& side = room.On(al.side);
+    side = std::max(side, offset_[i] + extent[i]);
+  }
+  // Half a label of a vertical axis sticks out past its ends.
+  for (const AxisLayout& al : layout_.axes) {
+    if (!al.drawn || al.axis->Horizontal() || al.axis->IsDepth() || al.labels.empty()) continue;
+    const int half = m_.LineHeight(al.axis->LabelFont()) / 2 + 1;
+    room.top = std::max(room.top, half);
+    room.bottom = std::max(room.bottom, half);
+  }
+  return room;
+}
+
+void Layouter::ChooseGridOwners() {
+  bool owned[2] = {false, false};  // horizontal, vertical
+  for (AxisLayout& al : layout_.axes) {
+    al.drawsGrid = al.drawn && al.axis->GridPen().visible;
+    if (!al.drawsGrid || al.axis->IsDepth()) continue;
+    bool& taken = owned[al.axis->Horizontal() ? 0 : 1];
+    if (taken && !chart_.GridOfEveryAxis()) al.drawsGrid = false;
+    taken = true;
+  }
+}
+
+// One thing the 3-D view must show, on one screen coordinate: a box point at `at` pixels
+// from the view's centre (at the current size of the box), and the fixed pixels its text
+// takes from `lo` to `hi` around it.
+struct FitSpan {
+  double at, lo, hi;
+};
+
+// The largest scale of the box at which every span fits `room` pixels.
+double LargestScale(const std::vector<FitSpan>& spans, double room) {
+  double k = 1e6;
+  for (const FitSpan& a : spans) {
+    for (const FitSpan& b : spans) {
+      if (b.at > a.at) k = std::min(k, (room - b.hi + a.lo) / (b.at - a.at));
     }
   }
-  // Items beyond the room the legend got are left out (the first ones stay).
-  std::erase_if(layout.legendItems,
-                [&r](const LegendItem& item) { return item.rect.Bottom() > r.Bottom(); });
+  return k;
+}
+
+// The view's centre that puts the spans, at scale k, in the middle of [from, to].
+double CentreAt(const std::vector<FitSpan>& spans, double k, double from, double to) {
+  double low = -1e300, high = 1e300;
+  for (const FitSpan& s : spans) {
+    low = std::max(low, from - k * s.at - s.lo);
+    high = std::min(high, to - k * s.at - s.hi);
+  }
+  return (low + high) / 2;
+}
+
+// Scales and moves the box so that, seen in the view, its eight corners, the axis labels
+// and the axis titles fit the room beside the title and the legend; the zoom then scales
+// the fitted box about the same centre.
+void Layouter::FitBoxInto(const Rect& inner) {
+  const double zoom = std::max(chart_.View().zoom, 1) / 100.0;
+  for (int pass = 0; pass < 4; ++pass) {
+    LayOutAxes();
+    const Rect& plot = layout_.plot;
+    const double cx = plot.x + plot.w / 2.0, cy = plot.y + plot.h / 2.0;
+    // The user's offsets move the fitted picture; the fit does not see them.
+    View3D still = chart_.View();
+    still.horizOffset = still.vertOffset = 0;
+    const Projection projection(plot, layout_.depthPixels, still);
+    std::vector<FitSpan> xs, ys;
+    auto add = [&](const BoxPoint& b, double left, double right, double top, double bottom) {
+      const PointF p = projection.Project(b.x, b.y, b.z);
+      xs.push_back({p.x - cx, left, right});
+      ys.push_back({p.y - cy, top, bottom});
+    };
+    const double d = layout_.depthPixels;
+    for (double x : {double(plot.x), double(plot.Right())}) {
+      for (double y : {double(plot.y), double(plot.Bottom())}) {
+        for (double z : {0.0, d}) add({x, y, z}, 0, 0, 0, 0);
+      }
+    }
+    for (const AxisLayout& al : layout_.axes) {
+      if (!al.drawn) continue;
+      const Axis& axis = *al.axis;
+      const double gap = al.LabelGap();
+      const double th = m_.LineHeight(axis.LabelFont());
+      for (const AxisLabel& label : al.labels) {
+        const double tw = m_.TextWidth(axis.LabelFont(), label.text);
+        const BoxPoint at = layout_.AlongAxis(al, label.pixel);
+        switch (al.side) {
+          case AxisSide::Left:
+            add(at, -gap - tw, -gap, -th / 2, th / 2);
+            break;
+          case AxisSide::Right:
+            add(at, gap, gap + tw, -th / 2, th / 2);
+            break;
+          case AxisSide::Top:
+            add(at, -tw / 2, tw / 2, -gap - th, -gap);
+            break;
+          case AxisSide::Bottom:
+            add(at, -tw / 2, tw / 2, gap, gap + th);
+            break;
+        }
+      }
+      const AxisTitle& title = axis.Title();
+      if (!title.visible || title.caption.empty()) continue;
+      const BoxPoint a = layout_.AlongAxis(al, al.scale.startPixel);
+      const BoxPoint b = layout_.AlongAxis(al, al.scale.endPixel);
+      const PointF pa = projection.Project(a.x, a.y, a.z);
+      const PointF pb = projection.Project(b.x, b.y, b.z);
+      const double mx = (pa.x + pb.x) / 2 - cx, my = (pa.y + pb.y) / 2 - cy;
+      const double tg = al.TitleGap(), tth = m_.LineHeight(title.font);
+      const double ttw = m_.TextWidth(title.font, title.caption);
+      switch (al.side) {
+        case AxisSide::Left:
+          xs.push_back({mx, -tg - tth, -tg});
+          ys.push_back({my, -ttw / 2, ttw / 2});
+          break;
+        case AxisSide::Right:
+          xs.push_back({mx, tg, tg + tth});
+          ys.push_back({my, -ttw / 2, ttw / 2});
+          break;
+        case AxisSide::Top:
+          xs.push_back({mx, -ttw / 2, ttw / 2});
+          ys.push_back({my, -tg - tth, -tg});
+          break;
+        case AxisSide::Bottom:
+          xs.push_back({mx, -ttw / 2, ttw / 2});
+          ys.push_back({my, tg, tg + tth});
+          break;
+      }
+    }
+    // A pixel to spare on each side for the rounding of the box to whole pixels.
+    const double from_x = inner.x + 1, to_x = inner.Right() - 1;
+    const double from_y = inner.y + 1, to_y = inner.Bottom() - 1;
+    double k = std::min(LargestScale(xs, to_x - from_x), LargestScale(ys, to_y - from_y));
+    k = std::max(k, 1e-3) * zoom;
+    const double ncx = CentreAt(xs, k, from_x, to_x), ncy = CentreAt(ys, k, from_y, to_y);
+    const int w = std::max(1, static_cast<int>(std::lround(plot.w * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(plot.h * k)));
+    const Rect next{static_cast<int>(std::lround(ncx - w / 2.0)),
+                    static_cast<int>(std::lround(ncy - h / 2.0)), w, h};
+    if (next == layout_.plot) break;
+    layout_.plot = next;
+  }
 }
 
 }  // namespace
@@ -404,7 +501,6 @@ Projection::Projection(const Rect& plot, int depthPixels, const View3D& view)
   // Perspective is measured from the front face, so that the front face of the box seen
   // face on is exactly the plot rectangle.
   front_ = -cz_;
-  zoom_ = view.zoom / 100.0;
   offX_ = view.horizOffset;
   offY_ = view.vertOffset;
 }
@@ -414,12 +510,50 @@ PointF Projection::Project(double sx, double sy, double sz) const {
   const double x = sx - cx_, y = sy - cy_, z = sz - cz_;
   const double X = m_[0][0] * x + m_[0][1] * y + m_[0][2] * z;
   const double Y = m_[1][0] * x + m_[1][1] * y + m_[1][2] * z;
-  double s = zoom_;
+  double s = 1;
   if (focal_ > 0) {
     const double Z = m_[2][0] * x + m_[2][1] * y + m_[2][2] * z - front_;
     s *= focal_ / std::max(focal_ + Z, focal_ * 0.05);
   }
   return {cx_ + X * s + offX_, cy_ + Y * s + offY_};
+}
+
+AxisSide SideOf(const Axis& axis) {
+  switch (axis.Kind()) {
+    case AxisKind::Left:
+      return AxisSide::Left;
+    case AxisKind::Right:
+    case AxisKind::Depth:
+    case AxisKind::DepthTop:
+      return AxisSide::Right;
+    case AxisKind::Top:
+      return AxisSide::Top;
+    case AxisKind::Bottom:
+      return AxisSide::Bottom;
+    case AxisKind::Custom:
+      break;
+  }
+  const bool far = AtPlotEdge(axis) && axis.PositionPercent() >= 100;
+  if (axis.Horizontal()) return far ? AxisSide::Top : AxisSide::Bottom;
+  return far ? AxisSide::Right : AxisSide::Left;
+}
+
+bool AtPlotEdge(const Axis& axis) {
+  return !axis.IsCustom() || axis.PositionPercent() <= 0 || axis.PositionPercent() >= 100;
+}
+
+int AxisLayout::LabelGap() const {
+  const int tick = axis->Ticks().visible ? axis->Ticks().length : 0;
+  const int pen = axis->AxisPen().visible ? axis->AxisPen().width : 0;
+  return tick + pen + 2;
+}
+
+BoxPoint ChartLayout::AlongAxis(const AxisLayout& al, double pixel) const {
+  const Axis& axis = *al.axis;
+  if (axis.Kind() == AxisKind::Depth) return {double(plot.Right()), double(plot.Bottom()), pixel};
+  if (axis.Kind() == AxisKind::DepthTop) return {double(plot.Right()), double(plot.y), pixel};
+  if (axis.Horizontal()) return {pixel, al.position, 0};
+  return {al.position, pixel, 0};
 }
 
 const AxisLayout* ChartLayout::Find(const Axis& axis) const {
@@ -496,44 +630,7 @@ ChartLayout ComputeLayout(const Chart& chart, const TextMeasurer& measurer) {
 
 ChartLayout ComputeLayout(const Chart& chart, int width, int height, const TextMeasurer& measurer) {
   ChartLayout layout;
-  layout.chart = {0, 0, std::max(width, 0), std::max(height, 0)};
-  const Margins& mg = chart.GetMargins();
-  const int border = chart.BevelWidth() + (chart.FrameVisible() ? 1 : 0);
-  Rect inner = layout.chart;
-  const int ml = width * mg.left / 100 + border, mr = width * mg.right / 100 + border;
-  const int mt = height * mg.top / 100 + border, mb = height * mg.bottom / 100 + border;
-  inner = {ml, mt, std::max(width - ml - mr, 0), std::max(height - mt - mb, 0)};
-
-  LayoutTitle(chart, inner, layout, measurer);
-  LayoutLegend(chart, inner, layout, measurer);
-  ComputeRanges(chart);
-
-  for (const Axis* axis : chart.Axes()) {
-    AxisLayout al;
-    al.axis = axis;
-    layout.axes.push_back(std::move(al));
-  }
-  // Labels decide the room the axes take, and the room decides the labels: settle twice.
-  layout.plot = inner;
-  for (int pass = 0; pass < 3; ++pass) {
-    LayoutAxes(chart, layout, measurer);
-    const Sides room = AxisRoom(chart, layout.axes, measurer);
-    const Rect plot{inner.x + room.left, inner.y + room.top,
-                    std::max(inner.w - room.left - room.right, 0),
-                    std::max(inner.h - room.top - room.bottom, 0)};
-    if (plot == layout.plot && pass > 0) break;
-    layout.plot = plot;
-  }
-  if (chart.View().enabled) {
-    // Room above and to the right for the back of the box, as a turned view shows it.
-    const int depth = std::max(0, layout.plot.w * chart.View().depthPercent / 100);
-    const int room = std::min({depth / 2, layout.plot.w / 3, layout.plot.h / 3});
-    layout.plot.w -= room;
-    layout.plot.y += room;
-    layout.plot.h -= room;
-  }
-  LayoutAxes(chart, layout, measurer);
-  layout.projection = Projection(layout.plot, layout.depthPixels, chart.View());
+  Layouter(chart, layout, measurer).Run(width, height);
   return layout;
 }
 

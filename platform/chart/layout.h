@@ -73,15 +73,33 @@ struct AxisLabel {
   std::string text;
 };
 
+// The side of the plot an axis' labels and title face. A custom axis at the plot's edge
+// (position 0 or 100 %) belongs to that edge and takes room outside the plot there; one
+// inside the plot labels like the left or the bottom axis.
+enum class AxisSide { Left, Right, Top, Bottom };
+AxisSide SideOf(const Axis& axis);
+bool AtPlotEdge(const Axis& axis);
+
 struct AxisLayout {
   const Axis* axis = nullptr;
   AxisScale scale;
   // Where the axis line lies across it: the x of a vertical axis, the y of a horizontal
   // one (2-D and the front face in 3-D).
   double position = 0;
-  bool drawn = false;  // visible and has a place in this view (depth axes: 3-D only)
+  AxisSide side = AxisSide::Bottom;
+  bool drawn = false;      // visible and has a place in this view (depth axes: 3-D only)
+  bool drawsGrid = false;  // drawn with a visible grid pen, and the grid's owner
   std::vector<AxisLabel> labels;
   int labelExtent = 0;  // pixels the labels take across the axis
+
+  // Pixels from the axis line to its labels, and to its title.
+  int LabelGap() const;
+  int TitleGap() const { return LabelGap() + labelExtent + 2; }
+};
+
+// A point of the 3-D box: plot pixels across, depth pixels into the box.
+struct BoxPoint {
+  double x = 0, y = 0, z = 0;
 };
 
 struct LegendItem {
@@ -96,7 +114,9 @@ struct LegendItem {
   Rect symbol;    // empty without colour symbols
 };
 
-// The 3-D view: turns box coordinates (plot pixels and depth pixels) into screen pixels.
+// The 3-D view: turns box coordinates (plot pixels and depth pixels) into screen pixels,
+// turning the box about its centre. The view's zoom is not applied here: the layout sizes
+// the box so that the whole box shows at 100 % and scales it by the zoom.
 class Projection {
  public:
   Projection() = default;
@@ -110,7 +130,6 @@ class Projection {
   double m_[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   double focal_ = 0;
   double front_ = 0;  // depth of the front face, relative to the centre
-  double zoom_ = 1;
   double offX_ = 0, offY_ = 0;
 };
 
@@ -127,6 +146,9 @@ struct ChartLayout {
   Projection projection;
 
   const AxisLayout* Find(const Axis& axis) const;
+  // The box point of a pixel along a drawn axis: on the front face, or along the box's
+  // right edge for the depth axes.
+  BoxPoint AlongAxis(const AxisLayout& axis, double pixel) const;
   // Pixel of a value along an axis (x for horizontal axes, y for vertical ones).
   double ValueToPixel(const Axis& axis, double value) const;
   // Screen point of (x, y, z) drawn on the given horizontal, vertical and depth axes.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/chart/bar_series.h"
 #include "platform/chart/color_grid_series.h"
@@ -131,9 +134,39 @@ TEST_F(Layout, SingleColourGridShowsItsPaletteInTheLegend) {
   EXPECT_DOUBLE_EQ(c.LeftAxis().Maximum(), 0.5);
 }
 
-// A legend taller (or, at the bottom, wider) than the room it has shows the items that
-// fit, each inside the legend's rectangle, so that nothing is drawn or clicked beyond it.
-TEST_F(Layout, LegendKeepsOnlyTheItemsThatFit) {
+// Palette labels print alike: the decimals that show the step with two significant digits
+// at most, the UI separator, no "-0".
+TEST_F(Layout, PaletteLabelsShareTheDecimalsOfTheStep) {
+  struct Case {
+    double min, max;
+    int steps;
+    std::vector<std::string> texts;  // highest first
+  };
+  const Case cases[] = {
+      {0, 8, 4, {"8", "6", "4", "2"}},
+      {0, 1, 4, {"1,00", "0,75", "0,50", "0,25"}},
+      {-26, 0.7301, 2, {"1", "-13"}},
+      {0, 0.0123, 3, {"0,0123", "0,0082", "0,0041"}},
+      {-0.9, 0.3, 4, {"0,3", "0,0", "-0,3", "-0,6"}},
+      {1000, 2500, 3, {"2500", "2000", "1500"}},
+  };
+  for (const Case& c : cases) {
+    Chart chart;
+    chart.GetLegend().visible = true;
+    auto& g = chart.AddNewSeries<ColorGridSeries>("Grid");
+    g.SetPaletteSteps(c.steps);
+    g.AddXYZ(0, c.min, 0);
+    g.AddXYZ(1, c.max, 0);
+    const ChartLayout l = ComputeLayout(chart, 400, 300, EstimatingTextMeasurer());
+    std::vector<std::string> texts;
+    for (const LegendItem& item : l.legendItems) texts.push_back(item.text);
+    EXPECT_EQ(texts, c.texts) << c.min << ".." << c.max;
+  }
+}
+
+// A palette legend that does not fit is thinned evenly, keeping its first and last
+// entries, so that the scale still spans every value; every item stays inside the legend.
+TEST_F(Layout, PaletteLegendThinsEvenlyWhenItDoesNotFit) {
   Chart c;
   c.GetLegend().visible = true;
   auto& g = c.AddNewSeries<ColorGridSeries>("Grid");
@@ -143,14 +176,25 @@ TEST_F(Layout, LegendKeepsOnlyTheItemsThatFit) {
   for (LegendAlignment side : {LegendAlignment::Right, LegendAlignment::Bottom}) {
     c.GetLegend().alignment = side;
     const ChartLayout l = ComputeLayout(c, 200, 120, EstimatingTextMeasurer());
-    ASSERT_FALSE(l.legendItems.empty());
-    EXPECT_LT(l.legendItems.size(), 32u);
-    EXPECT_EQ(l.legendItems[0].text, "32");  // the first items stay
-    for (const LegendItem& item : l.legendItems) {
+    const auto& items = l.legendItems;
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_LT(items.size(), 32u);
+    EXPECT_EQ(items.front().text, "32");
+    EXPECT_EQ(items.back().text, "1");
+    for (std::size_t i = 1; i < items.size(); ++i) {
+      const int gap = items[i - 1].index - items[i].index;
+      const int even = 31 / static_cast<int>(items.size() - 1);
+      EXPECT_GE(gap, even);
+      EXPECT_LE(gap, even + 1);
+    }
+    for (const LegendItem& item : items) {
       EXPECT_GE(item.rect.y, l.legend.y);
       EXPECT_LE(item.rect.Bottom(), l.legend.Bottom());
     }
   }
+  // Where all entries fit, all are listed.
+  c.GetLegend().alignment = LegendAlignment::Right;
+  EXPECT_EQ(ComputeLayout(c, 400, 900, EstimatingTextMeasurer()).legendItems.size(), 32u);
 }
 
 TEST_F(Layout, AutomaticLabelsTakeRoundStepsInTheLabelFormat) {
@@ -271,6 +315,78 @@ TEST_F(Layout, CustomAxesTakeTheirShareOfThePlot) {
   EXPECT_EQ(chart.LeftAxis().Minimum(), 0);  // nothing left on the left axis
 }
 
+// A custom axis at the right edge labels outwards, in room of its own beside the plot,
+// with its title beyond the labels; a second one sharing its span stands outside it.
+TEST_F(Layout, CustomAxesAtTheRightEdgeTakeRoomOutsideThePlot) {
+  const ChartLayout before = Make();
+  Axis& right = chart.AddCustomAxis(false);
+  right.SetPositionPercent(100);
+  right.Title().caption = "Точность";
+  line->SetVertAxis(&right);
+  line->Clear();
+  line->Add(0, 1000000);
+  line->Add(50, 3000000);
+  ChartLayout l = Make();
+  const AxisLayout* a = l.Find(right);
+  ASSERT_TRUE(a->drawn);
+  EXPECT_EQ(a->side, AxisSide::Right);
+  EXPECT_DOUBLE_EQ(a->position, l.plot.Right());
+  EXPECT_GT(a->labelExtent, 0);
+  EXPECT_LE(l.plot.Right() + a->TitleGap() + 12, l.chart.Right());
+  EXPECT_LT(l.plot.w, before.plot.w);
+
+  Axis& outer = chart.AddCustomAxisCopy(right);
+  outer.SetStartPosition(50);  // shares the lower half
+  auto& other = chart.AddNewSeries<LineSeries>("Other");
+  other.Add(0, 5);
+  other.Add(1, 6);
+  other.SetVertAxis(&outer);
+  l = Make();
+  EXPECT_GE(l.Find(outer)->position, l.Find(right)->position + l.Find(right)->TitleGap());
+  EXPECT_LE(l.Find(outer)->position + l.Find(outer)->TitleGap(), l.chart.Right());
+  // One not sharing the span stands at the edge too.
+  outer.SetStartPosition(0);
+  outer.SetEndPosition(0.5);
+  right.SetStartPosition(1);
+  EXPECT_DOUBLE_EQ(Make().Find(outer)->position, Make().plot.Right());
+}
+
+TEST_F(Layout, OnlyTheFirstAxisOfADirectionDrawsGridLinesUnlessAsked) {
+  Axis& custom = chart.AddCustomAxis(false);
+  custom.SetPositionPercent(100);
+  line->SetVertAxis(&custom);
+  chart.LeftAxis().SetMinMax(0, 1);
+  ChartLayout l = Make();
+  EXPECT_TRUE(l.Find(chart.LeftAxis())->drawsGrid);
+  EXPECT_FALSE(l.Find(custom)->drawsGrid);
+  EXPECT_TRUE(l.Find(chart.BottomAxis())->drawsGrid);  // the other direction has its own
+  chart.SetGridOfEveryAxis(true);
+  EXPECT_TRUE(Make().Find(custom)->drawsGrid);
+  chart.SetGridOfEveryAxis(false);
+  chart.LeftAxis().SetVisible(false);  // the custom axis is the first one left
+  EXPECT_TRUE(Make().Find(custom)->drawsGrid);
+}
+
+// An automatic value axis leaves room above the tallest bar (and below the lowest) for
+// the bar's mark: a text line, its frame and the arrow.
+TEST_F(Layout, ValueAxisLeavesRoomForBarMarks) {
+  Chart c;
+  auto& bars = c.AddNewSeries<BarSeries>("Bars");
+  bars.Add(3);
+  bars.Add(10);
+  bars.Add(-4);
+  const EstimatingTextMeasurer m;
+  const int room = bars.Marks().arrowLength + m.LineHeight(bars.Marks().font) + 3;
+  const ChartLayout l = ComputeLayout(c, 400, 300, m);
+  const AxisScale& v = l.Find(c.LeftAxis())->scale;
+  EXPECT_NEAR(v.ToPixel(10) - l.plot.y, room, 1);
+  EXPECT_NEAR(l.plot.Bottom() - v.ToPixel(-4), room, 1);
+  bars.Marks().visible = false;
+  ComputeLayout(c, 400, 300, m);
+  EXPECT_EQ(c.LeftAxis().Maximum(), 10);
+  EXPECT_EQ(c.LeftAxis().Minimum(), -4);
+}
+
 TEST_F(Layout, DegenerateSizesAndRangesStayBounded) {
   for (const auto& [w, h] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{5, 3000}}) {
     const ChartLayout l = Make(w, h);
@@ -332,11 +448,71 @@ TEST(Projection, FrontFaceSeenFaceOnIsThePlot) {
   EXPECT_NEAR(p.y, l.plot.y, 1e-9);
   const PointF back = l.projection.Project(l.plot.x, l.plot.y, l.depthPixels);
   EXPECT_GT(back.x, l.plot.x);  // farther away: drawn nearer the centre
-  c.View().horizOffset = 7;
+  // The zoom scales the box about its centre; the offset moves the picture.
   c.View().zoom = 200;
   const ChartLayout z = ComputeLayout(c, 500, 400, EstimatingTextMeasurer());
-  const double cx = z.plot.x + z.plot.w / 2.0;
-  EXPECT_NEAR(z.projection.Project(z.plot.Right(), z.plot.y, 0).x, cx + z.plot.w + 7, 1e-9);
+  EXPECT_NEAR(z.plot.w, 2 * l.plot.w, 2);
+  EXPECT_NEAR(z.plot.x + z.plot.w / 2.0, l.plot.x + l.plot.w / 2.0, 1);
+  c.View().horizOffset = 7;
+  const ChartLayout moved = ComputeLayout(c, 500, 400, EstimatingTextMeasurer());
+  EXPECT_EQ(moved.plot, z.plot);
+  EXPECT_NEAR(moved.projection.Project(z.plot.x, z.plot.y, 0).x, z.plot.x + 7, 1e-9);
+}
+
+// Whatever the view, the box's eight corners and every axis label lie inside the chart.
+TEST(Projection, TheTurnedBoxAndItsLabelsStayInsideTheChart) {
+  struct View {
+    double elevation, rotation;
+    int depth, zoom;
+  };
+  const View views[] = {{345, 345, 15, 100}, {320, 325, 60, 100}, {360, 0, 100, 100},
+                        {300, 30, 100, 100}, {10, 200, 40, 100},  {330, 90, 25, 60},
+                        {270, 0, 15, 100},   {345, 345, 100, 1}};
+  for (const View& view : views) {
+    Chart c;
+    auto& v = c.AddNewSeries<Vector3DSeries>("Path");
+    v.AddVector(-120, -40, 0, 250, 90, 35);
+    c.GetLegend().visible = false;
+    c.View().enabled = true;
+    c.View().elevation = view.elevation;
+    c.View().rotation = view.rotation;
+    c.View().depthPercent = view.depth;
+    c.View().zoom = view.zoom;
+    c.DepthAxis().SetVisible(true);
+    c.BottomAxis().Title().caption = "X, мм";
+    const EstimatingTextMeasurer m;
+    const ChartLayout l = ComputeLayout(c, 480, 300, m);
+    auto inside = [&](const PointF& p) {
+      return p.x >= 0 && p.x <= l.chart.Right() && p.y >= 0 && p.y <= l.chart.Bottom();
+    };
+    const Rect& plot = l.plot;
+    for (double x : {double(plot.x), double(plot.Right())}) {
+      for (double y : {double(plot.y), double(plot.Bottom())}) {
+        for (double z : {0.0, double(l.depthPixels)}) {
+          EXPECT_TRUE(inside(l.projection.Project(x, y, z)))
+              << view.elevation << "/" << view.rotation << " corner " << x << "," << y << "," << z;
+        }
+      }
+    }
+    int labels = 0;
+    for (const AxisLayout& al : l.axes) {
+      for (const AxisLabel& label : al.labels) {
+        const BoxPoint b = l.AlongAxis(al, label.pixel);
+        const PointF p = l.projection.Project(b.x, b.y, b.z);
+        const double w = m.TextWidth(al.axis->LabelFont(), label.text) + al.LabelGap();
+        EXPECT_TRUE(inside({p.x - w, p.y}) || al.side != AxisSide::Left) << label.text;
+        EXPECT_TRUE(inside({p.x + w, p.y}) || al.side != AxisSide::Right) << label.text;
+        EXPECT_TRUE(inside({p.x, p.y + al.LabelGap() + m.LineHeight(al.axis->LabelFont())}) ||
+                    al.side != AxisSide::Bottom)
+            << label.text;
+        ++labels;
+      }
+    }
+    if (view.zoom < 100) continue;
+    EXPECT_GE(labels, 6) << view.elevation << "/" << view.rotation;
+    // The fit uses the room: the box is not left small.
+    EXPECT_GT(std::max(plot.w, plot.h), 120);
+  }
 }
 
 }  // namespace

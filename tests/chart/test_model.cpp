@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -331,6 +332,19 @@ TEST(ColorGrid, PaletteStylesRunFromLowToHigh) {
   EXPECT_EQ(g.GetPaletteStyle(), PaletteStyle::Rainbow);
   g.SetPaletteStyleIndex(9);
   EXPECT_EQ(g.GetPaletteStyle(), PaletteStyle::Strong);
+}
+
+// The pale palette (the spectrum's default) stays light, yet each of its 16 levels stands
+// apart from the next one as clearly at the top as at the bottom.
+TEST(ColorGrid, PalePaletteSeparatesEveryLevel) {
+  const auto pale = PaletteColors(PaletteStyle::Pale, 16);
+  for (std::size_t i = 0; i < pale.size(); ++i) {
+    EXPECT_GE(std::min({pale[i].r, pale[i].g, pale[i].b}), 0x70) << i;
+    if (i == 0) continue;
+    const double d = std::hypot(pale[i].r - pale[i - 1].r, pale[i].g - pale[i - 1].g,
+                                pale[i].b - pale[i - 1].b);
+    EXPECT_GE(d, 24) << "levels " << i - 1 << " and " << i;
+  }
 }
 
 TEST(Shape, ClearKeepsTwoCornersAtTheOrigin) {

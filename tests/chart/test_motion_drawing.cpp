@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/charts/motion_drawing.h"
+#include "core/plots/motion_drawing.h"
 #include "core/model/arc_geometry.h"
 #include "core/model/motion_stream.h"
 #include "core/model/result_stream.h"

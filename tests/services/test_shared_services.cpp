@@ -50,60 +50,6 @@ TEST(ValidityTests, PositiveAndNonNegative) {
   EXPECT_FALSE(wb::IsNonNegativeValue(-1e-300));
 }
 
-TEST(FitEqualScale, ThreeDimensionalChart) {
-  wb::EqualScaleInput in;
-  in.plotWidth = 406;
-  in.plotHeight = 206;
-  in.depthPercent = 100;
-  in.maxX = 100;
-  in.maxY = 50;
-  in.maxZ = 10;
-  const auto axes = wb::FitEqualScale(in);
-  ASSERT_TRUE(axes.has_value());
-  EXPECT_DOUBLE_EQ(axes->unitsPerPixel, 0.25);
-  EXPECT_DOUBLE_EQ(axes->bottom.min, -0.75);
-  EXPECT_DOUBLE_EQ(axes->bottom.max, 100.75);
-  EXPECT_DOUBLE_EQ(axes->left.min, -0.75);
-  EXPECT_DOUBLE_EQ(axes->left.max, 50.75);
-  EXPECT_DOUBLE_EQ(axes->depth.min, -45.75);
-  EXPECT_DOUBLE_EQ(axes->depth.max, 55.75);
-}
-
-TEST(FitEqualScale, FlatChartTakesItsVerticalExtentFromDepth) {
-  wb::EqualScaleInput in;
-  in.plotWidth = 400;
-  in.plotHeight = 200;
-  in.depthPercent = 15;
-  in.flat = true;
-  in.minX = 0;
-  in.maxX = 40;  // 0.1 per pixel
-  in.minY = 5;
-  in.maxY = 5;  // no own vertical extent
-  in.minZ = -20;
-  in.maxZ = 20;  // 0.2 per pixel: the tightest
-  const auto axes = wb::FitEqualScale(in);
-  ASSERT_TRUE(axes.has_value());
-  EXPECT_DOUBLE_EQ(axes->unitsPerPixel, 0.2);
-  EXPECT_DOUBLE_EQ(axes->bottom.min, -20);  // 400 px × 0.2 = 80 units, data 40 centred
-  EXPECT_DOUBLE_EQ(axes->bottom.max, 60);
-  EXPECT_DOUBLE_EQ(axes->left.min, 5);  // exactly the depth span fills the height
-  EXPECT_DOUBLE_EQ(axes->left.max, 5);
-  EXPECT_DOUBLE_EQ(axes->depth.min, -26);  // 60 px × 0.2 = 12 units each side
-  EXPECT_DOUBLE_EQ(axes->depth.max, 26);
-}
-
-TEST(FitEqualScale, NoExtentLeavesTheAxesAutomatic) {
-  wb::EqualScaleInput in;
-  in.plotWidth = 406;
-  in.plotHeight = 206;
-  in.depthPercent = 100;
-  EXPECT_FALSE(wb::FitEqualScale(in).has_value());
-  in.plotWidth = 3;  // smaller than the margin
-  in.plotHeight = 3;
-  in.maxX = 10;
-  EXPECT_FALSE(wb::FitEqualScale(in).has_value());
-}
-
 class WindowServices : public ::testing::Test {
  protected:
   vcl::CheckBox noSound{"NoSoundCheck"};

@@ -6,35 +6,15 @@
 namespace chart {
 namespace {
 
-enum class LabelSide { Below, Above, Left, Right };
-
-LabelSide SideOf(const Axis& axis) {
-  switch (axis.Kind()) {
-    case AxisKind::Top:
-      return LabelSide::Above;
-    case AxisKind::Right:
-    case AxisKind::Depth:
-    case AxisKind::DepthTop:
-      return LabelSide::Right;
-    case AxisKind::Left:
-      return LabelSide::Left;
-    case AxisKind::Bottom:
-      return LabelSide::Below;
-    case AxisKind::Custom:
-      return axis.Horizontal() ? LabelSide::Below : LabelSide::Left;
-  }
-  return LabelSide::Below;
-}
-
-QPointF Outward(LabelSide side) {
+QPointF Outward(AxisSide side) {
   switch (side) {
-    case LabelSide::Below:
+    case AxisSide::Bottom:
       return {0, 1};
-    case LabelSide::Above:
+    case AxisSide::Top:
       return {0, -1};
-    case LabelSide::Left:
+    case AxisSide::Left:
       return {-1, 0};
-    case LabelSide::Right:
+    case AxisSide::Right:
       return {1, 0};
   }
   return {0, 1};
@@ -42,12 +22,8 @@ QPointF Outward(LabelSide side) {
 
 // The screen point of a pixel along an axis (box coordinates projected in 3-D).
 QPointF AlongAxis(const PaintContext& ctx, const AxisLayout& al, double pixel) {
-  const Rect& plot = ctx.layout.plot;
-  const Axis& axis = *al.axis;
-  if (axis.Kind() == AxisKind::Depth) return ctx.Box(plot.Right(), plot.Bottom(), pixel);
-  if (axis.Kind() == AxisKind::DepthTop) return ctx.Box(plot.Right(), plot.y, pixel);
-  if (axis.Horizontal()) return ctx.Box(pixel, al.position, 0);
-  return ctx.Box(al.position, pixel, 0);
+  const BoxPoint b = ctx.layout.AlongAxis(al, pixel);
+  return ctx.Box(b.x, b.y, b.z);
 }
 
 void GridLine(const PaintContext& ctx, const AxisLayout& al, double pixel) {
@@ -79,7 +55,7 @@ void GridLine(const PaintContext& ctx, const AxisLayout& al, double pixel) {
 void PaintOneAxis(const PaintContext& ctx, const AxisLayout& al) {
   QPainter& p = ctx.painter;
   const Axis& axis = *al.axis;
-  const LabelSide side = SideOf(axis);
+  const AxisSide side = al.side;
   const QPointF out = Outward(side);
   const double a = al.scale.startPixel, b = al.scale.endPixel;
 
@@ -88,7 +64,6 @@ void PaintOneAxis(const PaintContext& ctx, const AxisLayout& al) {
     p.drawLine(AlongAxis(ctx, al, a), AlongAxis(ctx, al, b));
   }
   const int tick = axis.Ticks().visible ? axis.Ticks().length : 0;
-  const int penW = axis.AxisPen().visible ? axis.AxisPen().width : 0;
   if (axis.Ticks().visible && tick > 0) {
     p.setPen(QPen(ToQColor(axis.Ticks().color), 1));
     for (const auto& l : al.labels) {
@@ -116,11 +91,11 @@ void PaintOneAxis(const PaintContext& ctx, const AxisLayout& al) {
   }
 
   // Labels.
-  const double gap = tick + penW + 2;
+  const double gap = al.LabelGap();
   int align = Qt::AlignHCenter | Qt::AlignTop;
-  if (side == LabelSide::Above) align = Qt::AlignHCenter | Qt::AlignBottom;
-  if (side == LabelSide::Left) align = Qt::AlignRight | Qt::AlignVCenter;
-  if (side == LabelSide::Right) align = Qt::AlignLeft | Qt::AlignVCenter;
+  if (side == AxisSide::Top) align = Qt::AlignHCenter | Qt::AlignBottom;
+  if (side == AxisSide::Left) align = Qt::AlignRight | Qt::AlignVCenter;
+  if (side == AxisSide::Right) align = Qt::AlignLeft | Qt::AlignVCenter;
   for (const auto& l : al.labels) {
     DrawText(p, axis.LabelFont(), AlongAxis(ctx, al, l.pixel) + out * gap, align, l.text);
   }
@@ -129,16 +104,16 @@ void PaintOneAxis(const PaintContext& ctx, const AxisLayout& al) {
   const AxisTitle& title = axis.Title();
   if (!title.visible || title.caption.empty()) return;
   const QPointF mid = (AlongAxis(ctx, al, a) + AlongAxis(ctx, al, b)) / 2;
-  const QPointF at = mid + out * (gap + al.labelExtent + 2);
-  if (side == LabelSide::Left || side == LabelSide::Right) {
+  const QPointF at = mid + out * al.TitleGap();
+  if (side == AxisSide::Left || side == AxisSide::Right) {
     p.save();
     p.translate(at);
-    p.rotate(side == LabelSide::Left ? -90 : 90);
+    p.rotate(side == AxisSide::Left ? -90 : 90);
     DrawText(p, title.font, QPointF(0, 0), Qt::AlignHCenter | Qt::AlignBottom, title.caption);
     p.restore();
   } else {
     DrawText(p, title.font, at,
-             Qt::AlignHCenter | (side == LabelSide::Above ? Qt::AlignBottom : Qt::AlignTop),
+             Qt::AlignHCenter | (side == AxisSide::Top ? Qt::AlignBottom : Qt::AlignTop),
              title.caption);
   }
 }
@@ -176,7 +151,7 @@ void PaintWalls(const PaintContext& ctx) {
 
 void PaintGrid(const PaintContext& ctx) {
   for (const AxisLayout& al : ctx.layout.axes) {
-    if (!al.drawn || !al.axis->GridPen().visible) continue;
+    if (!al.drawsGrid) continue;
     ctx.painter.setPen(ToQPen(al.axis->GridPen(), al.axis->GridPen().color));
     for (const auto& l : al.labels) GridLine(ctx, al, l.pixel);
   }

@@ -344,6 +344,12 @@ void PaintBars(const PaintContext& ctx, const BarSeries& s) {
     const QString text = ToQString(mark.text);
     const double tw = fm.horizontalAdvance(text) + 6, th = fm.height() + 2;
     QRectF box(tip.x() - tw / 2, mark.up ? tip.y() - th : tip.y(), tw, th);
+    if (!ctx.View3D()) {
+      // A bar that reaches the edge of a manual range keeps its mark inside the plot.
+      const Rect& plot = ctx.layout.plot;
+      if (box.top() < plot.y) box.moveTop(plot.y);
+      if (box.bottom() > plot.Bottom()) box.moveBottom(plot.Bottom());
+    }
     if (!m.background.clear) {
       p.setPen(QPen(Qt::black, 1));
       p.setBrush(ToQColor(m.background.color));

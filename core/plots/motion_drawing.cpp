@@ -1,4 +1,4 @@
-#include "core/charts/motion_drawing.h"
+#include "core/plots/motion_drawing.h"
 
 #include <cmath>
 

@@ -1,6 +1,8 @@
-#include "core/charts/chart_fit.h"
+#include "core/plots/chart_fit.h"
 
-#include "core/services/shared_services.h"
+#include <algorithm>
+#include <cmath>
+
 #include "platform/chart/layout.h"
 
 namespace wb {
@@ -24,6 +26,33 @@ Extents DataExtents(const chart::Chart& chart) {
 }
 
 }  // namespace
+
+std::optional<EqualScaleAxes> FitEqualScale(const EqualScaleInput& in) {
+  const double m = in.flat ? 0.0 : 6.0;
+  const double w = in.plotWidth - m;
+  const double h = in.plotHeight - m;
+  const double p = in.plotWidth * in.depthPercent / 100.0 - m;
+
+  const double sX = in.maxX - in.minX;
+  const double sV = in.flat ? in.maxZ - in.minZ : in.maxY - in.minY;
+  const double sD = in.flat ? 0.0 : in.maxZ - in.minZ;
+
+  double k = 0.0;
+  if (w > 0) k = sX / w;
+  if (h > 0) k = std::max(k, sV / h);
+  if (p > 0) k = std::max(k, sD / p);
+  if (!(k > 0) || !std::isfinite(k)) return std::nullopt;
+
+  EqualScaleAxes axes;
+  axes.unitsPerPixel = k;
+  const double padX = ((w + m) * k - sX) / 2;
+  const double padV = ((h + m) * k - sV) / 2;
+  const double padD = ((p + m) * k - sD) / 2;
+  axes.bottom = {in.minX - padX, in.maxX + padX};
+  axes.left = {in.minY - padV, in.maxY + padV};
+  axes.depth = {in.minZ - padD, in.maxZ + padD};
+  return axes;
+}
 
 void FitChartAxesEqualScale(chart::Chart& chart, bool flat) {
   chart.BottomAxis().SetAutomatic(true);

@@ -1,8 +1,8 @@
-#include "core/charts/chart_schemes.h"
+#include "core/plots/chart_schemes.h"
 
 #include <cmath>
 
-#include "core/charts/chart_colors.h"
+#include "core/plots/chart_colors.h"
 
 namespace wb {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/charts/time_axis_labels.h"
+#include "core/plots/time_axis_labels.h"
 
 #include <array>
 #include <cmath>
