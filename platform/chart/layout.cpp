@@ -204,6 +204,31 @@ Rect Layouter::InnerRect(int width, int height) const {
   return {ml, mt, std::max(width - ml - mr, 0), std::max(height - mt - mb, 0)};
 }
 
+// Breaks a line between words wherever it is wider than `width`; a single word wider
+// than that stays whole.
+std::vector<std::string> WrapLine(const std::string& line, const Font& font, int width,
+                                  const TextMeasurer& m) {
+  std::vector<std::string> out;
+  if (m.TextWidth(font, line) <= width) return {line};
+  std::string current;
+  std::size_t at = 0;
+  while (at <= line.size()) {
+    std::size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    const std::string word = line.substr(at, end - at);
+    const std::string joined = current.empty() ? word : current + " " + word;
+    if (!current.empty() && m.TextWidth(font, joined) > width) {
+      out.push_back(current);
+      current = word;
+    } else {
+      current = joined;
+    }
+    at = end + 1;
+  }
+  out.push_back(current);
+  return out;
+}
+
 void Layouter::PlaceTitle(Rect& inner) {
   const ChartTitle& t = chart_.Title();
   bool any = false;
@@ -211,9 +236,14 @@ void Layouter::PlaceTitle(Rect& inner) {
   if (!t.visible || !any) return;
   const int lh = m_.LineHeight(t.font);
   int w = 0;
-  for (const auto& line : t.lines) w = std::max(w, m_.TextWidth(t.font, line));
+  for (const auto& line : t.lines) {
+    for (auto& part : WrapLine(line, t.font, inner.w - 2 * kGap, m_)) {
+      w = std::max(w, m_.TextWidth(t.font, part));
+      layout_.titleLines.push_back(std::move(part));
+    }
+  }
   w = std::min(w + 2 * kGap, inner.w);
-  const int h = lh * static_cast<int>(t.lines.size()) + kGap;
+  const int h = lh * static_cast<int>(layout_.titleLines.size()) + kGap;
   layout_.title = {inner.x + (inner.w - w) / 2, inner.y, w, h};
   inner.y += h + kGap;
   inner.h -= h + kGap;

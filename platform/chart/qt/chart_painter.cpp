@@ -13,7 +13,7 @@ void PaintTitle(const PaintContext& ctx) {
   const ChartTitle& t = ctx.chart.Title();
   const int lh = ctx.measurer.LineHeight(t.font);
   double y = r.y + 2;
-  for (const auto& line : t.lines) {
+  for (const auto& line : ctx.layout.titleLines) {
     DrawText(ctx.painter, t.font, QPointF(r.x + r.w / 2.0, y), Qt::AlignHCenter | Qt::AlignTop,
              line);
     y += lh;
