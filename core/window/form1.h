@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/charts/time_axis_labels.h"
+#include "core/plots/time_axis_labels.h"
 #include "core/model/records.h"
 #include "core/model/result_stream.h"
 #include "core/pockets/pocket_tree.h"

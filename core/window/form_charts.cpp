@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "core/charts/chart_colors.h"
-#include "core/charts/chart_schemes.h"
+#include "core/plots/chart_colors.h"
+#include "core/plots/chart_schemes.h"
 #include "core/window/form1.h"
 #include "core/window/form_layout.h"
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "core/charts/chart_colors.h"
-#include "core/charts/chart_fit.h"
-#include "core/charts/chart_schemes.h"
+#include "core/plots/chart_colors.h"
+#include "core/plots/chart_fit.h"
+#include "core/plots/chart_schemes.h"
 #include "core/window/form1.h"
 #include "platform/text/format.h"
 

@@ -7,8 +7,8 @@
 #include <new>
 #include <string_view>
 
-#include "core/charts/chart_fit.h"
-#include "core/charts/motion_drawing.h"
+#include "core/plots/chart_fit.h"
+#include "core/plots/motion_drawing.h"
 #include "core/model/force_sample.h"
 #include "core/model/tables.h"
 #include "core/pockets/pocket_tree.h"

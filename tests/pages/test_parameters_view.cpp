@@ -9,7 +9,7 @@
 #include <iostream>
 #include <memory>
 
-#include "../chart/qt_app.h"
+#include "../chart/qt/qt_app.h"
 #include "../window/window_rig.h"
 #include "core/window/qt/window_view.h"
 #include "platform/qtview/qt_palette.h"

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <filesystem>
 
-#include "../chart/qt_app.h"
+#include "../chart/qt/qt_app.h"
 #include "../window/window_rig.h"
 #include "core/model/motion_stream.h"
 #include "core/model/result_stream.h"

@@ -15,8 +15,8 @@
 #include <iostream>
 #include <memory>
 
-#include "../chart/qt_app.h"
-#include "core/charts/chart_schemes.h"
+#include "../chart/qt/qt_app.h"
+#include "core/plots/chart_schemes.h"
 #include "core/window/qt/window_view.h"
 #include "platform/qtview/qt_palette.h"
 #include "window_rig.h"

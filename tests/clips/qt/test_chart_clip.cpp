@@ -8,7 +8,7 @@
 #include "core/clips/qt/chart_clip_picture.h"
 #include "platform/chart/qt/chart_painter.h"
 #include "platform/chart/xy_series.h"
-#include "tests/chart/qt_app.h"
+#include "tests/chart/qt/qt_app.h"
 #include "tests/clips/avi_probe.h"
 #include "tests/services/log_rig.h"
 
