@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "cnc/cnc_writer.h"
-#include "core/charts/chart_fit.h"
-#include "core/charts/motion_drawing.h"
+#include "core/plots/chart_fit.h"
+#include "core/plots/motion_drawing.h"
 #include "core/model/result_stream.h"
 #include "core/services/shared_services.h"
 #include "core/window/form1.h"

@@ -10,7 +10,7 @@
 #include "cnc/cnc_page.h"
 #include "core/window/qt/window_view.h"
 #include "platform/qtview/qt_palette.h"
-#include "tests/chart/qt_app.h"
+#include "tests/chart/qt/qt_app.h"
 #include "tests/window/window_rig.h"
 
 namespace {
