@@ -1,6 +1,8 @@
 #include "core/exports/workbench.h"
 
 #include "core/model/motion_stream.h"
+#include "pages/result_browser.h"
+#include "simulation/pipeline/calculation_pipeline.h"
 #include "platform/text/cp1251.h"
 
 namespace wb {
@@ -123,6 +125,7 @@ void Workbench::ShowForm(void* parent, std::string_view modulePath, std::string_
     hostModulePath_ = std::string(modulePath);
     form_ = std::make_unique<TForm1>(shell_.Ports());
     form_->HostModulePath = hostModulePath_;
+    AssembleAreas();
     form_->FormCreate(*form_);
     BindCallbacks();
     shell_.Attach(*form_, parent);
@@ -133,6 +136,16 @@ void Workbench::ShowForm(void* parent, std::string_view modulePath, std::string_
     pockets_.LoadResultsFile(*form_, std::string(fileName));
     shell_.ProcessMessages();
   }
+}
+
+// The areas whose handlers the window owns through the pipeline and the result browser.
+void Workbench::AssembleAreas() {
+  browser_ = std::make_unique<ResultBrowser>(*form_);
+  form_->Pipeline = std::make_shared<CalculationPipeline>(*form_);
+  // The neural planner's shared analysis arrives with the planner; until then nothing to clear.
+  form_->Pipeline->Bind({*browser_, [] {}});
+  form_->PocketTreeView.OnClick.Add(
+      [this](vcl::Component& s) { browser_->PocketTreeViewClick(s); });
 }
 
 bool Workbench::Unload(bool askFirst) {

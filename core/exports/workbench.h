@@ -17,6 +17,8 @@
 
 namespace wb {
 
+class ResultBrowser;
+
 // What the window needs from the toolkit that shows it.
 class WindowShell {
  public:
@@ -86,9 +88,12 @@ class Workbench {
   // Callback 1 as the window calls it: the operation is the one motions may go to meanwhile.
   int CalcPocket(TOperationData* operation, int hostMode);
   void BindCallbacks();
+  void AssembleAreas();
 
   WindowShell& shell_;
   PocketPort& pockets_;
+  // Declared before the window so that it outlives it: the window's pipeline refers to it.
+  std::unique_ptr<ResultBrowser> browser_;
   std::unique_ptr<TForm1> form_;
   std::string hostModulePath_;
   CalcPocketProc calcPocket_ = nullptr;
