@@ -119,7 +119,7 @@ vcl::Control* FormView::ControlAt(QWidget* widget) const {
 }
 
 void FormView::OnFocusChanged(QWidget* /*old*/, QWidget* now) {
-  if (showingFocus_ || now == nullptr || now->window() != window_) return;
+  if (showingFocus_ || following_ > 0 || now == nullptr || now->window() != window_) return;
   // Qt giving the focus back after a box that a handler of the model's move showed: the
   // move places the focus itself when it ends.
   if (form_.FocusMoving()) return;
@@ -133,9 +133,15 @@ void FormView::OnFocusChanged(QWidget* /*old*/, QWidget* now) {
   }
 }
 
+void FormView::ForgetModel(const vcl::Control& control, const QWidget* widget) {
+  mirrorOf_.erase(&control);
+  if (widget != nullptr) controlOf_.erase(widget);
+  embedded_.erase(&control);
+}
+
 void FormView::ShowModelFocus() {
   vcl::Control* focused = form_.FocusedControl();
-  QWidget* widget = focused != nullptr ? WidgetOf(*focused) : nullptr;
+  QWidget* widget = focused != nullptr ? WidgetOf(*focused) : window_.data();
   if (widget == nullptr || widget->hasFocus()) return;
   showingFocus_ = true;
   widget->setFocus(Qt::OtherFocusReason);

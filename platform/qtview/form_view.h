@@ -5,7 +5,9 @@
 //
 // Focus: only a focus change inside the window to a mirrored control that takes focus is
 // passed on. A message box, a dialog or the window losing activation is not a focus move
-// of the model, so it fires no OnExit.
+// of the model, so it fires no OnExit. Nor is the focus Qt moves by itself while the view
+// follows a change of the model (a widget hidden, disabled or destroyed): the model decides
+// where the focus goes, and the view shows it there.
 
 #include <QMetaObject>
 #include <QPointer>
@@ -44,8 +46,18 @@ class FormView : public vcl::TimerDriver {
 
   // Builds the widgets of the model's children that have none yet.
   void BuildMissingChildren(vcl::Control& parent);
-  // Puts the Qt focus where the model has it (after the model refused a move).
+  // Puts the Qt focus where the model has it (after the model refused a move); on the window
+  // itself when no control has it.
   void ShowModelFocus();
+  // Follows a change of the model: Qt's own focus moves meanwhile are not the user's.
+  template <class F>
+  void FollowModel(F&& sync) {
+    ++following_;
+    sync();
+    --following_;
+  }
+  // A model went away: its widget is no longer its mirror.
+  void ForgetModel(const vcl::Control& control, const QWidget* widget);
   // Host widgets of embedded widgets follow their control here.
   void PlaceEmbedded(const vcl::Control& host);
 
@@ -63,6 +75,7 @@ class FormView : public vcl::TimerDriver {
   std::unordered_map<vcl::Timer*, QPointer<QTimer>> timers_;
   QMetaObject::Connection focusConnection_;
   bool showingFocus_ = false;
+  int following_ = 0;
 };
 
 }  // namespace qtview

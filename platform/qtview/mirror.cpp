@@ -31,12 +31,13 @@ Mirror::~Mirror() {
 }
 
 void Mirror::ModelChanged(vcl::Control& /*control*/, vcl::Change change) {
-  if (widget_ != nullptr) Sync(change);
+  if (widget_ != nullptr) view_.FollowModel([&] { Sync(change); });
 }
 
-void Mirror::ModelDestroyed(vcl::Control& /*control*/) {
+void Mirror::ModelDestroyed(vcl::Control& control) {
+  view_.ForgetModel(control, widget_.data());
   model_ = nullptr;
-  if (widget_ != nullptr) widget_->hide();
+  if (widget_ != nullptr) view_.FollowModel([&] { widget_->hide(); });
 }
 
 void Mirror::SyncAll() {

@@ -13,6 +13,11 @@ class Component;
 
 // A handler list (OnClick, OnChange, OnExit...). Assigning a handler replaces the list, as
 // assigning an event handler does; Add appends one more.
+//
+// The list may change while it runs: a handler removed (or replaced) before its turn does
+// not run in that round, so a handler can safely detach one whose target is going away; a
+// handler added runs from the next round on. When the list itself goes away during a round
+// (a handler destroyed the control), the round ends at once.
 class NotifyEvent {
  public:
   using Handler = std::function<void(Component& sender)>;
@@ -20,6 +25,9 @@ class NotifyEvent {
   NotifyEvent() = default;
   NotifyEvent(const NotifyEvent&) = delete;
   NotifyEvent& operator=(const NotifyEvent&) = delete;
+  ~NotifyEvent() {
+    for (Round* r = rounds_; r != nullptr; r = r->outer) r->alive = false;
+  }
 
   NotifyEvent& operator=(Handler handler) {
     handlers_.clear();
@@ -38,11 +46,16 @@ class NotifyEvent {
   bool Assigned() const { return !handlers_.empty(); }
   explicit operator bool() const { return Assigned(); }
 
-  // Runs every handler; a handler may change the list while it runs.
   void operator()(Component& sender) const {
     if (handlers_.empty()) return;
-    const std::vector<Entry> snapshot = handlers_;
-    for (const Entry& e : snapshot) e.handler(sender);
+    // Copies: a handler that removes itself keeps running on its own copy.
+    const std::vector<Entry> round = handlers_;
+    RoundGuard guard(*this);
+    for (const Entry& e : round) {
+      if (!Holds(e.id)) continue;
+      e.handler(sender);
+      if (!guard.round.alive) return;
+    }
   }
 
  private:
@@ -50,8 +63,35 @@ class NotifyEvent {
     int id;
     Handler handler;
   };
+  // One running round; rounds nest when a handler raises the same event again.
+  struct Round {
+    Round* outer = nullptr;
+    bool alive = true;
+  };
+  struct RoundGuard {
+    explicit RoundGuard(const NotifyEvent& event) : event(event) {
+      round.outer = event.rounds_;
+      event.rounds_ = &round;
+    }
+    ~RoundGuard() {
+      if (round.alive) event.rounds_ = round.outer;
+    }
+    RoundGuard(const RoundGuard&) = delete;
+    RoundGuard& operator=(const RoundGuard&) = delete;
+    const NotifyEvent& event;
+    Round round;
+  };
+
+  bool Holds(int id) const {
+    for (const Entry& e : handlers_) {
+      if (e.id == id) return true;
+    }
+    return false;
+  }
+
   std::vector<Entry> handlers_;
   int nextId_ = 1;
+  mutable Round* rounds_ = nullptr;
 };
 
 class Component {

@@ -71,6 +71,7 @@ void Control::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
   Notify(Change::kEnabled);
+  if (!enabled) GiveUpFocus();
 }
 
 void Control::SetVisible(bool visible) {
@@ -78,6 +79,12 @@ void Control::SetVisible(bool visible) {
   visible_ = visible;
   Notify(Change::kVisible);
   if (parent_ != nullptr && align_ != Align::kNone) parent_->Realign();
+  if (!visible) GiveUpFocus();
+}
+
+void Control::GiveUpFocus() {
+  // Last in its caller: an exit handler may destroy this control.
+  if (Form* form = ParentForm()) form->DefocusControl(*this);
 }
 
 bool Control::Showing() const {

@@ -96,6 +96,8 @@ class Control : public Component {
   bool Showing() const;
   // Showing and enabled up to the top: the control can take focus or a click.
   bool Usable() const;
+  // Hiding or disabling the focused control (or a container of it) in code takes the focus
+  // to the window with the exit chain (see form.h).
 
   // ---- Focus -----------------------------------------------------------------------------------
   // Whether the control takes the keyboard focus (edits, lists, buttons, check boxes...).
@@ -156,6 +158,8 @@ class Control : public Component {
 
  private:
   void SizeChanged();
+  // Hidden or disabled in code: a focus inside goes to the window.
+  void GiveUpFocus();
 
   Control* parent_ = nullptr;
   std::vector<Control*> children_;

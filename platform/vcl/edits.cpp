@@ -138,7 +138,11 @@ void SpinEdit::SetRange(int min, int max) {
   min_ = min;
   max_ = max;
   Notify(Change::kRange);
-  if (CheckValue(Value()) != Value()) SetValue(Value());
+  // A number outside the new range is put into it as a value set in code (OnChange); a
+  // text that is no number stays as it is.
+  if (const std::optional<long long> typed = TextNumber(); typed && *typed != Value()) {
+    SetValue(Value());
+  }
 }
 
 int SpinEdit::CheckValue(int value) const {
@@ -146,7 +150,7 @@ int SpinEdit::CheckValue(int value) const {
   return std::clamp(value, min_, max_);
 }
 
-int SpinEdit::Value() const {
+std::optional<long long> SpinEdit::TextNumber() const {
   const std::string& text = Text();
   const char* begin = text.data();
   const char* end = begin + text.size();
@@ -155,9 +159,14 @@ int SpinEdit::Value() const {
   if (begin < end && *begin == '+') ++begin;
   long long value = 0;
   const auto result = std::from_chars(begin, end, value);
-  if (begin == end || result.ec != std::errc() || result.ptr != end) return min_;
-  value = std::clamp<long long>(value, INT_MIN, INT_MAX);
-  return CheckValue(static_cast<int>(value));
+  if (begin == end || result.ec != std::errc() || result.ptr != end) return std::nullopt;
+  return value;
+}
+
+int SpinEdit::Value() const {
+  const std::optional<long long> typed = TextNumber();
+  if (!typed) return min_;
+  return CheckValue(static_cast<int>(std::clamp<long long>(*typed, INT_MIN, INT_MAX)));
 }
 
 void SpinEdit::SetValue(int value) { SetText(std::to_string(CheckValue(value))); }

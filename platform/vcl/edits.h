@@ -7,6 +7,7 @@
 // the text changes); the text the user types stays as typed until the control is left,
 // then, after its OnExit, it is put back into the range.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,7 +81,8 @@ class SpinEdit : public Edit {
 
   int MinValue() const { return min_; }
   int MaxValue() const { return max_; }
-  // The range; with min = max the value has no limits. The value is put into a new range.
+  // The range; with min = max the value has no limits. A number outside the new range is
+  // put into it as a value set in code (OnChange when the text changes).
   void SetRange(int min, int max);
   int Increment() const { return increment_; }
   void SetIncrement(int increment) { increment_ = increment; }
@@ -99,6 +101,9 @@ class SpinEdit : public Edit {
   void Leaving() override;
 
  private:
+  // The text as a whole number (blanks and a "+" allowed), or nothing.
+  std::optional<long long> TextNumber() const;
+
   int min_ = 0;
   int max_ = 0;
   int increment_ = 1;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/vcl/form.h"
+
 namespace vcl {
 
 TabSheet::~TabSheet() {
@@ -54,8 +56,12 @@ int PageControl::ActivePageIndex() const { return active_ == nullptr ? -1 : acti
 void PageControl::SetActivePage(TabSheet* page) {
   if (page != nullptr && page->owner_ != this) return;
   if (page == active_) return;
+  TabSheet* const hidden = active_;
   active_ = page;
   Notify(Change::kActivePage);
+  if (hidden != nullptr) {
+    if (Form* form = ParentForm()) form->DefocusControl(*hidden);
+  }
 }
 
 void PageControl::SetActivePageIndex(int index) {
@@ -70,6 +76,8 @@ void PageControl::UserSelectPage(int index) {
   // The click focuses the page control first (OnExit of what is left); an exit handler that
   // keeps the focus where it was (on a bad value of the page on show) keeps the page too.
   if (ParentForm() != nullptr && !SetFocus()) return;
+  // An exit handler may have removed the page.
+  if (std::find(pages_.begin(), pages_.end(), page) == pages_.end()) return;
   SetActivePage(page);
   OnChange(*this);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Page control with its pages. Event rules the window code relies on: showing a page in code fires
-// nothing; a user's click on another tab focuses the page control and fires OnChange once.
-// Only the page on show shows its controls.
+// nothing of its own (no OnChange; only when the focus was on the page put away, that focus goes
+// to the window as form.h says); a user's click on another tab focuses the page control and
+// fires OnChange once. Only the page on show shows its controls.
 
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ class PageControl : public Control {
 
   TabSheet* ActivePage() const { return active_; }
   int ActivePageIndex() const;
-  // Fires nothing.
+  // Fires no OnChange (a focus on the page put away goes to the window).
   void SetActivePage(TabSheet* page);
   void SetActivePageIndex(int index);
   // The user's click on a tab: the page control takes the focus, then OnChange fires when

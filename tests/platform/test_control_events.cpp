@@ -263,6 +263,79 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {},
                   [](Window& w) { EXPECT_TRUE(w.edit.Focused()); }},
+        EventCase{"HidingTheFocusedEditLeavesToTheWindow",
+                  [](Window& w) {
+                    w.edit.SetFocus();
+                    w.rec.log.clear();
+                    w.edit.SetVisible(false);
+                  },
+                  {"Edit.OnExit", "Panel.OnExit"},
+                  [](Window& w) { EXPECT_EQ(w.form.FocusedControl(), nullptr); }},
+        EventCase{"DisablingTheContainerOfTheFocusLeavesItToo",
+                  [](Window& w) {
+                    w.spin.SetFocus();
+                    w.rec.log.clear();
+                    w.panel.SetEnabled(false);
+                  },
+                  {"Spin.OnExit", "Panel.OnExit"},
+                  [](Window& w) { EXPECT_EQ(w.form.FocusedControl(), nullptr); }},
+        EventCase{"PageShownInCodeOverTheFocusLeavesIt",
+                  [](Window& w) {
+                    w.pageEdit.SetFocus();
+                    w.rec.log.clear();
+                    w.pages.SetActivePage(&w.page2);
+                  },
+                  {"PageEdit.OnExit", "Page1.OnExit", "Pages.OnExit"},
+                  [](Window& w) { EXPECT_EQ(w.form.FocusedControl(), nullptr); }},
+        EventCase{"HidingAnotherControlLeavesTheFocus",
+                  [](Window& w) {
+                    w.edit.SetFocus();
+                    w.rec.log.clear();
+                    w.combo.SetVisible(false);
+                    w.pages.SetEnabled(false);
+                  },
+                  {},
+                  [](Window& w) { EXPECT_EQ(w.form.FocusedControl(), &w.edit); }},
+        EventCase{"HiddenControlsExitCannotKeepTheFocus",
+                  [](Window& w) {
+                    w.edit.SetFocus();
+                    w.edit.OnExit.Add([&w](vcl::Component&) { EXPECT_FALSE(w.edit.SetFocus()); });
+                    w.rec.log.clear();
+                    w.edit.SetEnabled(false);
+                  },
+                  {"Edit.OnExit", "Panel.OnExit"},
+                  [](Window& w) { EXPECT_EQ(w.form.FocusedControl(), nullptr); }},
+        EventCase{"HiddenControlsExitMayMoveTheFocusOn",
+                  [](Window& w) {
+                    w.edit.SetFocus();
+                    w.edit.OnExit.Add([&w](vcl::Component&) { w.combo.SetFocus(); });
+                    w.rec.log.clear();
+                    w.edit.SetVisible(false);
+                  },
+                  {"Edit.OnExit", "Combo.OnEnter"},
+                  [](Window& w) { EXPECT_EQ(w.form.FocusedControl(), &w.combo); }},
+        EventCase{"SpinRangeMovesTheValueAndTheText",
+                  [](Window& w) { w.spin.SetRange(1, 50); },
+                  {"Spin.OnChange"},
+                  [](Window& w) {
+                    EXPECT_EQ(w.spin.Text(), "50");
+                    EXPECT_EQ(w.spin.Value(), 50);
+                  }},
+        EventCase{"SpinRangeHoldingTheValueFiresNothing",
+                  [](Window& w) { w.spin.SetRange(100, 200); },
+                  {},
+                  [](Window& w) { EXPECT_EQ(w.spin.Text(), "100"); }},
+        EventCase{"SpinRangeLeavesATextThatIsNoNumber",
+                  [](Window& w) {
+                    w.spin.SetText("abc");
+                    w.rec.log.clear();
+                    w.spin.SetRange(5, 10);
+                  },
+                  {},
+                  [](Window& w) {
+                    EXPECT_EQ(w.spin.Text(), "abc");
+                    EXPECT_EQ(w.spin.Value(), 5);
+                  }},
         EventCase{"ExitHandlerBringsTheUserBack",
                   [](Window& w) {
                     w.edit.SetFocus();
@@ -273,6 +346,163 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Edit.OnExit"},
                   [](Window& w) { EXPECT_EQ(w.form.FocusedControl(), &w.edit); }}),
     [](const ::testing::TestParamInfo<EventCase>& info) { return info.param.name; });
+
+// A window whose controls a handler may destroy: a spin edit and a combo in a panel inside a
+// group box, and a button beside the group. The spin edit has the focus.
+struct FragileWindow {
+  Recorder rec;
+  vcl::Form form{"Form"};
+  std::unique_ptr<vcl::GroupBox> group = std::make_unique<vcl::GroupBox>("Group");
+  std::unique_ptr<vcl::Panel> panel = std::make_unique<vcl::Panel>("Panel");
+  std::unique_ptr<vcl::SpinEdit> spin = std::make_unique<vcl::SpinEdit>("Spin");
+  std::unique_ptr<vcl::ComboBox> combo = std::make_unique<vcl::ComboBox>("Combo");
+  std::unique_ptr<vcl::Button> button = std::make_unique<vcl::Button>("Button");
+
+  FragileWindow() {
+    group->SetParent(&form);
+    panel->SetParent(group.get());
+    spin->SetParent(panel.get());
+    combo->SetParent(panel.get());
+    button->SetParent(&form);
+    spin->SetRange(1, 10);
+    for (vcl::Control* c : std::initializer_list<vcl::Control*>{
+             group.get(), panel.get(), spin.get(), combo.get(), button.get()}) {
+      rec.Watch(*c);
+    }
+    spin->SetFocus();
+    spin->UserSetText("50");  // out of range: put back when left, after OnExit
+    rec.log.clear();
+  }
+};
+
+struct DestroyCase {
+  const char* name;
+  std::function<void(FragileWindow&)> arrange;  // adds the handler that destroys
+  std::function<void(FragileWindow&)> act;
+  Log expected;
+  std::function<vcl::Control*(FragileWindow&)> focusAfter;
+};
+
+void PrintTo(const DestroyCase& c, std::ostream* os) { *os << c.name; }
+
+class DestroyedInAHandler : public ::testing::TestWithParam<DestroyCase> {};
+
+TEST_P(DestroyedInAHandler, EndsTheChainAndNeverFocusesTheDead) {
+  const DestroyCase& c = GetParam();
+  FragileWindow w;
+  c.arrange(w);
+  c.act(w);
+  EXPECT_EQ(w.rec.log, c.expected);
+  EXPECT_EQ(w.form.FocusedControl(), c.focusAfter(w));
+}
+
+const auto kToButton = [](FragileWindow& w) { w.button->SetFocus(); };
+const auto kToCombo = [](FragileWindow& w) { w.combo->SetFocus(); };
+const auto kNone = [](FragileWindow&) -> vcl::Control* { return nullptr; };
+const auto kButton = [](FragileWindow& w) -> vcl::Control* { return w.button.get(); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Focus, DestroyedInAHandler,
+    ::testing::Values(
+        DestroyCase{"ExitDestroysItsControl",
+                    [](FragileWindow& w) {
+                      w.spin->OnExit.Add([&w](vcl::Component&) { w.spin.reset(); });
+                      // A later handler of the destroyed list must not run.
+                      w.spin->OnExit.Add([&w](vcl::Component&) { w.rec.log.push_back("late"); });
+                    },
+                    kToButton, {"Spin.OnExit", "Button.OnEnter"}, kButton},
+        DestroyCase{"ExitDestroysTheContainer",
+                    [](FragileWindow& w) {
+                      w.spin->OnExit.Add([&w](vcl::Component&) { w.panel.reset(); });
+                    },
+                    kToButton, {"Spin.OnExit", "Button.OnEnter"}, kButton},
+        DestroyCase{"ContainerExitDestroysTheOuterContainer",
+                    [](FragileWindow& w) {
+                      w.panel->OnExit.Add([&w](vcl::Component&) { w.group.reset(); });
+                    },
+                    kToButton, {"Spin.OnExit", "Spin.OnChange", "Panel.OnExit", "Button.OnEnter"},
+                    kButton},
+        DestroyCase{"ExitDestroysTheTarget",
+                    [](FragileWindow& w) {
+                      w.spin->OnExit.Add([&w](vcl::Component&) { w.button.reset(); });
+                    },
+                    kToButton, {"Spin.OnExit", "Spin.OnChange", "Panel.OnExit", "Group.OnExit"},
+                    kNone},
+        DestroyCase{"ExitDestroysTheContainerOfTheTarget",
+                    [](FragileWindow& w) {
+                      w.spin->OnExit.Add([&w](vcl::Component&) { w.panel.reset(); });
+                    },
+                    kToCombo, {"Spin.OnExit"}, kNone},
+        DestroyCase{"EnterDestroysTheTarget",
+                    [](FragileWindow& w) {
+                      w.button->OnEnter.Add([&w](vcl::Component&) { w.button.reset(); });
+                    },
+                    kToButton,
+                    {"Spin.OnExit", "Spin.OnChange", "Panel.OnExit", "Group.OnExit",
+                     "Button.OnEnter"},
+                    kNone},
+        DestroyCase{"ChangeOnLeavingDestroysTheControl",
+                    [](FragileWindow& w) {
+                      w.spin->OnChange.Add([&w](vcl::Component&) { w.spin.reset(); });
+                    },
+                    kToButton, {"Spin.OnExit", "Spin.OnChange", "Button.OnEnter"}, kButton},
+        DestroyCase{"HiddenControlsExitDestroysIt",
+                    [](FragileWindow& w) {
+                      w.spin->OnExit.Add([&w](vcl::Component&) { w.spin.reset(); });
+                    },
+                    [](FragileWindow& w) { w.spin->SetVisible(false); }, {"Spin.OnExit"},
+                    kNone}),
+    [](const ::testing::TestParamInfo<DestroyCase>& info) { return info.param.name; });
+
+// A handler list changed by one of its own handlers: a handler removed or replaced before
+// its turn does not run in that round; one added runs from the next round on.
+TEST(ControlEvents, HandlerListChangedWhileItRuns) {
+  struct Case {
+    const char* name;
+    // Handler "a" runs first and changes the list; "b" and "c" follow.
+    std::function<void(vcl::NotifyEvent&, int idB, Log&)> change;
+    Log firstRound;
+    Log secondRound;
+  };
+  const Case cases[] = {
+      {"RemovesALaterOne", [](vcl::NotifyEvent& e, int idB, Log&) { e.Remove(idB); },
+       {"a", "c"}, {"a", "c"}},
+      {"RemovesItself", [](vcl::NotifyEvent& e, int, Log&) { e.Remove(1); }, {"a", "b", "c"},
+       {"b", "c"}},
+      {"AddsOne",
+       [](vcl::NotifyEvent& e, int, Log& log) {
+         e.Add([&log](vcl::Component&) { log.push_back("d"); });
+       },
+       {"a", "b", "c"}, {"a", "b", "c", "d"}},
+      {"ReplacesTheList",
+       [](vcl::NotifyEvent& e, int, Log& log) {
+         e = [&log](vcl::Component&) { log.push_back("e"); };
+       },
+       {"a"}, {"e"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vcl::Button button("Button");
+    Log log;
+    int idB = 0;
+    bool changed = false;
+    // The first Add gets id 1.
+    button.OnClick.Add([&](vcl::Component&) {
+      log.push_back("a");
+      if (!changed) {
+        changed = true;
+        c.change(button.OnClick, idB, log);
+      }
+    });
+    idB = button.OnClick.Add([&log](vcl::Component&) { log.push_back("b"); });
+    button.OnClick.Add([&log](vcl::Component&) { log.push_back("c"); });
+    button.Click();
+    EXPECT_EQ(log, c.firstRound);
+    log.clear();
+    button.Click();
+    EXPECT_EQ(log, c.secondRound);
+  }
+}
 
 TEST(ControlEvents, SelectAllCountsCharactersAndNewTextSelectsNothing) {
   vcl::Edit edit("Edit");

@@ -185,6 +185,59 @@ TEST(QtView, TabClickRefusedByAnExitHandlerKeepsThePageAndLeavesOnce) {
   EXPECT_TRUE(w.Widget<QLineEdit>(w.edit)->hasFocus());
 }
 
+// Code that hides or disables the focused control, or puts another page over it: the model
+// decides (the exit chain once, the focus to the window) and Qt's own focus move is not
+// reported as the user's.
+TEST(QtView, FocusedControlPutAwayInCodeLeavesAsTheModelSays) {
+  const std::pair<const char*, std::function<void(Window&)>> cases[] = {
+      {"hidden", [](Window& w) { w.edit.SetVisible(false); }},
+      {"disabled", [](Window& w) { w.edit.SetEnabled(false); }},
+      {"page put away", [](Window& w) { w.pages.SetActivePage(&w.page2); }},
+  };
+  for (const auto& [name, putAway] : cases) {
+    SCOPED_TRACE(name);
+    Window w;
+    ASSERT_TRUE(w.edit.SetFocus());
+    QApplication::processEvents();
+    ASSERT_TRUE(w.Widget<QLineEdit>(w.edit)->hasFocus());
+    w.events.clear();
+    putAway(w);
+    QTest::qWait(20);
+    EXPECT_EQ(w.events, (std::vector<std::string>{"Edit.OnExit", "Page1.OnExit", "Pages.OnExit"}));
+    EXPECT_EQ(w.form.FocusedControl(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), w.view->Window());
+  }
+}
+
+TEST(QtView, ExitHandlerMayDestroyItsControl) {
+  Window w;
+  auto extra = std::make_unique<vcl::Edit>("Extra");
+  extra->SetBounds(8, 360, 100, 21);
+  extra->SetParent(&w.side);
+  auto* line = w.Widget<QLineEdit>(*extra);
+  ASSERT_NE(line, nullptr);
+  line->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  ASSERT_EQ(w.form.FocusedControl(), extra.get());
+  extra->OnExit.Add([&extra](vcl::Component&) { extra.reset(); });
+  w.Widget<QCheckBox>(w.check)->setFocus(Qt::TabFocusReason);
+  QTest::qWait(20);
+  EXPECT_EQ(extra, nullptr);
+  EXPECT_EQ(w.form.FocusedControl(), &w.check);
+  EXPECT_TRUE(w.Widget<QCheckBox>(w.check)->hasFocus());
+  EXPECT_FALSE(line->isVisible());
+}
+
+TEST(QtView, SpinRangeSetInCodeMovesTheTextAndTheWidget) {
+  Window w;
+  w.spin.SetValue(100);
+  w.events.clear();
+  w.spin.SetRange(1, 50);
+  EXPECT_EQ(w.spin.Text(), "50");
+  EXPECT_EQ(w.Widget<QSpinBox>(w.spin)->value(), 50);
+  EXPECT_EQ(w.events, (std::vector<std::string>{"Spin.OnChange"}));
+}
+
 TEST(QtView, SelectAllReachesTheLineEdit) {
   Window w;
   w.edit.SetText("12,5 мм");
