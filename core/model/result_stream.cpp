@@ -125,7 +125,8 @@ void ResultStream::SetLevel(int level) {
 void ResultStream::Seek(std::int64_t position) { position_ = std::max<std::int64_t>(position, 0); }
 
 std::size_t ResultStream::Read(std::span<std::uint8_t> dst) {
-  if (position_ >= size_) return 0;
+  // An empty destination may have no address at all (nor may an empty plain stream).
+  if (dst.empty() || position_ >= size_) return 0;
   const auto count = static_cast<std::size_t>(
       std::min<std::int64_t>(static_cast<std::int64_t>(dst.size()), size_ - position_));
   if (level_ == kPlain) {

@@ -45,6 +45,14 @@ std::uint16_t Get16(std::span<const std::uint8_t> in, std::size_t at) {
   return static_cast<std::uint16_t>(in[at] | in[at + 1] << 8);
 }
 
+// Bytes of one stored row: 4-byte aligned. Exact for any int width and up to 65535 bits.
+std::int64_t RowBytes(std::int64_t width, int bitCount) { return (width * bitCount + 31) / 32 * 4; }
+
+// Whether rows × height passes the limit, without forming a product that could overflow.
+bool TooLarge(std::int64_t rowBytes, std::int64_t height) {
+  return height != 0 && rowBytes > Dib::kMaxBytes / height;
+}
+
 }  // namespace
 
 Dib::Dib(int width, int height, PixelFormat format, RowOrder order) {
@@ -89,8 +97,8 @@ Dib Dib::DeviceDependent(int width, int height) {
 
 void Dib::Allocate(int width, int height, int bitCount, RowOrder order) {
   if (width < 0 || height < 0) throw std::invalid_argument("negative bitmap size");
-  const std::int64_t stride = (std::int64_t{width} * bitCount + 31) / 32 * 4;
-  if (stride * height > kMaxBytes) throw std::length_error("bitmap too large");
+  const std::int64_t stride = RowBytes(width, bitCount);
+  if (TooLarge(stride, height)) throw std::length_error("bitmap too large");
   width_ = width;
   height_ = height;
   bitCount_ = bitCount;
@@ -149,9 +157,11 @@ std::vector<std::uint8_t> Dib::ToBmp() const {
   for (const PaletteEntry& e : palette_) {
     out.insert(out.end(), {e.Blue, e.Green, e.Red, e.Reserved});
   }
-  for (int y = height_ - 1; y >= 0; --y) {
-    const std::uint8_t* row = ScanLine(y);
-    out.insert(out.end(), row, row + stride_);
+  if (!bits_.empty()) {
+    for (int y = height_ - 1; y >= 0; --y) {
+      const std::uint8_t* row = ScanLine(y);
+      out.insert(out.end(), row, row + stride_);
+    }
   }
   return out;
 }
@@ -173,17 +183,28 @@ Dib Dib::FromBmp(std::span<const std::uint8_t> in) {
   const bool topDown = rawHeight < 0;
   const int height = topDown ? -rawHeight : rawHeight;
   const RowOrder order = topDown ? RowOrder::TopDown : RowOrder::BottomUp;
+  const bool bitFields = compression == static_cast<std::uint32_t>(Compression::BitFields) &&
+                         (bitCount == 16 || bitCount == 32);
+  if (!bitFields && compression != static_cast<std::uint32_t>(Compression::Rgb)) {
+    throw BadBitmap("compressed bitmaps are not supported");
+  }
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+      bitCount != 32) {
+    throw BadBitmap("unsupported bits per pixel");
+  }
+  // No pixels along one side but rows along the other: nothing to show, and rows to walk.
+  if ((width == 0) != (height == 0)) throw BadBitmap("bitmap with zero width or height");
+  const std::int64_t rowBytes = RowBytes(width, bitCount);
+  if (TooLarge(rowBytes, height)) throw BadBitmap("bitmap too large");
   // The rows must be in the image before anything is allocated for them: a header alone
   // must not make us reserve a gigabyte.
-  const std::int64_t rowBytes = (std::int64_t{width} * bitCount + 31) / 32 * 4;
   if (pixelsAt > in.size() || rowBytes * height > static_cast<std::int64_t>(in.size() - pixelsAt)) {
     throw BadBitmap("bitmap cut short");
   }
 
   Dib dib;
   std::size_t at = kFileHeaderSize + headerSize;
-  if (compression == static_cast<std::uint32_t>(Compression::BitFields) &&
-      (bitCount == 16 || bitCount == 32)) {
+  if (bitFields) {
     std::size_t masksAt = kFileHeaderSize + kInfoHeaderSize;
     if (headerSize == kInfoHeaderSize) at += 12;
     if (in.size() < masksAt + 12) throw BadBitmap("bitmap cut short");
@@ -193,31 +214,28 @@ Dib Dib::FromBmp(std::span<const std::uint8_t> in) {
     } else {
       dib = Custom(width, height, bitCount, Compression::BitFields, masks, order);
     }
-  } else if (compression == static_cast<std::uint32_t>(Compression::Rgb)) {
+  } else {
+    PixelFormat format = PixelFormat::Bits32;
     switch (bitCount) {
       case 1:
-        dib = Dib(width, height, PixelFormat::Bits1, order);
+        format = PixelFormat::Bits1;
         break;
       case 4:
-        dib = Dib(width, height, PixelFormat::Bits4, order);
+        format = PixelFormat::Bits4;
         break;
       case 8:
-        dib = Dib(width, height, PixelFormat::Bits8, order);
+        format = PixelFormat::Bits8;
         break;
       case 16:
-        dib = Dib(width, height, PixelFormat::Bits15, order);
+        format = PixelFormat::Bits15;
         break;
       case 24:
-        dib = Dib(width, height, PixelFormat::Bits24, order);
-        break;
-      case 32:
-        dib = Dib(width, height, PixelFormat::Bits32, order);
+        format = PixelFormat::Bits24;
         break;
       default:
-        throw BadBitmap("unsupported bits per pixel");
+        break;
     }
-  } else {
-    throw BadBitmap("compressed bitmaps are not supported");
+    dib = Dib(width, height, format, order);
   }
   if (!dib.palette_.empty()) {
     const std::size_t count =

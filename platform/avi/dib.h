@@ -59,7 +59,8 @@ class Dib {
   // A device-dependent bitmap of that size: no addressable pixels.
   static Dib DeviceDependent(int width, int height);
   // Reads a bitmap file image (uncompressed or bit fields; 1 to 32 bits). BadBitmap when
-  // the image is cut short or not a bitmap.
+  // the image is cut short, not a bitmap, beyond kMaxBytes, or has rows without width (or
+  // width without rows).
   static Dib FromBmp(std::span<const std::uint8_t> image);
 
   static constexpr std::int64_t kMaxBytes = std::int64_t{1} << 30;

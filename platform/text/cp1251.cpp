@@ -25,25 +25,38 @@ constexpr std::array<char16_t, 128> kHighHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // F8
 };
 
-// Decodes one UTF-8 sequence at text[pos]; advances pos. Malformed input gives U+FFFD.
+// Decodes one UTF-8 sequence at text[pos]; advances pos. A malformed piece gives U+FFFD and
+// is passed over as a whole: a lead byte with the continuation bytes that could still have
+// made a well-formed sequence, so that a stray byte never swallows the one after it.
+// Overlong forms (C0, C1, E0 80..9F, F0 80..8F), surrogates (ED A0..BF) and values beyond
+// U+10FFFF (F4 90.., F5..FF) are malformed.
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos) {
   const auto lead = static_cast<std::uint8_t>(text[pos++]);
   if (lead < 0x80) return lead;
   int extra = 0;
   char32_t cp = 0;
-  if ((lead & 0xE0) == 0xC0) {
+  // The range of the first continuation byte, narrower after some leads.
+  std::uint8_t low = 0x80;
+  std::uint8_t high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
     extra = 1, cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
     extra = 2, cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
     extra = 3, cp = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
   } else {
     return 0xFFFD;
   }
   for (int i = 0; i < extra; ++i) {
     if (pos >= text.size()) return 0xFFFD;
     const auto next = static_cast<std::uint8_t>(text[pos]);
-    if ((next & 0xC0) != 0x80) return 0xFFFD;
+    if (next < low || next > high) return 0xFFFD;
+    low = 0x80;
+    high = 0xBF;
     cp = (cp << 6) | (next & 0x3F);
     ++pos;
   }

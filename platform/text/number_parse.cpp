@@ -1,5 +1,6 @@
 // Strict parsing of numbers typed by the user.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -22,8 +23,11 @@ std::optional<double> ParseFloat(std::string_view text, char decimalSeparator) {
     ++i;
   }
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  int digits = 0;
-  int leadingMagnitude = 0;  // decimal position of the first non-zero digit, roughly
+  // Past this the exponent stops counting: it still outweighs any number of digits a text
+  // can hold, so the value is judged too large or too small as it truly is.
+  constexpr long long kExponentCap = 100'000'000'000'000'000;
+  long long digits = 0;
+  long long leadingMagnitude = 0;  // decimal position of the first non-zero digit
   bool seenNonZero = false;
   bool afterPoint = false;
   for (; i < end; ++i) {
@@ -52,10 +56,10 @@ std::optional<double> ParseFloat(std::string_view text, char decimalSeparator) {
       if (negativeExponent) plain.push_back('-');
       ++i;
     }
-    int exponentDigits = 0;
+    long long exponentDigits = 0;
     for (; i < end && isDigit(text[i]); ++i, ++exponentDigits) {
       plain.push_back(text[i]);
-      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+      exponent = std::min(exponent * 10 + (text[i] - '0'), kExponentCap);
     }
     if (exponentDigits == 0) return std::nullopt;
     if (negativeExponent) exponent = -exponent;

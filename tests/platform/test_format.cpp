@@ -177,6 +177,31 @@ TEST(ParseFloat, AcceptsOnlyPlainNumbers) {
   }
 }
 
+// Exponents too long to count: the magnitude is still judged from digits and exponent
+// together, so a huge value is refused and a tiny one is zero, however long the text.
+TEST(ParseFloat, LongExponentsAreJudgedByTheWholeMagnitude) {
+  const std::string zeros(150000, '0');
+  const std::string nines(200000, '9');
+  const struct {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"0." + zeros + "1e1000000", false},  // about 1e850000
+      {"1" + zeros + "e-1000000", true},    // about 1e-850000
+      {"1e" + nines, false},
+      {"-1e-" + nines, true},
+      {"0." + zeros + "1e-" + nines, true},
+      {"1" + zeros + "e" + nines, false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<double> parsed = text::ParseFloat(c.text, '.');
+    ASSERT_EQ(parsed.has_value(), c.valid) << c.text.substr(0, 8) << "... of " << c.text.size();
+    if (c.valid) {
+      EXPECT_EQ(*parsed, 0.0);
+    }
+  }
+}
+
 TEST(ParseFloat, RoundTripsTheGeneralFormat) {
   text::ScopedDecimalSeparator comma(',');
   for (double v : {0.1, 53.8, 3.37, 31600.0, 1e-7, 123456789012345.0, -8.41}) {

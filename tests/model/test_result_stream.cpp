@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core/model/result_stream.h"
+#include "tests/bad_inputs.h"
 
 namespace wb {
 namespace {
@@ -126,6 +127,28 @@ TEST(ResultStream, BehavesLikeAVectorUnderRandomOperations) {
       ASSERT_EQ(stream.Position(), position) << "seed " << seed << " step " << step;
     }
     EXPECT_EQ(stream.PlainCopy(), model) << "seed " << seed;
+  }
+}
+
+// Reads of nothing (a destination without an address) and short tails, at both storages.
+TEST(ResultStream, EmptyReadsAndShortTailsFromBadInputs) {
+  for (const wbtest::BadInput& input : wbtest::BadInputs("stream")) {
+    for (const int level : {ResultStream::kPlain, ResultStream::kCompressed}) {
+      SCOPED_TRACE(input.file + " at level " + std::to_string(level));
+      ResultStream stream;
+      stream.SetLevel(level);
+      EXPECT_EQ(stream.Read(nullptr, 0), 0u);
+      stream.Write(input.bytes);
+      stream.Seek(0);
+      EXPECT_EQ(stream.Read(nullptr, 0), 0u);
+      EXPECT_EQ(stream.Position(), 0);
+      int samples = 0;
+      std::uint8_t sample[12];
+      std::size_t got = 0;
+      while ((got = stream.Read(sample, sizeof sample)) == sizeof sample) ++samples;
+      EXPECT_EQ(std::to_string(samples) + " samples, " + std::to_string(got) + " bytes over",
+                input.expected);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/avi/dib.h"
+#include "tests/bad_inputs.h"
 
 namespace avi {
 namespace {
@@ -95,8 +96,23 @@ TEST(Dib, BadImagesAndSizesAreRefused) {
   }
   EXPECT_THROW(Dib::FromBmp(huge), BadBitmap);
   EXPECT_THROW(Dib(100000, 100000, PixelFormat::Bits24), std::length_error);
+  // Sizes whose byte count does not fit in 64 bits.
+  EXPECT_THROW(Dib(INT32_MAX, INT32_MAX, PixelFormat::Bits16), std::length_error);
+  EXPECT_THROW(Dib::Custom(INT32_MAX, INT32_MAX, 32, Compression::Rgb, {}), std::length_error);
   EXPECT_THROW(Dib(-1, 2, PixelFormat::Bits24), std::invalid_argument);
   EXPECT_THROW(Dib(1, 1, PixelFormat::Device), std::invalid_argument);
+}
+
+TEST(Dib, BadBitmapFilesGiveTheirError) {
+  for (const wbtest::BadInput& input : wbtest::BadInputs("bitmap")) {
+    SCOPED_TRACE(input.file);
+    try {
+      Dib::FromBmp(input.bytes);
+      ADD_FAILURE() << "accepted";
+    } catch (const BadBitmap& e) {
+      EXPECT_EQ(std::string(e.what()), input.expected);
+    }
+  }
 }
 
 }  // namespace
