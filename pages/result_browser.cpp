@@ -44,16 +44,9 @@ void ResultBrowser::UpdatePocketTreeIcons() {
   }
 }
 
-void ResultBrowser::PocketTreeViewClick(vcl::Component& sender) {
+void ResultBrowser::PocketTreeViewClick(vcl::Component& /*sender*/) {
   if (form_.Calculating) return;
-  vcl::TreeNode* node = form_.PocketTreeView.Selected();
-  form_.ShownNode = node;
-  // The page first settles what the user typed for the pocket shown so far.
-  form_.Parameters.ParametersPageExit(sender);
-  // A pocket node holds its pocket, a strategy node's parent does; the part node has none.
-  TPocketData* pocket = nullptr;
-  for (vcl::TreeNode* n = node; n && !pocket; n = n->Parent()) pocket = n->Data<TPocketData>();
-  form_.Parameters.ShowPocketParameters(pocket);
+  form_.ShownNode = form_.PocketTreeView.Selected();
 }
 
 }  // namespace wb
