@@ -144,6 +144,7 @@ void Workbench::AssembleAreas() {
   form_->Pipeline = std::make_shared<CalculationPipeline>(*form_);
   // The neural planner's shared analysis arrives with the planner; until then nothing to clear.
   form_->Pipeline->Bind({*browser_, [] {}});
+  form_->UpdatePocketTreeIcons = [this] { browser_->UpdatePocketTreeIcons(); };
   form_->PocketTreeView.OnClick.Add(
       [this](vcl::Component& s) { browser_->PocketTreeViewClick(s); });
 }

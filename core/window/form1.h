@@ -156,6 +156,8 @@ class TForm1 : public vcl::Form {
   ChartExportPort* ChartExporter = nullptr;
   // The calculation run (Start, Stop); made and bound by whoever assembles the workbench.
   std::shared_ptr<CalculationPipeline> Pipeline;
+  // The result browser's refresh of every tree icon; set with the pipeline (empty: none).
+  std::function<void()> UpdatePocketTreeIcons;
 
   // ---- Components without a place on the window -------------------------------------------
   vcl::ImageList ImageList1{"ImageList1", 16, 16};
@@ -637,7 +639,10 @@ class TForm1 : public vcl::Form {
              BlankFrictEdit, ToolMaterialYoungEdit, ToolMaterialLimitStressEdit,
              SpindelPowerEdit, SpindelEfficiencySpin});
       },
-      {}, [this] { ports_.pump.ProcessEvents(); }, &Calculating,
+      [this] {
+        if (UpdatePocketTreeIcons) UpdatePocketTreeIcons();
+      },
+      [this] { ports_.pump.ProcessEvents(); }, &Calculating,
       [this](std::string_view line) { Log.AppendLogLine(line); }}};
   ResultsFileKeys ResultsFile{ResultsFileKeysBinding{
       *this, Pockets, Services, Log, ports_.boxes, ports_.files, ports_.cursor, ports_.pump,
