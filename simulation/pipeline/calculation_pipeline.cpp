@@ -69,21 +69,31 @@ struct CalculationPipeline::OperationSettings {
   bool Smooth = false;
 };
 
-// The emulation reporting to the window: pump, Stop, progress, boxes, and with visualisation
-// the force chart's points and limit lines.
-class CalculationPipeline::EmulationWindow : public EmulationObserver {
+// An engine observer whose pump, progress, log and boxes are the window's.
+template <class Observer>
+class WindowReporting : public Observer {
  public:
-  EmulationWindow(CalculationPipeline& p, bool visual)
-      : p_(p),
-        window_(p.form_.Services, p.form_.Log, p.form_.Ports().boxes, p.form_.Ports().pump,
-                p.form_.Calculating),
-        visual_(visual) {}
-
   bool Pump() override { return window_.Pump(); }
   void Progress(long long position, long long max) override { window_.Progress(position, max); }
   void Log(std::string_view line) override { window_.Log(line); }
   void ErrorBox(std::string_view text) override { window_.ErrorBox(text); }
   void InfoBox(std::string_view text) override { window_.InfoBox(text); }
+
+ protected:
+  explicit WindowReporting(TForm1& f)
+      : window_(f.Services, f.Log, f.Ports().boxes, f.Ports().pump, f.Calculating) {}
+
+ private:
+  WindowEngineObserver window_;
+};
+
+// The emulation reporting to the window: pump, Stop, progress, boxes, and with visualisation
+// the force chart's points and limit lines.
+class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObserver> {
+ public:
+  EmulationWindow(CalculationPipeline& p, bool visual)
+      : WindowReporting(p.form_), p_(p), visual_(visual) {}
+
   Clock::time_point Now() override {
     return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(p_.Now())));
@@ -104,25 +114,16 @@ class CalculationPipeline::EmulationWindow : public EmulationObserver {
 
  private:
   CalculationPipeline& p_;
-  WindowEngineObserver window_;
   bool visual_;
 };
 
 // The deflection analysis reporting to the window; with visualisation the spectrogram is
 // drawn on FreqSeries at every redraw.
-class CalculationPipeline::DeflectionWindow : public DeflectionObserver {
+class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionObserver> {
  public:
   DeflectionWindow(CalculationPipeline& p, bool visual)
-      : p_(p),
-        window_(p.form_.Services, p.form_.Log, p.form_.Ports().boxes, p.form_.Ports().pump,
-                p.form_.Calculating),
-        visual_(visual) {}
+      : WindowReporting(p.form_), p_(p), visual_(visual) {}
 
-  bool Pump() override { return window_.Pump(); }
-  void Progress(long long position, long long max) override { window_.Progress(position, max); }
-  void Log(std::string_view line) override { window_.Log(line); }
-  void ErrorBox(std::string_view text) override { window_.ErrorBox(text); }
-  void InfoBox(std::string_view text) override { window_.InfoBox(text); }
   void Redraw(const Spectrogram& spectrogram) override { Draw(spectrogram); }
   void Finished(const Spectrogram& spectrogram) override { Draw(spectrogram); }
 
@@ -143,7 +144,6 @@ class CalculationPipeline::DeflectionWindow : public DeflectionObserver {
   }
 
   CalculationPipeline& p_;
-  WindowEngineObserver window_;
   bool visual_;
 };
 
