@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_main.h"
 #include "core/plots/chart_schemes.h"
 #include "core/plots/motion_drawing.h"
 #include "core/model/motion_stream.h"
@@ -173,17 +174,16 @@ void BM_DrawMotionStream(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawMotionStream)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
-int main(int argc, char** argv) {
 #if WB_CHART_RENDER
+const wb_bench::Setup kApplication([](int& argc, char** argv) -> std::shared_ptr<void> {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  return std::make_shared<QGuiApplication>(argc, argv);
+});
 #endif
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+
+const wb_bench::Summary kSummary([] {
   std::printf("\nFastest runs:\n");
   for (const auto& [name, value] : Best()) std::printf("  %-48s %10.2f\n", name.c_str(), value);
-  return 0;
-}
+});
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Motion streams: writing and reading back 10^7 line moves, plain and compressed, and
-// reading a plain stream against a memcpy of the same bytes. The path is made here: a
-// scene of 10^7 moves has no place among the test data.
+// reading a plain stream against a memcpy of the same bytes. The path is the zig-zag of
+// tests/data/motion/zigzag_rising.json: its two moves alternate, y rising by "rise" mm a
+// move, until "moves" moves (a file of 10^7 moves would not belong among the test data).
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -13,10 +14,29 @@
 #include "bench/bench_main.h"
 #include "core/model/motion_stream.h"
 #include "core/model/result_stream.h"
+#include "tools/wbtool/case_file.h"
 
 namespace {
 
-constexpr std::int64_t kMoves = 10'000'000;
+struct ZigZag {
+  wbtool::CaseMotion ends[2];
+  float rise = 0;
+  std::int64_t moves = 0;
+};
+
+const ZigZag& Scene() {
+  static const ZigZag scene = [] {
+    const wbtool::CaseFile c = wbtool::ReadCaseFile(
+        wb_bench::DataPath("motion/zigzag_rising.json"), {.OwnKeys = {"moves", "rise"}});
+    if (c.Motions.size() != 2 || c.Motions[0].Arc || c.Motions[1].Arc) {
+      throw std::runtime_error("the zig-zag scene needs two line moves");
+    }
+    return ZigZag{{c.Motions[0], c.Motions[1]},
+                  static_cast<float>(wbtool::CaseNumber(c.Own.at("rise"), "rise")),
+                  wbtool::CaseInteger(c.Own.at("moves"), "moves", 1, std::int64_t{1} << 30)};
+  }();
+  return scene;
+}
 
 // Seconds of the fastest iteration per case, for the summary.
 std::map<std::string, double>& Best() {
@@ -33,12 +53,14 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// A zig-zag path with a slowly rising step: realistic, not trivially compressible.
+// Not trivially compressible: the rising y makes every move differ.
 void WritePath(wb::ResultStream& stream) {
-  for (std::int64_t i = 0; i < kMoves; ++i) {
-    const float x = (i & 1) ? 95.0f : 5.0f;
-    const float y = 5.0f + 0.004f * static_cast<float>(i);
-    wb::AppendMotion(stream, {wb::kLineMotion, 10.0f, x, y, 5.0f});
+  // Copied out, so that the stream's writes cannot make the loop reload the scene.
+  const ZigZag scene = Scene();
+  for (std::int64_t i = 0; i < scene.moves; ++i) {
+    const float* end = scene.ends[i & 1].Values;
+    const float y = end[2] + scene.rise * static_cast<float>(i);
+    wb::AppendMotion(stream, {wb::kLineMotion, end[0], end[1], y, end[3]});
   }
 }
 
@@ -63,7 +85,7 @@ void BM_Write(benchmark::State& state) {
     Note(level ? "write compressed" : "write plain", Seconds(start));
     stored = stream.StoredBytes();
   }
-  state.counters["moves/s"] = benchmark::Counter(static_cast<double>(kMoves) * state.iterations(),
+  state.counters["moves/s"] = benchmark::Counter(static_cast<double>(Scene().moves) * state.iterations(),
                                                  benchmark::Counter::kIsRate);
   state.counters["stored MB"] = static_cast<double>(stored) / 1e6;
 }
@@ -84,9 +106,9 @@ void BM_Read(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(checksum);
     Note(level ? "read compressed" : "read plain", Seconds(start));
-    if (count != kMoves) state.SkipWithError("moves lost");
+    if (count != Scene().moves) state.SkipWithError("moves lost");
   }
-  state.counters["moves/s"] = benchmark::Counter(static_cast<double>(kMoves) * state.iterations(),
+  state.counters["moves/s"] = benchmark::Counter(static_cast<double>(Scene().moves) * state.iterations(),
                                                  benchmark::Counter::kIsRate);
 }
 
@@ -108,11 +130,12 @@ BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 const wb_bench::Summary kSummary([] {
   const auto& best = Best();
-  std::printf("\nmotion streams, %lld line moves (%lld bytes):\n", static_cast<long long>(kMoves),
-              static_cast<long long>(kMoves * wb::kMotionRecordSize));
+  const std::int64_t moves = Scene().moves;
+  std::printf("\nmotion streams, %lld line moves (%lld bytes):\n", static_cast<long long>(moves),
+              static_cast<long long>(moves * wb::kMotionRecordSize));
   for (const char* name : {"write plain", "write compressed", "read plain", "read compressed"}) {
     if (best.count(name)) {
-      std::printf("  %-17s %8.1f M moves/s\n", name, kMoves / best.at(name) / 1e6);
+      std::printf("  %-17s %8.1f M moves/s\n", name, moves / best.at(name) / 1e6);
     }
   }
   std::printf("  compressed size   %8.2f MB\n", Filled(1).StoredBytes() / 1e6);

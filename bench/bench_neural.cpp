@@ -1,5 +1,5 @@
-// The field solver of the neural planner on the rectangle 100 x 60 mm (D 10, step 40 %,
-// Epsilon 0.1) at layer-1 sizes 64, 128, 256 and 512: sweeps, cell updates per second and
+// The field solver of the neural planner on the rectangle 100 x 60 mm of
+// tests/data/neural/rectangle_100x60.json (D 10, step 40 %, Epsilon 0.1) at layer-1 sizes 64, 128, 256 and 512: sweeps, cell updates per second and
 // time of the relaxation in the analysis (first solve; figures ending in 0) and in the
 // engage-zone refinement of the variable-step spiral (ending in 1), on one thread, on two,
 // on the cores present, and for the plain reference sweep. Every run's fields are
@@ -11,7 +11,9 @@
 #include <thread>
 #include <tuple>
 
+#include "bench/bench_main.h"
 #include "neural/neural_planner.h"
+#include "tools/wbtool/case_file.h"
 
 namespace {
 
@@ -35,17 +37,13 @@ class FieldKeeper : public wb::NeuralObserver {
 };
 
 wb::NeuralInput Rectangle(int sizeIndex, int threads, bool reference) {
+  static const wbtool::CaseFile scene = wbtool::ReadCaseFile(
+      wb_bench::DataPath("neural/rectangle_100x60.json"), {.OwnKeys = {}, .NeedsContour = true});
   wb::NeuralInput input;
-  input.Code = -2;
-  input.Pocket.ToolD = 10;
-  input.Pocket.CutStep = 40;
-  input.Pocket.CutDepth = 100;
-  input.Pocket.Depth = 20;
-  input.Pocket.SafetyDistance = 3;
-  input.Pocket.EngagesAngle = 5;
-  input.Epsilon = 0.1;
-  input.Contour = {
-      {0, 0, 0, 100, 0, 0}, {100, 0, 0, 100, 60, 0}, {100, 60, 0, 0, 60, 0}, {0, 60, 0, 0, 0, 0}};
+  input.Code = -2;  // the strategy with the engage-zone refinement
+  input.Pocket = scene.Pocket;
+  input.Contour = scene.Contour;
+  input.Epsilon = scene.Setup.ErrorOfApproximation;
   input.Layer1SizeIndex = sizeIndex;
   input.Layer2SizeIndex = std::max(0, sizeIndex - 1);
   input.SolverThreads = threads;
@@ -92,7 +90,7 @@ BENCHMARK_CAPTURE(Relax, two_threads, 2, false, "2")->Apply([](auto* b) { Args(b
 BENCHMARK_CAPTURE(Relax, all_cores, kCores, false, "N")->Apply([](auto* b) { Args(b, 3); });
 BENCHMARK_CAPTURE(Relax, reference, 1, true, "ref")->Apply([](auto* b) { Args(b, 2); });
 
-void PrintSummary() {
+const wb_bench::Summary kSummary([] {
   std::printf("\nRelaxation of the rectangle 100 x 60 mm (layer 1 n x n cells by its index):\n");
   std::printf("%-5s %-4s %4s %3s %8s %10s %9s %8s %10s %9s %s\n", "size", "run", "grid", "thr",
               "sweeps0", "upd/s0", "time0 s", "sweeps1", "upd/s1", "time1 s", "same field");
@@ -113,15 +111,6 @@ void PrintSummary() {
                   ref->second.analysis.Seconds / one->second.analysis.Seconds);
     }
   }
-}
+});
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  PrintSummary();
-  return 0;
-}

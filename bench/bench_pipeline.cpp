@@ -35,5 +35,3 @@ void FullPartRun(benchmark::State& state) {
 BENCHMARK(FullPartRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_main.h"
 #include "core/model/force_sample.h"
 #include "core/model/motion_stream.h"
 #include "core/model/result_stream.h"
@@ -151,12 +152,7 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZlibReference)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+const wb_bench::Summary kSummary([] {
   const Figures& f = Best();
   const double mb = static_cast<double>(f.plainBytes) / 1e6;
   std::printf("\nresults file, %.1f MB of plain content, %.1f MB on disk (%.1f %%):\n", mb,
@@ -167,5 +163,6 @@ int main(int argc, char** argv) {
   std::printf("  zlib alone on the same bytes (level 1): deflate %.1f MB/s, inflate %.1f MB/s\n",
               mb / f.deflateSeconds, mb / f.inflateSeconds);
   std::filesystem::remove(BenchFile());
-  return 0;
-}
+});
+
+}  // namespace
