@@ -117,7 +117,7 @@ UF_API tag_t UF_OBJ_cycle_objs_in_part(tag_t part, int type, tag_t previous);
  * UF_ERR_NOT_FOUND. */
 UF_API int UF_OBJ_ask_name(tag_t object, char* name);
 UF_API int UF_OBJ_set_name(tag_t object, const char* name); /* longer than UF_OBJ_NAME_LEN: error */
-/* Deleting a group deletes its members; deleting a tool or geometry releases its operations. */
+/* Only CAM objects and sheets can be deleted; deleting a group deletes the operations it holds. */
 UF_API int UF_OBJ_delete_object(tag_t object);
 
 /* ---- CAM objects: type "mill_planar" with a subtype of the matching class ---- */

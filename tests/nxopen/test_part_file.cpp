@@ -1,0 +1,109 @@
+// The part-file reader of the stand-in host: good files give the pockets as written, bad ones a
+// message with the line that is wrong and no displayed part.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "nxopen/standin.h"
+
+namespace {
+
+using nxopen::PocketKind;
+using testing::HasSubstr;
+
+const std::string kData = WB_TEST_DATA_DIR "/nxopen/";
+
+class PartFileTest : public testing::Test {
+ protected:
+  void SetUp() override { nxopen::Reset(); }
+};
+
+TEST_F(PartFileTest, MillimetrePartGivesItsPocketsInOrder) {
+  ASSERT_EQ(nxopen::LoadPartFile(kData + "pockets_mm.part"), "");
+  const auto pockets = nxopen::Pockets();
+  ASSERT_EQ(pockets.size(), 3u);  // the hole between them is no pocket
+  EXPECT_EQ(pockets[0].kind, PocketKind::Rectangular);
+  EXPECT_DOUBLE_EQ(pockets[0].length, 60);
+  EXPECT_DOUBLE_EQ(pockets[0].width, 40);
+  EXPECT_DOUBLE_EQ(pockets[0].depth, 20);
+  EXPECT_DOUBLE_EQ(pockets[0].cornerRadius, 12);
+  EXPECT_EQ(pockets[1].kind, PocketKind::Cylindrical);
+  EXPECT_DOUBLE_EQ(pockets[1].origin[1], 50);
+  EXPECT_DOUBLE_EQ(pockets[1].taperDegrees, 2);
+  EXPECT_EQ(pockets[2].kind, PocketKind::General);
+  EXPECT_EQ(pockets[2].outline.size(), 4u);
+
+  ASSERT_EQ(UF_initialize(), 0);
+  const tag_t part = UF_PART_ask_display_part();
+  char name[UF_PART_NAME_LEN + 1];
+  ASSERT_EQ(UF_PART_ask_part_name(part, name), 0);
+  EXPECT_STREQ(name, "pockets_mm");
+  int units = 0;
+  ASSERT_EQ(UF_PART_ask_units(part, &units), 0);
+  EXPECT_EQ(units, UF_PART_UNITS_MM);
+}
+
+TEST_F(PartFileTest, InchPartIsGivenInMillimetresToTheChecks) {
+  ASSERT_EQ(nxopen::LoadPartFile(kData + "pockets_inch.part"), "");
+  const auto pockets = nxopen::Pockets();
+  ASSERT_EQ(pockets.size(), 1u);
+  EXPECT_NEAR(pockets[0].length, 60, 1e-9);
+  EXPECT_NEAR(pockets[0].depth, 20, 1e-9);
+  EXPECT_NEAR(pockets[0].origin[1], 50.8, 1e-9);
+  ASSERT_EQ(UF_initialize(), 0);
+  int units = 0;
+  ASSERT_EQ(UF_PART_ask_units(UF_PART_ask_display_part(), &units), 0);
+  EXPECT_EQ(units, UF_PART_UNITS_INCH);
+}
+
+TEST_F(PartFileTest, SessionSetupAndLeftoverObjectsComeFromTheFile) {
+  ASSERT_EQ(nxopen::LoadPartText("cam off\nsetup off\n", "bare"), "");
+  ASSERT_EQ(UF_initialize(), 0);
+  bool session = true;
+  ASSERT_EQ(UF_CAM_is_session_initialized(&session), 0);
+  EXPECT_FALSE(session);
+  tag_t setup = 1;
+  ASSERT_EQ(UF_SETUP_ask_setup(&setup), 0);
+  EXPECT_EQ(setup, NULL_TAG);
+
+  ASSERT_EQ(nxopen::LoadPartText("existing program AUTO_PROGRAM\nexisting tool XAUTO_MILL1\n", "old"),
+            "");
+  const auto roots = nxopen::Roots();
+  EXPECT_EQ(nxopen::GroupMembers(roots.program), std::vector<tag_t>{nxopen::FindObject("AUTO_PROGRAM")});
+  EXPECT_EQ(nxopen::ObjectName(nxopen::GroupMembers(roots.machineTool).at(0)), "XAUTO_MILL1");
+}
+
+TEST_F(PartFileTest, BadFilesNameTheLineAndLeaveNoPart) {
+  struct Case {
+    const char* text;
+    const char* where;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"units cm\n", "bad:1:", "mm or inch"},
+      {"# fine\n\nfeature RECT_POCKET\n  length 60\n  width x40\n", "bad:5:", "not a number"},
+      {"feature RECT_POCKET\n  length 60 40\n", "bad:2:", "takes 1 number"},
+      {"length 60\n", "bad:1:", "unknown statement"},
+      {"feature CYL_POCKET\n  length 60\n", "bad:2:", "does not belong"},
+      {"feature RECT_POCKET\n  length 60\n  width 40\n", "bad:1:", "depth"},
+      {"units mm\nfeature RECT_POCKET\n length 60\n width 40\n depth 5\n corner 25\n", "bad:2:",
+       "corner radius"},
+      {"feature CYL_POCKET\n diameter 10\n depth 50\n taper 10\n", "bad:1:", "no floor"},
+      {"feature GENERAL_POCKET\n depth 5\n point 0 0\n point 1 1\n", "bad:1:", "3 outline points"},
+      {"feature RECT_POCKET\n length 6\n width 4\n depth 1\n axis 0 0 0\n", "bad:1:", "zero vector"},
+      {"feature RECT_POCKET\n length inf\n", "bad:2:", "not a number"},
+      {"existing program AUTO_PROGRAM_WITH_A_NAME_TOO_LONG_FOR_IT\n", "bad:1:", "30 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(nxopen::LoadPartFile(kData + "pockets_mm.part"), "");
+    const std::string error = nxopen::LoadPartText(c.text, "bad");
+    EXPECT_THAT(error, testing::StartsWith(c.where));
+    EXPECT_THAT(error, HasSubstr(c.what));
+    EXPECT_TRUE(nxopen::Pockets().empty());
+    ASSERT_EQ(UF_initialize(), 0);
+    EXPECT_EQ(UF_PART_ask_display_part(), NULL_TAG);
+  }
+  EXPECT_THAT(nxopen::LoadPartFile(kData + "missing.part"), HasSubstr("cannot open"));
+}
+
+}  // namespace
