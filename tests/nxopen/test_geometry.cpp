@@ -13,9 +13,24 @@
 
 namespace {
 
+using testing::ElementsAre;
+
 const std::string kData = WB_TEST_DATA_DIR "/nxopen/";
 
 double Value(const char* expression) { return std::stod(std::strchr(expression, '=') + 1); }
+
+// Length, width, depth, corner radius, floor radius and taper of a rectangular pocket.
+std::vector<double> RectParameters(tag_t feature) {
+  char* sizes[3];
+  char *corner, *floorRadius, *taper;
+  EXPECT_EQ(UF_MODL_ask_rect_pocket_parms(feature, 1, sizes, &corner, &floorRadius, &taper), 0);
+  std::vector<double> values;
+  for (char* text : {sizes[0], sizes[1], sizes[2], corner, floorRadius, taper}) {
+    values.push_back(Value(text));
+    UF_free(text);
+  }
+  return values;
+}
 
 struct Face {
   tag_t tag;
@@ -97,15 +112,7 @@ class GeometryTest : public testing::Test {
 TEST_F(GeometryTest, RectangularPocketInMillimetres) {
   Load("pockets_mm.part");
   const tag_t feature = pockets_[0].feature;
-  char* sizes[3];
-  char *corner, *floorRadius, *taper;
-  ASSERT_EQ(UF_MODL_ask_rect_pocket_parms(feature, 1, sizes, &corner, &floorRadius, &taper), 0);
-  EXPECT_EQ(Value(sizes[0]), 60);
-  EXPECT_EQ(Value(sizes[1]), 40);
-  EXPECT_EQ(Value(sizes[2]), 20);
-  EXPECT_EQ(Value(corner), 12);
-  EXPECT_EQ(Value(taper), 0);
-  for (char* text : {sizes[0], sizes[1], sizes[2], corner, floorRadius, taper}) UF_free(text);
+  EXPECT_THAT(RectParameters(feature), ElementsAre(60, 40, 20, 12, 0, 0));
 
   const tag_t floor = FloorOf(feature);
   ASSERT_NE(floor, NULL_TAG);
@@ -130,12 +137,9 @@ TEST_F(GeometryTest, RectangularPocketInMillimetres) {
 TEST_F(GeometryTest, InchPartAnswersInInchesButTheAreaInSquareMetres) {
   Load("pockets_inch.part");
   const tag_t feature = pockets_[0].feature;
-  char* sizes[3];
-  char *corner, *floorRadius, *taper;
-  ASSERT_EQ(UF_MODL_ask_rect_pocket_parms(feature, 1, sizes, &corner, &floorRadius, &taper), 0);
-  EXPECT_NEAR(Value(sizes[2]), 0.7874, 1e-4);
-  EXPECT_NEAR(Value(corner), 12 / 25.4, 1e-12);
-  for (char* text : {sizes[0], sizes[1], sizes[2], corner, floorRadius, taper}) UF_free(text);
+  const auto values = RectParameters(feature);
+  EXPECT_NEAR(values[2], 0.7874, 1e-4);
+  EXPECT_NEAR(values[3], 12 / 25.4, 1e-12);
   const tag_t floor = FloorOf(feature);
   EXPECT_NEAR(AreaMm2(floor), 2276.39, 0.01);
   const auto edges = FloorEdges(floor, 0.1 / 25.4);

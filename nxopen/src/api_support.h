@@ -1,0 +1,37 @@
+// Helpers shared by the host's C API calls: memory handed out and the options on offer.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "journal.h"
+
+struct UF_MODL_list_s {
+  std::vector<tag_t> items;
+};
+
+namespace nxopen {
+
+// Option lists: 0 the CAM types, 1 to 5 the subtype classes of "mill_planar", 6 the CLSF formats.
+constexpr int kTypeList = 0;
+constexpr int kFormatList = 6;
+constexpr const char* kCamType = "mill_planar";
+bool IsAvailable(int list, const char* name);
+int AskList(int list, int* count, char*** names);
+
+// Memory handed out: plain malloc, so that UF_free can take it back.
+char* CopyText(std::string_view text);
+void CopyInto(char* buffer, std::string_view text, size_t limit);
+void CopyVec(double out[3], const Vec3& v);
+template <typename T>
+T* CopyArray(const std::vector<T>& items) {
+  if (items.empty()) return nullptr;
+  T* out = static_cast<T*>(std::malloc(items.size() * sizeof(T)));
+  std::copy(items.begin(), items.end(), out);
+  return out;
+}
+
+}  // namespace nxopen
