@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "neural/neural_input.h"
 #include "neural/neural_observer.h"
 #include "neural/neural_setup.h"
+#include "neural/path_cells.h"
 
 namespace wb {
 
@@ -105,8 +108,25 @@ class NeuralPlanner {
   // R2, set by the transfer.
   int BuildPocketBoundary(int layer);
 
+  // ---- Path stages: path cells and streams ----
+  // The path streams; each exists from its creation (the engage, or the assembly for the
+  // transition) to ReleasePathStreams.
+  const PathCells* PathCellStream() const { return pathCells_.get(); }
+  const std::optional<std::vector<TPlungePoint>>& PlungeStream() const { return plungeStream_; }
+  const std::optional<std::vector<TPathPoint>>& PathStream() const { return pathStream_; }
+  const std::optional<std::vector<TPathPoint>>& TransitionStream() const {
+    return transitionStream_;
+  }
+  // The layer-2 cell of the first helix point (every level plunges there) and of the last
+  // engage loop point (the spiral starts there); X is -1 until set.
+  CellXY PlungeCell() const { return plungeCell_; }
+  CellXY EngageEnd() const { return engageEnd_; }
+  // The position of PathCells after the engage cells (a record count).
+  std::size_t EngageEndPos() const { return engageEndPos_; }
+
  private:
   friend struct NeuralPlannerProbe;  // tests reach the stages' routines
+  friend struct NeuralPathProbe;     // and the path stages' ones
 
   // Stages, by their number in the planner's sequence.
   int RunStages();           // 0 to 10
@@ -144,6 +164,10 @@ class NeuralPlanner {
   // Refinement and transfer.
   void StampEngageZone(std::int32_t x, std::int32_t y);
   void CopyLayer1ToLayer2();
+
+  // Path cells and streams.
+  void CreatePathStreams();  // PlungeStream, PathStream and PathCells, empty
+  void ReleasePathStreams();
 
   // Reporting.
   int Fail(std::string_view text);
@@ -188,6 +212,15 @@ class NeuralPlanner {
 
   NeuralCharts charts_;
   RelaxStats relax_[2];  // by RelaxMode
+
+  // Path streams and the engage's cells.
+  std::optional<std::vector<TPlungePoint>> plungeStream_;
+  std::optional<std::vector<TPathPoint>> pathStream_;
+  std::unique_ptr<PathCells> pathCells_;
+  std::optional<std::vector<TPathPoint>> transitionStream_;
+  CellXY plungeCell_{-1, -1};
+  CellXY engageEnd_{-1, -1};
+  std::size_t engageEndPos_ = 0;
 };
 
 }  // namespace wb

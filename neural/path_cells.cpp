@@ -1,0 +1,184 @@
+#include "neural/path_cells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace wb {
+namespace {
+
+// Round halves to even.
+std::int32_t RoundCell(double v) { return static_cast<std::int32_t>(std::nearbyint(v)); }
+
+int Sign(std::int32_t v) { return (v > 0) - (v < 0); }
+
+// The order in which every wave and walk looks at the 4-neighbours.
+constexpr std::int32_t kStepX[4] = {1, 0, -1, 0};
+constexpr std::int32_t kStepY[4] = {0, 1, 0, -1};
+
+}  // namespace
+
+PathCells::PathCells(Grid<std::int32_t>& state, Grid<std::int32_t>& zone, NeuralCharts& charts,
+                     double ae2)
+    : state_(state), zone_(zone), charts_(charts) {
+  const int side = BuildDiskMask(disc_, false, ae2);
+  sweptLag_ = side - 1;
+  // A strict disc is one run per column, symmetric about the centre row.
+  const int c = (side - 1) / 2;
+  discSpan_.assign(static_cast<std::size_t>(side), -1);
+  for (int i = 0; i < side; ++i) {
+    for (int j = c; j < side && disc_.At(i, j); ++j) discSpan_[i] = j - c;
+  }
+}
+
+void PathCells::Stamp(CellXY centre, std::int32_t bits) {
+  const int c = (disc_.Size - 1) / 2;
+  const int lastX = state_.Nx() - 2, lastY = state_.Ny() - 2;
+  for (int i = 0; i < disc_.Size; ++i) {
+    const int x = centre.X + i - c, h = discSpan_[i];
+    if (h < 0 || x < 1 || x > lastX) continue;
+    const int y0 = std::max(1, centre.Y - h), y1 = std::min(lastY, centre.Y + h);
+    if (y0 > y1) continue;
+    std::int32_t* column = &state_.At(x, 0);
+    for (int y = y0; y <= y1; ++y) column[y] |= bits;
+  }
+}
+
+void PathCells::Record(std::int32_t x, std::int32_t y, bool lagged) {
+  cells_.push_back({x, y});
+  if (lagged) {
+    Stamp({x, y}, Layer2Bit::kSwept);
+    const std::size_t n = cells_.size(), lag = static_cast<std::size_t>(sweptLag_);
+    if (n >= lag) Stamp(cells_[n - lag], Layer2Bit::kSweptBehind);
+  } else {
+    Stamp({x, y}, Layer2Bit::kSwept | Layer2Bit::kSweptBehind);
+  }
+  lastRecorded_ = {x, y};
+}
+
+void PathCells::DrawCellLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                             int mode) {
+  const std::int32_t dx = x1 - x0, dy = y1 - y0;
+  if (dx == 0 && dy == 0) return;
+  auto& series = charts_[mode == kLineRecord ? NeuralSeries::SpiralSeries1
+                                             : NeuralSeries::SpiralSeries2]
+                     .Points;
+  const bool alongY = std::abs(dx) < std::abs(dy);
+  const std::int32_t steps = alongY ? std::abs(dy) : std::abs(dx);
+  for (std::int32_t i = 1; i <= steps; ++i) {
+    CellXY c;
+    if (alongY) {
+      c = {RoundCell(x0 + double(dx) * i / steps), y0 + i * Sign(dy)};
+    } else {
+      c = {x0 + i * Sign(dx), RoundCell(y0 + double(dy) * i / steps)};
+    }
+    series.push_back({double(c.X), double(c.Y)});
+    if (mode == kLineRecord) Record(c, false);
+  }
+}
+
+void PathCells::ClearLabels() {
+  for (std::int32_t& v : zone_.Cells()) v = v >= kFirstWaveLabel ? 1 : v;
+}
+
+// The waves of labels from `to`: each wave gives label L + 1 to every admissible, passable
+// 4-neighbour of the interior cells labelled L. Wave by wave from a list, which labels the
+// same cells as growing a window around `to` and scanning it: a cell labelled L lies at most
+// L - 8 cells from `to` in X and Y, always inside that wave's window.
+bool PathCells::Wave(CellXY from, CellXY to) {
+  labelled_.clear();
+  zone_.At(to.X, to.Y) = kFirstWaveLabel;
+  labelled_.push_back(to);
+  std::size_t begin = 0;
+  std::int32_t label = kFirstWaveLabel;
+  while (zone_.At(from.X, from.Y) < kFirstWaveLabel) {
+    const std::size_t end = labelled_.size();
+    for (std::size_t k = begin; k < end; ++k) {
+      const CellXY c = labelled_[k];
+      if (!Interior(c.X, c.Y)) continue;
+      for (int d = 0; d < 4; ++d) {
+        const std::int32_t x = c.X + kStepX[d], y = c.Y + kStepY[d];
+        std::int32_t& z = zone_.At(x, y);
+        if (z >= 1 && z < kFirstWaveLabel && (state_.At(x, y) & Layer2Bit::kAdmissible)) {
+          z = label + 1;
+          labelled_.push_back({x, y});
+        }
+      }
+    }
+    if (labelled_.size() == end) return false;
+    begin = end;
+    ++label;
+  }
+  return true;
+}
+
+void PathCells::CollectSweptBorder() {
+  sweptBorder_.clear();
+  const int nx = state_.Nx(), ny = state_.Ny();
+  for (int x = 1; x < nx - 1; ++x) {
+    for (int y = 1; y < ny - 1; ++y) {
+      if (!(state_.At(x, y) & Layer2Bit::kSwept)) continue;
+      for (int d = 0; d < 4; ++d) {
+        if (!(state_.At(x + kStepX[d], y + kStepY[d]) & Layer2Bit::kSwept)) {
+          sweptBorder_.push_back({x, y});
+          break;
+        }
+      }
+    }
+  }
+}
+
+double PathCells::ReferenceDistance(std::int32_t x, std::int32_t y) const {
+  double best = 1e308;
+  if (reference_ == nullptr) return best;
+  for (const CellXY& c : *reference_) {
+    const double dx = double(x) - c.X, dy = double(y) - c.Y;
+    best = std::min(best, dx * dx + dy * dy);
+  }
+  return best;
+}
+
+bool PathCells::BridgeGap(CellXY from, CellXY to, int mode) {
+  if (!zone_.Contains(from.X, from.Y) || !zone_.Contains(to.X, to.Y)) return false;
+  if (zone_.At(from.X, from.Y) <= 0 || zone_.At(to.X, to.Y) <= 0) return false;
+
+  ClearLabels();
+  const bool reached = Wave(from, to);
+  bool result = false;
+  if (reached) {
+    if (mode == kBridgeAlongGap) {
+      reference_ = &gapCells_;
+    } else {
+      CollectSweptBorder();
+      reference_ = &sweptBorder_;
+    }
+    const bool nearest = mode == kBridgeAlongGap;
+    const int nx = zone_.Nx(), ny = zone_.Ny();
+    CellXY at = from;
+    for (std::int32_t label = zone_.At(from.X, from.Y) - 1; label > kFirstWaveLabel; --label) {
+      CellXY pick{-1, -1};
+      double best = nearest ? 1e308 : -1e308;
+      for (int d = 0; d < 4; ++d) {
+        const CellXY c{std::clamp(at.X + kStepX[d], 0, nx - 1),
+                       std::clamp(at.Y + kStepY[d], 0, ny - 1)};
+        if (zone_.At(c.X, c.Y) != label) continue;
+        const double distance = ReferenceDistance(c.X, c.Y);
+        if (nearest ? distance < best : distance > best) {
+          best = distance;
+          pick = c;
+        }
+      }
+      if (pick.X < 0) break;
+      at = pick;
+      Record(at, mode != kBridgeMiddleUnlagged);
+      charts_[NeuralSeries::SpiralSeries3].Points.push_back({double(at.X), double(at.Y)});
+    }
+    reference_ = nullptr;
+    result = std::abs(at.X - to.X) + std::abs(at.Y - to.Y) == 1;
+  }
+  for (const CellXY& c : labelled_) zone_.At(c.X, c.Y) = 1;
+  labelled_.clear();
+  return result;
+}
+
+}  // namespace wb

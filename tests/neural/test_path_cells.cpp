@@ -1,0 +1,252 @@
+// Path cells: the swept marks and their lag, the straight line of cells and BridgeGap on
+// small hand-made grids.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "neural/path_cells.h"
+
+namespace wb {
+namespace {
+
+// Layer 2 drawn as text, one line per row, line k being Y = k: '.' admissible and
+// passable, '#' not admissible but passable, 'o' admissible and not passable (zone 0).
+struct Layer2 {
+  explicit Layer2(const std::vector<std::string>& rows, double ae2 = 1.5) {
+    const int ny = static_cast<int>(rows.size()), nx = static_cast<int>(rows[0].size());
+    state.Allocate(nx, ny);
+    zone.Allocate(nx, ny);
+    for (int y = 0; y < ny; ++y) {
+      for (int x = 0; x < nx; ++x) {
+        const char c = rows[y][x];
+        state.At(x, y) = c == '#' ? 0 : 1;
+        zone.At(x, y) = c == 'o' ? 0 : 1;
+      }
+    }
+    cells = std::make_unique<PathCells>(state, zone, charts, ae2);
+  }
+  // An open field of nx x ny admissible, passable cells.
+  static std::vector<std::string> Field(int nx, int ny) {
+    return std::vector<std::string>(ny, std::string(nx, '.'));
+  }
+  bool Has(int x, int y, std::int32_t bit) const { return (state.At(x, y) & bit) != 0; }
+  int MaxZone() const {
+    int m = 0;
+    for (std::int32_t v : zone.Cells()) m = std::max(m, v);
+    return m;
+  }
+
+  Grid<std::int32_t> state, zone;
+  NeuralCharts charts;
+  std::unique_ptr<PathCells> cells;
+};
+
+bool InDisc(int x, int y, CellXY centre, double radius) {
+  const double dx = x - centre.X, dy = y - centre.Y;
+  return dx * dx + dy * dy < radius * radius + 1e-12;
+}
+
+// Whether (x, y) lies in the disc of any of the cells, inside the interior of the grid.
+bool Covered(const Grid<std::int32_t>& g, int x, int y, const std::vector<CellXY>& centres,
+             double radius) {
+  if (x < 1 || y < 1 || x > g.Nx() - 2 || y > g.Ny() - 2) return false;
+  for (const CellXY& c : centres) {
+    if (InDisc(x, y, c, radius)) return true;
+  }
+  return false;
+}
+
+void ExpectMarks(const Layer2& l, const std::vector<CellXY>& swept,
+                 const std::vector<CellXY>& behind, double radius, const std::string& where) {
+  for (int x = 0; x < l.state.Nx(); ++x) {
+    for (int y = 0; y < l.state.Ny(); ++y) {
+      EXPECT_EQ(l.Has(x, y, Layer2Bit::kSwept), Covered(l.state, x, y, swept, radius))
+          << where << " swept at " << x << "," << y;
+      EXPECT_EQ(l.Has(x, y, Layer2Bit::kSweptBehind), Covered(l.state, x, y, behind, radius))
+          << where << " behind at " << x << "," << y;
+    }
+  }
+}
+
+TEST(PathCells, LaggedRecordingMarksSweptBehindOnlyOnceTheLagIsPassed) {
+  // Ae2 2.3: a disc of side 7, so the lag is 6 records.
+  const double ae2 = 2.3;
+  Layer2 l(Layer2::Field(16, 9), ae2);
+  ASSERT_EQ(l.cells->SweptLag(), 6);
+  std::vector<CellXY> recorded;
+  for (int x = 1; x <= 5; ++x) {
+    l.cells->Record(x, 4, true);
+    recorded.push_back({x, 4});
+  }
+  ExpectMarks(l, recorded, {}, ae2, "five lagged");
+  l.cells->Record(6, 4, true);
+  recorded.push_back({6, 4});
+  ExpectMarks(l, recorded, {{1, 4}}, ae2, "six lagged");
+  l.cells->Record(7, 5, true);
+  recorded.push_back({7, 5});
+  ExpectMarks(l, recorded, {{1, 4}, {2, 4}}, ae2, "seven lagged");
+
+  // Unlagged recording marks its own disc swept behind at once, and no lagged one.
+  l.cells->Record(14, 7, false);
+  recorded.push_back({14, 7});
+  ExpectMarks(l, recorded, {{1, 4}, {2, 4}, {14, 7}}, ae2, "then unlagged");
+  EXPECT_EQ(l.cells->LastRecorded(), (CellXY{14, 7}));
+  EXPECT_EQ(l.cells->Cells(), recorded);
+  EXPECT_EQ(l.cells->Position(), recorded.size());
+}
+
+TEST(PathCells, MarksIgnoreAdmissibilityAndStayOffTheBorderRing) {
+  Layer2 l({"######", "#....#", "#.####", "######"}, 3);
+  l.cells->Record(1, 1, false);
+  for (int x = 0; x < 6; ++x) {
+    for (int y = 0; y < 4; ++y) {
+      const bool interior = x >= 1 && x <= 4 && y >= 1 && y <= 2;
+      EXPECT_EQ(l.Has(x, y, Layer2Bit::kSwept), interior && InDisc(x, y, {1, 1}, 3)) << x << y;
+    }
+  }
+  EXPECT_TRUE(l.Has(3, 2, Layer2Bit::kSweptBehind));  // not admissible, marked all the same
+  EXPECT_FALSE(l.Has(3, 2, Layer2Bit::kAdmissible));
+}
+
+TEST(PathCells, StraightLineOfCells) {
+  struct Case {
+    CellXY from, to;
+    std::vector<CellXY> cells;
+  };
+  const std::vector<Case> cases = {
+      {{2, 2}, {2, 2}, {}},
+      {{2, 2}, {5, 5}, {{3, 3}, {4, 4}, {5, 5}}},          // equal axes step along X
+      {{2, 2}, {3, 4}, {{2, 3}, {3, 4}}},                  // along Y; 2.5 rounds to 2
+      {{2, 2}, {6, 3}, {{3, 2}, {4, 2}, {5, 3}, {6, 3}}},  // 2.5 rounds to 2, 2.75 to 3
+      {{7, 6}, {4, 5}, {{6, 6}, {5, 5}, {4, 5}}},          // backwards in both axes
+      {{4, 1}, {4, 5}, {{4, 2}, {4, 3}, {4, 4}, {4, 5}}},
+  };
+  for (const Case& c : cases) {
+    Layer2 l(Layer2::Field(10, 8));
+    l.cells->DrawCellLine(c.from.X, c.from.Y, c.to.X, c.to.Y, kLineRecord);
+    EXPECT_EQ(l.cells->Cells(), c.cells) << c.to.X << "," << c.to.Y;
+    EXPECT_EQ(l.charts[NeuralSeries::SpiralSeries1].Points.size(), c.cells.size());
+
+    // Shown only: nothing recorded, nothing marked.
+    Layer2 shown(Layer2::Field(10, 8));
+    shown.cells->DrawCellLine(c.from.X, c.from.Y, c.to.X, c.to.Y, kLineShow);
+    EXPECT_TRUE(shown.cells->Cells().empty());
+    const auto& points = shown.charts[NeuralSeries::SpiralSeries2].Points;
+    ASSERT_EQ(points.size(), c.cells.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(points[i].X, c.cells[i].X);
+      EXPECT_EQ(points[i].Y, c.cells[i].Y);
+    }
+    EXPECT_FALSE(shown.Has(c.to.X, c.to.Y, Layer2Bit::kSwept));
+  }
+}
+
+// A bridge's chain: each cell a 4-neighbour of the one before, from a 4-neighbour of
+// `from` to a 4-neighbour of `to`, admissible and passable, the ends not included.
+void ExpectChain(const Layer2& l, const std::vector<CellXY>& chain, CellXY from, CellXY to) {
+  ASSERT_FALSE(chain.empty());
+  CellXY at = from;
+  for (const CellXY& c : chain) {
+    EXPECT_EQ(std::abs(c.X - at.X) + std::abs(c.Y - at.Y), 1) << c.X << "," << c.Y;
+    EXPECT_TRUE(l.Has(c.X, c.Y, Layer2Bit::kAdmissible)) << c.X << "," << c.Y;
+    EXPECT_NE(c, from);
+    EXPECT_NE(c, to);
+    at = c;
+  }
+  EXPECT_EQ(std::abs(at.X - to.X) + std::abs(at.Y - to.Y), 1);
+}
+
+TEST(PathCells, BridgeFindsTheWayRoundWallsAndLeavesNoLabels) {
+  Layer2 l({
+      "..........",
+      "..........",
+      ".####o....",
+      "....#.....",
+      "..........",
+      "..........",
+  });
+  const CellXY from{2, 3}, to{2, 1};
+  ASSERT_TRUE(l.cells->BridgeGap(from, to, kBridgeThroughMiddle));
+  ExpectChain(l, l.cells->Cells(), from, to);
+  // Over the wall's far end and round its foot (the border ring is never expanded): the
+  // shortest way through passable admissible cells is 12 steps, 11 cells between the ends.
+  EXPECT_EQ(l.cells->Cells().size(), 11u);
+  EXPECT_EQ(l.charts[NeuralSeries::SpiralSeries3].Points.size(), 11u);
+  EXPECT_LE(l.MaxZone(), 1);
+  EXPECT_EQ(l.zone.At(5, 2), 0);  // the unpassable cell kept its mark
+}
+
+TEST(PathCells, BridgeRefusesWhenThereIsNoWay) {
+  const std::vector<std::vector<std::string>> pictures = {
+      {"..#...", "..#...", "..#...", "..#..."},  // a wall of inadmissible cells
+      {"..o...", "..o...", "..o...", "..o..."},  // a wall of cells outside the zone
+      {"......", ".#....", "#.#...", ".#...."},  // only a diagonal way out
+  };
+  for (const auto& picture : pictures) {
+    Layer2 l(picture);
+    const Grid<std::int32_t> before = l.state;
+    EXPECT_FALSE(l.cells->BridgeGap({1, 2}, {4, 2}, kBridgeThroughMiddle)) << picture[0];
+    EXPECT_TRUE(l.cells->Cells().empty());
+    EXPECT_EQ(l.state, before);
+    EXPECT_LE(l.MaxZone(), 1);
+  }
+}
+
+TEST(PathCells, BridgeEndsThatAreNeighboursOrEqualOrUnusable) {
+  struct Case {
+    CellXY from, to;
+    bool result;
+    std::size_t recorded;
+  };
+  const std::vector<Case> cases = {
+      {{3, 3}, {4, 3}, true, 0},    // neighbours: nothing to record
+      {{3, 3}, {3, 3}, false, 0},   // one cell
+      {{3, 3}, {4, 4}, true, 1},    // diagonal neighbours: the cell between
+      {{-1, 3}, {4, 3}, false, 0},  // outside the grid
+      {{3, 3}, {6, 2}, false, 0},   // `to` outside the zone
+  };
+  for (const Case& c : cases) {
+    Layer2 l({".......", ".......", "......o", ".......", ".......", "......."});
+    EXPECT_EQ(l.cells->BridgeGap(c.from, c.to, kBridgeThroughMiddle), c.result)
+        << c.from.X << "," << c.from.Y << " " << c.to.X << "," << c.to.Y;
+    EXPECT_EQ(l.cells->Cells().size(), c.recorded);
+    EXPECT_LE(l.MaxZone(), 1);
+  }
+}
+
+TEST(PathCells, BridgeWalkBackChoosesByTheReferenceSet) {
+  const CellXY from{5, 5}, to{3, 3};
+  // No swept region: every cell is equally far, the first of the neighbour order wins.
+  {
+    Layer2 l(Layer2::Field(9, 9));
+    ASSERT_TRUE(l.cells->BridgeGap(from, to, kBridgeThroughMiddle));
+    EXPECT_EQ(l.cells->Cells(), (std::vector<CellXY>{{4, 5}, {3, 5}, {3, 4}}));
+  }
+  // Mode 1 hugs the skipped cells; without any it cannot choose and records nothing.
+  {
+    Layer2 l(Layer2::Field(9, 9));
+    l.cells->GapCells() = {{5, 3}};
+    ASSERT_TRUE(l.cells->BridgeGap(from, to, kBridgeAlongGap));
+    EXPECT_EQ(l.cells->Cells(), (std::vector<CellXY>{{5, 4}, {5, 3}, {4, 3}}));
+    Layer2 none(Layer2::Field(9, 9));
+    EXPECT_FALSE(none.cells->BridgeGap(from, to, kBridgeAlongGap));
+    EXPECT_TRUE(none.cells->Cells().empty());
+  }
+  // Modes 2 and 3 keep away from the edge of the swept region, here a band along Y = 1 to
+  // 3 whose upper edge is row 3: the walk climbs first. Mode 3 marks swept behind at once.
+  for (int mode : {kBridgeThroughMiddle, kBridgeMiddleUnlagged}) {
+    Layer2 l(Layer2::Field(9, 9), 0.5);
+    for (int x = 1; x <= 7; ++x) {
+      for (int y = 1; y <= 3; ++y) l.state.At(x, y) |= Layer2Bit::kSwept;
+    }
+    ASSERT_TRUE(l.cells->BridgeGap({3, 5}, {5, 3}, mode));
+    EXPECT_EQ(l.cells->Cells(), (std::vector<CellXY>{{4, 5}, {5, 5}, {5, 4}})) << mode;
+    EXPECT_EQ(l.Has(5, 4, Layer2Bit::kSweptBehind), mode == kBridgeMiddleUnlagged);
+  }
+}
+
+}  // namespace
+}  // namespace wb
