@@ -185,13 +185,15 @@ class PartParser {
   static std::string CheckFrame(PocketShape& s) {
     Vec3 axis{s.axis[0], s.axis[1], s.axis[2]}, x{s.xAxis[0], s.xAxis[1], s.xAxis[2]};
     if (Norm(axis) < 1e-9) return "the axis is a zero vector";
+    if (Norm(x) < 1e-9) return "the x axis is a zero vector";
     axis = Scale(axis, 1.0 / Norm(axis));
-    if (std::fabs(Dot(axis, Scale(x, 1.0 / std::max(Norm(x), 1e-300)))) > 1e-9) {
-      // The default x axis suits only pockets along z; take the part's x, else y, projected.
-      Vec3 guess = std::fabs(axis[0]) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+    x = Add(x, Scale(axis, -Dot(x, axis)));  // square to the axis
+    if (Norm(x) < 1e-9) {
+      // An x axis along the pocket's axis (the default for a pocket along x): take the part's
+      // x, else its y, squared to the axis.
+      const Vec3 guess = std::fabs(axis[0]) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
       x = Add(guess, Scale(axis, -Dot(guess, axis)));
     }
-    if (Norm(x) < 1e-9) return "the x axis is a zero vector";
     x = Scale(x, 1.0 / Norm(x));
     for (int i = 0; i < 3; ++i) s.axis[i] = axis[i], s.xAxis[i] = x[i];
     return {};

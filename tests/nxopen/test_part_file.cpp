@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "nxopen/standin.h"
 
 namespace {
@@ -53,6 +55,20 @@ TEST_F(PartFileTest, InchPartIsGivenInMillimetresToTheChecks) {
   int units = 0;
   ASSERT_EQ(UF_PART_ask_units(UF_PART_ask_display_part(), &units), 0);
   EXPECT_EQ(units, UF_PART_UNITS_INCH);
+}
+
+TEST_F(PartFileTest, PocketFrameIsMadeSquare) {
+  ASSERT_EQ(nxopen::LoadPartText("feature RECT_POCKET\n length 6\n width 4\n depth 1\n"
+                                 " axis 0 0 2\n xaxis 1 1 0.5\n"
+                                 "feature CYL_POCKET\n diameter 6\n depth 1\n axis -3 0 0\n",
+                                 "frames"),
+            "");
+  const auto pockets = nxopen::Pockets();
+  EXPECT_THAT(pockets[0].axis, testing::ElementsAre(0, 0, 1));
+  EXPECT_THAT(pockets[0].xAxis, testing::Pointwise(testing::DoubleNear(1e-15),
+                                                   {M_SQRT1_2, M_SQRT1_2, 0.0}));
+  EXPECT_THAT(pockets[1].axis, testing::ElementsAre(-1, 0, 0));
+  EXPECT_THAT(pockets[1].xAxis, testing::ElementsAre(0, 1, 0));
 }
 
 TEST_F(PartFileTest, SessionSetupAndLeftoverObjectsComeFromTheFile) {
