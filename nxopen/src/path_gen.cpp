@@ -8,6 +8,8 @@ namespace nxopen {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr double kMaxLevels = 10000;
+constexpr double kMaxMoves = 5e6;
 
 // Where the tool centre may go: a rounded rectangle (half sizes a, b, corner r) or a circle of
 // radius a. Both are convex, so a straight move between two inside points stays inside.
@@ -128,10 +130,30 @@ Pattern OffsetPattern(const Region& region, double step, bool inward) {
 // Loops (full circles of radius r at stations advance apart) or trochoids (a front half circle
 // about each station, and a back half circle that carries the tool to the next station) along
 // zig-zag rows of the region.
-Pattern LoopPattern(const Region& region, double step, bool trochoidal) {
+struct LoopSizes {
+  double r, advance, reach;  // loop radius, distance between stations, reach beyond a station
+};
+
+LoopSizes LoopSizesOf(const Region& region, double step, bool trochoidal) {
   const double r = std::min(step, 0.4 * region.Min());
   const double advance = trochoidal ? std::min(step / 2, r) : step;
-  const double reach = trochoidal ? std::hypot(advance / 2, r) : r;
+  return {r, advance, trochoidal ? std::hypot(advance / 2, r) : r};
+}
+
+// About how many moves one level of a pattern takes, before it is built.
+double MovesPerLevel(const Region& region, double step, CutPattern pattern) {
+  switch (pattern) {
+    case CutPattern::ZigZag: case CutPattern::Zig: return 4 * (region.b / step + 2);
+    case CutPattern::Offset: return 10 * (region.Min() / step + 2);
+    default: {
+      const LoopSizes l = LoopSizesOf(region, step, pattern == CutPattern::Trochoidal);
+      return 3 * (region.b / l.r + 2) * (region.a / l.advance + 2);
+    }
+  }
+}
+
+Pattern LoopPattern(const Region& region, double step, bool trochoidal) {
+  const auto [r, advance, reach] = LoopSizesOf(region, step, trochoidal);
   const Region inner = region.Inset(reach);
   const Region rows = inner.Valid() ? inner : Region{false, 0, 0, 0};
   Pattern p;
@@ -173,6 +195,11 @@ std::string GeneratePath(const PathRequest& q, std::vector<PathMove>& moves) {
     region = {true, s.diameter / 2 - inset, s.diameter / 2 - inset, s.diameter / 2 - inset};
   if (!region.Valid()) return "the tool is too large for the pocket";
   const double step = q.toolDiameter * q.stepPercent / 100;
+  // Sizes that would make a path too long to write are refused before anything is built.
+  const double levelCount = std::ceil(s.depth / q.levelDepth - 1e-9);
+  if (levelCount > kMaxLevels) return "the depth per level is too small for the pocket";
+  const double perLevel = MovesPerLevel(region, step, static_cast<CutPattern>(q.pattern));
+  if (perLevel * levelCount > kMaxMoves) return "the radial step is too small for the pocket";
 
   Pattern pattern;
   switch (static_cast<CutPattern>(q.pattern)) {
@@ -206,7 +233,7 @@ std::string GeneratePath(const PathRequest& q, std::vector<PathMove>& moves) {
     m.radius = st.radius;
   };
 
-  const int levels = static_cast<int>(std::ceil(s.depth / q.levelDepth - 1e-9));
+  const int levels = static_cast<int>(levelCount);
   const Point2 start = pattern.steps.front().to;
   double above = 0;  // the material's top before this level
   for (int k = 1; k <= levels; ++k) {

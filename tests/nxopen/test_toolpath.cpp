@@ -244,12 +244,21 @@ TEST_F(ToolPathTest, GenerationFailsWithItsReason) {
   const nxopen::PocketShape pocket = nxopen::Pockets()[0];
   struct Case {
     int pattern;
-    double d;
+    double d, ap, step;
     const char* reason;
   };
-  for (const Case& c : {Case{5, 8, "unknown cut pattern 5"}, Case{1, 41, "too large"},
-                        Case{1, 0, "no diameter"}}) {
-    const tag_t op = Operation(pocket, c.d, 5, 40);
+  const Case cases[] = {
+      {5, 8, 5, 40, "unknown cut pattern 5"},
+      {1, 41, 5, 40, "too large"},
+      {1, 0, 5, 40, "no diameter"},
+      {1, 8, 0, 40, "depth per level"},
+      {1, 8, 1e-9, 40, "depth per level is too small"},  // no endless levels
+      {9, 8, 5, 1e-6, "radial step is too small"},       // nor loops by the billion
+      {4, 8, 5, 120, "radial step is not in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const tag_t op = Operation(pocket, c.d, c.ap, c.step);
     ASSERT_EQ(UF_PARAM_set_int_value(op, 300, c.pattern), 0);
     bool generated = true;
     EXPECT_EQ(UF_PARAM_generate(op, &generated), UF_ERR_PATH_GENERATION);
