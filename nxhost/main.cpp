@@ -1,0 +1,119 @@
+// nxhost PART_FILE [--plugin LIBRARY] [--script FILE | --screenshot FILE.png]
+//
+// Plays the CAM system for the plug-in: loads the part file into the stand-in host API, loads
+// the plug-in (libCavitor.so beside this program unless --plugin names another), starts it as
+// the user would and serves the windows until the host window is closed, then unloads the
+// plug-in cleanly. --script runs a script of commands (nxhost/script.h) and exits with 0 when
+// every command succeeded; --screenshot starts the plug-in, saves a PNG of the workbench window
+// and unloads. Both run offscreen when there is no display.
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "nxhost/host_session.h"
+#include "nxhost/host_window.h"
+#include "nxhost/script.h"
+#include "nxopen/standin.h"
+
+namespace {
+
+bool HasDisplay() {
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: nxhost PART_FILE [--plugin LIBRARY] [--script FILE | --screenshot "
+               "FILE.png]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string partFile, plugin, scriptFile, screenshot;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--plugin" || a == "--script" || a == "--screenshot") && i + 1 < argc) {
+      std::string& target = a == "--plugin" ? plugin : a == "--script" ? scriptFile : screenshot;
+      target = argv[++i];
+    } else if (!a.empty() && a[0] != '-' && partFile.empty()) {
+      partFile = a;
+    } else {
+      return Usage();
+    }
+  }
+  if (partFile.empty() || (!scriptFile.empty() && !screenshot.empty())) return Usage();
+
+  std::string scriptText;
+  if (!scriptFile.empty()) {
+    std::ifstream in(scriptFile);
+    if (!in) {
+      std::fprintf(stderr, "nxhost: cannot read %s\n", scriptFile.c_str());
+      return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    scriptText = text.str();
+  } else if (!screenshot.empty()) {
+    scriptText = "start\nscreenshot " + screenshot + "\nunload\n";
+  }
+  const bool scripted = !scriptText.empty();
+  std::string error;
+  std::vector<nxhost::Command> commands = nxhost::ParseScript(scriptText, error);
+  if (!error.empty()) {
+    std::fprintf(stderr, "nxhost: %s: %s\n", scriptFile.c_str(), error.c_str());
+    return 2;
+  }
+
+  if (!HasDisplay() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    if (!scripted) {
+      std::fprintf(stderr,
+                   "nxhost: no display; run it with --screenshot FILE.png or --script FILE\n");
+      return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+
+  const std::string partError = nxopen::LoadPartFile(partFile);
+  if (!partError.empty()) {
+    std::fprintf(stderr, "nxhost: %s\n", partError.c_str());
+    return 2;
+  }
+
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  if (plugin.empty()) {
+    plugin = QFile::encodeName(QCoreApplication::applicationDirPath() + "/libCavitor.so")
+                 .toStdString();
+  }
+  nxhost::HostSession session(plugin);
+  const std::string loadError = session.Load();
+  if (!loadError.empty()) {
+    std::fprintf(stderr, "nxhost: %s\n", loadError.c_str());
+    return 2;
+  }
+
+  int status = 0;
+  if (scripted) {
+    nxhost::ScriptRunner runner(session, std::move(commands));
+    runner.Begin();
+    app.exec();
+    session.Unload();  // the workbench window goes while Qt still lives
+    status = runner.Status();
+  } else {
+    nxhost::HostWindow window(session, QFile::decodeName(partFile.c_str()));
+    window.show();
+    QTimer::singleShot(0, &window, [&window] { window.StartPlugin(); });
+    app.exec();
+    session.Unload();
+  }
+  return status;
+}

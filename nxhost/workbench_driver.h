@@ -1,0 +1,38 @@
+#pragma once
+// Drives the workbench window through its widgets, as a user at the screen would: the pocket
+// tree, check boxes, combo boxes, buttons, the save dialog and the boxes it shows.
+
+#include <string>
+
+class QWidget;
+
+namespace nxhost {
+
+class WorkbenchDriver {
+ public:
+  // The shown workbench window, or null.
+  static QWidget* Window();
+
+  // A calculation runs (its Stop key is enabled).
+  bool Busy() const;
+
+  // Each answers an empty text, else what went wrong.
+  // pocket 0: the part node (all pockets); strategy 0: the pocket itself (both 1-based).
+  std::string Select(int pocket, int strategy);
+  std::string SetCheck(const std::string& name, bool checked);
+  std::string ChooseItem(const std::string& name, int index);
+  std::string Click(const std::string& name);
+  std::string Save(const std::string& file);
+  std::string Screenshot(const std::string& file);
+  // Pocket nodes in the tree.
+  int PocketCount() const;
+
+  // Answers a modal dialog or box that waits for the user: a save dialog gets the file asked
+  // for, a box its default button. Its text goes to `report`. False when none was open.
+  bool AnswerModal(std::string& report);
+
+ private:
+  std::string pendingSave_;
+};
+
+}  // namespace nxhost

@@ -1,0 +1,201 @@
+// Reading back the host's CLSF file: records into motions, and the file's lines.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "plugin/clsf_reader.h"
+#include "plugin/numbers.h"
+
+namespace {
+
+struct Move {
+  bool arc = false;
+  float feed = 0, x = 0, y = 0, z = 0;
+  plugin::ClsfArc arcData{};
+  int turns = 0;
+};
+
+class Recorder : public plugin::ClsfSink {
+ public:
+  std::vector<Move> moves;
+  std::vector<std::string> unknown;
+  std::vector<std::size_t> longLines;
+
+  void Line(float feed, float x, float y, float z) override {
+    moves.push_back({false, feed, x, y, z, {}, 0});
+  }
+  void Circle(float feed, float x, float y, float z, const plugin::ClsfArc& arc,
+              std::int32_t turns) override {
+    moves.push_back({true, feed, x, y, z, arc, turns});
+  }
+  void UnknownInstruction(std::string_view keyword) override { unknown.emplace_back(keyword); }
+  void LongLineSkipped(std::size_t line) override { longLines.push_back(line); }
+};
+
+Recorder ReadLines(const std::vector<std::string>& lines) {
+  Recorder r;
+  plugin::ClsfReader reader(r);
+  for (const std::string& line : lines) reader.ReadLine(line);
+  return r;
+}
+
+struct Expected {
+  bool arc;
+  float feed, x, y, z;
+  int turns;
+};
+
+struct RecordCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::vector<Expected> moves;
+  std::vector<std::string> unknown;
+};
+
+class ClsfRecords : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(ClsfRecords, GiveTheirMotions) {
+  const RecordCase& c = GetParam();
+  const Recorder r = ReadLines(c.lines);
+  ASSERT_EQ(r.moves.size(), c.moves.size());
+  for (std::size_t i = 0; i < c.moves.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.moves[i].arc, c.moves[i].arc);
+    EXPECT_FLOAT_EQ(r.moves[i].feed, c.moves[i].feed);
+    EXPECT_FLOAT_EQ(r.moves[i].x, c.moves[i].x);
+    EXPECT_FLOAT_EQ(r.moves[i].y, c.moves[i].y);
+    EXPECT_FLOAT_EQ(r.moves[i].z, c.moves[i].z);
+    if (c.moves[i].arc) {
+      EXPECT_EQ(r.moves[i].turns, c.moves[i].turns);
+    }
+  }
+  EXPECT_EQ(r.unknown, c.unknown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClsfRecords,
+    ::testing::Values(
+        RecordCase{"FeedWithUnitWord",
+                   {"FEDRAT/MMPM,250.0000", "GOTO/1,2,3"},
+                   {{false, 250, 1, 2, 3, 0}},
+                   {}},
+        RecordCase{"FeedAlone", {"FEDRAT/250.0", "GOTO/1,2,3"}, {{false, 250, 1, 2, 3, 0}}, {}},
+        RecordCase{"FeedInches", {"FEDRAT/IPM,10.0", "GOTO/1,2,3"}, {{false, 10, 1, 2, 3, 0}}, {}},
+        // The comma is the last character: the number is looked for at the start.
+        RecordCase{"FeedTrailingComma",
+                   {"FEDRAT/MMPM,100", "FEDRAT/MMPM,", "GOTO/0,0,0"},
+                   {{false, 100, 0, 0, 0, 0}},
+                   {}},
+        RecordCase{"CuttingBeforeAnyFeedIsRapid", {"GOTO/1,1,1"}, {{false, 0, 1, 1, 1, 0}}, {}},
+        RecordCase{"RapidOnlyForTheNextMove",
+                   {"FEDRAT/MMPM,300", "RAPID", "GOTO/0,0,5", "GOTO/0,0,-1"},
+                   {{false, 0, 0, 0, 5, 0}, {false, 300, 0, 0, -1, 0}},
+                   {}},
+        RecordCase{"DeltaFromTheLastPoint",
+                   {"GOTO/10,10,0", "GODLTA/1,0,0"},
+                   {{false, 0, 10, 10, 0, 0}, {false, 0, 11, 10, 0, 0}},
+                   {}},
+        RecordCase{"DeltaBeforeAnyPointFromTheOrigin", {"GODLTA/1,2,3"}, {{false, 0, 1, 2, 3, 0}},
+                   {}},
+        RecordCase{"CircleArmsOneMove",
+                   {"FEDRAT/MMPM,200", "CIRCLE/0,0,0,0,0,1,5", "GOTO/5,0,0", "GOTO/6,0,0"},
+                   {{true, 200, 5, 0, 0, 1}, {false, 200, 6, 0, 0, 0}},
+                   {}},
+        RecordCase{"CircleTurns",
+                   {"CIRCLE/0,0,0,0,0,1,5,TIMES,3", "GOTO/5,0,0"},
+                   {{true, 0, 5, 0, 0, 3}},
+                   {}},
+        RecordCase{"ShortRecordsIgnored",
+                   {"GOTO/1,2", "CIRCLE/0,0,0,0,0,1", "GOTO/3,3,3"},
+                   {{false, 0, 3, 3, 3, 0}},
+                   {}},
+        RecordCase{"WithoutArgumentsUnknown",
+                   {"GOTO", "GOTO/", "FEDRAT", "CIRCLE/", "/GOTO"},
+                   {},
+                   {"GOTO", "GOTO", "FEDRAT", "CIRCLE", "/GOTO"}},
+        RecordCase{"KnownAndUnknownKeywords",
+                   {"TOOL PATH/AUTO_OPERATION1,TOOL,AUTO_MILL1", "TLDATA/MILL,8,0,26,0,0",
+                    "MSYS/0,0,0,1,0,0,0,1,0", "PAINT/SPEED,10", "END-OF-PATH", "SPINDL/ON",
+                    "goto/1,2,3", "GOTO /1,2,3"},
+                   {},
+                   {"SPINDL", "goto", "GOTO "}},
+        RecordCase{"CommentsSkipped",
+                   {"$$ generated", "a$ note", "$GOTO/1,2,3"},
+                   {},
+                   {}},
+        RecordCase{"BlanksBeforeNumbers",
+                   {"GOTO/ 1.5, -2.25,  +3e1"},
+                   {{false, 0, 1.5f, -2.25f, 30, 0}},
+                   {}},
+        // Numbers that are not finite never reach the workbench.
+        RecordCase{"NonFiniteRefused",
+                   {"FEDRAT/MMPM,100", "FEDRAT/MMPM,nan", "GOTO/inf,0,0", "GOTO/1e60,0,0",
+                    "GOTO/0,0,0"},
+                   {{false, 100, 0, 0, 0, 0}},
+                   {}}),
+    [](const ::testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
+
+TEST(ClsfRecords, CircleKeepsItsData) {
+  const Recorder r = ReadLines({"CIRCLE/1.5,2.5,-3,0,0,-1,4.25", "GOTO/5.75,2.5,-3"});
+  ASSERT_EQ(r.moves.size(), 1u);
+  const plugin::ClsfArc expected = {1.5f, 2.5f, -3, 0, 0, -1, 4.25f};
+  EXPECT_EQ(r.moves[0].arcData, expected);
+}
+
+// ---- The file ------------------------------------------------------------------------------
+
+Recorder ReadFile(const std::string& content) {
+  std::FILE* file = std::tmpfile();
+  std::fwrite(content.data(), 1, content.size(), file);
+  std::rewind(file);
+  Recorder r;
+  plugin::ReadClsfFile(file, r);
+  std::fclose(file);
+  return r;
+}
+
+TEST(ClsfFile, LineEndsOfBothKinds) {
+  for (const char* end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    const std::string e(end);
+    const Recorder r = ReadFile("FEDRAT/MMPM,120" + e + "GOTO/1,2,3" + e + "RAPID" + e +
+                                "GOTO/4,5,6");  // the last line without an end
+    ASSERT_EQ(r.moves.size(), 2u);
+    EXPECT_FLOAT_EQ(r.moves[0].feed, 120);
+    EXPECT_FLOAT_EQ(r.moves[1].z, 6);
+    EXPECT_FLOAT_EQ(r.moves[1].feed, 0);
+    EXPECT_TRUE(r.unknown.empty());
+  }
+}
+
+TEST(ClsfFile, LongRecordReadWholeTooLongSkipped) {
+  // A record up to the limit is read whole however long (here padded with blanks before its
+  // last number); one byte more and it is skipped, and reading goes on after it.
+  const std::string head = "GOTO/1,2,";
+  const std::string fits = head + std::string(plugin::kMaxClsfLine - head.size() - 1, ' ') + "7";
+  ASSERT_EQ(fits.size(), plugin::kMaxClsfLine);
+  const std::string tooLong = head + std::string(plugin::kMaxClsfLine - head.size(), ' ') + "8";
+  const Recorder r = ReadFile(fits + "\r\n" + tooLong + "\n" + "GOTO/4,5,6\n");
+  ASSERT_EQ(r.moves.size(), 2u);
+  EXPECT_FLOAT_EQ(r.moves[0].z, 7);
+  EXPECT_FLOAT_EQ(r.moves[1].z, 6);
+  EXPECT_EQ(r.longLines, std::vector<std::size_t>{2});
+  EXPECT_TRUE(r.unknown.empty());
+}
+
+// ---- Parameter expressions -----------------------------------------------------------------
+
+TEST(ExpressionValue, NumberAfterTheFirstEqualsSign) {
+  const std::vector<std::pair<const char*, double>> cases = {
+      {"p12=20", 20},      {"20.5", 20.5},  {"Length=  12.5mm", 12.5}, {"p=-3.5e1", -35},
+      {"p=1,5", 1},        {"a=b=3", 0},    {"abc", 0},                {"", 0},
+      {"p=", 0},           {"p=inf", 0},    {" 7", 7},                 {"p=.5", 0.5}};
+  for (const auto& [text, value] : cases) {
+    EXPECT_DOUBLE_EQ(plugin::ExpressionValue(text), value) << text;
+  }
+}
+
+}  // namespace
