@@ -212,7 +212,7 @@ class PartParser {
       case PocketKind::Rectangular:
         if (!(s.length > 0 && s.width > 0)) return "the pocket needs a length and a width above 0";
         if (s.cornerRadius > std::min(s.length, s.width) / 2)
-          return "the corner radius is larger than half the width";
+          return "the corner radius is larger than half the shorter side";
         if (!(std::min(s.length, s.width) / 2 > inset)) return "the taper and floor radius leave no floor";
         break;
       case PocketKind::Cylindrical:

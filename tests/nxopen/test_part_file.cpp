@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "nxopen/standin.h"
+#include "tests/bad_inputs.h"
 
 namespace {
 
@@ -89,32 +90,11 @@ TEST_F(PartFileTest, SessionSetupAndLeftoverObjectsComeFromTheFile) {
 }
 
 TEST_F(PartFileTest, BadFilesNameTheLineAndLeaveNoPart) {
-  struct Case {
-    const char* text;
-    const char* where;
-    const char* what;
-  };
-  const Case cases[] = {
-      {"units cm\n", "bad:1:", "mm or inch"},
-      {"# fine\n\nfeature RECT_POCKET\n  length 60\n  width x40\n", "bad:5:", "not a number"},
-      {"feature RECT_POCKET\n  length 60 40\n", "bad:2:", "takes 1 number"},
-      {"length 60\n", "bad:1:", "unknown statement"},
-      {"feature CYL_POCKET\n  length 60\n", "bad:2:", "does not belong"},
-      {"feature RECT_POCKET\n  length 60\n  width 40\n", "bad:1:", "depth"},
-      {"units mm\nfeature RECT_POCKET\n length 60\n width 40\n depth 5\n corner 25\n", "bad:2:",
-       "corner radius"},
-      {"feature CYL_POCKET\n diameter 10\n depth 50\n taper 10\n", "bad:1:", "no floor"},
-      {"feature GENERAL_POCKET\n depth 5\n point 0 0\n point 1 1\n", "bad:1:", "3 outline points"},
-      {"feature RECT_POCKET\n length 6\n width 4\n depth 1\n axis 0 0 0\n", "bad:1:", "zero vector"},
-      {"feature RECT_POCKET\n length inf\n", "bad:2:", "not a number"},
-      {"existing program AUTO_PROGRAM_WITH_A_NAME_TOO_LONG_FOR_IT\n", "bad:1:", "30 characters"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+  for (const wbtest::BadInput& bad : wbtest::BadInputs("nxopen")) {
+    SCOPED_TRACE(bad.file);
     ASSERT_EQ(nxopen::LoadPartFile(kData + "pockets_mm.part"), "");
-    const std::string error = nxopen::LoadPartText(c.text, "bad");
-    EXPECT_THAT(error, testing::StartsWith(c.where));
-    EXPECT_THAT(error, HasSubstr(c.what));
+    const std::string text(bad.bytes.begin(), bad.bytes.end());
+    EXPECT_EQ(nxopen::LoadPartText(text, bad.file), bad.expected);
     EXPECT_TRUE(nxopen::Pockets().empty());
     ASSERT_EQ(UF_initialize(), 0);
     EXPECT_EQ(UF_PART_ask_display_part(), NULL_TAG);
