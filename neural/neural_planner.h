@@ -124,6 +124,22 @@ class NeuralPlanner {
   // The position of PathCells after the engage cells (a record count).
   std::size_t EngageEndPos() const { return engageEndPos_; }
 
+  // Stages 11 to 14, after RunAnalysis returned 1: the spiral set-up with the layer-2
+  // boundary, the trochoidal engage, the opening of the neural clip, the start-radius check
+  // and, for codes -1 and -2, the spiral. 1: PathCells ends with the spiral's last cell
+  // (code -3: the engage's), the clip stays open; 0 stopped, -1 failed after its error box,
+  // both with the path streams released and the clip closed.
+  int BuildEngageAndSpiral();
+  // The seam: E on the chain, F the admissible border cell farthest from it.
+  CellXY SeamStart() const { return seamStart_; }
+  CellXY SeamEnd() const { return seamEnd_; }
+  // Code -2: the field along the seam.
+  struct TScaleRow {
+    std::uint32_t Value = 0;  // the field, 1 where it is 0
+    double Distance = 0;      // cells from E
+  };
+  const std::vector<TScaleRow>& NonLinearScale() const { return nonLinearScale_; }
+
  private:
   friend struct NeuralPlannerProbe;  // tests reach the stages' routines
   friend struct NeuralPathProbe;     // and the path stages' ones
@@ -168,6 +184,31 @@ class NeuralPlanner {
   // Path cells and streams.
   void CreatePathStreams();  // PlungeStream, PathStream and PathCells, empty
   void ReleasePathStreams();
+
+  // Spiral set-up (stage 11).
+  int PrepareSpiral();
+  void ComputeChainDistance();
+  int FindSeam();
+  int BuildNonLinearScale();
+  std::uint32_t ScaleLevel(double d) const;
+
+  // Trochoidal engage (stage 12).
+  int RunEngage();  // releases the path streams unless it returns 1
+  bool BuildTrochoidalEngage(double hLevel);
+  void AddHelixPoint(double angle, double dz);
+  void AddLoopPoint(double angle, ChartPoint centre);
+
+  // Spiral (stages 13 and 14).
+  int CheckStartRadius();
+  int RunSpiral();
+  int WindSpiral();
+  bool SpiralVisualising() const;
+  void ShowSpiralSeries();
+  void OrderCellsByChainDistance(double maxRadius);
+  void MarkSweptRegion(int mode, double r);
+  bool IsZoneBorderCell(std::int32_t x, std::int32_t y) const;
+  bool FindLapStart(CellXY cur, CellXY& start) const;
+  std::size_t TraceLap(CellXY start);
 
   // Reporting.
   int Fail(std::string_view text);
@@ -221,6 +262,15 @@ class NeuralPlanner {
   CellXY plungeCell_{-1, -1};
   CellXY engageEnd_{-1, -1};
   std::size_t engageEndPos_ = 0;
+  ChartPoint engageCentre_;  // C0, mm
+
+  // Spiral.
+  CellXY seamStart_{-1, -1}, seamEnd_{-1, -1};
+  std::vector<TScaleRow> nonLinearScale_;
+  Grid<std::uint32_t> chainDistance_;  // squared cells to the nearest chain cell
+  std::vector<CellXY> spiralOrder_;    // interior cells by rising chain distance
+  std::size_t spiralNext_ = 0;         // the first of them not yet in the zone
+  std::vector<CellXY> spiralPending_;  // code -2: in reach, waiting for the sweep and level
 };
 
 }  // namespace wb

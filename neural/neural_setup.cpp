@@ -137,6 +137,8 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   // Degenerate inputs the checks above let through: nothing to machine, counts that do not
   // fit, a layer without an interior cell.
   if (!(d.total > 0)) return fail(msg::kTotalDepth, {d.total});
+  // The path is written at the table feed: a move at feed 0 never ends.
+  if (!(pocket.TableFeed > 0)) return fail(msg::kTableFeed, {pocket.TableFeed});
   if (!Fits(levels, 2147483647.0)) return fail(msg::kSizesOverflow);
   for (double size : {nx1, ny1, nx2, ny2}) {
     if (!Fits(std::abs(size), kMaxCells)) return fail(msg::kSizesOverflow);

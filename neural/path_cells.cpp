@@ -156,16 +156,24 @@ bool PathCells::BridgeGap(CellXY from, CellXY to, int mode) {
     const int nx = zone_.Nx(), ny = zone_.Ny();
     CellXY at = from;
     for (std::int32_t label = zone_.At(from.X, from.Y) - 1; label > kFirstWaveLabel; --label) {
-      CellXY pick{-1, -1};
-      double best = nearest ? 1e308 : -1e308;
+      CellXY candidates[4];
+      int count = 0;
       for (int d = 0; d < 4; ++d) {
         const CellXY c{std::clamp(at.X + kStepX[d], 0, nx - 1),
                        std::clamp(at.Y + kStepY[d], 0, ny - 1)};
-        if (zone_.At(c.X, c.Y) != label) continue;
-        const double distance = ReferenceDistance(c.X, c.Y);
-        if (nearest ? distance < best : distance > best) {
-          best = distance;
-          pick = c;
+        if (zone_.At(c.X, c.Y) == label) candidates[count++] = c;
+      }
+      CellXY pick{-1, -1};
+      if (count == 1 && (!nearest || !reference_->empty())) {
+        pick = candidates[0];  // any distance beats the start of the comparison
+      } else {
+        double best = nearest ? 1e308 : -1e308;
+        for (int k = 0; k < count; ++k) {
+          const double distance = ReferenceDistance(candidates[k].X, candidates[k].Y);
+          if (nearest ? distance < best : distance > best) {
+            best = distance;
+            pick = candidates[k];
+          }
         }
       }
       if (pick.X < 0) break;

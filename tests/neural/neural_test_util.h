@@ -22,8 +22,8 @@ inline void AddPolygon(NeuralInput& input, const std::vector<Point>& points) {
   }
 }
 
-// D 10, step 40 %, depth 100 %, pocket depth 20, safety 3, plunge 5°, Epsilon 0.1, layer
-// sizes 256 and 512 (indexes 2 and 1), one solver thread.
+// D 10, step 40 %, depth 100 %, pocket depth 20, safety 3, plunge 5°, table feed 1000
+// mm/min, Epsilon 0.1, layer sizes 256 and 512 (indexes 2 and 1), one solver thread.
 inline NeuralInput BaseInput(std::int32_t code = -1) {
   NeuralInput input;
   input.Code = code;
@@ -33,6 +33,7 @@ inline NeuralInput BaseInput(std::int32_t code = -1) {
   input.Pocket.Depth = 20;
   input.Pocket.SafetyDistance = 3;
   input.Pocket.EngagesAngle = 5;
+  input.Pocket.TableFeed = 1000;
   input.Epsilon = 0.1;
   input.Layer1SizeIndex = 2;
   input.Layer2SizeIndex = 1;
