@@ -44,13 +44,14 @@ TEST(Spiral, WindsOutToTheFarthestCellWithoutJumpingAcrossTheWall) {
       const std::vector<CellXY> spiral = SpiralCells(run);
       ASSERT_GT(spiral.size(), 100u);
 
-      // Every cell is a tool-centre cell, and the path never skips a cell that is not.
+      // Every cell is a tool-centre cell, and the path never steps over a cell that is not.
       const auto& all = run.Cells();
       for (std::size_t i = run.planner->EngageEndPos(); i < all.size(); ++i) {
         EXPECT_TRUE(Admissible(run, all[i])) << i;
         const CellXY a = all[i - 1], b = all[i];
         const int steps = std::max(std::abs(b.X - a.X), std::abs(b.Y - a.Y));
         EXPECT_LE(steps, 2) << i;
+        EXPECT_GE(steps, 1) << i;  // no cell twice in a row
         for (int s = 1; s < steps; ++s) {
           const CellXY mid{static_cast<std::int32_t>(std::nearbyint(a.X + (b.X - a.X) * s / 2.0)),
                            static_cast<std::int32_t>(std::nearbyint(a.Y + (b.Y - a.Y) * s / 2.0))};
@@ -119,6 +120,23 @@ TEST(Spiral, ConstantStepFollowsTheChainVariableStepTheField) {
     }
     last = d;
   }
+  // One turn is one radial step: the path crosses the seam EF only at the radii dmax,
+  // dmax - Ae2, dmax - 2 Ae2 ... (give or take the next lap's first cells).
+  const CellXY e1 = constant.planner->SeamStart(), f1 = constant.planner->SeamEnd();
+  const double dmax = std::hypot(f1.X - e1.X, f1.Y - e1.Y);
+  const double ae2 = constant.planner->Derived().Ae2;
+  int nearSeam = 0;
+  for (std::size_t i = engage; i < joined.size(); ++i) {
+    const double x = joined[i].X, y = joined[i].Y;
+    const double t = std::clamp(((x - e1.X) * (f1.X - e1.X) + (y - e1.Y) * (f1.Y - e1.Y)) /
+                                    (dmax * dmax),
+                                0.0, 1.0);
+    if (std::hypot(x - e1.X - t * (f1.X - e1.X), y - e1.Y - t * (f1.Y - e1.Y)) > 1) continue;
+    ++nearSeam;
+    const double turns = (dmax - constant.ChainDistance({std::int32_t(x), std::int32_t(y)})) / ae2;
+    EXPECT_LE(std::abs(turns - std::nearbyint(turns)) * ae2, 3) << x << "," << y;
+  }
+  EXPECT_GT(nearSeam, 2);
   EXPECT_TRUE(constant.planner->NonLinearScale().empty());
   EXPECT_TRUE(constant.planner->Charts()[NeuralSeries::NonLinearSeries].Points.empty());
 
