@@ -120,9 +120,8 @@ int UF_PARAM_generate(tag_t operation, bool* generated) {
   PathRequest request;
   const FeatureSpec* feature = nullptr;
   std::string why = PathRequestOf(operation, request, feature);
-  if (why.empty() && feature->shape.kind == PocketKind::General) {
-    if (feature->clsfFixture.empty()) why = "a general pocket needs a CLSF file named in the part";
-    else if (!std::ifstream(feature->clsfFixture)) why = "cannot read " + feature->clsfFixture;
+  if (why.empty() && !feature->clsfFixture.empty()) {
+    if (!std::ifstream(feature->clsfFixture)) why = "cannot read " + feature->clsfFixture;
     else op->fixture = feature->clsfFixture;
   } else if (why.empty()) {
     why = GeneratePath(request, op->path);

@@ -175,42 +175,113 @@ Pattern LoopPattern(const Region& region, double step, bool trochoidal) {
   return p;
 }
 
-}  // namespace
+// ---- general pockets: zig and zig-zag rows across a polygon of straight sides ----
 
-std::string GeneratePath(const PathRequest& q, std::vector<PathMove>& moves) {
-  moves.clear();
-  const PocketShape& s = q.shape;
-  if (s.kind == PocketKind::General) return "general pockets have no tool path of their own";
-  if (!(q.toolDiameter > 0)) return "the tool has no diameter";
-  if (!(q.levelDepth > 0)) return "the depth per level is not above 0";
-  if (!(q.stepPercent > 0 && q.stepPercent <= 100)) return "the radial step is not in (0, 100] %";
-  if (!(q.cutFeed > 0)) return "the cutting feed is not above 0";
-  const double tool = q.toolDiameter / 2;
-  // Every level keeps to the floor's outline, the narrowest one of a tapered pocket.
-  const double inset = s.depth * std::tan(s.taperDegrees * kPi / 180) + tool;
-  Region region;
-  if (s.kind == PocketKind::Rectangular)
-    region = {false, s.length / 2 - inset, s.width / 2 - inset, std::max(s.cornerRadius - inset, 0.0)};
-  else
-    region = {true, s.diameter / 2 - inset, s.diameter / 2 - inset, s.diameter / 2 - inset};
-  if (!region.Valid()) return "the tool is too large for the pocket";
-  const double step = q.toolDiameter * q.stepPercent / 100;
-  // Sizes that would make a path too long to write are refused before anything is built.
-  const double levelCount = std::ceil(s.depth / q.levelDepth - 1e-9);
-  if (levelCount > kMaxLevels) return "the depth per level is too small for the pocket";
-  const double perLevel = MovesPerLevel(region, step, static_cast<CutPattern>(q.pattern));
-  if (perLevel * levelCount > kMaxMoves) return "the radial step is too small for the pocket";
+double SegmentPointDistance(Point2 a, Point2 b, Point2 p) {
+  const double dx = b.first - a.first, dy = b.second - a.second;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((p.first - a.first) * dx + (p.second - a.second) * dy) / len2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.first - (a.first + t * dx), p.second - (a.second + t * dy));
+}
 
-  Pattern pattern;
-  switch (static_cast<CutPattern>(q.pattern)) {
-    case CutPattern::ZigZag: pattern = ZigPattern(region, step, true); break;
-    case CutPattern::Zig: pattern = ZigPattern(region, step, false); break;
-    case CutPattern::Offset: pattern = OffsetPattern(region, step, q.offsetDirection != 2); break;
-    case CutPattern::Loop: pattern = LoopPattern(region, step, false); break;
-    case CutPattern::Trochoidal: pattern = LoopPattern(region, step, true); break;
-    default: return "unknown cut pattern " + std::to_string(q.pattern);
+bool SegmentsCross(Point2 a, Point2 b, Point2 c, Point2 d) {
+  auto side = [](Point2 p, Point2 q, Point2 r) {
+    return (q.first - p.first) * (r.second - p.second) - (q.second - p.second) * (r.first - p.first);
+  };
+  const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
+  return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
+}
+
+// Whether a straight move keeps the tool (radius r) clear of every side of the polygon.
+bool ClearOfSides(const std::vector<Point2>& poly, Point2 p, Point2 q, double r) {
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Point2 a = poly[i], b = poly[(i + 1) % poly.size()];
+    if (SegmentsCross(p, q, a, b)) return false;
+    const double d = std::min({SegmentPointDistance(a, b, p), SegmentPointDistance(a, b, q),
+                               SegmentPointDistance(p, q, a), SegmentPointDistance(p, q, b)});
+    if (d < r - 1e-9) return false;
   }
+  return true;
+}
 
+using Interval = std::pair<double, double>;
+
+// Where along the row at height y the tool centre stays inside the polygon and at least r from
+// every side: the inside spans less, for each side, the span its band of width r covers.
+std::vector<Interval> RowIntervals(const std::vector<Point2>& poly, double y, double r) {
+  std::vector<double> crossings;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Point2 a = poly[i], b = poly[(i + 1) % poly.size()];
+    if ((a.second > y) != (b.second > y))
+      crossings.push_back(a.first + (y - a.second) * (b.first - a.first) / (b.second - a.second));
+  }
+  std::sort(crossings.begin(), crossings.end());
+  std::vector<Interval> free;
+  for (size_t i = 0; i + 1 < crossings.size(); i += 2) free.emplace_back(crossings[i], crossings[i + 1]);
+  for (size_t i = 0; i < poly.size() && !free.empty(); ++i) {
+    const Point2 a = poly[i], b = poly[(i + 1) % poly.size()];
+    if (std::min(a.second, b.second) - r >= y || std::max(a.second, b.second) + r <= y) continue;
+    // The distance to a side is convex along the row: find its least, then where it reaches r.
+    auto f = [&](double x) { return SegmentPointDistance(a, b, {x, y}); };
+    double lo = std::min(a.first, b.first) - r, hi = std::max(a.first, b.first) + r;
+    for (int k = 0; k < 200; ++k) {
+      const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+      (f(m1) < f(m2) ? hi : lo) = f(m1) < f(m2) ? m2 : m1;
+    }
+    const double xm = (lo + hi) / 2;
+    if (f(xm) >= r) continue;
+    auto reach = [&](double inside, double outside) {
+      for (int k = 0; k < 200; ++k) {
+        const double m = (inside + outside) / 2;
+        (f(m) < r ? inside : outside) = m;
+      }
+      return outside;
+    };
+    const double left = reach(xm, std::min(a.first, b.first) - r - 1);
+    const double right = reach(xm, std::max(a.first, b.first) + r + 1);
+    std::vector<Interval> rest;
+    for (const Interval& iv : free) {
+      if (iv.first < left) rest.emplace_back(iv.first, std::min(iv.second, left));
+      if (iv.second > right) rest.emplace_back(std::max(iv.first, right), iv.second);
+    }
+    free.clear();
+    for (const Interval& iv : rest)
+      if (iv.second - iv.first > 1e-9) free.push_back(iv);
+  }
+  return free;
+}
+
+Pattern GeneralZigPattern(const std::vector<Point2>& poly, double r, double step, bool zigzag) {
+  double minY = 1e300, maxY = -1e300;
+  for (const Point2& p : poly) minY = std::min(minY, p.second), maxY = std::max(maxY, p.second);
+  Pattern p;
+  const double span = maxY - minY - 2 * r;
+  if (span < 0) return p;
+  const int n = static_cast<int>(std::ceil(span / step - 1e-9));
+  bool forward = true;
+  for (int i = 0; i <= n; ++i) {
+    const double y = minY + r + (n == 0 ? span / 2 : span * i / n);
+    std::vector<Interval> row = RowIntervals(poly, y, r);
+    if (row.empty()) continue;
+    if (!forward) std::reverse(row.begin(), row.end());
+    for (const Interval& iv : row) {
+      const Point2 from{forward ? iv.first : iv.second, y}, to{forward ? iv.second : iv.first, y};
+      if (p.steps.empty()) p.MoveTo(from);
+      else if (zigzag && ClearOfSides(poly, p.steps.back().to, from, r)) p.MoveTo(from);
+      else p.HopTo(from);
+      p.MoveTo(to);
+    }
+    if (zigzag) forward = !forward;
+  }
+  return p;
+}
+
+// Writes the pattern level by level: rapid to the clearance plane, down to the safety distance
+// above the material, feed down to the level, the pattern, and back up.
+std::string Emit(const PathRequest& q, const Pattern& pattern, int levels,
+                 std::vector<PathMove>& moves) {
+  const PocketShape& s = q.shape;
   const Frame frame = FrameOf(s);
   const Vec3 axis = Scale(frame.z, -1);  // counter-clockwise seen from the opening
   const double safety = std::max(q.safety, 0.0);
@@ -233,7 +304,6 @@ std::string GeneratePath(const PathRequest& q, std::vector<PathMove>& moves) {
     m.radius = st.radius;
   };
 
-  const int levels = static_cast<int>(levelCount);
   const Point2 start = pattern.steps.front().to;
   double above = 0;  // the material's top before this level
   for (int k = 1; k <= levels; ++k) {
@@ -248,7 +318,8 @@ std::string GeneratePath(const PathRequest& q, std::vector<PathMove>& moves) {
         case Step::Arc: addArc(st, z); break;
         case Step::Hop: {
           const Point2 here = pattern.steps[i - 1].to;
-          const double lift = z + std::min(safety, -z);
+          // Across a general pocket the way may lead over its walls: above the opening then.
+          const double lift = s.kind == PocketKind::General ? safety : z + std::min(safety, -z);
           add(true, here, lift);
           add(true, st.to, lift);
           add(false, st.to, z);
@@ -260,6 +331,57 @@ std::string GeneratePath(const PathRequest& q, std::vector<PathMove>& moves) {
     above = z;
   }
   return {};
+}
+
+}  // namespace
+
+std::string GeneratePath(const PathRequest& q, std::vector<PathMove>& moves) {
+  moves.clear();
+  const PocketShape& s = q.shape;
+  if (!(q.toolDiameter > 0)) return "the tool has no diameter";
+  if (!(q.levelDepth > 0)) return "the depth per level is not above 0";
+  if (!(q.stepPercent > 0 && q.stepPercent <= 100)) return "the radial step is not in (0, 100] %";
+  if (!(q.cutFeed > 0)) return "the cutting feed is not above 0";
+  const double tool = q.toolDiameter / 2;
+  const double step = q.toolDiameter * q.stepPercent / 100;
+  const double levelCount = std::ceil(s.depth / q.levelDepth - 1e-9);
+  if (levelCount > kMaxLevels) return "the depth per level is too small for the pocket";
+  Pattern pattern;
+  if (s.kind == PocketKind::General) {
+    const auto p = static_cast<CutPattern>(q.pattern);
+    if (p != CutPattern::Zig && p != CutPattern::ZigZag)
+      return "a general pocket has zig and zig-zag paths of its own, others only from a CLSF file "
+             "named in the part";
+    double minY = 1e300, maxY = -1e300;
+    for (const Point2& pt : s.outline) minY = std::min(minY, pt.second), maxY = std::max(maxY, pt.second);
+    const double perLevel = 4 * ((maxY - minY) / step + 2) * (s.outline.size() / 2.0 + 1);
+    if (perLevel * levelCount > kMaxMoves) return "the radial step is too small for the pocket";
+    pattern = GeneralZigPattern(s.outline, tool, step, p == CutPattern::ZigZag);
+    if (pattern.steps.empty()) return "the tool is too large for the pocket";
+    return Emit(q, pattern, static_cast<int>(levelCount), moves);
+  }
+  // Every level keeps to the floor's outline, the narrowest one of a tapered pocket.
+  const double inset = s.depth * std::tan(s.taperDegrees * kPi / 180) + tool;
+  Region region;
+  if (s.kind == PocketKind::Rectangular)
+    region = {false, s.length / 2 - inset, s.width / 2 - inset, std::max(s.cornerRadius - inset, 0.0)};
+  else
+    region = {true, s.diameter / 2 - inset, s.diameter / 2 - inset, s.diameter / 2 - inset};
+  if (!region.Valid()) return "the tool is too large for the pocket";
+  // Sizes that would make a path too long to write are refused before anything is built.
+  const double perLevel = MovesPerLevel(region, step, static_cast<CutPattern>(q.pattern));
+  if (perLevel * levelCount > kMaxMoves) return "the radial step is too small for the pocket";
+
+  switch (static_cast<CutPattern>(q.pattern)) {
+    case CutPattern::ZigZag: pattern = ZigPattern(region, step, true); break;
+    case CutPattern::Zig: pattern = ZigPattern(region, step, false); break;
+    case CutPattern::Offset: pattern = OffsetPattern(region, step, q.offsetDirection != 2); break;
+    case CutPattern::Loop: pattern = LoopPattern(region, step, false); break;
+    case CutPattern::Trochoidal: pattern = LoopPattern(region, step, true); break;
+    default: return "unknown cut pattern " + std::to_string(q.pattern);
+  }
+
+  return Emit(q, pattern, static_cast<int>(levelCount), moves);
 }
 
 }  // namespace nxopen

@@ -1,4 +1,5 @@
-// Tool paths the stand-in host generates for rectangular and cylindrical pockets.
+// Tool paths the stand-in host generates: every pattern for rectangular and cylindrical pockets,
+// zig and zig-zag for general ones.
 #pragma once
 
 #include <string>

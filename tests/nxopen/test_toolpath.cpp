@@ -287,14 +287,39 @@ TEST_F(ToolPathTest, GeneralPocketWritesItsFixture) {
   ASSERT_EQ(moves.size(), 4u);
   EXPECT_EQ(moves[1].feed, 200);
   EXPECT_EQ(nxopen::CheckPathInsidePocket(pocket, moves, 4), "");
+}
 
-  ASSERT_EQ(nxopen::LoadPartText("feature GENERAL_POCKET\n depth 5\n point 0 0\n point 9 0\n"
-                                 " point 0 9\n",
-                                 "nofixture"),
+// Without a file a general pocket gets zig and zig-zag rows of its own: around a tongue of
+// material they split in two, and the way across goes over the tongue, not through it.
+TEST_F(ToolPathTest, GeneralPocketWithoutFileGetsRowsAroundItsWalls) {
+  nxopen::Reset();
+  ASSERT_EQ(nxopen::LoadPartText("feature GENERAL_POCKET\n at 10 20 0\n depth 9\n"
+                                 " point 0 0\n point 60 0\n point 60 40\n point 40 40\n"
+                                 " point 40 15\n point 20 15\n point 20 40\n point 0 40\n",
+                                 "u-shape"),
             "");
-  const tag_t bare = Operation(nxopen::Pockets()[0], 2, 5, 40);
+  ASSERT_EQ(UF_initialize(), 0);
+  ASSERT_EQ(UF_SETUP_ask_setup(&setup_), 0);
+  const nxopen::PocketShape pocket = nxopen::Pockets()[0];
+  for (int pattern : {1, 2}) {
+    SCOPED_TRACE(pattern);
+    const tag_t op = Operation(pocket, 6, 5, 50);
+    ASSERT_EQ(UF_PARAM_set_int_value(op, 300, pattern), 0);
+    const auto moves = Path(op, UF_SETUP_OUTPUT_UNITS_MM);
+    ExpectWellFormedInsideAndDownToTheFloor(moves, pocket, 3, 5);
+    // Rows beside the tongue are cut on both sides of it.
+    std::set<int> sides;
+    for (const PathMove& m : moves)
+      if (!m.rapid && m.y > 20 + 15 + 3 + 1e-6) sides.insert(m.x < 10 + 30 ? -1 : 1);
+    EXPECT_EQ(sides.size(), 2u);
+  }
+  const tag_t offset = Operation(pocket, 6, 5, 50);
+  ASSERT_EQ(UF_PARAM_set_int_value(offset, 300, 4), 0);
   bool generated = true;
-  EXPECT_EQ(UF_PARAM_generate(bare, &generated), UF_ERR_PATH_GENERATION);
+  EXPECT_EQ(UF_PARAM_generate(offset, &generated), UF_ERR_PATH_GENERATION);
+  char text[UF_FAIL_MESSAGE_LEN + 1];
+  ASSERT_EQ(UF_get_fail_message(UF_ERR_PATH_GENERATION, text), 0);
+  EXPECT_THAT(text, HasSubstr("zig and zig-zag"));
 }
 
 // The checker itself: a path that leaves the pocket is caught, also between the ends of a move.
