@@ -108,6 +108,16 @@ class ToolPathTest : public testing::Test {
     return moves;
   }
 
+  // Generates a path that must not come; answers the host's fail message.
+  static std::string GenerationFailure(tag_t op) {
+    bool generated = true;
+    EXPECT_EQ(UF_PARAM_generate(op, &generated), UF_ERR_PATH_GENERATION);
+    EXPECT_FALSE(generated);
+    char text[UF_FAIL_MESSAGE_LEN + 1];
+    EXPECT_EQ(UF_get_fail_message(UF_ERR_PATH_GENERATION, text), 0);
+    return text;
+  }
+
   tag_t setup_ = NULL_TAG;
   double f_ = 1;
 };
@@ -260,23 +270,14 @@ TEST_F(ToolPathTest, GenerationFailsWithItsReason) {
     SCOPED_TRACE(c.reason);
     const tag_t op = Operation(pocket, c.d, c.ap, c.step);
     ASSERT_EQ(UF_PARAM_set_int_value(op, 300, c.pattern), 0);
-    bool generated = true;
-    EXPECT_EQ(UF_PARAM_generate(op, &generated), UF_ERR_PATH_GENERATION);
-    EXPECT_FALSE(generated);
-    char text[UF_FAIL_MESSAGE_LEN + 1];
-    ASSERT_EQ(UF_get_fail_message(UF_ERR_PATH_GENERATION, text), 0);
-    EXPECT_THAT(text, HasSubstr(c.reason));
+    EXPECT_THAT(GenerationFailure(op), HasSubstr(c.reason));
     const std::string file = testing::TempDir() + "nxopen_none.cls";
     EXPECT_EQ(UF_SETUP_generate_clsf(setup_, op, "CLSF_STANDARD", file.c_str(), 1),
               UF_ERR_PATH_GENERATION);
   }
   tag_t loose;
   ASSERT_EQ(UF_OPER_create("mill_planar", "FACE_MILLING_AREA", &loose), 0);
-  bool generated = true;
-  EXPECT_EQ(UF_PARAM_generate(loose, &generated), UF_ERR_PATH_GENERATION);
-  char text[UF_FAIL_MESSAGE_LEN + 1];
-  ASSERT_EQ(UF_get_fail_message(UF_ERR_PATH_GENERATION, text), 0);
-  EXPECT_THAT(text, HasSubstr("no tool"));
+  EXPECT_THAT(GenerationFailure(loose), HasSubstr("no tool"));
 }
 
 TEST_F(ToolPathTest, GeneralPocketWritesItsFixture) {
@@ -315,11 +316,7 @@ TEST_F(ToolPathTest, GeneralPocketWithoutFileGetsRowsAroundItsWalls) {
   }
   const tag_t offset = Operation(pocket, 6, 5, 50);
   ASSERT_EQ(UF_PARAM_set_int_value(offset, 300, 4), 0);
-  bool generated = true;
-  EXPECT_EQ(UF_PARAM_generate(offset, &generated), UF_ERR_PATH_GENERATION);
-  char text[UF_FAIL_MESSAGE_LEN + 1];
-  ASSERT_EQ(UF_get_fail_message(UF_ERR_PATH_GENERATION, text), 0);
-  EXPECT_THAT(text, HasSubstr("zig and zig-zag"));
+  EXPECT_THAT(GenerationFailure(offset), HasSubstr("zig and zig-zag"));
 }
 
 // The checker itself: a path that leaves the pocket is caught, also between the ends of a move.
