@@ -24,6 +24,8 @@
 
 namespace wb {
 
+struct TOperationData;
+
 // A display marker of the tracing, in layer-1 cells.
 struct ExtremumMarker {
   double X = 0, Y = 0;
@@ -271,6 +273,44 @@ class NeuralPlanner {
   std::vector<CellXY> spiralOrder_;    // interior cells by rising chain distance
   std::size_t spiralNext_ = 0;         // the first of them not yet in the zone
   std::vector<CellXY> spiralPending_;  // code -2: in reach, waiting for the sweep and level
+
+  // ---- The end of the path: wall stage, safe retract, assembly, stored streams ----------
+ public:
+  // GenerateNeuralToolPath: every stage of one neural strategy. The line motions are
+  // appended to the operation's motion stream and the network charts stored into its
+  // streams. 1 done; 0 stopped or not a neural code; -1 failed after the error box.
+  int Generate(TOperationData& operation);
+  // Where the tool leaves the pocket, layer-2 cell.
+  CellXY RetractCell() const { return retractCell_; }
+  // Inspection: a copy of PathCells as the assembly found it, kept when asked before
+  // Generate.
+  void KeepPathCells(bool keep) { keepPathCells_ = keep; }
+  const std::vector<CellXY>& KeptPathCells() const { return keptPathCells_; }
+
+ private:
+  struct ZoneMark {
+    std::int32_t X = 0, Y = 0, Value = 0;
+  };
+  friend struct NeuralPathEndProbe;  // tests reach the wall stage and the assembly
+  int GenerateStages(TOperationData& operation);
+  int CleanWalls();                                       // 15
+  bool MarkWallZone();                                    // false when every border is on the path
+  bool IsWallContinuation(std::int32_t x, std::int32_t y) const;
+  int FindNextWallStart(std::int32_t& x, std::int32_t& y);  // 0 failed, 1 none left, 2 found
+  int CountUnswept() const;  // admissible interior cells never swept
+  int WallFail(std::string_view message);
+  void ShowPathSeries(int frames);
+  int FindSafeRetract();                        // 16
+  int AssemblePath(TOperationData& operation);  // 17
+  int StoreResults(TOperationData& operation);  // 18
+
+  std::vector<ZoneMark> savedZoneMarks_;
+  std::size_t cuttingEndPos_ = 0;  // PathCells records before the flat transition
+  CellXY lastCutting_{-1, -1};
+  CellXY retractCell_{-1, -1};
+  bool keepPathCells_ = false;
+  std::vector<CellXY> keptPathCells_;
+  // ---- end of the path's end ----------------------------------------------------------------
 };
 
 }  // namespace wb

@@ -7,22 +7,11 @@
 #include <vector>
 
 #include "neural/neural_grid.h"
+#include "neural/path_cells.h"
 
 namespace wb {
 
 struct TOperationData;
-
-// A point of the path or of the flat transition, mm; Cutting 1 when the tool meets uncut
-// material there.
-struct TPathPoint {
-  double X = 0, Y = 0;
-  std::uint8_t Cutting = 0;
-};
-
-// A point of the helical plunge, mm; DZ above the level being cut.
-struct TPlungePoint {
-  double X = 0, Y = 0, DZ = 0;
-};
 
 // Reduces the swept states to 1 (admissible and swept, bits 1 and 2) or 0 and returns the
 // cell deepest inside the cut area, at most w, within w cells of the last cutting cell,

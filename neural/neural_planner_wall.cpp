@@ -1,0 +1,264 @@
+// Stage 15: wall cleaning after the spiral (codes -1, -2) and the neural offset after the
+// engage (code -3): passes that follow the border of the swept admissible region, each
+// recorded lagged so that it sweeps a band of Ae beyond the border it follows.
+#include <algorithm>
+#include <cstdlib>
+
+#include "neural/neural_planner.h"
+#include "neural/neural_path_texts.h"
+#include "platform/text/format.h"
+
+namespace wb {
+namespace {
+
+namespace msg = path_text;
+
+// Zone marks of the wall stage.
+constexpr std::int32_t kOutside = 0;
+constexpr std::int32_t kInside = 1;
+constexpr std::int32_t kBorder = 2;
+constexpr std::int32_t kOnPath = 3;
+constexpr std::int32_t kCandidate = 4;  // then a cell of the current trace
+constexpr std::int32_t kFirstLabel = 8;
+
+constexpr CellXY kDirections[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+
+// The trace's moves per direction d, p being d turned by +90°: p, p - d, p + d, -d,
+// -d - p, -p, d - p.
+CellXY Move(int row, CellXY d) {
+  const CellXY p{-d.Y, d.X};
+  switch (row) {
+    case 0: return p;
+    case 1: return {p.X - d.X, p.Y - d.Y};
+    case 2: return {p.X + d.X, p.Y + d.Y};
+    case 3: return {-d.X, -d.Y};
+    case 4: return {-d.X - p.X, -d.Y - p.Y};
+    case 5: return {-p.X, -p.Y};
+    default: return {d.X - p.X, d.Y - p.Y};
+  }
+}
+
+}  // namespace
+
+bool NeuralPlanner::IsWallContinuation(std::int32_t x, std::int32_t y) const {
+  const Grid<std::int32_t>& z = layer2Zone_;
+  const int xp = x + 1 < z.Nx() ? x + 1 : x, xm = x > 0 ? x - 1 : x;
+  const int yp = y + 1 < z.Ny() ? y + 1 : y, ym = y > 0 ? y - 1 : y;
+  const auto on = [&](int cx, int cy) { return z.At(cx, cy) == kOnPath; };
+  return (z.At(xp, y) == kOutside && (on(xp, ym) || on(x, ym) || on(xm, ym) || on(xm, y))) ||
+         (z.At(x, yp) == kOutside && (on(xp, yp) || on(xp, y) || on(xp, ym) || on(x, ym))) ||
+         (z.At(xm, y) == kOutside && (on(xm, yp) || on(x, yp) || on(xp, yp) || on(xp, y))) ||
+         (z.At(x, ym) == kOutside && (on(xm, ym) || on(xm, y) || on(xm, yp) || on(x, yp)));
+}
+
+// Waves over the zone from (x, y), in windows that grow by one cell per wave, column by
+// column: the first start candidate met wins; else the first untraced border cell met.
+int NeuralPlanner::FindNextWallStart(std::int32_t& x, std::int32_t& y) {
+  Grid<std::int32_t>& z = layer2Zone_;
+  const int nx = z.Nx(), ny = z.Ny();
+  if (!z.Contains(x, y) || z.At(x, y) == kOutside) return 0;
+  if (z.At(x, y) == kCandidate) return 2;
+  bool hasFallback = z.At(x, y) == kBorder;
+  CellXY fallback{x, y};
+  for (std::int32_t& v : z.Cells()) {
+    if (v >= kFirstLabel) v = kInside;
+  }
+  z.At(x, y) = kFirstLabel;
+
+  int x0 = std::max(1, x - 1), x1 = std::min(nx - 2, x + 1);
+  int y0 = std::max(1, y - 1), y1 = std::min(ny - 2, y + 1);
+  for (std::int32_t label = kFirstLabel;; ++label) {
+    bool labelled = false;
+    for (int cx = x0; cx <= x1; ++cx) {
+      for (int cy = y0; cy <= y1; ++cy) {
+        if (z.At(cx, cy) != label) continue;
+        const CellXY around[4] = {{cx + 1, cy}, {cx, cy + 1}, {cx - 1, cy}, {cx, cy - 1}};
+        for (const CellXY& n : around) {
+          if (z.At(n.X, n.Y) == kCandidate) {
+            x = n.X;
+            y = n.Y;
+            return 2;
+          }
+        }
+        if (!hasFallback) {
+          for (int k = 3; k >= 0; --k) {
+            if (z.At(around[k].X, around[k].Y) == kBorder) {
+              fallback = around[k];
+              hasFallback = true;
+              break;
+            }
+          }
+        }
+        for (const CellXY& n : around) {
+          std::int32_t& v = z.At(n.X, n.Y);
+          if (v >= 1 && v <= 7) {
+            v = label + 1;
+            labelled = true;
+          }
+        }
+      }
+    }
+    if (!labelled) break;
+    x0 = std::max(1, x0 - 1);
+    x1 = std::min(nx - 2, x1 + 1);
+    y0 = std::max(1, y0 - 1);
+    y1 = std::min(ny - 2, y1 + 1);
+  }
+  if (hasFallback) {
+    x = fallback.X;
+    y = fallback.Y;
+    return 2;
+  }
+  for (int cx = 1; cx < nx - 1; ++cx) {
+    for (int cy = 1; cy < ny - 1; ++cy) {
+      if (z.At(cx, cy) == kBorder) return 0;
+    }
+  }
+  return 1;
+}
+
+// One pass's zone: the swept admissible region, its border, and the border cells already
+// on the path. False when no border cell is left off the path.
+bool NeuralPlanner::MarkWallZone() {
+  Grid<std::int32_t>& z = layer2Zone_;
+  const int nx = z.Nx(), ny = z.Ny();
+  z.Fill(kOutside);
+  for (int x = 1; x < nx - 1; ++x) {
+    for (int y = 1; y < ny - 1; ++y) {
+      if ((layer2State_.At(x, y) & 3) == 3) z.At(x, y) = kInside;
+    }
+  }
+  for (int x = 1; x < nx - 1; ++x) {
+    for (int y = 1; y < ny - 1; ++y) {
+      if (z.At(x, y) == kInside && (z.At(x + 1, y) == kOutside || z.At(x, y + 1) == kOutside ||
+                                    z.At(x - 1, y) == kOutside || z.At(x, y - 1) == kOutside)) {
+        z.At(x, y) = kBorder;
+      }
+    }
+  }
+  for (const CellXY& c : pathCells_->Cells()) {
+    if (z.Contains(c.X, c.Y) && z.At(c.X, c.Y) == kBorder) z.At(c.X, c.Y) = kOnPath;
+  }
+  bool left = false;
+  savedZoneMarks_.clear();
+  for (int x = 1; x < nx - 1; ++x) {
+    for (int y = 1; y < ny - 1; ++y) {
+      const std::int32_t v = z.At(x, y);
+      if (v == kBorder) left = true;
+      if (v > kInside) savedZoneMarks_.push_back({x, y, v});
+    }
+  }
+  return left;
+}
+
+int NeuralPlanner::CountUnswept() const {
+  int count = 0;
+  const int nx = layer2State_.Nx(), ny = layer2State_.Ny();
+  for (int x = 1; x < nx - 1; ++x) {
+    for (int y = 1; y < ny - 1; ++y) count += layer2State_.At(x, y) == 1 ? 1 : 0;
+  }
+  return count;
+}
+
+int NeuralPlanner::WallFail(std::string_view message) {
+  observer_.ProgressEnabled(false);
+  return Fail(message);
+}
+
+int NeuralPlanner::CleanWalls() {
+  ShowSeries(NeuralSeries::ExtremumSeries2b, false);
+  if (!SetTitle(input_.Code == -3 ? msg::kTitleOffset : msg::kTitleWalls)) return 0;
+  PathCells& cells = *pathCells_;
+  if (cells.LastRecorded().X < 0) return Fail(msg::kNoStart);
+  CellXY cur = cells.LastRecorded();
+  const int count1 = CountUnswept();
+  observer_.ProgressEnabled(true);
+  observer_.Progress(0, 100);
+  CellXY last = cur;
+  Grid<std::int32_t>& z = layer2Zone_;
+  std::vector<CellXY> pass;
+
+  while (MarkWallZone()) {
+    for (const ZoneMark& m : savedZoneMarks_) {
+      if (m.Value == kBorder && IsWallContinuation(m.X, m.Y)) z.At(m.X, m.Y) = kCandidate;
+    }
+    pass.clear();
+    const int found = FindNextWallStart(cur.X, cur.Y);
+    if (found == 1) break;
+    if (found == 0) return WallFail(msg::kNoPassStart);
+    if (!(cur == last)) {
+      if (!cells.BridgeGap(last, cur, kBridgeMiddleUnlagged)) return WallFail(msg::kBridgeFailed);
+      pass.push_back(cur);
+      last = {cur.X - 1, cur.Y};
+    }
+    for (const ZoneMark& m : savedZoneMarks_) z.At(m.X, m.Y) = m.Value;
+    z.At(cur.X, cur.Y) = kCandidate;
+
+    // Along the wall with the outside on the right.
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (int row = 0; row < 7 && !moved; ++row) {
+        for (const CellXY& d : kDirections) {
+          const CellXY m = Move(row, d);
+          if (z.At(cur.X + d.X, cur.Y + d.Y) == kOutside &&
+              z.At(cur.X + m.X, cur.Y + m.Y) == kBorder) {
+            cur = {cur.X + m.X, cur.Y + m.Y};
+            pass.push_back(cur);
+            z.At(cur.X, cur.Y) = kCandidate;
+            moved = true;
+            break;
+          }
+        }
+      }
+    }
+
+    NeuralSeriesData& shown = charts_[NeuralSeries::SpiralSeries1];
+    for (const CellXY& c : pass) {
+      if (c == last) continue;
+      if (std::abs(c.X - last.X) > 1 || std::abs(c.Y - last.Y) > 1) {
+        return WallFail(msg::kBrokenPass);
+      }
+      last = c;
+      cells.Record(c, true);
+      shown.Points.push_back({double(c.X), double(c.Y)});
+    }
+    ShowPathSeries(input_.Code == -3 ? 6 : 2);
+    if (count1 > 0) {
+      const int remaining = CountUnswept();
+      observer_.Progress(static_cast<long long>(RoundHalfEven((count1 - remaining) * 100.0 / count1)),
+                         100);
+    }
+    if (!Pump()) {
+      observer_.ProgressEnabled(false);
+      return 0;
+    }
+  }
+
+  observer_.ProgressEnabled(false);
+  if (!Pump()) return 0;
+  cuttingEndPos_ = cells.Position();
+  lastCutting_ = cells.LastRecorded();
+  if (derived_.levels > 1 && !cells.BridgeGap(lastCutting_, plungeCell_, kBridgeMiddleUnlagged)) {
+    return Fail(msg::kTransitionFailed);
+  }
+  cells.Record(plungeCell_, true);
+
+  if (const int unswept = CountUnswept(); unswept > 0) {
+    const double area = unswept / (derived_.s2 * derived_.s2);
+    observer_.Log(text::Format(msg::kUnsweptLog, area));
+  }
+  return 1;
+}
+
+// The path series after a pass or the retract search: shown while visualising (the clip
+// gets `frames` frames), hidden otherwise.
+void NeuralPlanner::ShowPathSeries(int frames) {
+  const NeuralSwitches& s = input_.Switches;
+  const bool visual = s.SynapSpiralVisualizationCheck || clipOpen_;
+  ShowSeries(NeuralSeries::SpiralSeries1, visual);
+  ShowSeries(NeuralSeries::SpiralSeries2, visual);
+  ShowSeries(NeuralSeries::SpiralSeries3, visual && s.SynapConnectingVisualizationCheck);
+  for (int i = 0; visual && i < frames; ++i) ClipFrame();
+}
+
+}  // namespace wb

@@ -1,0 +1,206 @@
+// The wall stage on a hand-made engage band: the passes sweep every admissible cell as one
+// unbroken chain of cells, the wave search keeps its column order and its fallbacks, and
+// the assembly ends the path at the top.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/model/motion_stream.h"
+#include "core/model/records.h"
+#include "core/model/result_stream.h"
+#include "neural/neural_path_texts.h"
+#include "tests/neural/neural_test_util.h"
+
+namespace wb {
+
+struct NeuralPathEndProbe {
+  static int PathStages(NeuralPlanner& p) {
+    if (p.BuildPocketBoundary(2) != kBoundaryDone) return -1;
+    p.CreatePathStreams();
+    return 1;
+  }
+  static PathCells& Cells(NeuralPlanner& p) { return *p.pathCells_; }
+  static void EndEngage(NeuralPlanner& p, CellXY plunge) {
+    p.plungeCell_ = plunge;
+    p.engageEndPos_ = p.pathCells_->Position();
+  }
+  static int CleanWalls(NeuralPlanner& p) { return p.CleanWalls(); }
+  static int Finish(NeuralPlanner& p, TOperationData& op) {
+    int r = p.FindSafeRetract();
+    if (r == 1) r = p.AssemblePath(op);
+    return r;
+  }
+  static std::size_t CuttingEnd(const NeuralPlanner& p) { return p.cuttingEndPos_; }
+  static Grid<std::int32_t>& Zone(NeuralPlanner& p) { return p.layer2Zone_; }
+  static Grid<std::int32_t>& State(NeuralPlanner& p) { return p.layer2State_; }
+  static int FindNextWallStart(NeuralPlanner& p, std::int32_t& x, std::int32_t& y) {
+    return p.FindNextWallStart(x, y);
+  }
+};
+
+namespace {
+
+using P = NeuralPathEndProbe;
+using test::RecordingObserver;
+
+bool Chained(const std::vector<CellXY>& cells, std::size_t from, std::size_t to) {
+  for (std::size_t i = from + 1; i < to; ++i) {
+    if (std::abs(cells[i].X - cells[i - 1].X) > 1 || std::abs(cells[i].Y - cells[i - 1].Y) > 1) {
+      ADD_FAILURE() << "jump at record " << i << ": (" << cells[i - 1].X << ", "
+                    << cells[i - 1].Y << ") -> (" << cells[i].X << ", " << cells[i].Y << ")";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The pocket's analysis, then an engage band drawn by hand, by default along the middle of
+// the rectangle 100 x 60 from 30 to 70 mm.
+struct BandRig {
+  explicit BandRig(const NeuralInput& in) : input(WithFeeds(in)), planner(input, analysis, observer) {}
+  static NeuralInput WithFeeds(NeuralInput in) {
+    in.Pocket.TableFeed = 600;
+    in.Pocket.Rapid = 12000;
+    return in;
+  }
+  bool Engage(double x0 = 30, double x1 = 70, double y = 30) {
+    if (planner.RunAnalysis() != 1 || P::PathStages(planner) != 1) return false;
+    const NeuralDerived& d = planner.Derived();
+    auto cell = [&](double x, double y) {
+      return CellXY{int(std::nearbyint(x * d.s2 + d.offX2)), int(std::nearbyint(y * d.s2 + d.offY2))};
+    };
+    const CellXY a = cell(x0, y), b = cell(x1, y);
+    PathCells& cells = P::Cells(planner);
+    cells.Record(a, false);
+    cells.DrawCellLine(a.X, a.Y, b.X, b.Y, kLineRecord);
+    P::EndEngage(planner, a);
+    return true;
+  }
+  NeuralInput input;
+  NeuralAnalysis analysis;
+  RecordingObserver observer;
+  NeuralPlanner planner;
+};
+
+TEST(WallStage, OffsetPassesSweepEveryAdmissibleCellAsOneChain) {
+  for (int levels : {1, 3}) {
+    SCOPED_TRACE(levels);
+    NeuralInput input = test::RectangleInput(100, 60, -3);
+    input.Layer1SizeIndex = 0;
+    input.Layer2SizeIndex = 0;
+    input.Pocket.CutDepth = levels == 1 ? 300 : 100;
+    BandRig rig(input);
+    ASSERT_TRUE(rig.Engage());
+    ASSERT_EQ(P::CleanWalls(rig.planner), 1) << rig.observer.Errors.at(0);
+
+    const Grid<std::int32_t>& state = P::State(rig.planner);
+    int unswept = 0;
+    for (std::int32_t s : state.Cells()) unswept += s == 1;
+    EXPECT_EQ(unswept, 0);
+    for (const std::string& line : rig.observer.LogLines) EXPECT_NE(line.rfind("*** ", 0), 0u);
+
+    // The path never jumps; with one level the plunge cell follows the last cutting cell
+    // directly, with more the flat transition leads to it.
+    const std::vector<CellXY> cells = P::Cells(rig.planner).Cells();
+    const std::size_t end = P::CuttingEnd(rig.planner);
+    ASSERT_LT(end, cells.size());
+    EXPECT_TRUE(Chained(cells, 0, levels == 1 ? end : cells.size()));
+    EXPECT_EQ(cells.back(), rig.planner.PlungeCell());
+    EXPECT_TRUE(rig.observer.HasTitle(path_text::kTitleOffset));
+
+    TPocketData pocket = rig.input.Pocket;
+    auto op = NewOperation(&pocket, 8);
+    ASSERT_EQ(P::Finish(rig.planner, *op), 1);
+    const std::vector<std::uint8_t> bytes = op->MotionStream->PlainCopy();
+    MotionReader reader(bytes);
+    MotionMove move, first, last;
+    int count = 0;
+    while (reader.Next(move)) {
+      if (count++ == 0) first = move;
+      last = move;
+    }
+    EXPECT_GT(count, 20);
+    EXPECT_FLOAT_EQ(last.Head.Z, 3);  // floor -20, depth 20, safety 3
+    EXPECT_FLOAT_EQ(last.Head.Feed, 200);
+  }
+}
+
+TEST(WallStage, AdmissibleCellsLeftUnsweptAreLoggedWithTheirArea) {
+  // Two 40 x 40 rooms joined by a corridor 6 mm wide, too narrow for the tool: the passes
+  // from the left room never reach the right one.
+  NeuralInput input = test::BaseInput(-3);
+  test::AddPolygon(input, {{0, 0}, {40, 0}, {40, 17}, {60, 17}, {60, 0}, {100, 0}, {100, 40},
+                           {60, 40}, {60, 23}, {40, 23}, {40, 40}, {0, 40}});
+  input.Layer1SizeIndex = 0;
+  input.Layer2SizeIndex = 0;
+  BandRig rig(input);
+  ASSERT_TRUE(rig.Engage(12, 28, 20));
+  ASSERT_EQ(P::CleanWalls(rig.planner), 1);
+  ASSERT_EQ(rig.observer.LogLines.size(), 1u);
+  const std::string& line = rig.observer.LogLines[0];
+  EXPECT_EQ(line.rfind("*** ", 0), 0u) << line;
+  // The right room's tool centres: about 30 x 30 mm.
+  const double area = std::stod(line.substr(line.rfind("площадью ") + std::string("площадью ").size()));
+  EXPECT_GT(area, 700);
+  EXPECT_LT(area, 1000);
+}
+
+TEST(WallStage, NothingRecordedBeforeIsAFailure) {
+  NeuralInput input = test::RectangleInput(100, 60, -3);
+  input.Layer1SizeIndex = 0;
+  input.Layer2SizeIndex = 0;
+  BandRig rig(input);
+  ASSERT_EQ(rig.planner.RunAnalysis(), 1);
+  ASSERT_EQ(P::PathStages(rig.planner), 1);
+  EXPECT_EQ(P::CleanWalls(rig.planner), -1);
+  ASSERT_EQ(rig.observer.Errors.size(), 1u);
+  EXPECT_EQ(rig.observer.Errors[0], path_text::kNoStart);
+}
+
+// Zone rows as text, line k being Y = k: digits are zone values.
+void Draw(Grid<std::int32_t>& zone, const std::vector<std::string>& rows) {
+  zone.Allocate(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+  for (int y = 0; y < zone.Ny(); ++y) {
+    for (int x = 0; x < zone.Nx(); ++x) zone.At(x, y) = rows[y][x] - '0';
+  }
+}
+
+TEST(WallStage, NextStartSearchGoesColumnByColumnThenFallsBack) {
+  NeuralAnalysis analysis;
+  RecordingObserver observer;
+  NeuralPlanner planner(test::RectangleInput(100, 60, -3), analysis, observer);
+  Grid<std::int32_t>& zone = P::Zone(planner);
+  struct Case {
+    std::vector<std::string> rows;
+    CellXY from;
+    int result;
+    CellXY found;
+  };
+  const std::vector<Case> cases = {
+      // Two candidates two waves away: the one reached from the earlier column wins.
+      {{"000000000", "011111110", "011141110", "011111110", "014111110", "011111110",
+        "011111110", "011111110", "000000000"},
+       {4, 4}, 2, {2, 4}},
+      // No candidate: the first untraced border cell met.
+      {{"0000000", "0111110", "0111110", "0111120", "0111110", "0000000"}, {2, 2}, 2, {5, 3}},
+      // The start itself is a candidate.
+      {{"00000", "01410", "00000"}, {2, 1}, 2, {2, 1}},
+      // An untraced border cell the search cannot reach.
+      {{"0000000", "0110120", "0000000"}, {1, 1}, 0, {1, 1}},
+      // Nothing left.
+      {{"000000", "011130", "000000"}, {1, 1}, 1, {1, 1}},
+      // A start outside the zone.
+      {{"0000", "0110", "0000"}, {0, 0}, 0, {0, 0}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Draw(zone, cases[i].rows);
+    std::int32_t x = cases[i].from.X, y = cases[i].from.Y;
+    EXPECT_EQ(P::FindNextWallStart(planner, x, y), cases[i].result) << i;
+    if (cases[i].result == 2) {
+      EXPECT_EQ((CellXY{x, y}), cases[i].found) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wb
