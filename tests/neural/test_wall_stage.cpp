@@ -145,6 +145,18 @@ TEST(WallStage, AdmissibleCellsLeftUnsweptAreLoggedWithTheirArea) {
   EXPECT_LT(area, 1000);
 }
 
+TEST(WallStage, StopAfterAPassEndsWithZeroAndResetsTheProgress) {
+  NeuralInput input = test::RectangleInput(100, 60, -3);
+  input.Layer1SizeIndex = 0;
+  input.Layer2SizeIndex = 0;
+  BandRig rig(input);
+  ASSERT_TRUE(rig.Engage());
+  rig.observer.StopAt = rig.observer.Pumps + 2;  // the title's pump passes, the first pass's not
+  EXPECT_EQ(P::CleanWalls(rig.planner), 0);
+  EXPECT_FALSE(rig.observer.ProgressOn);
+  EXPECT_TRUE(rig.observer.Errors.empty());
+}
+
 TEST(WallStage, NothingRecordedBeforeIsAFailure) {
   NeuralInput input = test::RectangleInput(100, 60, -3);
   input.Layer1SizeIndex = 0;
