@@ -4,6 +4,11 @@
 // engage-zone refinement of the variable-step spiral (ending in 1), on one thread, on two,
 // on the cores present, and for the plain reference sweep. Every run's fields are
 // compared with the one-thread run.
+//
+// Then the whole planner: the three neural strategies of the rectangle one after another at
+// the default layers (256 and 512), the later two reusing the analysis, with the time of
+// every stage; and the peak memory of the constant-step spiral with layer 2 at 4096 and
+// layer 1 at 256.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,7 +16,13 @@
 #include <thread>
 #include <tuple>
 
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "bench/bench_main.h"
+#include "core/model/records.h"
 #include "neural/neural_planner.h"
 #include "tools/wbtool/case_file.h"
 
@@ -110,6 +121,113 @@ const wb_bench::Summary kSummary([] {
       std::printf("      speed-up of one thread over the reference sweep: %.2f (analysis)\n",
                   ref->second.analysis.Seconds / one->second.analysis.Seconds);
     }
+  }
+});
+
+// ---- The whole planner ---------------------------------------------------------------------
+
+// The time of every stage, from the title that opens it to the next one.
+class StageClock : public wb::NeuralObserver {
+ public:
+  using Clock = std::chrono::steady_clock;
+  void TitleChanged(const wb::NeuralCharts& charts) override { Mark(charts.Title); }
+  void Mark(const std::string& title) { marks.push_back({title, Clock::now()}); }
+  std::vector<std::pair<std::string, Clock::time_point>> marks;
+};
+
+struct StrategyRun {
+  int result = 0;
+  std::vector<std::pair<std::string, double>> stages;  // title, seconds, in order
+  double total = 0;
+};
+std::vector<StrategyRun> strategyRuns;
+
+StrategyRun RunStrategy(const wb::NeuralInput& input, wb::NeuralAnalysis& analysis) {
+  wb::TPocketData pocket = input.Pocket;
+  auto op = wb::NewOperation(&pocket, 5 - input.Code);
+  op->Code = input.Code;
+  StageClock clock;
+  clock.Mark("(set-up)");
+  wb::NeuralPlanner planner(input, analysis, clock);
+  StrategyRun run;
+  run.result = planner.Generate(*op);
+  clock.Mark("(end)");
+  for (std::size_t i = 0; i + 1 < clock.marks.size(); ++i) {
+    const double s =
+        std::chrono::duration<double>(clock.marks[i + 1].second - clock.marks[i].second).count();
+    run.stages.push_back({clock.marks[i].first, s});
+    run.total += s;
+  }
+  return run;
+}
+
+void Strategies(benchmark::State& state) {
+  for (auto _ : state) {
+    strategyRuns.clear();
+    wb::NeuralAnalysis analysis;
+    for (std::int32_t code : {-1, -2, -3}) {
+      wb::NeuralInput input = Rectangle(2, 0, false);
+      input.Code = code;
+      input.Layer2SizeIndex = 1;
+      input.SynapSpiral2Check = true;
+      strategyRuns.push_back(RunStrategy(input, analysis));
+      if (strategyRuns.back().result != 1) state.SkipWithError("a strategy failed");
+    }
+  }
+  double total = 0;
+  for (const StrategyRun& r : strategyRuns) total += r.total;
+  state.counters["total_s"] = total;
+}
+BENCHMARK(Strategies)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// VmHWM of the process in MB, after the peak was reset at the start of the run.
+double PeakMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return -1;
+}
+double peakMb = -1, peakSeconds = 0;
+int peakResult = 0;
+
+void PeakMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    wb::NeuralAnalysis analysis;
+    wb::NeuralInput input = Rectangle(2, 0, false);
+    input.Code = -1;
+    input.Layer2SizeIndex = 4;
+    StrategyRun run = RunStrategy(input, analysis);
+    peakResult = run.result;
+    peakSeconds = run.total;
+    peakMb = PeakMb();
+  }
+  state.counters["peak_MB"] = peakMb;
+}
+BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+const wb_bench::Summary kStrategiesSummary([] {
+  if (!strategyRuns.empty()) {
+    std::printf("\nThe three neural strategies of the rectangle 100 x 60 mm, layers 256 and 512, "
+                "the analysis reused (seconds per stage):\n");
+    const char* names[] = {"-1", "-2", "-3"};
+    for (std::size_t k = 0; k < strategyRuns.size(); ++k) {
+      std::printf("code %s (result %d), %.3f s in all:\n", names[k], strategyRuns[k].result,
+                  strategyRuns[k].total);
+      for (const auto& [title, seconds] : strategyRuns[k].stages) {
+        std::printf("  %8.3f  %s\n", seconds, title.c_str());
+      }
+    }
+    double total = 0;
+    for (const StrategyRun& r : strategyRuns) total += r.total;
+    std::printf("all three: %.3f s\n", total);
+  }
+  if (peakMb >= 0) {
+    std::printf("\nConstant-step spiral, layer 1 256, layer 2 4096: result %d, %.2f s, "
+                "peak resident memory %.0f MB\n",
+                peakResult, peakSeconds, peakMb);
   }
 });
 

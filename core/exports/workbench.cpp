@@ -1,6 +1,7 @@
 #include "core/exports/workbench.h"
 
 #include "core/model/motion_stream.h"
+#include "neural/window/neural_window.h"
 #include "pages/result_browser.h"
 #include "simulation/pipeline/calculation_pipeline.h"
 #include "platform/text/cp1251.h"
@@ -142,8 +143,11 @@ void Workbench::ShowForm(void* parent, std::string_view modulePath, std::string_
 void Workbench::AssembleAreas() {
   browser_ = std::make_unique<ResultBrowser>(*form_);
   form_->Pipeline = std::make_shared<CalculationPipeline>(*form_);
-  // The neural planner's shared analysis arrives with the planner; until then nothing to clear.
-  form_->Pipeline->Bind({*browser_, [] {}});
+  auto neural = std::make_shared<NeuralWindow>(*form_);
+  form_->Pipeline->GenerateNeuralToolPath = [neural](TOperationData& op) {
+    return neural->GenerateNeuralToolPath(op);
+  };
+  form_->Pipeline->Bind({*browser_, [neural] { neural->ClearNeuralAnalysisArrays(); }});
   form_->UpdatePocketTreeIcons = [this] { browser_->UpdatePocketTreeIcons(); };
   form_->PocketTreeView.OnClick.Add(
       [this](vcl::Component& s) { browser_->PocketTreeViewClick(s); });

@@ -1,10 +1,14 @@
-// wbtool neural CASE.json --derive | --dump DIR: the neural planner's set-up values, or a
-// run of its analysis stages with the grids and the extremum line written to files.
+// wbtool neural CASE.json --derive | --dump DIR | --out MOTIONS [--dump DIR]: the neural
+// planner's set-up values; a run of its analysis stages with the grids and the extremum line
+// written to files; or the whole planner with the motion stream written to MOTIONS, and with
+// --dump the recorded path cells and the eight network streams beside it.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "core/model/records.h"
+#include "core/model/result_stream.h"
 #include "neural/neural_planner.h"
 #include "tools/wbtool/case_file.h"
 #include "tools/wbtool/commands.h"
@@ -185,14 +189,71 @@ int Dump(const wb::NeuralInput& input, const std::filesystem::path& dir, std::os
   return result == -1 ? 1 : 0;
 }
 
-const Registration kNeural("neural", "CASE.json --derive | CASE.json --dump DIR",
+void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("\"" + path.string() + "\": cannot be written");
+}
+
+// The whole planner on the case's pocket: the motion stream into `motions`; with a dump
+// folder also the path cells (one "X Y" line each) and the network streams.
+int Generate(const wb::NeuralInput& input, const std::filesystem::path& motions,
+             const std::filesystem::path* dump, std::ostream& out) {
+  wb::TPocketData pocket = input.Pocket;
+  auto op = wb::NewOperation(&pocket, input.Code == -1 ? 6 : input.Code == -2 ? 7 : 8);
+  op->Code = input.Code;
+  wb::NeuralAnalysis analysis;
+  DumpObserver observer;
+  wb::NeuralPlanner planner(input, analysis, observer);
+  planner.KeepPathCells(dump != nullptr);
+  const int result = planner.Generate(*op);
+  WriteBytes(motions, op->MotionStream->PlainCopy());
+
+  json summary = {{"result", result}, {"motionBytes", op->MotionStream->Size()}};
+  if (!observer.Error.empty()) summary["error"] = observer.Error;
+  if (!observer.LogLines.empty()) summary["log"] = observer.LogLines;
+  if (dump != nullptr) {
+    std::filesystem::create_directories(*dump);
+    json files = json::array();
+    WriteCells(*dump / "path_cells.txt", planner.KeptPathCells());
+    files.push_back("path_cells.txt");
+    const std::pair<const char*, wb::OperationStreamField> streams[] = {
+        {"network_grid.bin", &wb::TOperationData::NetworkGridStream},
+        {"contour.bin", &wb::TOperationData::ContourStream},
+        {"engage_line.bin", &wb::TOperationData::EngageLineStream},
+        {"spiral1.bin", &wb::TOperationData::Spiral1Stream},
+        {"spiral2.bin", &wb::TOperationData::Spiral2Stream},
+        {"spiral3.bin", &wb::TOperationData::Spiral3Stream},
+        {"perimeter.bin", &wb::TOperationData::PerimeterStream},
+        {"nonlinear.bin", &wb::TOperationData::NonLinearStream}};
+    for (const auto& [name, field] : streams) {
+      WriteBytes(*dump / name, ((*op).*field)->PlainCopy());
+      files.push_back(name);
+    }
+    summary["files"] = files;
+  }
+  out << summary.dump() << "\n";
+  return result == 1 ? 0 : 1;
+}
+
+const Registration kNeural("neural",
+                           "CASE.json --derive | CASE.json --dump DIR | "
+                           "CASE.json --out MOTIONS [--dump DIR]",
                            [](Args a, std::ostream& out) {
                              if (a.size() == 2 && a[1] == "--derive")
                                return Derive(ReadCase(a[0]), out);
                              if (a.size() == 3 && a[1] == "--dump")
                                return Dump(ReadCase(a[0]), a[2], out);
+                             if (a.size() == 3 && a[1] == "--out")
+                               return Generate(ReadCase(a[0]), a[2], nullptr, out);
+                             if (a.size() == 5 && a[1] == "--out" && a[3] == "--dump") {
+                               const std::filesystem::path dir(a[4]);
+                               return Generate(ReadCase(a[0]), a[2], &dir, out);
+                             }
                              throw UsageError(
-                                 "expected CASE.json --derive or CASE.json --dump DIR");
+                                 "expected CASE.json --derive, CASE.json --dump DIR or "
+                                 "CASE.json --out MOTIONS [--dump DIR]");
                            });
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// The neural planner in the workbench window: its input read from the pocket and the
+// window's switches, its charts mirrored into the network pages while it runs, and the
+// extremum-line analysis kept between the neural strategies of one pocket.
+
+#include <memory>
+
+#include "neural/neural_analysis.h"
+
+namespace vcl {
+class TabSheet;
+}
+
+namespace wb {
+
+class TForm1;
+struct TOperationData;
+
+class NeuralWindow {
+ public:
+  explicit NeuralWindow(TForm1& form);
+  ~NeuralWindow();
+  NeuralWindow(const NeuralWindow&) = delete;
+  NeuralWindow& operator=(const NeuralWindow&) = delete;
+
+  // The tool path of a neural strategy: 1 written, 0 stopped or not neural, -1 failed
+  // (the message has been shown).
+  int GenerateNeuralToolPath(TOperationData& operation);
+  // Forgets the shared analysis.
+  void ClearNeuralAnalysisArrays() { analysis_.Clear(); }
+  const NeuralAnalysis& Analysis() const { return analysis_; }
+
+ private:
+  class Mirror;
+  TForm1& form_;
+  NeuralAnalysis analysis_;
+};
+
+}  // namespace wb

@@ -1,0 +1,86 @@
+// The three neural strategies through the calculation run: the planner writes the path and
+// the network streams, and the emulation and the deflection analysis take it from there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "neural/window/neural_window.h"
+#include "tests/pipeline/pipeline_rig.h"
+
+namespace wb {
+namespace {
+
+using testing::PipelineRig;
+using Loop = std::vector<std::pair<double, double>>;
+
+Loop Rectangle(double x0, double y0, double x1, double y1) {
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+// A pocket 20 deep with its floor at 0: D 10, step 40 %, axial depth 100 %, safety 3.
+TPocketData* AddNeuralPocket(PipelineRig& rig, const std::string& name,
+                             const std::vector<Loop>& loops) {
+  TPocketData* pocket = rig.AddPocket(name);
+  auto& contour = const_cast<chart::Vector3DSeries&>(
+      dynamic_cast<const chart::Vector3DSeries&>(*pocket->GeometrySeries));
+  contour.Clear();
+  for (const Loop& loop : loops) {
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+      const auto& a = loop[i];
+      const auto& b = loop[(i + 1) % loop.size()];
+      contour.AddVector({a.first, a.second, 0, b.first, b.second, 0});
+    }
+  }
+  pocket->Depth = 20;
+  pocket->SafetyDistance = 3;
+  pocket->CutStep = 40;
+  pocket->CutDepth = 100;
+  pocket->EngagesAngle = 5;
+  pocket->TableFeed = 600;
+  return pocket;
+}
+
+TEST(NeuralPipeline, TheThreeStrategiesReachDeflection) {
+  Loop circle;
+  for (int i = 0; i < 72; ++i) {
+    const double a = 2 * std::numbers::pi * i / 72;
+    circle.push_back({40 * std::cos(a), 40 * std::sin(a)});
+  }
+  const std::vector<std::pair<std::string, std::vector<Loop>>> pockets = {
+      {"rectangle", {Rectangle(0, 0, 100, 60)}},
+      {"circle", {circle}},
+      {"L", {{{0, 0}, {100, 0}, {100, 30}, {40, 30}, {40, 80}, {0, 80}}}},
+      {"island", {Rectangle(0, 0, 120, 80), Rectangle(45, 25, 75, 55)}},
+  };
+  for (const auto& [name, loops] : pockets) {
+    SCOPED_TRACE(name);
+    PipelineRig rig;
+    NeuralWindow neural(rig.form);
+    rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op) {
+      return neural.GenerateNeuralToolPath(op);
+    };
+    rig.CheckStrategies(false, true);
+    rig.form.SynapLayer1SizeCombo.SetItemIndex(1);
+    rig.form.SynapLayer2SizeCombo.SetItemIndex(0);
+    TPocketData* pocket = AddNeuralPocket(rig, name, loops);
+    rig.Start(rig.PocketNode(pocket));
+    for (int row = 6; row <= 8; ++row) {
+      const TOperationData& op = rig.Op(pocket, row);
+      EXPECT_EQ(op.Status & 7u, 3u) << "row " << row;
+      EXPECT_GT(op.MotionStream->Size(), 0) << "row " << row;
+      EXPECT_GT(op.Spiral1Stream->Size(), 0) << "row " << row;
+      EXPECT_GT(op.ContourStream->Size(), 0) << "row " << row;
+      EXPECT_GT(op.Duration, 0) << "row " << row;
+      EXPECT_GE(op.MaxDeflection, 0) << "row " << row;
+    }
+    // Only the variable-step spiral has a non-linear scale; the offset has no laps.
+    EXPECT_EQ(rig.Op(pocket, 6).NonLinearStream->Size(), 0);
+    EXPECT_GT(rig.Op(pocket, 7).NonLinearStream->Size(), 0);
+    EXPECT_EQ(rig.Op(pocket, 8).PerimeterStream->Size(), 0);
+    EXPECT_EQ(rig.Op(pocket, 8).NonLinearStream->Size(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace wb
