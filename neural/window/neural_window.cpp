@@ -84,6 +84,7 @@ class NeuralWindow::Mirror : public NeuralObserver {
     }
     f_.SynapColorGrid->Clear();
     (void)charts;
+    reset_ = true;
     shownPage_ = f_.PageControl2.ActivePage();
     f_.PageControl2.SetActivePage(&f_.SynapPage);
     f_.PageControl3.SetActivePage(&f_.SynapChartPage);
@@ -118,6 +119,8 @@ class NeuralWindow::Mirror : public NeuralObserver {
 
   // The page PageControl2 showed when the planner started.
   vcl::TabSheet* ShownPage() const { return shownPage_; }
+  // The run got as far as clearing the charts.
+  bool WasReset() const { return reset_; }
 
  private:
   chart::Series* SeriesOf(NeuralSeries s) const {
@@ -143,6 +146,7 @@ class NeuralWindow::Mirror : public NeuralObserver {
   TForm1& f_;
   WindowEngineObserver window_;
   vcl::TabSheet* shownPage_ = nullptr;
+  bool reset_ = false;
 };
 
 NeuralWindow::NeuralWindow(TForm1& form) : form_(form) {}
@@ -153,7 +157,11 @@ int NeuralWindow::GenerateNeuralToolPath(TOperationData& operation) {
   Mirror mirror(form_);
   NeuralPlanner planner(InputOf(form_, operation), analysis_, mirror);
   const int result = planner.Generate(operation);
-  if (result == 1) {
+  // The pages keep what the run left, including series filled after their last report.
+  for (int s = 0; mirror.WasReset() && s < kNeuralSeriesCount; ++s) {
+    mirror.SeriesChanged(static_cast<NeuralSeries>(s), planner.Charts());
+  }
+  if (result == 1 && mirror.ShownPage() != nullptr) {
     form_.PageControl2.SetActivePage(mirror.ShownPage());
     form_.PageControl2Change(&form_.StartCalcPocketKey);
   }

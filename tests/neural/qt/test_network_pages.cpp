@@ -65,6 +65,12 @@ TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
   form.PageControl2.SetActivePage(&form.ParametersPage);
   form.Calculating = true;
   NeuralWindow neural(form);
+  // A host strategy is not the planner's: no chart is touched.
+  form.SpiralSeries1->Add(1, 1);
+  auto host = NewOperation(&pocket, 0);
+  EXPECT_EQ(neural.GenerateNeuralToolPath(*host), 0);
+  EXPECT_EQ(form.SpiralSeries1->Count(), 1u);
+  EXPECT_EQ(form.PageControl2.ActivePage(), &form.ParametersPage);
   ASSERT_EQ(neural.GenerateNeuralToolPath(*op), 1);
   form.Calculating = false;
   // The page shown before the run is back; the analysis stays for the next strategy.
