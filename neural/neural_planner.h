@@ -270,9 +270,11 @@ class NeuralPlanner {
   CellXY seamStart_{-1, -1}, seamEnd_{-1, -1};
   std::vector<TScaleRow> nonLinearScale_;
   Grid<std::uint32_t> chainDistance_;  // squared cells to the nearest chain cell
-  std::vector<CellXY> spiralOrder_;    // interior cells by rising chain distance
-  std::size_t spiralNext_ = 0;         // the first of them not yet in the zone
-  std::vector<CellXY> spiralPending_;  // code -2: in reach, waiting for the sweep and level
+  std::vector<std::uint32_t> spiralOrder_;    // interior cells (grid index) by chain distance
+  std::vector<std::uint32_t> ringStart_;      // first of them at each squared distance
+  std::size_t spiralNext_ = 0;                // the first of them not yet in the zone
+  std::vector<std::uint32_t> spiralPending_;     // code -2: in reach, waiting for the sweep
+  std::vector<std::uint32_t> spiralBelowLevel_;  // and those waiting for the level (a heap)
 
   // ---- The end of the path: wall stage, safe retract, assembly, stored streams ----------
  public:

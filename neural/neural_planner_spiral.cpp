@@ -43,7 +43,9 @@ int NeuralPlanner::BuildEngageAndSpiral() {
   }
   chainDistance_.Release();
   spiralOrder_.clear();
+  ringStart_.clear();
   spiralPending_.clear();
+  spiralBelowLevel_.clear();
   return result;
 }
 
@@ -243,29 +245,41 @@ void NeuralPlanner::ShowSpiralSeries() {
   if (on) ClipFrame();
 }
 
-// The cells of the chain distance map in rising distance, so that every lap adds only the
-// ring its radius gained.
+// The cells of the chain distance map in rising distance, with where each squared distance
+// begins, so that every lap adds only the ring its radius gained. The map itself is not
+// needed afterwards.
 void NeuralPlanner::OrderCellsByChainDistance(double maxRadius) {
   const int nx = derived_.Nx2, ny = derived_.Ny2;
   const double limit = maxRadius * maxRadius + 1e-12;
-  const std::uint32_t top = static_cast<std::uint32_t>(std::min(limit, 4e9));
-  std::vector<std::uint32_t> counts(static_cast<std::size_t>(top) + 2, 0);
+  std::uint32_t top = 0;
   for (int x = 1; x < nx - 1; ++x) {
     for (int y = 1; y < ny - 1; ++y) {
       const std::uint32_t d2 = chainDistance_.At(x, y);
-      if (double(d2) < limit) ++counts[d2 + 1];
+      if (double(d2) < limit) top = std::max(top, d2);
     }
   }
-  for (std::size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
-  spiralOrder_.assign(counts.back(), {});
+  // ringStart_[k]: the first cell whose squared distance is k or more.
+  ringStart_.assign(static_cast<std::size_t>(top) + 2, 0);
   for (int x = 1; x < nx - 1; ++x) {
     for (int y = 1; y < ny - 1; ++y) {
       const std::uint32_t d2 = chainDistance_.At(x, y);
-      if (double(d2) < limit) spiralOrder_[counts[d2]++] = {x, y};
+      if (double(d2) < limit) ++ringStart_[d2 + 1];
+    }
+  }
+  for (std::size_t i = 1; i < ringStart_.size(); ++i) ringStart_[i] += ringStart_[i - 1];
+  std::vector<std::uint32_t> next(ringStart_.begin(), ringStart_.end() - 1);
+  spiralOrder_.assign(ringStart_.back(), 0);
+  for (int x = 1; x < nx - 1; ++x) {
+    for (int y = 1; y < ny - 1; ++y) {
+      const std::uint32_t d2 = chainDistance_.At(x, y);
+      if (double(d2) < limit) {
+        spiralOrder_[next[d2]++] = static_cast<std::uint32_t>(chainDistance_.Index(x, y));
+      }
     }
   }
   spiralNext_ = 0;
   spiralPending_.clear();
+  spiralBelowLevel_.clear();
 }
 
 // The zone of radius r around the chain. Stamping a disc round every chain cell (modes 1, 3)
@@ -276,29 +290,41 @@ void NeuralPlanner::MarkSweptRegion(int mode, double r) {
   for (const CellXY& c : cellList_) {
     if (layer2Zone_.At(c.X, c.Y) > 1) layer2Zone_.At(c.X, c.Y) = 1;
   }
-  const double limit = r * r + 1e-12;
+  // The squared distances below r² + 1e-12 are those below its Ceil.
+  const double ring = std::ceil(r * r + 1e-12);
+  const std::size_t end =
+      ring >= double(ringStart_.size() - 1) ? spiralOrder_.size() : ringStart_[std::size_t(ring)];
   const bool level = mode == 3 || mode == 4;
-  while (spiralNext_ < spiralOrder_.size()) {
-    const CellXY c = spiralOrder_[spiralNext_];
-    if (!(double(chainDistance_.At(c.X, c.Y)) < limit)) break;
-    ++spiralNext_;
+  const auto zone = layer2Zone_.Cells();
+  const auto field = layer2Field_.Cells();
+  const auto state = layer2State_.Cells();
+  auto lowerField = [&](std::uint32_t a, std::uint32_t b) { return field[a] < field[b]; };
+  for (; spiralNext_ < end; ++spiralNext_) {
+    const std::uint32_t i = spiralOrder_[spiralNext_];
     if (!level) {
-      layer2Zone_.At(c.X, c.Y) = 1;
-    } else if (layer2Zone_.At(c.X, c.Y) == 0 && layer2Field_.At(c.X, c.Y) != 0) {
-      spiralPending_.push_back(c);  // the scale never falls below 1: a 0 field never joins
+      zone[i] = 1;
+    } else if (zone[i] == 0 && field[i] != 0) {
+      // The scale never falls below 1: a 0 field never joins.
+      spiralBelowLevel_.push_back(i);
+      std::push_heap(spiralBelowLevel_.begin(), spiralBelowLevel_.end(), lowerField);
     }
   }
   if (!level) return;
+  // Cells whose field reaches the level wait for their sweep; the others wait, highest field
+  // first, for the level to come down to them.
   const std::uint32_t threshold = ScaleLevel(r);
+  while (!spiralBelowLevel_.empty() && field[spiralBelowLevel_.front()] >= threshold) {
+    std::pop_heap(spiralBelowLevel_.begin(), spiralBelowLevel_.end(), lowerField);
+    spiralPending_.push_back(spiralBelowLevel_.back());
+    spiralBelowLevel_.pop_back();
+  }
   std::size_t kept = 0;
-  for (const CellXY& c : spiralPending_) {
-    std::int32_t& z = layer2Zone_.At(c.X, c.Y);
-    if (z != 0) continue;
-    if ((layer2State_.At(c.X, c.Y) & Layer2Bit::kSweptBehind) &&
-        layer2Field_.At(c.X, c.Y) >= threshold) {
-      z = 1;
+  for (const std::uint32_t i : spiralPending_) {
+    if (zone[i] != 0) continue;
+    if ((state[i] & Layer2Bit::kSweptBehind) && field[i] >= threshold) {
+      zone[i] = 1;
     } else {
-      spiralPending_[kept++] = c;
+      spiralPending_[kept++] = i;
     }
   }
   spiralPending_.resize(kept);
@@ -405,6 +431,7 @@ int NeuralPlanner::WindSpiral() {
   std::vector<CellXY>& gaps = path.GapCells();
   gaps.clear();
   OrderCellsByChainDistance(std::max(dmax, r0 + 1) + 1);
+  chainDistance_.Release();
   cellList_.clear();
   MarkSweptRegion(1, Rp2_);
   bool first = true;

@@ -31,17 +31,37 @@ PathCells::PathCells(Grid<std::int32_t>& state, Grid<std::int32_t>& zone, Neural
   }
 }
 
-void PathCells::Stamp(CellXY centre, std::int32_t bits) {
+// Marks only accumulate while the stream exists, so the disc of the centre last stamped
+// with this bit still carries it: per column only the part of the new run outside the old
+// one is written, a crescent one cell wide when the path moves by one cell.
+void PathCells::StampBit(CellXY centre, std::int32_t bit, CellXY& last) {
   const int c = (disc_.Size - 1) / 2;
   const int lastX = state_.Nx() - 2, lastY = state_.Ny() - 2;
+  auto mark = [&](std::int32_t* column, int y0, int y1) {
+    y0 = std::max(y0, 1);
+    y1 = std::min(y1, lastY);
+    for (int y = y0; y <= y1; ++y) column[y] |= bit;
+  };
   for (int i = 0; i < disc_.Size; ++i) {
     const int x = centre.X + i - c, h = discSpan_[i];
     if (h < 0 || x < 1 || x > lastX) continue;
-    const int y0 = std::max(1, centre.Y - h), y1 = std::min(lastY, centre.Y + h);
-    if (y0 > y1) continue;
     std::int32_t* column = &state_.At(x, 0);
-    for (int y = y0; y <= y1; ++y) column[y] |= bits;
+    const int y0 = centre.Y - h, y1 = centre.Y + h;
+    const int k = x - last.X + c;
+    const int old = last.X >= 0 && k >= 0 && k < disc_.Size ? discSpan_[k] : -1;
+    if (old < 0 || last.Y + old < y0 || last.Y - old > y1) {
+      mark(column, y0, y1);
+    } else {
+      mark(column, y0, last.Y - old - 1);
+      mark(column, last.Y + old + 1, y1);
+    }
   }
+  last = centre;
+}
+
+void PathCells::Stamp(CellXY centre, std::int32_t bits) {
+  if (bits & Layer2Bit::kSwept) StampBit(centre, Layer2Bit::kSwept, lastSwept_);
+  if (bits & Layer2Bit::kSweptBehind) StampBit(centre, Layer2Bit::kSweptBehind, lastBehind_);
 }
 
 void PathCells::Record(std::int32_t x, std::int32_t y, bool lagged) {

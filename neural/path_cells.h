@@ -47,7 +47,8 @@ struct TPathPoint {
 
 // The PathCells stream with its recording rules. Created by the engage stage and freed with
 // the other path streams; it works on layer 2's state and zone grids and fills the spiral
-// series of the network chart, all borrowed from the planner.
+// series of the network chart, all borrowed from the planner. The swept marks only
+// accumulate while it exists.
 // Positions count records (8 bytes each in the stored layout): position p is record p.
 class PathCells {
  public:
@@ -87,6 +88,7 @@ class PathCells {
 
  private:
   void Stamp(CellXY centre, std::int32_t bits);
+  void StampBit(CellXY centre, std::int32_t bit, CellXY& last);
   bool Wave(CellXY from, CellXY to);  // labels from `to` until `from` has one
   void ClearLabels();                 // every label back to 1
   void CollectSweptBorder();
@@ -100,6 +102,7 @@ class PathCells {
   DiskMask disc_;
   std::vector<std::int32_t> discSpan_;  // per disc column i, the half height of its run
   int sweptLag_ = 0;
+  CellXY lastSwept_{-1, -1}, lastBehind_{-1, -1};  // centres last stamped with each bit
   std::vector<CellXY> cells_;
   CellXY lastRecorded_{-1, -1};
   std::vector<CellXY> gapCells_;

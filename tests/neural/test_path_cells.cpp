@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,30 @@ TEST(PathCells, LaggedRecordingMarksSweptBehindOnlyOnceTheLagIsPassed) {
   EXPECT_EQ(l.cells->LastRecorded(), (CellXY{14, 7}));
   EXPECT_EQ(l.cells->Cells(), recorded);
   EXPECT_EQ(l.cells->Position(), recorded.size());
+}
+
+TEST(PathCells, MarksOfAWanderingPathAreTheUnionOfItsDiscs) {
+  // Steps of one cell, jumps and returns, near the border ring too, lagged and not.
+  const double ae2 = 3.6;
+  Layer2 l(Layer2::Field(24, 20), ae2);
+  std::mt19937 random(11);
+  std::vector<CellXY> recorded, behind;
+  CellXY at{12, 10};
+  for (int n = 0; n < 300; ++n) {
+    if (random() % 20 == 0) {
+      at = {int(random() % 24), int(random() % 20)};
+    } else {
+      at = {std::clamp(at.X + int(random() % 3) - 1, 0, 23),
+            std::clamp(at.Y + int(random() % 3) - 1, 0, 19)};
+    }
+    const bool lagged = random() % 4 != 0;
+    l.cells->Record(at, lagged);
+    recorded.push_back(at);
+    const std::size_t lag = l.cells->SweptLag();
+    if (!lagged) behind.push_back(at);
+    if (lagged && recorded.size() >= lag) behind.push_back(recorded[recorded.size() - lag]);
+  }
+  ExpectMarks(l, recorded, behind, ae2, "wandering");
 }
 
 TEST(PathCells, MarksIgnoreAdmissibilityAndStayOffTheBorderRing) {
