@@ -31,7 +31,7 @@ PathCells::PathCells(Grid<std::int32_t>& state, Grid<std::int32_t>& zone, Neural
   }
 }
 
-// Marks only accumulate while the stream exists, so the disc of the centre last stamped
+// Marks only accumulate between recordings, so the disc of the centre last stamped
 // with this bit still carries it: per column only the part of the new run outside the old
 // one is written, a crescent one cell wide when the path moves by one cell.
 void PathCells::StampBit(CellXY centre, std::int32_t bit, CellXY& last) {

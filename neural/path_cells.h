@@ -47,8 +47,8 @@ struct TPathPoint {
 
 // The PathCells stream with its recording rules. Created by the engage stage and freed with
 // the other path streams; it works on layer 2's state and zone grids and fills the spiral
-// series of the network chart, all borrowed from the planner. The swept marks only
-// accumulate while it exists.
+// series of the network chart, all borrowed from the planner. Between recordings the swept
+// marks may only be added to, never cleared (path assembly reduces them after the last one).
 // Positions count records (8 bytes each in the stored layout): position p is record p.
 class PathCells {
  public:
