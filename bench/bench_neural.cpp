@@ -189,8 +189,8 @@ double PeakMb() {
   }
   return -1;
 }
-double peakMb = -1, peakSeconds = 0;
-int peakResult = 0;
+double peakMb = -1;
+StrategyRun peakRun;
 
 void PeakMemory(benchmark::State& state) {
   for (auto _ : state) {
@@ -199,9 +199,7 @@ void PeakMemory(benchmark::State& state) {
     wb::NeuralInput input = Rectangle(2, 0, false);
     input.Code = -1;
     input.Layer2SizeIndex = 4;
-    StrategyRun run = RunStrategy(input, analysis);
-    peakResult = run.result;
-    peakSeconds = run.total;
+    peakRun = RunStrategy(input, analysis);
     peakMb = PeakMb();
   }
   state.counters["peak_MB"] = peakMb;
@@ -227,7 +225,10 @@ const wb_bench::Summary kStrategiesSummary([] {
   if (peakMb >= 0) {
     std::printf("\nConstant-step spiral, layer 1 256, layer 2 4096: result %d, %.2f s, "
                 "peak resident memory %.0f MB\n",
-                peakResult, peakSeconds, peakMb);
+                peakRun.result, peakRun.total, peakMb);
+    for (const auto& [title, seconds] : peakRun.stages) {
+      std::printf("  %8.3f  %s\n", seconds, title.c_str());
+    }
   }
 });
 

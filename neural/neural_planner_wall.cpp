@@ -51,8 +51,10 @@ bool NeuralPlanner::IsWallContinuation(std::int32_t x, std::int32_t y) const {
          (z.At(x, ym) == kOutside && (on(xm, ym) || on(xm, y) || on(xm, yp) || on(x, yp)));
 }
 
-// Waves over the zone from (x, y), in windows that grow by one cell per wave, column by
-// column: the first start candidate met wins; else the first untraced border cell met.
+// Waves over the zone from (x, y), labelled 8, 9, ...: the first start candidate met wins;
+// else the first untraced border cell met. Each wave takes its cells column by column, as a
+// window scan around (x, y) growing one cell per wave meets them, so only the labelled
+// cells are visited.
 int NeuralPlanner::FindNextWallStart(std::int32_t& x, std::int32_t& y) {
   Grid<std::int32_t>& z = layer2Zone_;
   const int nx = z.Nx(), ny = z.Ny();
@@ -60,49 +62,51 @@ int NeuralPlanner::FindNextWallStart(std::int32_t& x, std::int32_t& y) {
   if (z.At(x, y) == kCandidate) return 2;
   bool hasFallback = z.At(x, y) == kBorder;
   CellXY fallback{x, y};
-  for (std::int32_t& v : z.Cells()) {
-    if (v >= kFirstLabel) v = kInside;
+  for (const CellXY& c : wallLabels_) {
+    if (z.At(c.X, c.Y) >= kFirstLabel) z.At(c.X, c.Y) = kInside;
   }
+  wallLabels_.clear();
   z.At(x, y) = kFirstLabel;
+  wallLabels_.push_back({x, y});
 
-  int x0 = std::max(1, x - 1), x1 = std::min(nx - 2, x + 1);
-  int y0 = std::max(1, y - 1), y1 = std::min(ny - 2, y + 1);
-  for (std::int32_t label = kFirstLabel;; ++label) {
-    bool labelled = false;
-    for (int cx = x0; cx <= x1; ++cx) {
-      for (int cy = y0; cy <= y1; ++cy) {
-        if (z.At(cx, cy) != label) continue;
-        const CellXY around[4] = {{cx + 1, cy}, {cx, cy + 1}, {cx - 1, cy}, {cx, cy - 1}};
-        for (const CellXY& n : around) {
-          if (z.At(n.X, n.Y) == kCandidate) {
-            x = n.X;
-            y = n.Y;
-            return 2;
-          }
+  // The window of the first wave is clamped to the interior.
+  std::vector<CellXY> wave;
+  if (x >= 1 && x <= nx - 2 && y >= 1 && y <= ny - 2) wave.push_back({x, y});
+  std::vector<CellXY> next;
+  for (std::int32_t label = kFirstLabel; !wave.empty(); ++label) {
+    std::sort(wave.begin(), wave.end(),
+              [](const CellXY& a, const CellXY& b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; });
+    next.clear();
+    for (const CellXY& c : wave) {
+      const CellXY around[4] = {{c.X + 1, c.Y}, {c.X, c.Y + 1}, {c.X - 1, c.Y}, {c.X, c.Y - 1}};
+      for (const CellXY& n : around) {
+        if (z.At(n.X, n.Y) == kCandidate) {
+          x = n.X;
+          y = n.Y;
+          return 2;
         }
-        if (!hasFallback) {
-          for (int k = 3; k >= 0; --k) {
-            if (z.At(around[k].X, around[k].Y) == kBorder) {
-              fallback = around[k];
-              hasFallback = true;
-              break;
-            }
-          }
-        }
-        for (const CellXY& n : around) {
-          std::int32_t& v = z.At(n.X, n.Y);
-          if (v >= 1 && v <= 7) {
-            v = label + 1;
-            labelled = true;
+      }
+      if (!hasFallback) {
+        for (int k = 3; k >= 0; --k) {
+          if (z.At(around[k].X, around[k].Y) == kBorder) {
+            fallback = around[k];
+            hasFallback = true;
+            break;
           }
         }
       }
+      for (const CellXY& n : around) {
+        std::int32_t& v = z.At(n.X, n.Y);
+        if (v >= 1 && v <= 7) {
+          v = label + 1;
+          wallLabels_.push_back(n);
+          // Cells on the grid's edge are labelled but never scanned: the windows keep to
+          // the interior.
+          if (n.X >= 1 && n.X <= nx - 2 && n.Y >= 1 && n.Y <= ny - 2) next.push_back(n);
+        }
+      }
     }
-    if (!labelled) break;
-    x0 = std::max(1, x0 - 1);
-    x1 = std::min(nx - 2, x1 + 1);
-    y0 = std::max(1, y0 - 1);
-    y1 = std::min(ny - 2, y1 + 1);
+    wave.swap(next);
   }
   if (hasFallback) {
     x = fallback.X;

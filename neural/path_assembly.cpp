@@ -82,36 +82,64 @@ std::vector<PathAssembly::Span> PathAssembly::DiscSpans(bool roundUp, double rad
         hi = j;
       }
     }
-    // A disc's column is one run of cells.
-    if (hi >= lo) spans.push_back({i - c, lo - c, hi - c});
+    // A disc's column is one run of cells; an empty one is kept as lo above hi, so that
+    // the spans stand by column offset.
+    spans.push_back(hi >= lo ? Span{i - c, lo - c, hi - c} : Span{i - c, 1, 0});
   }
   return spans;
 }
 
-int PathAssembly::CheckCuttingAndStamp(std::int32_t x, std::int32_t y, bool forced) {
+// Calls run(cx, lo, hi) for the runs of the disc around `centre`, clipped to the interior,
+// that the same disc around `previous` (when given) does not hold; stops when run says so.
+template <class Run>
+bool PathAssembly::ForEachNewRun(const std::vector<Span>& disc, CellXY centre,
+                                 const CellXY* previous, Run run) const {
   const int nx = coverage_.Nx(), ny = coverage_.Ny();
+  const int half = static_cast<int>(disc.size() / 2);  // the disc's columns run -half..half
+  for (const Span& s : disc) {
+    const int cx = centre.X + s.dx;
+    if (cx < 1 || cx > nx - 2) continue;
+    int lo = std::max(1, centre.Y + s.lo), hi = std::min(ny - 2, centre.Y + s.hi);
+    if (lo > hi) continue;
+    const int pdx = previous ? cx - previous->X : 0;
+    if (previous == nullptr || pdx < -half || pdx > half) {
+      if (run(cx, lo, hi)) return true;
+      continue;
+    }
+    const Span& p = disc[static_cast<std::size_t>(pdx + half)];
+    const int plo = std::max(1, previous->Y + p.lo), phi = std::min(ny - 2, previous->Y + p.hi);
+    if (plo > phi || phi < lo || plo > hi) {
+      if (run(cx, lo, hi)) return true;
+      continue;
+    }
+    if (lo < plo && run(cx, lo, plo - 1)) return true;
+    if (hi > phi && run(cx, phi + 1, hi)) return true;
+  }
+  return false;
+}
+
+int PathAssembly::CheckCuttingAndStamp(std::int32_t x, std::int32_t y, bool forced) {
+  const CellXY centre{x, y};
   int result = forced ? 1 : 0;
   if (!forced) {
-    for (const Span& s : margin_) {
-      const int cx = x + s.dx;
-      if (cx < 1 || cx > nx - 2) continue;
-      const int lo = std::max(1, y + s.lo), hi = std::min(ny - 2, y + s.hi);
-      if (lo > hi) continue;
-      const std::int32_t* column = &coverage_.At(cx, 0);
-      if (std::find(column + lo, column + hi + 1, 0) != column + hi + 1) {
-        result = 1;
-        break;
-      }
-    }
+    // Coverage only grows: a margin disc found covered stays covered, so only what the
+    // new one adds is looked at.
+    const bool found = ForEachNewRun(margin_, centre, marginClear_ ? &last_ : nullptr,
+                                     [&](int cx, int lo, int hi) {
+                                       const std::int32_t* column = &coverage_.At(cx, 0);
+                                       return std::find(column + lo, column + hi + 1, 0) !=
+                                              column + hi + 1;
+                                     });
+    result = found ? 1 : 0;
   }
-  for (const Span& s : tool_) {
-    const int cx = x + s.dx;
-    if (cx < 1 || cx > nx - 2) continue;
-    const int lo = std::max(1, y + s.lo), hi = std::min(ny - 2, y + s.hi);
-    if (lo > hi) continue;
+  marginClear_ = !forced && result == 0;
+  ForEachNewRun(tool_, centre, stamped_ ? &last_ : nullptr, [&](int cx, int lo, int hi) {
     std::int32_t* column = &coverage_.At(cx, 0);
     std::fill(column + lo, column + hi + 1, 1);
-  }
+    return false;
+  });
+  stamped_ = true;
+  last_ = centre;
   return result;
 }
 

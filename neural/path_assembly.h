@@ -45,10 +45,16 @@ class PathAssembly {
     int dx = 0, lo = 0, hi = 0;
   };
   static std::vector<Span> DiscSpans(bool roundUp, double radius);
+  template <class Run>
+  bool ForEachNewRun(const std::vector<Span>& disc, CellXY centre, const CellXY* previous,
+                     Run run) const;
   TPathPoint PointOf(const CellXY& c, std::uint8_t cutting) const;
 
   Grid<std::int32_t>& coverage_;
-  std::vector<Span> tool_, margin_;
+  std::vector<Span> tool_, margin_;  // one span per column offset, -c..c in order
+  CellXY last_;               // the centre of the previous call
+  bool stamped_ = false;      // its tool disc is covered
+  bool marginClear_ = false;  // its margin disc was found covered
   double s2_, offX2_, offY2_;
 };
 

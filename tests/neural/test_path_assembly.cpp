@@ -2,6 +2,8 @@
 // cutting flags against the coverage, merging into runs, and the motions of the levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "core/model/motion_stream.h"
@@ -184,6 +186,54 @@ TEST_F(AssemblyTest, ForcedCellsCutAndStampTheToolDiscInsideTheInterior) {
   EXPECT_EQ(coverage.At(1, 1), 1);
   EXPECT_EQ(coverage.At(3, 3), 1);  // 2² + 2² < 2.9²
   EXPECT_EQ(coverage.At(4, 1), 0);
+}
+
+// The check as written: the whole margin disc looked at, the whole tool disc stamped.
+int PlainCheck(Grid<std::int32_t>& g, int x, int y, bool forced, double R2, double Rw2) {
+  auto inDisc = [](int dx, int dy, double r) { return dx * dx + dy * dy < r * r + 1e-12; };
+  int result = forced ? 1 : 0;
+  const int m = int(std::ceil(Rw2));
+  for (int i = -m; i <= m && !forced && result == 0; ++i) {
+    for (int j = -m; j <= m; ++j) {
+      const int cx = x + i, cy = y + j;
+      if (cx < 1 || cy < 1 || cx > g.Nx() - 2 || cy > g.Ny() - 2 || !inDisc(i, j, Rw2)) continue;
+      if (g.At(cx, cy) == 0) result = 1;
+    }
+  }
+  const int t = int(std::ceil(R2));
+  for (int i = -t; i <= t; ++i) {
+    for (int j = -t; j <= t; ++j) {
+      const int cx = x + i, cy = y + j;
+      if (cx < 1 || cy < 1 || cx > g.Nx() - 2 || cy > g.Ny() - 2 || !inDisc(i, j, R2)) continue;
+      g.At(cx, cy) = 1;
+    }
+  }
+  return result;
+}
+
+TEST(PathAssembly, IncrementalDiscsJudgeAsTheWholeDiscs) {
+  std::mt19937 random(3);
+  for (const auto& [R2, Rw2] : {std::pair{2.9, 4.0}, std::pair{3.0, 5.5}, std::pair{6.2, 7.0}}) {
+    Grid<std::int32_t> fast, plain;
+    fast.Allocate(150, 120);
+    plain.Allocate(150, 120);
+    PathAssembly assembly(fast, R2, Rw2, 1, 0, 0);
+    int x = 75, y = 60;
+    for (int step = 0; step < 3000; ++step) {
+      const int move = int(random() % 20);
+      if (move == 0) {  // a jump anywhere, also off the interior
+        x = int(random() % 154) - 2;
+        y = int(random() % 124) - 2;
+      } else {
+        x = std::clamp(x + int(random() % 3) - 1, -2, 151);
+        y = std::clamp(y + int(random() % 3) - 1, -2, 121);
+      }
+      const bool forced = random() % 10 == 0;
+      ASSERT_EQ(assembly.CheckCuttingAndStamp(x, y, forced), PlainCheck(plain, x, y, forced, R2, Rw2))
+          << step;
+    }
+    EXPECT_EQ(fast, plain);
+  }
 }
 
 std::vector<TMotionRecord> Motions(const TOperationData& op) {
