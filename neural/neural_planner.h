@@ -307,7 +307,7 @@ class NeuralPlanner {
   int StoreResults(TOperationData& operation);  // 18
 
   std::vector<ZoneMark> savedZoneMarks_;
-  std::vector<CellXY> wallLabels_;  // the cells the last start search labelled
+  bool wallLabelsLeft_ = false;  // a start search labelled the zone since it was rebuilt
   std::size_t cuttingEndPos_ = 0;  // PathCells records before the flat transition
   CellXY lastCutting_{-1, -1};
   CellXY retractCell_{-1, -1};

@@ -62,12 +62,14 @@ int NeuralPlanner::FindNextWallStart(std::int32_t& x, std::int32_t& y) {
   if (z.At(x, y) == kCandidate) return 2;
   bool hasFallback = z.At(x, y) == kBorder;
   CellXY fallback{x, y};
-  for (const CellXY& c : wallLabels_) {
-    if (z.At(c.X, c.Y) >= kFirstLabel) z.At(c.X, c.Y) = kInside;
+  // Labels are left only by an earlier search on the same zone marks.
+  if (wallLabelsLeft_) {
+    for (std::int32_t& v : z.Cells()) {
+      if (v >= kFirstLabel) v = kInside;
+    }
   }
-  wallLabels_.clear();
+  wallLabelsLeft_ = true;
   z.At(x, y) = kFirstLabel;
-  wallLabels_.push_back({x, y});
 
   // The window of the first wave is clamped to the interior.
   std::vector<CellXY> wave;
@@ -99,7 +101,6 @@ int NeuralPlanner::FindNextWallStart(std::int32_t& x, std::int32_t& y) {
         std::int32_t& v = z.At(n.X, n.Y);
         if (v >= 1 && v <= 7) {
           v = label + 1;
-          wallLabels_.push_back(n);
           // Cells on the grid's edge are labelled but never scanned: the windows keep to
           // the interior.
           if (n.X >= 1 && n.X <= nx - 2 && n.Y >= 1 && n.Y <= ny - 2) next.push_back(n);
@@ -127,6 +128,7 @@ bool NeuralPlanner::MarkWallZone() {
   Grid<std::int32_t>& z = layer2Zone_;
   const int nx = z.Nx(), ny = z.Ny();
   z.Fill(kOutside);
+  wallLabelsLeft_ = false;
   for (int x = 1; x < nx - 1; ++x) {
     for (int y = 1; y < ny - 1; ++y) {
       if ((layer2State_.At(x, y) & 3) == 3) z.At(x, y) = kInside;
