@@ -1,23 +1,66 @@
 #pragma once
 // The result browser of the pocket tree: the nodes' icons from the status words, and the
-// selected node shown with its results. For now it keeps the icons and the shown node only.
+// selected node shown with what is known of it (the part's totals, a pocket's geometry and
+// parameters, or one strategy's stored results), with the start key's texts, the detail
+// list, the popup menu and the rating chart following the node.
 
+#include <cstdint>
+#include <string>
+
+#include "platform/chart/xy_series.h"
 #include "platform/vcl/vcl.h"
 
 namespace wb {
 
+class ResultStream;
 class TForm1;
+struct TOperationData;
 
 class ResultBrowser {
  public:
   explicit ResultBrowser(TForm1& form) : form_(form) {}
+  ResultBrowser(const ResultBrowser&) = delete;
+  ResultBrowser& operator=(const ResultBrowser&) = delete;
+
+  // Hooks the tree click, the detail list, the popup items and the chart texts.
+  void HookEvents();
 
   // Every node's picture from the stage its records reached (see tree_icons.h).
   void UpdatePocketTreeIcons();
-  // Handler of a click on the tree: the selected node becomes the shown one.
+  // Shows the selected node (once: the node on show is not shown again).
   void PocketTreeViewClick(vcl::Component& sender);
+  // Highest stage among a pocket node's strategies; 0 without any.
+  static int GetPocketStage(const vcl::TreeNode* node);
+  // The stage of any node (the part: the highest over its pockets); 0 for none.
+  int GetNodeStage(const vcl::TreeNode* node) const;
+
+  // Empties every result display but the path and the geometry.
+  void ClearResultDisplays();
+  void LoadColorGrid(const ResultStream* stream);
+  void LoadArrowSeries(const ResultStream* stream);
+  void LoadSeriesInt(chart::XYSeries& series, const ResultStream* stream);
+  void LoadSeriesSingle(chart::XYSeries& series, const ResultStream* stream);
+  void LoadForceChart(const TOperationData* operation);
+  void LoadSpectrumGrid(const ResultStream* stream);
+
+  static void ForceChartGetLegendText(std::string& text);
+  void CalcDetailChange(vcl::Component& sender);
+  // The five items of the pocket popup menu.
+  void ExportCNCTrajectory(vcl::Component& sender);
+
+  void UpdateForceChartTitle(const TOperationData& operation);
+  void UpdateFreqChartTitle(const TOperationData& operation);
 
  private:
+  void SetStartKeyTexts(const vcl::TreeNode& node, int stage);
+  void RewriteDetailEntries(const vcl::TreeNode& node, int stage);
+  void ShowPocketNode(vcl::TreeNode& node);
+  void ShowPartNode();
+  void ShowStrategyNode(vcl::TreeNode& node);
+  void ShowEmulationPicture(const TOperationData& operation);
+  void SetCncExport(bool enabled);
+  void ShowOnlyGeometryOf(const chart::Series* series);
+
   TForm1& form_;
 };
 

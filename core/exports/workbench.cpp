@@ -149,8 +149,7 @@ void Workbench::AssembleAreas() {
   };
   form_->Pipeline->Bind({*browser_, [neural] { neural->ClearNeuralAnalysisArrays(); }});
   form_->UpdatePocketTreeIcons = [this] { browser_->UpdatePocketTreeIcons(); };
-  form_->PocketTreeView.OnClick.Add(
-      [this](vcl::Component& s) { browser_->PocketTreeViewClick(s); });
+  browser_->HookEvents();
 }
 
 bool Workbench::Unload(bool askFirst) {

@@ -39,6 +39,7 @@ TForm1::TForm1(vcl::UiPorts& ports) : vcl::Form("Form1"), ports_(ports) {
   SetBounds(0, 0, 800, 576);
   WireScaffold();
   Parameters.HookEvents();
+  Setup.HookEvents();
   Cnc = std::make_unique<CncPage>(*this);
 }
 

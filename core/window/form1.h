@@ -22,6 +22,7 @@
 #include "core/services/shared_services.h"
 #include "core/window/window_controls.h"
 #include "pages/parameters_page.h"
+#include "pages/setup_page.h"
 #include "platform/chart/arrow_series.h"
 #include "platform/chart/bar_series.h"
 #include "platform/chart/chart.h"
@@ -652,6 +653,8 @@ class TForm1 : public vcl::Form {
       Calculating, ShownPocketCopy, [this] { GoToAnalysisPage(); }, &ConfirmDiscardResults}};
   // The Parameters page's handlers; hooked at the end of construction.
   wb::ParametersPage Parameters{*this};
+  // The Setup page's handlers; hooked at the end of construction.
+  SetupPageHandlers Setup{*this};
 };
 
 }  // namespace wb

@@ -161,7 +161,6 @@ void CalculationPipeline::Bind(PipelineBinding binding) {
   b_ = std::make_unique<PipelineBinding>(std::move(binding));
   form_.StartCalcPocketKey.OnClick.Add([this](vcl::Component& s) { BeginCalculation(s); });
   form_.StopCalcPocketKey.OnClick.Add([this](vcl::Component& s) { StopCalculation(s); });
-  form_.CalcDetailCombo.OnChange.Add([this](vcl::Component& s) { BeginCalculation(s); });
 }
 
 void CalculationPipeline::Log(std::string_view line) { form_.Log.AppendLogLine(line); }
@@ -183,6 +182,8 @@ void CalculationPipeline::SetRunKeys(bool running) {
                                                          &form_.ApplyParametersKey}) {
     key->SetEnabled(!running);
   }
+  // After the run Apply says again whether changes wait, as it does at every other moment.
+  if (!running) form_.ApplyParametersKey.SetEnabled(form_.Parameters.HasParameterConflicts());
   form_.SetCalculating(running);
   form_.StartCalcPocketKey.SetEnabled(!running);
   form_.StopCalcPocketKey.SetEnabled(running);
@@ -565,6 +566,7 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
     state.StartSeconds = Now();
     input.ForceSeriesShown = visual;
     const EmulationReport report = emulate(true, rows);
+    b_->Browser.UpdateForceChartTitle(op);
     state.Result = report.Code;
     state.PathLength = report.PathLength;
     state.EmulationSteps = report.Steps;

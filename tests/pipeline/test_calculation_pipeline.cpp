@@ -91,7 +91,7 @@ TEST(CalculationPipeline, KeysThatChangeResultsWaitForTheRunsEnd) {
   EXPECT_TRUE(off);
   EXPECT_EQ(rig.host.modes.size(), 2u);
   EXPECT_TRUE(rig.form.ReloadKey.Enabled());
-  EXPECT_TRUE(rig.form.ApplyParametersKey.Enabled());
+  EXPECT_FALSE(rig.form.ApplyParametersKey.Enabled()) << "no change waits for Apply";
 }
 
 TEST(CalculationPipeline, NothingSelectedStartsNothing) {
