@@ -181,7 +181,7 @@ void ResultBrowser::PocketTreeViewClick(vcl::Component& sender) {
     if (node->Level() == 0 && PocketTree::PocketOf(*node)) {
       ShowPocketNode(*node);
     } else if (node->Level() == 0) {
-      ShowPartNode();
+      ShowPartNode(*node);
     } else if (node->Level() == 1) {
       ShowStrategyNode(*node);
     } else {
@@ -241,10 +241,9 @@ void ResultBrowser::ShowPocketNode(vcl::TreeNode& node) {
   ClearResultDisplays();
 }
 
-void ResultBrowser::ShowPartNode() {
+void ResultBrowser::ShowPartNode(vcl::TreeNode& node) {
   TForm1& f = form_;
-  vcl::TreeNode& any = *f.PocketTreeView.Selected();
-  RewriteDetailEntries(any, GetNodeStage(&any));
+  RewriteDetailEntries(node, GetNodeStage(&node));
   SetCncExport(false);
   ShowOnlyGeometryOf(nullptr);
   f.GeometryChart.Title().lines.clear();

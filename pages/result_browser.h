@@ -55,7 +55,7 @@ class ResultBrowser {
   void SetStartKeyTexts(const vcl::TreeNode& node, int stage);
   void RewriteDetailEntries(const vcl::TreeNode& node, int stage);
   void ShowPocketNode(vcl::TreeNode& node);
-  void ShowPartNode();
+  void ShowPartNode(vcl::TreeNode& node);
   void ShowStrategyNode(vcl::TreeNode& node);
   void ShowEmulationPicture(const TOperationData& operation);
   void SetCncExport(bool enabled);

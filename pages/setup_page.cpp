@@ -39,9 +39,10 @@ void FreqRadioClick(vcl::RadioButton& manual, vcl::Edit& edit, vcl::Label& label
   label.SetEnabled(on);
 }
 
-void Collect(vcl::Control& control, std::unordered_map<std::string_view, vcl::Control*>& out) {
+void Collect(const vcl::Control& control,
+             std::unordered_map<std::string_view, const vcl::Control*>& out) {
   out.emplace(control.Name(), &control);
-  for (vcl::Control* child : control.Children()) Collect(*child, out);
+  for (const vcl::Control* child : control.Children()) Collect(*child, out);
 }
 
 }  // namespace
@@ -187,8 +188,8 @@ void SetupPageHandlers::ChartFitCheckClick(vcl::Component& /*sender*/) {
 }
 
 SetupSnapshot ReadSetupSnapshot(const TForm1& form) {
-  std::unordered_map<std::string_view, vcl::Control*> controls;
-  Collect(const_cast<TForm1&>(form), controls);
+  std::unordered_map<std::string_view, const vcl::Control*> controls;
+  Collect(form, controls);
   SetupSnapshot s;
   for (const SettingKey* key : SetupSnapshotKeys()) {
     const auto it = controls.find(key->Control);
@@ -197,29 +198,29 @@ SetupSnapshot ReadSetupSnapshot(const TForm1& form) {
       continue;
     }
     if (it == controls.end()) continue;
-    vcl::Control& c = *it->second;
+    const vcl::Control& c = *it->second;
     double v = 0;
     switch (key->Binding) {
       case SettingBinding::kItemIndex:
-        v = dynamic_cast<vcl::ItemList&>(c).ItemIndex();
+        v = dynamic_cast<const vcl::ItemList&>(c).ItemIndex();
         break;
       case SettingBinding::kLog2ItemIndex: {
-        const int index = dynamic_cast<vcl::ItemList&>(c).ItemIndex();
+        const int index = dynamic_cast<const vcl::ItemList&>(c).ItemIndex();
         v = index < 0 ? key->Default : static_cast<double>(std::int64_t{1} << index);
         break;
       }
       case SettingBinding::kSpinValue:
-        v = dynamic_cast<vcl::SpinEdit&>(c).Value();
+        v = dynamic_cast<const vcl::SpinEdit&>(c).Value();
         break;
       case SettingBinding::kEditText:
       case SettingBinding::kFieldFirst:
-        v = StrToFloatLoose(dynamic_cast<vcl::Edit&>(c).Text());
+        v = StrToFloatLoose(dynamic_cast<const vcl::Edit&>(c).Text());
         break;
       case SettingBinding::kChecked:
-        v = dynamic_cast<vcl::CheckBox&>(c).Checked() ? 1 : 0;
+        v = dynamic_cast<const vcl::CheckBox&>(c).Checked() ? 1 : 0;
         break;
       case SettingBinding::kAutoManualRadio:
-        v = dynamic_cast<vcl::RadioButton&>(c).Checked() ? 1 : 0;
+        v = dynamic_cast<const vcl::RadioButton&>(c).Checked() ? 1 : 0;
         break;
       default:
         continue;

@@ -45,6 +45,7 @@ void TForm1::BuildParametersPage() {
   Put(ParametersScrollBox1, ParametersPanel1, 4, 4, 278, 390);
   Put(ApplyParametersKey, ParametersPanel2, 100, 370, 100, 25);
   Titled(ApplyParametersKey, "Применить");
+  ApplyParametersKey.SetEnabled(false);  // nothing waits for Apply before a pocket is shown
   Put(ParametersBevel2, ParametersPanel2, 2, 2, 290, 360);
   Put(ParametersScrollBox2, ParametersPanel2, 6, 4, 281, 355);
   BuildMachineColumn();

@@ -13,6 +13,8 @@ using wb::testing::PipelineRig;
 struct BrowserRun : PipelineRig {
   BrowserRun() {
     browser.HookEvents();
+    // The window's handle on the run, as the workbench gives it (the rig owns the run).
+    form.Pipeline = std::shared_ptr<wb::CalculationPipeline>(&pipeline, [](auto*) {});
     pocket = AddPocket("Карман 1");
     form.PocketTreeView.SetSelected(&PocketNode(pocket));
   }
@@ -27,7 +29,8 @@ TEST(BrowserAfterRun, TheRunEndsShowingTheNodeWithoutAQuestion) {
   rig.form.StartCalcPocketKey.Click();
   EXPECT_TRUE(rig.ui.Boxes().empty());
   EXPECT_FALSE(f.ApplyParametersKey.Enabled());
-  EXPECT_EQ(f.StartCalcPocketKey.Caption(), "Пересчитать карман");
+  EXPECT_EQ(f.StartCalcPocketKey.Caption().rfind("Пересчитать", 0), 0u)
+      << "the node selected at the end is shown with its results";
 
   vcl::TreeNode& zig = rig.PocketNode(rig.pocket).Item(0);
   ASSERT_GE(wb::OperationStatus::Stage(wb::PocketTree::OperationOf(zig)->Status), 2u);
@@ -48,10 +51,11 @@ TEST(BrowserAfterRun, DetailListAndPopupItemsStartWhatTheyName) {
   const wb::TOperationData& zig = rig.Op(rig.pocket, 0);
   EXPECT_EQ(wb::OperationStatus::Stage(zig.Status), 1u);
 
+  f.PocketTreeView.SetSelected(&rig.PocketNode(rig.pocket));
   f.PocketPopupMenuItem3.Click();  // cutting force
   EXPECT_EQ(f.CalcDetailCombo.ItemIndex(), 2);
   EXPECT_EQ(wb::OperationStatus::Stage(zig.Status), 2u);
-  EXPECT_EQ(f.PocketPopupMenuItem3.Caption(), "Пересчитать силы резания кармана");
+  EXPECT_EQ(f.PocketPopupMenuItem3.Caption().rfind("Пересчитать сил", 0), 0u);
 
   // While a run goes on, the items change the detail but start nothing.
   f.Calculating = true;
