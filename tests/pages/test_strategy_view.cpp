@@ -48,6 +48,9 @@ TEST(StrategyView, ExampleResultsInTheWindow) {
   f.ResultsFile.LoadResultsFile(std::string(WB_TEST_DATA_DIR) + "/../../examples/three-pockets.syp");
   QApplication::processEvents();
   EXPECT_TRUE(rig.ui.Failures().empty());
+  // The file keeps the machine of its run (no limits): these draw the limit lines.
+  f.ToolMaterialLimitStressEdit.SetText("313");
+  f.SpindelPowerEdit.SetText("20");
 
   vcl::TreeNode* pocket = f.PocketTreeView.FirstNode();
   while (pocket && !wb::PocketTree::PocketOf(*pocket)) pocket = pocket->NextSibling();
