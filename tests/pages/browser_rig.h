@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../window/window_rig.h"
+#include "core/model/records.h"
 #include "core/model/tables.h"
 #include "core/pockets/pocket_tree.h"
 #include "pages/result_browser.h"
@@ -35,9 +36,7 @@ struct BrowserRig : WindowRig {
     wb::TPocketData* raw = pocket.get();
     vcl::TreeNode& node = form.Pockets.AppendPocketNode(name, std::move(pocket));
     for (int row = 0; row < wb::kOperationCount; ++row) {
-      auto op = std::make_unique<wb::TOperationData>();
-      op->Pocket = raw;
-      op->ConstIndex = row;
+      auto op = wb::NewOperation(raw, wb::OperationTable[row].Id);
       form.Pockets.AppendOperationNode(node, std::string(wb::OperationTable[row].Name),
                                        std::move(op));
     }

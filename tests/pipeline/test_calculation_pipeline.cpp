@@ -385,8 +385,9 @@ TEST(CalculationPipeline, VisualAndPlainRunsStoreTheSameStreams) {
       EXPECT_EQ(rig.form.GeometryChart.View().rotation, 360);
       EXPECT_GT(rig.pipeline.Seconds().Display, 0);
     } else {
-      EXPECT_FALSE(rig.form.ForceSeries->Active());
-      EXPECT_FALSE(rig.form.FreqSeries->Active());
+      // Nothing drawn live; the run's end shows the selected strategy's stored samples.
+      EXPECT_EQ(rig.form.ForceSeries->Count(),
+                static_cast<std::size_t>(op.ForceSampleStream->Size()) / TForceSample::Size);
     }
   }
   ASSERT_EQ(streams[0].size(), 3u);
