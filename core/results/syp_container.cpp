@@ -76,6 +76,10 @@ struct SypWriter::State {
 SypWriter::SypWriter(std::unique_ptr<State> state) : s_(std::move(state)) {}
 
 std::unique_ptr<SypWriter> SypWriter::Create(const std::filesystem::path& target, int level) {
+  // A folder in the way: no file can be created on that name, so nothing is written.
+  struct stat existing {};
+  const bool replaces = ::stat(target.c_str(), &existing) == 0;
+  if (replaces && S_ISDIR(existing.st_mode)) return nullptr;
   auto state = std::make_unique<State>();
   state->target = target;
   state->level = level;
@@ -86,8 +90,7 @@ std::unique_ptr<SypWriter> SypWriter::Create(const std::filesystem::path& target
   }
   if (state->fd < 0) return nullptr;
   // A file that is replaced keeps its permissions.
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) ::fchmod(state->fd, existing.st_mode & 07777);
+  if (replaces) ::fchmod(state->fd, existing.st_mode & 07777);
   std::unique_ptr<SypWriter> writer(new SypWriter(std::move(state)));
   State& s = *writer->s_;
   const auto header = MakeHeader(level, 0);
