@@ -61,6 +61,10 @@ TEST(ResultsFileRoundTrip, MadeFileWithEveryKindOfNodeAndValue) {
   ResultsDocument second = OnePocket(0);
   doc.Nodes.push_back(std::move(second.Nodes[0]));
   doc.Nodes.push_back(DocumentNode{"Все карманы: «ё»", nullptr, {}, {}});
+  // A load gives every pocket the feature tag 0 (the pocket no longer lives in a part).
+  for (DocumentNode& node : doc.Nodes) {
+    if (node.Pocket) node.Pocket->FeatureTag = 0;
+  }
   ASSERT_EQ(WriteResultsFile(dir / "a.syp", doc.SettingsBlock, doc.Saved()).Code,
             ResultsFileCode::kOk);
   LoadAndSave(dir / "a.syp", dir / "b.syp");
@@ -69,9 +73,10 @@ TEST(ResultsFileRoundTrip, MadeFileWithEveryKindOfNodeAndValue) {
   EXPECT_EQ(Bytes(dir / "c.syp"), Bytes(dir / "a.syp"));
 }
 
-// The program read back from a program is written as the same program: every line, feed and
-// chord of the arcs.
-TEST(CncRoundTrip, ProgramReadBackWritesTheSameProgram) {
+// A program read back is the same path, and it writes a program that reads and writes back
+// to itself. (The first program may carry axis words that round to the value before: the
+// writer compares the millimetres it was given, not the rounded numbers.)
+TEST(CncRoundTrip, ProgramReadBackIsTheSamePathAndWritesBackToItself) {
   cnc_test::Motions m;
   m.Line(900, 0, 0, 5)
       .Line(300, 10.0005f, 0, 5)
@@ -80,18 +85,27 @@ TEST(CncRoundTrip, ProgramReadBackWritesTheSameProgram) {
       .Line(15000, 30.25f, 0.25f, 5);
   for (const CncKind kind : {CncKind::kDrl, CncKind::kStp}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    const std::string first = cnc_test::Program(m.bytes, kind, 15000, 0.01);
-    ASSERT_FALSE(first.empty());
-    std::istringstream in(first);
-    auto stream = NewResultStream();
-    const CncReadResult read = ReadCncProgram(in, kind, *stream);
-    EXPECT_TRUE(read.Warnings.empty());
-    std::ostringstream second;
     CncWriteOptions options;
     options.Kind = kind;
     options.Epsilon = 0.01;
-    CopyAndWriteCncProgram(stream.get(), &second, options);
-    EXPECT_EQ(second.str(), first);
+    std::string programs[3];
+    CncReadResult reads[2];
+    std::ostringstream first;
+    WriteCncProgram(m.bytes, first, options);
+    programs[0] = first.str();
+    for (int i = 0; i < 2; ++i) {
+      std::istringstream in(programs[i]);
+      auto stream = NewResultStream();
+      reads[i] = ReadCncProgram(in, kind, *stream);
+      EXPECT_TRUE(reads[i].Warnings.empty());
+      std::ostringstream out;
+      CopyAndWriteCncProgram(stream.get(), &out, options);
+      programs[i + 1] = out.str();
+    }
+    EXPECT_EQ(reads[1].Moves, reads[0].Moves);
+    EXPECT_EQ(reads[1].Length, reads[0].Length);
+    EXPECT_EQ(reads[1].Time, reads[0].Time);
+    EXPECT_EQ(programs[2], programs[1]);
   }
 }
 
