@@ -12,6 +12,8 @@ if(WB_SANITIZE)
   set(WB_SANITIZERS address,undefined,float-cast-overflow)
   add_compile_options(-fsanitize=${WB_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${WB_SANITIZERS})
+  # For tests whose programs load system libraries with leaks of their own (an X session).
+  set(WB_SANITIZER_TEST_ENV "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp")
 endif()
 
 if(WB_FUZZ)
