@@ -18,9 +18,9 @@ namespace wb {
 
 namespace {
 
-// The vectors never cross a call boundary that is not inlined, so GCC's note about their
-// calling convention without AVX does not apply.
-#if defined(__GNUC__) && !defined(__clang__)
+// The vectors never cross a call boundary that is not inlined, so the compilers' note about
+// their calling convention without AVX does not apply (clang understands the pragma too).
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
