@@ -1,6 +1,7 @@
 #include "simulation/emulation_runner.h"
 
 #include <algorithm>
+#include <new>
 
 #include "core/model/force_sample.h"
 #include "core/model/records.h"
@@ -37,17 +38,31 @@ EmulationPasses RunEmulationPasses(TOperationData& operation, const EmulationInp
   EmulationObserver& measureObserver = plan.MeasureObserver ? *plan.MeasureObserver : observer;
   result.Report = EmulateCutting(operation, input, false, {}, measureObserver);
   if (plan.FullPasses <= 0 || result.Report.Code != kEngineDone) return result;
+  if (plan.Measured && !plan.Measured(result.Report)) return result;
 
   const std::int64_t steps = result.Report.Steps;
-  operation.ForceSampleStream->SetSize(steps * static_cast<std::int64_t>(TForceSample::Size));
   TForceDataItem1DArray& rows = result.Rows;
-  rows.assign(plan.OverloadProtection ? static_cast<std::size_t>(steps) : 0, TForceDataItem{});
+  try {
+    operation.ForceSampleStream->SetSize(steps * static_cast<std::int64_t>(TForceSample::Size));
+    rows.assign(plan.OverloadProtection ? static_cast<std::size_t>(steps) : 0, TForceDataItem{});
+  } catch (const std::bad_alloc&) {
+    result.OutOfMemory = true;
+    return result;
+  }
+  double time = result.Report.Time;
   for (int pass = 1; pass <= plan.FullPasses; ++pass) {
+    if (plan.BeforePass) plan.BeforePass(pass, time);
     result.Report = EmulateCutting(operation, input, true, rows, observer);
     result.Passes.push_back({operation.Duration, result.Report.MaxForce, operation.Status});
+    if (plan.AfterPass) plan.AfterPass(pass, result.Report);
     if (result.Report.Code != kEngineDone ||
-        !(operation.Status & OperationStatus::kFeedLowered)) {
+        !(operation.Status & OperationStatus::kFeedLowered) || pass == plan.FullPasses) {
       break;
+    }
+    if (plan.MeasureBetweenPasses) {
+      result.Report = EmulateCutting(operation, input, false, {}, measureObserver);
+      if (result.Report.Code != kEngineDone) break;
+      time = result.Report.Time;
     }
   }
   operation.ForceSampleStream->Truncate();

@@ -5,6 +5,7 @@
 // cut to what was written. wbtool, the benchmarks, the tests and the pipeline call these.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,16 @@ struct EmulationPassPlan {
   bool OverloadProtection = true;
   // The measure run reports here; null: to the observer of the passes.
   EmulationObserver* MeasureObserver = nullptr;
+  // A measure run before every further pass gives that pass its machining time (the live
+  // force chart's time axis); a failed or stopped one ends the passes.
+  bool MeasureBetweenPasses = false;
+
+  // The window's hooks, all optional. Measured: after a measure run that sized the passes;
+  // false ends the run before any pass. BeforePass: with the machining time of the last
+  // measure run. AfterPass: with the pass's own report.
+  std::function<bool(const EmulationReport& measure)> Measured;
+  std::function<void(int pass, double time)> BeforePass;
+  std::function<void(int pass, const EmulationReport& report)> AfterPass;
 };
 
 // The figures of one full pass.
@@ -42,6 +53,9 @@ struct EmulationPasses {
   EmulationReport Report;  // of the last run made
   std::vector<EmulationPassFigures> Passes;
   TForceDataItem1DArray Rows;  // the overload rows as the last pass left them
+  // The force samples or the overload rows of the measured steps could not be allocated:
+  // no pass ran.
+  bool OutOfMemory = false;
 };
 
 // Runs the plan on the operation. Stops after a run that did not end done.

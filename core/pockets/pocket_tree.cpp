@@ -183,6 +183,16 @@ bool PocketTree::DestroyPocketsFromHost() {
   return true;
 }
 
+std::vector<ContourSegment> PocketTree::ContourOf(const TPocketData& pocket) {
+  std::vector<ContourSegment> contour;
+  if (const auto* series = dynamic_cast<const chart::Vector3DSeries*>(pocket.GeometrySeries)) {
+    for (const chart::Segment3D& g : series->Segments()) {
+      contour.push_back({g.x0, g.y0, g.z0, g.x1, g.y1, g.z1});
+    }
+  }
+  return contour;
+}
+
 vcl::TreeNode* PocketTree::FindPocketNode(const TPocketData* pocket) const {
   if (pocket == nullptr) return nullptr;
   const vcl::TreeView& tree = b_.PocketTreeView;

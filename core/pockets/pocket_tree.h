@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/model/contour.h"
 #include "core/model/host_pocket.h"
 #include "core/model/records.h"
 #include "core/pockets/pocket_intake.h"
@@ -114,6 +115,8 @@ class PocketTree {
                                      std::unique_ptr<TOperationData> operation);
 
   static TPocketData* PocketOf(const vcl::TreeNode& node) { return node.Data<TPocketData>(); }
+  // The segments of the pocket's contour series, in series order (none without a series).
+  static std::vector<ContourSegment> ContourOf(const TPocketData& pocket);
   static TOperationData* OperationOf(const vcl::TreeNode& node) {
     return node.Data<TOperationData>();
   }

@@ -7,6 +7,8 @@
 #include <new>
 #include <string_view>
 
+#include "core/clips/avi_clip.h"
+#include "core/clips/clip_settings.h"
 #include "core/plots/chart_fit.h"
 #include "core/plots/motion_drawing.h"
 #include "core/model/force_sample.h"
@@ -24,8 +26,10 @@
 #include "simulation/cutting_model.h"
 #include "simulation/deflection.h"
 #include "simulation/emulation.h"
+#include "simulation/emulation_runner.h"
 #include "simulation/spectrum_grid.h"
 #include "simulation/spectrum_model.h"
+#include "simulation/pipeline/pipeline_canvas.h"
 
 namespace wb {
 
@@ -38,7 +42,8 @@ constexpr std::uint32_t kKeepFlags = 0xFFC0;
 constexpr std::int64_t kPlainLimit = 256;  // bytes a stream may hold before it is compressed
 constexpr double kRapidDefault = 15000.0;  // mm/min
 constexpr double kSecondsPerDegree = 10.0 / 360.0;
-constexpr int kPictureLineHeight = 16;  // the warning band: title text height + 3
+constexpr int kPictureLineHeight = 16;  // the warning band without a painter
+constexpr std::int32_t kScreenBits = 32;  // clip frames "as on the screen"
 
 void CompressAbove(ResultStream& stream) {
   if (stream.Size() > kPlainLimit) stream.SetLevel(ResultStream::kCompressed);
@@ -54,17 +59,10 @@ struct CalculationPipeline::OperationSettings {
   bool EmulationVisual = false;
   bool FrequencyVisual = false;
   bool Clip = false;
-  bool Protection = false;
-  std::int32_t ArraySize = 1;
-  int Layer1 = 0;
-  int Layer2 = 0;
-  double Epsilon = 0.1;
+  AnimationSetup Animation;
   MachineLimits Limits;
-  int WindowSizeIndex = 11;
-  double Width = 2.0;
-  double Shift = 1.0;
-  BandSettings Bands;
-  int WindowMethod = 0;
+  // What the engines' input builders read; the window width and shift already checked.
+  SetupSnapshot Setup;
   int Gamma = 0;
   bool Smooth = false;
 };
@@ -88,11 +86,13 @@ class WindowReporting : public Observer {
 };
 
 // The emulation reporting to the window: pump, Stop, progress, boxes, and with visualisation
-// the force chart's points and limit lines.
+// the force chart's points and limit lines, the picture's drawing, the tool marker and the
+// clip of the picture with the force chart below it.
 class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObserver> {
  public:
-  EmulationWindow(CalculationPipeline& p, bool visual)
-      : WindowReporting(p.form_), p_(p), visual_(visual) {}
+  EmulationWindow(CalculationPipeline& p, const OperationSettings& s, bool visual)
+      : WindowReporting(p.form_), p_(p), s_(s), visual_(visual) {}
+  ~EmulationWindow() override { CloseAviClip(clip_); }
 
   Clock::time_point Now() override {
     return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
@@ -112,19 +112,116 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
     if (which == kLimitSpindle) p_.form_.ForceSpindelLimitSeries->SetActive(true);
   }
 
+  void DrawContour(avi::Dib& picture, const PictureLayout& layout,
+                   std::span<const ContourSegment> contour, int penWidth) override {
+    if (PipelineCanvas* canvas = p_.canvas_.get()) {
+      canvas->DrawContour(picture, layout, contour, penWidth);
+      return;
+    }
+    for (const ContourSegment& g : contour) {
+      DrawPlainLine(picture, layout.ToPixel(g.X1, g.Y1), layout.ToPixel(g.X2, g.Y2),
+                    bgr::kWhite, penWidth);
+    }
+  }
+  void DrawWarning(avi::Dib& picture, std::string_view text, int y) override {
+    if (p_.canvas_) p_.canvas_->DrawWarning(picture, text, y);
+  }
+  void PaintOverloadMarks(avi::Dib& picture, std::span<const PicturePoint> marks,
+                          int size) override {
+    if (p_.canvas_) {
+      p_.canvas_->PaintOverloadMarks(picture, marks, size);
+      return;
+    }
+    for (const PicturePoint& m : marks) {
+      FillPlainEllipse(picture, m.X, m.Y, m.X + size - 1, m.Y + size - 1, bgr::kRed);
+    }
+  }
+  void ShowToolMarker(const ToolMarker& marker) override {
+    marker_ = marker;
+    if (!visual_) return;
+    ShapeControl& shape = p_.form_.ToolShape;
+    shape.SetPenColor(marker.State == ToolMarkerState::Clear ? vcl::clYellow : vcl::clRed);
+    shape.SetBounds(marker.Left, marker.Top, marker.Size, marker.Size);
+    shape.SetVisible(true);
+  }
+  void HideToolMarker() override {
+    marker_.Visible = false;
+    p_.form_.ToolShape.SetVisible(false);
+  }
+
+  bool OpenClip(const avi::Dib& picture, const PictureLayout& layout) override {
+    const PictureLayout::Box box = layout.PictureBox();
+    const ClipRect pictureBox{box.Left, box.Top, box.Right, box.Bottom};
+    FrameArea area = GetAnimationAreaType(s_.Animation);
+    // Without a painter the force chart cannot be taken: the picture alone.
+    if (!p_.canvas_) area = FrameArea::Small;
+    chart::ChartLayout forceLayout;
+    picture_ = std::make_unique<DibClipPicture>(picture);
+    ClipSubject subject;
+    subject.Pictures = {picture_.get()};
+    if (area != FrameArea::Small) {
+      forceLayout = p_.canvas_->LayoutOf(p_.form_.ForceChart);
+      chart_ = p_.canvas_->PictureOf(p_.form_.ForceChart);
+      subject.Pictures.push_back(chart_.get());
+    }
+    subject.Layout = EmulationFrameLayoutOf(
+        pictureBox, area == FrameArea::Small ? nullptr : &p_.form_.ForceChart,
+        area == FrameArea::Small ? nullptr : &forceLayout, area);
+    const FramePart& part = subject.Layout.Parts.at(0);
+    const int dx = part.DestLeft - box.Left, dy = part.DestTop - box.Top;
+    subject.Decorate = [this, dx, dy](avi::Dib& canvas) {
+      if (p_.canvas_ && marker_.Visible) p_.canvas_->DrawToolMarker(canvas, marker_, dx, dy);
+    };
+    clip_ = OpenAviClip(ClipKind::Emulation, GetAnimationPixelFormat(s_.Animation),
+                        std::move(subject), p_.ClipHostOf());
+    return clip_.Enabled;
+  }
+  bool WriteClipFrame(const avi::Dib& /*picture*/, const PictureLayout& /*layout*/,
+                      const ToolMarker& marker) override {
+    marker_ = marker;
+    // The engine beeps, logs and stops recording after a failed frame.
+    return AppendClipFrame(clip_, p_.ClipHostOf()) != ClipFrameResult::Failed;
+  }
+  void CloseClip() override { CloseAviClip(clip_); }
+
  private:
   CalculationPipeline& p_;
+  const OperationSettings& s_;
   bool visual_;
+  ToolMarker marker_;
+  ClipState clip_;
+  std::unique_ptr<ClipPicture> picture_, chart_;
 };
 
 // The deflection analysis reporting to the window; with visualisation the spectrogram is
-// drawn on FreqSeries at every redraw.
+// drawn on FreqSeries at every redraw, and a clip of FreqChart takes a frame each time.
 class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionObserver> {
  public:
   DeflectionWindow(CalculationPipeline& p, bool visual)
       : WindowReporting(p.form_), p_(p), visual_(visual) {}
+  ~DeflectionWindow() override { CloseAviClip(clip_); }
 
-  void Redraw(const Spectrogram& spectrogram) override { Draw(spectrogram); }
+  // Opens the clip of the spectrum chart; a cancelled or failed one records nothing.
+  void OpenClip(const OperationSettings& s) {
+    if (!p_.canvas_) return;
+    chart_ = p_.canvas_->PictureOf(p_.form_.FreqChart);
+    ClipSubject subject;
+    subject.Layout = FrequencyFrameLayoutOf(p_.form_.FreqChart,
+                                            p_.canvas_->LayoutOf(p_.form_.FreqChart),
+                                            GetAnimationAreaType(s.Animation));
+    subject.Pictures = {chart_.get()};
+    clip_ = OpenAviClip(ClipKind::Frequency, GetAnimationPixelFormat(s.Animation),
+                        std::move(subject), p_.ClipHostOf());
+  }
+
+  void Redraw(const Spectrogram& spectrogram) override {
+    Draw(spectrogram);
+    if (clip_.Enabled) wb::WriteClipFrame(clip_, p_.ClipHostOf());
+  }
+  void LoopEnded(const Spectrogram& /*spectrogram*/) override {
+    if (clip_.Enabled) wb::WriteClipFrame(clip_, p_.ClipHostOf());
+    CloseAviClip(clip_);
+  }
   void Finished(const Spectrogram& spectrogram) override { Draw(spectrogram); }
 
  private:
@@ -145,6 +242,8 @@ class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionO
 
   CalculationPipeline& p_;
   bool visual_;
+  ClipState clip_;
+  std::unique_ptr<ClipPicture> chart_;
 };
 
 CalculationPipeline::CalculationPipeline(TForm1& form)
@@ -163,6 +262,15 @@ void CalculationPipeline::Bind(PipelineBinding binding) {
   form_.StopCalcPocketKey.OnClick.Add([this](vcl::Component& s) { StopCalculation(s); });
 }
 
+void CalculationPipeline::SetCanvas(std::unique_ptr<PipelineCanvas> canvas) {
+  canvas_ = std::move(canvas);
+}
+
+ClipHost CalculationPipeline::ClipHostOf() {
+  return {form_.Ports().files, form_.Ports().boxes, form_.Ports().pump, form_.Services,
+          form_.Log};
+}
+
 void CalculationPipeline::Log(std::string_view line) { form_.Log.AppendLogLine(line); }
 void CalculationPipeline::UpdateIcons() { b_->Browser.UpdatePocketTreeIcons(); }
 void CalculationPipeline::Pump() { form_.Ports().pump.ProcessEvents(); }
@@ -176,10 +284,10 @@ int CalculationPipeline::DefaultNeuralToolPath(TOperationData& /*op*/) {
 // ---- Run ------------------------------------------------------------------------------------
 
 void CalculationPipeline::SetRunKeys(bool running) {
-  // Keys that would save, load, reload, export or change pockets wait for the run's end.
-  for (vcl::Control* key : std::array<vcl::Control*, 4>{&form_.SaveKey, &form_.LoadKey,
-                                                         &form_.CNCExportKey,
-                                                         &form_.ApplyParametersKey}) {
+  // Keys that would save, load, reload, export or change pockets wait for the run's end;
+  // Apply comes back only when it was on (changes waiting for it).
+  for (vcl::Control* key :
+       std::array<vcl::Control*, 3>{&form_.SaveKey, &form_.LoadKey, &form_.CNCExportKey}) {
     key->SetEnabled(!running);
   }
   // After the run Apply says again whether changes wait, as it does at every other moment.
@@ -302,8 +410,12 @@ int CalculationPipeline::BuildToolPath(TOperationData& op) {
   if (op.Code >= 1 && op.Code <= 9) {
     r = form_.CalcPocketCallBack ? form_.CalcPocketCallBack(&op, GetOperationHostMode(&op)) : -1;
   } else if (op.Code >= -3 && op.Code <= -1) {
-    const int a = 1 << (form_.SynapLayer1SizeCombo.ItemIndex() + 6);
-    const int b = 1 << (form_.SynapLayer2SizeCombo.ItemIndex() + 8);
+    const int layer1 = running_ ? running_->Setup.NeuralNetLayer1Size
+                                : form_.SynapLayer1SizeCombo.ItemIndex();
+    const int layer2 = running_ ? running_->Setup.NeuralNetLayer2Size
+                                : form_.SynapLayer2SizeCombo.ItemIndex();
+    const int a = 1 << (layer1 + 6);
+    const int b = 1 << (layer2 + 8);
     Log("Заданы параметры нейронной сети для анализа кармана:");
     Log(Format("  - размер 1-го слоя клеточной нейросети: %d X %d ячеек.", a, a));
     Log(Format("  - размер 2-го слоя клеточной нейросети: %d X %d ячеек.", b, b));
@@ -387,41 +499,46 @@ bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSetti
   return form_.Calculating;
 }
 
-void CalculationPipeline::RotatePath(TOperationData& /*op*/, const OperationSettings& /*s*/) {
-  // One full turn, paced by the clock so that it lasts at least 10 s on any machine.
+void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings& s) {
+  ClipState clip;
+  std::unique_ptr<ClipPicture> picture;
+  if (s.Clip && canvas_ && op.Pocket) {
+    // The frame is the chart's band from the contour's largest Y to its smallest.
+    double minY = 0, maxY = 0;
+    bool first = true;
+    for (const ContourSegment& g : PocketTree::ContourOf(*op.Pocket)) {
+      for (double y : {g.Y1, g.Y2}) {
+        minY = first ? y : std::min(minY, y);
+        maxY = first ? y : std::max(maxY, y);
+        first = false;
+      }
+    }
+    picture = canvas_->PictureOf(form_.GeometryChart);
+    ClipSubject subject;
+    subject.Layout = ToolPathFrameLayoutOf(form_.GeometryChart,
+                                           canvas_->LayoutOf(form_.GeometryChart), minY, maxY);
+    subject.Pictures = {picture.get()};
+    clip = OpenAviClip(ClipKind::ToolPath, GetAnimationPixelFormat(s.Animation),
+                       std::move(subject), ClipHostOf());
+  }
+  // One full turn, paced by the clock so that it lasts at least 10 s on any machine; a clip
+  // takes every second degree (181 frames).
   for (int step = 0; step <= 360 && form_.Calculating; ++step) {
     form_.GeometryChart.View().rotation = step;
     const double set = Now();
+    if (clip.Enabled && step % 2 == 0) {
+      const double t0 = Now();
+      WriteClipFrame(clip, ClipHostOf());
+      seconds_.Display += Now() - t0;
+    }
     while (form_.Calculating && Now() - set < kSecondsPerDegree) Pump();
   }
+  CloseAviClip(clip);
 }
 
 // ---- Emulation ------------------------------------------------------------------------------
 
 namespace {
-
-EmulationInput EmulationInputOfPocket(const TPocketData& pocket, double epsilon,
-                                      std::int32_t arraySize, const MachineLimits& limits) {
-  EmulationInput in;
-  if (const auto* series = dynamic_cast<const chart::Vector3DSeries*>(pocket.GeometrySeries)) {
-    for (const chart::Segment3D& g : series->Segments()) {
-      in.Contour.push_back({g.x0, g.y0, g.z0, g.x1, g.y1, g.z1});
-    }
-  }
-  in.FloorRadius = pocket.FloorRadius;
-  in.Depth = pocket.Depth;
-  in.ToolD = pocket.ToolD;
-  in.ToolZ = pocket.ToolZ;
-  in.CutSpeed = pocket.CutSpeed;
-  in.Rapid = pocket.Rapid;
-  in.MaterialIndex = pocket.MaterialIndex;
-  in.Epsilon = epsilon;
-  in.ArraySize = arraySize;
-  in.ForceLimit = ForceLimit(&pocket, limits, kLimitSmaller).Limit;
-  in.ToolLimitLine = ForceLimit(&pocket, limits, kLimitTool).Limit;
-  in.SpindleLimitLine = ForceLimit(&pocket, limits, kLimitSpindle).Limit;
-  return in;
-}
 
 vcl::Bitmap BitmapOf(const avi::Dib& dib) {
   vcl::Bitmap bitmap;
@@ -488,60 +605,17 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
   if (!op.Pocket) return false;
 
   const bool visual = s.EmulationVisual || s.Clip;
-  EmulationWindow observer(*this, visual);
-  EmulationInput input = EmulationInputOfPocket(*op.Pocket, s.Epsilon, s.ArraySize, s.Limits);
-  const auto emulate = [&](bool fullRun, std::span<TForceDataItem> rows) {
-    const double t0 = Now();
-    const double shown = seconds_.Display;
-    EmulationReport report = EmulateCutting(op, input, fullRun, rows, observer);
-    seconds_.Emulation += Now() - t0 - (seconds_.Display - shown);
-    return report;
-  };
-
-  EmulationReport measure = emulate(false, {});
-  if (!form_.Calculating) return false;
-  if (measure.Code <= 0) {
-    EmulationFailed(op, "Ошибка!\nПроцедура эмуляции процесса резания невозможна.",
-                    "*** Ошибка: Не удалось произвести эмуляцию процесса резания.");
-    return false;
-  }
-
-  TForceDataItem1DArray rows;
-  try {
-    op.ForceSampleStream->SetLevel(ResultStream::kPlain);
-    op.ForceSampleStream->SetSize(measure.Steps * static_cast<std::int64_t>(TForceSample::Size));
-    if (s.Protection) rows.resize(static_cast<std::size_t>(measure.Steps));
-  } catch (const std::bad_alloc&) {
-    EmulationFailed(
-        op, "Ошибка!\nПроцедура эмуляции процесса резания невозможна. Недостачно памяти.",
-        "*** Ошибка: Не удалось произвести эмуляцию процесса резания. Недостачно памяти.");
-    return false;
-  }
-
-  form_.EmulationImage.SetBounds(0, 0, form_.EmulationPanel.ClientWidth(),
-                                 form_.EmulationPanel.ClientHeight());
-  form_.ResultsSaved = false;
+  EmulationWindow observer(*this, s, visual);
+  EmulationInput input = EmulationInputOf(*op.Pocket, PocketTree::ContourOf(*op.Pocket), s.Setup);
+  // The picture fills the panel; measure runs draw nothing.
   input.Picture = picture_.get();
-  input.PictureWidth = std::max(1, form_.EmulationImage.Width());
-  input.PictureHeight = std::max(1, form_.EmulationImage.Height());
-  input.LineHeight = kPictureLineHeight;
+  input.PictureWidth = std::max(1, form_.EmulationPanel.ClientWidth());
+  input.PictureHeight = std::max(1, form_.EmulationPanel.ClientHeight());
+  input.LineHeight = canvas_ ? canvas_->LineHeight() : kPictureLineHeight;
   input.PictureVisible = visual;
+  input.RecordClip = s.Clip;
+  input.ForceSeriesShown = visual;
   input.WideContour = form_.ChartFitCheck.Checked();
-
-  if (visual) {
-    form_.PageControl2.SetActivePage(&form_.ForcePage);
-    form_.PageControl2Change(&form_.PageControl2);
-    Pump();
-    form_.EmulationImage.SetVisible(true);
-    form_.ForceChart.LeftAxis().SetAutomatic(true);
-  } else {
-    form_.EmulationImage.SetVisible(false);
-    for (chart::Series* series : std::array<chart::Series*, 3>{
-             form_.ForceSeries, form_.ForceToolLimitSeries, form_.ForceSpindelLimitSeries}) {
-      series->SetActive(false);
-      series->Clear();
-    }
-  }
 
   StageLogs logs([this](std::string_view line) { Log(line); }, [this] { return Now(); },
                  [this] {
@@ -551,11 +625,37 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
   StageLogState state;
   state.Operation = &op;
   state.Pocket = op.Pocket;
-  state.EmulationArraySize = s.ArraySize;
-  state.OverloadProtection = s.Protection;
+  state.EmulationArraySize = s.Setup.EmulationArraySize;
+  state.OverloadProtection = s.Setup.EnableOverloadProtection;
 
-  double time = measure.Time;
-  for (int pass = 1; pass <= 3; ++pass) {
+  EmulationPassPlan plan;
+  plan.FullPasses = 3;
+  plan.OverloadProtection = s.Setup.EnableOverloadProtection;
+  // Only the live force chart needs the next pass's time axis.
+  plan.MeasureBetweenPasses = visual;
+  plan.Measured = [&](const EmulationReport&) {
+    if (!form_.Calculating) return false;
+    op.ForceSampleStream->SetLevel(ResultStream::kPlain);
+    form_.EmulationImage.SetBounds(0, 0, form_.EmulationPanel.ClientWidth(),
+                                   form_.EmulationPanel.ClientHeight());
+    form_.ResultsSaved = false;
+    if (visual) {
+      form_.PageControl2.SetActivePage(&form_.ForcePage);
+      form_.PageControl2Change(&form_.PageControl2);
+      Pump();
+      form_.EmulationImage.SetVisible(true);
+      form_.ForceChart.LeftAxis().SetAutomatic(true);
+    } else {
+      form_.EmulationImage.SetVisible(false);
+      for (chart::Series* series : std::array<chart::Series*, 3>{
+               form_.ForceSeries, form_.ForceToolLimitSeries, form_.ForceSpindelLimitSeries}) {
+        series->SetActive(false);
+        series->Clear();
+      }
+    }
+    return true;
+  };
+  plan.BeforePass = [&](int pass, double time) {
     if (visual) {
       const double t0 = Now();
       ShowForceLimits(op, s, time);
@@ -564,27 +664,36 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
     }
     logs.LogEmulationHeader(state, pass);
     state.StartSeconds = Now();
-    input.ForceSeriesShown = visual;
-    const EmulationReport report = emulate(true, rows);
-    b_->Browser.UpdateForceChartTitle(op);
+  };
+  plan.AfterPass = [&](int pass, const EmulationReport& report) {
     state.Result = report.Code;
     state.PathLength = report.PathLength;
     state.EmulationSteps = report.Steps;
     logs.LogEmulationResult(state, pass);
+    b_->Browser.UpdateForceChartTitle(op);
     RefreshPocketFlags(op.Pocket);
     if (visual) form_.EmulationImage.SetPicture(BitmapOf(*picture_));
-    const bool again = report.Code > 0 && (op.Status & St::kFeedLowered) && pass < 3;
-    if (!again) break;
-    if (visual) {
-      // The time axis of the next pass.
-      const EmulationReport next = emulate(false, {});
-      if (next.Code <= 0) break;
-      time = next.Time;
+  };
+
+  const double t0 = Now();
+  const double shown = seconds_.Display;
+  EmulationPasses run = RunEmulationPasses(op, input, plan, observer);
+  seconds_.Emulation += Now() - t0 - (seconds_.Display - shown);
+
+  if (run.Passes.empty()) {
+    if (!form_.Calculating) return false;
+    if (run.OutOfMemory) {
+      EmulationFailed(
+          op, "Ошибка!\nПроцедура эмуляции процесса резания невозможна. Недостачно памяти.",
+          "*** Ошибка: Не удалось произвести эмуляцию процесса резания. Недостачно памяти.");
+    } else {
+      EmulationFailed(op, "Ошибка!\nПроцедура эмуляции процесса резания невозможна.",
+                      "*** Ошибка: Не удалось произвести эмуляцию процесса резания.");
     }
+    return false;
   }
 
-  rows = {};
-  op.ForceSampleStream->Truncate();
+  run.Rows = {};
   StoreEmulationPicture(op);
   Log(Format("==== Завершена эмуляция процесса резания для операции «%s» ====",
              GetOperationName(&op)));
@@ -601,9 +710,11 @@ void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSet
   grid.SetPaletteStyleIndex(s.Gamma);
   grid.SetSmoothing(s.Smooth);
 
-  const std::int32_t n = std::int32_t{1} << std::clamp(s.WindowSizeIndex, 0, 17);
-  double width = s.Width;
-  double shift = s.Shift;
+  // The pocket's tool and resonances come with the operation; the setup gives the windows.
+  DeflectionSettings settings =
+      op.Pocket ? DeflectionInputOf(*op.Pocket, s.Setup).Settings : DeflectionSettings{};
+  double width = s.Setup.DynamicWindowWidth;
+  double shift = s.Setup.DynamicWindowShiftStep;
   // No run has many more than 1600 window positions; the shift stays a multiple of 0.1 s.
   if (op.Duration / shift > 1600) {
     shift = std::ceil(op.Duration / 160) / 10;
@@ -614,13 +725,9 @@ void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSet
   op.ForceSampleStream->SetLevel(ResultStream::kPlain);
 
   const bool visual = s.FrequencyVisual || s.Clip;
-  DeflectionSettings settings;
-  settings.N = n;
-  settings.Dt = width / n;
+  settings.Dt = width / settings.N;
   settings.Shift = shift;
   settings.RedrawInterval = -1.0;
-  settings.Window = static_cast<wb::WindowMethod>(s.WindowMethod);
-  settings.Bands = s.Bands;
 
   if (visual) {
     form_.FreqChart.LeftAxis().SetAutomatic(true);
@@ -652,6 +759,7 @@ void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSet
   state.StartSeconds = Now();
 
   DeflectionWindow observer(*this, visual);
+  if (s.Clip && settings.RedrawInterval >= 0) observer.OpenClip(s);
   const double t0 = Now();
   const double shown = seconds_.Display;
   const DeflectionResult result = CalcToolDeflection(&op, settings, *spectrogram_, observer);
@@ -676,25 +784,33 @@ CalculationPipeline::OperationSettings CalculationPipeline::ReadSettings() const
   s.EmulationVisual = f.EmulationVisualizationCheck.Checked();
   s.FrequencyVisual = f.FrequencyVisualizationCheck.Checked();
   s.Clip = f.AnimationCheck.Checked();
-  s.Protection = f.OverloadProtectionCheck.Checked();
-  s.ArraySize = f.EmulationArraySizeSpin.Value();
-  s.Layer1 = f.SynapLayer1SizeCombo.ItemIndex();
-  s.Layer2 = f.SynapLayer2SizeCombo.ItemIndex();
-  s.Epsilon = f.Epsilon;
+  s.Animation = AnimationSetupOf(f.AnimationCheck, f.AnimationPixelFormatCombo,
+                                 f.AnimationFullRadio, f.AnimationMediumRadio, kScreenBits);
   s.Limits = f.Parameters.ReadMachineLimits();
-  s.WindowSizeIndex = f.DynamicWindowSizeCombo.ItemIndex();
-  const double width = StrToFloatLoose(f.DynamicWindowWidthEdit.Text());
-  const double shift = StrToFloatLoose(f.DynamicWindowShiftEdit.Text());
-  s.Width = IsPositiveValue(width) ? width : 2.0;
-  s.Shift = IsPositiveValue(shift) ? shift : 1.0;
-  s.Bands.PointsPerDecade = f.SpectrDiscrSpin.Value();
-  s.Bands.MinFreq = StrToFloatLoose(f.MinFreqEdit.Text());
-  s.Bands.MinFreqAuto = f.MinFreqAutoRadio.Checked();
-  s.Bands.MaxFreq = StrToFloatLoose(f.MaxFreqEdit.Text());
-  s.Bands.MaxFreqAuto = f.MaxFreqAutoRadio.Checked();
-  s.WindowMethod = std::max(0, f.WindowMethodCombo.ItemIndex());
   s.Gamma = f.SpectrGammaCombo.ItemIndex();
   s.Smooth = f.SpectrSmoothCheck.Checked();
+
+  SetupSnapshot& u = s.Setup;
+  u.ErrorOfApproximation = f.Epsilon;
+  u.EmulationArraySize = f.EmulationArraySizeSpin.Value();
+  u.EnableOverloadProtection = f.OverloadProtectionCheck.Checked();
+  u.ToolMaterialLimitStress = s.Limits.LimitStress;
+  u.SpindelPower = s.Limits.SpindlePower;
+  u.SpindelSpindelEfficiency = static_cast<std::int32_t>(s.Limits.SpindleEfficiency);
+  u.NeuralNetLayer1Size = f.SynapLayer1SizeCombo.ItemIndex();
+  u.NeuralNetLayer2Size = f.SynapLayer2SizeCombo.ItemIndex();
+  u.AnimationEnabled = s.Clip;
+  u.DynamicWindowSize = std::int32_t{1} << std::clamp(f.DynamicWindowSizeCombo.ItemIndex(), 0, 17);
+  const double width = StrToFloatLoose(f.DynamicWindowWidthEdit.Text());
+  const double shift = StrToFloatLoose(f.DynamicWindowShiftEdit.Text());
+  u.DynamicWindowWidth = IsPositiveValue(width) ? width : 2.0;
+  u.DynamicWindowShiftStep = IsPositiveValue(shift) ? shift : 1.0;
+  u.LogarithmicSpectrStep = f.SpectrDiscrSpin.Value();
+  u.MinimalFrequency = StrToFloatLoose(f.MinFreqEdit.Text());
+  u.MinimalFrequencyAutoSet = f.MinFreqAutoRadio.Checked();
+  u.MaximalFrequency = StrToFloatLoose(f.MaxFreqEdit.Text());
+  u.MaximalFrequencyAutoSet = f.MaxFreqAutoRadio.Checked();
+  u.PeriodogrammWindowMethod = std::max(0, f.WindowMethodCombo.ItemIndex());
   return s;
 }
 
@@ -705,6 +821,11 @@ void CalculationPipeline::CalculateOperation(vcl::TreeNode& node) {
   int stage = 0;  // the stage running, for a failure nobody expected
   try {
     const OperationSettings s = ReadSettings();
+    running_ = &s;
+    struct Done {
+      const OperationSettings*& r;
+      ~Done() { r = nullptr; }
+    } done{running_};
     const std::uint32_t was = St::Stage(op->Status);
     switch (s.Detail) {
       case 0:

@@ -19,7 +19,9 @@ class Dib;
 namespace wb {
 
 class TForm1;
+class PipelineCanvas;
 class ResultBrowser;
+struct ClipHost;
 class Spectrogram;
 
 // What the pipeline needs beyond the window's controls, fields, tree, log and services.
@@ -46,6 +48,8 @@ class CalculationPipeline {
 
   // Attaches the window's services and hooks Start, Stop and the calculation detail.
   void Bind(PipelineBinding binding);
+  // The window's painter: texts on the emulation picture and charts in clip frames.
+  void SetCanvas(std::unique_ptr<PipelineCanvas> canvas);
 
   // Handler of StartCalcPocketKey (and of the calculation detail): calculates the selected node.
   void BeginCalculation(vcl::Component& sender);
@@ -85,6 +89,7 @@ class CalculationPipeline {
   void SetRunKeys(bool running);
   int DefaultNeuralToolPath(TOperationData& op);
 
+  ClipHost ClipHostOf();
   void Log(std::string_view line);
   void UpdateIcons();
   void Pump();
@@ -94,7 +99,9 @@ class CalculationPipeline {
   std::unique_ptr<PipelineBinding> b_;
   std::unique_ptr<Spectrogram> spectrogram_;
   std::unique_ptr<avi::Dib> picture_;
+  std::unique_ptr<PipelineCanvas> canvas_;
   PipelineSeconds seconds_;
+  const OperationSettings* running_ = nullptr;  // of the operation being calculated
   bool clearNeuralAfterRun_ = false;
   bool inStage_ = false;
 };

@@ -92,6 +92,7 @@ TEST(CalculationPipeline, KeysThatChangeResultsWaitForTheRunsEnd) {
   EXPECT_EQ(rig.host.modes.size(), 2u);
   EXPECT_TRUE(rig.form.ReloadKey.Enabled());
   EXPECT_FALSE(rig.form.ApplyParametersKey.Enabled()) << "no change waits for Apply";
+  EXPECT_TRUE(rig.form.SaveKey.Enabled());
 }
 
 TEST(CalculationPipeline, NothingSelectedStartsNothing) {

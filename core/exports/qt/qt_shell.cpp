@@ -1,5 +1,9 @@
 #include "core/exports/qt/qt_shell.h"
 
+#include "platform/chart/qt/qt_support.h"
+#include "simulation/pipeline/calculation_pipeline.h"
+#include "simulation/pipeline/qt_pipeline_canvas.h"
+
 namespace wb {
 
 QtWindowShell::QtWindowShell() = default;
@@ -20,6 +24,9 @@ void QtWindowShell::Attach(TForm1& form, void* parent) {
   view_ = std::make_unique<WindowView>(form);
   if (parent != nullptr) view_->Window()->setParent(static_cast<QWidget*>(parent), Qt::Window);
   ui_.SetParentWidget(view_->Window());
+  if (form.Pipeline) {
+    form.Pipeline->SetCanvas(MakeQtPipelineCanvas(chart::ToQFont(form.GeometryChart.Title().font)));
+  }
 }
 
 void QtWindowShell::Show(TForm1& /*form*/) {
