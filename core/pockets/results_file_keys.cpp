@@ -37,19 +37,29 @@ ResultsFileKeys::ResultsFileKeys(ResultsFileKeysBinding binding) : b_(std::move(
   if (b_.ConfirmDiscardResultsSlot != nullptr) {
     *b_.ConfirmDiscardResultsSlot = [this] { return ConfirmDiscardResults(); };
   }
+  b_.Window.OnCloseQuery = [this](vcl::Component& sender, bool& canClose) {
+    FormCloseQuery(sender, canClose);
+  };
+  closeHandler_ = b_.Window.OnClose.Add([this](vcl::Component& sender) { FormClose(sender); });
 }
 
 ResultsFileKeys::~ResultsFileKeys() {
   b_.SaveKey.OnClick.Remove(saveHandler_);
   b_.LoadKey.OnClick.Remove(loadHandler_);
+  b_.Window.OnCloseQuery = nullptr;
+  b_.Window.OnClose.Remove(closeHandler_);
   if (b_.ConfirmDiscardResultsSlot != nullptr) *b_.ConfirmDiscardResultsSlot = nullptr;
 }
 
 void ResultsFileKeys::SetKeysEnabled(bool on) {
-  for (vcl::Control* key : {&b_.StartCalcPocketKey, &b_.CalcDetailCombo, &b_.SaveKey, &b_.LoadKey,
-                            &b_.CNCExportKey, &b_.ReloadKey}) {
-    key->SetEnabled(on);
+  b_.CalcDetailCombo.SetEnabled(on);
+  // During a run (a save asked for by the close box) Start and Stop belong to the run, and
+  // the keys that would change the results stay off until it ends.
+  for (vcl::Control* key : {&b_.SaveKey, &b_.LoadKey, &b_.CNCExportKey, &b_.ReloadKey}) {
+    key->SetEnabled(on && !b_.Calculating);
   }
+  if (b_.Calculating) return;
+  b_.StartCalcPocketKey.SetEnabled(on);
   b_.StopCalcPocketKey.SetEnabled(false);
 }
 

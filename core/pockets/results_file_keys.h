@@ -77,6 +77,7 @@ class ResultsFileKeys {
   ResultsFileKeysBinding b_;
   int saveHandler_ = 0;
   int loadHandler_ = 0;
+  int closeHandler_ = 0;
 };
 
 }  // namespace wb

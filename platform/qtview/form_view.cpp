@@ -1,6 +1,7 @@
 #include "platform/qtview/form_view.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QTimer>
 
@@ -8,9 +9,32 @@
 #include "platform/vcl/components.h"
 
 namespace qtview {
+namespace {
+
+// The window's close box (or close() in code) asks the model first: a refused close keeps
+// the window; an accepted one hides it.
+class CloseFilter : public QObject {
+ public:
+  CloseFilter(vcl::Form& form, QObject* parent) : QObject(parent), form_(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close && !form_.Close()) {
+      event->ignore();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  vcl::Form& form_;
+};
+
+}  // namespace
 
 FormView::FormView(vcl::Form& form) : form_(form) {
   Build(form, nullptr);
+  window_->installEventFilter(new CloseFilter(form, window_.data()));
   focusConnection_ =
       QObject::connect(qApp, &QApplication::focusChanged, window_.data(),
                        [this](QWidget* old, QWidget* now) { OnFocusChanged(old, now); });

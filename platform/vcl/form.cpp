@@ -17,6 +17,14 @@ bool IsWithin(const Control* ancestor, const Control* control) {
 
 Form::Form(std::string name) : Control(std::move(name)) {}
 
+bool Form::Close() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(*this, canClose);
+  if (!canClose) return false;
+  OnClose(*this);
+  return true;
+}
+
 bool Form::FocusControl(Control* target) {
   if (target != nullptr &&
       (!Contains(target) || !target->TakesFocus() || !target->Usable() || target == this)) {

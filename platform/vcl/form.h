@@ -21,6 +21,7 @@
 //   more fires for it or its containers) and the focus never points at a destroyed control:
 //   a destroyed target leaves no control focused.
 
+#include <functional>
 #include <string>
 
 #include "platform/vcl/control.h"
@@ -45,6 +46,13 @@ class Form : public Control {
 
   WindowState State() const { return state_; }
   void SetState(WindowState state);
+
+  // Closing asked for by the user (the window's close box) or by code: OnCloseQuery may
+  // keep the window open by clearing canClose; otherwise OnClose runs. True when the
+  // window may go (it is hidden, never destroyed, by the view).
+  std::function<void(Component& sender, bool& canClose)> OnCloseQuery;
+  NotifyEvent OnClose;
+  bool Close();
 
   // Code made `control` unable to hold the focus (hidden, disabled, its page put away): when
   // the focus is inside it, the focus goes to the window with the exit chain.

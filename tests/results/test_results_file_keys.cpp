@@ -269,5 +269,62 @@ TEST(ResultsFileKeysTest, CloseShowsTheHostMenuNote) {
   EXPECT_TRUE(rig.ui.Boxes()[0].beepBefore);
 }
 
+
+// The window's own close (its close box in the view) runs the two handlers: the question
+// first, and the note only when the window may go.
+TEST(ResultsFileKeysTest, ClosingTheWindowAsksThenNotes) {
+  const std::string note =
+      "Используйте для закрытия программы меню Unigraphics: «Файл->Утилиты->Выгрузка "
+      "динамической библиотеки...»";
+  struct Case {
+    ModalResult answer;
+    bool closes;
+  };
+  for (const Case& c : {Case{ModalResult::kCancel, false}, Case{ModalResult::kNo, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    WindowRig rig;
+    rig.ThreeComputedPockets();
+    rig.ui.ExpectBox(c.answer);
+    if (c.closes) rig.ui.ExpectBox(note, ModalResult::kOk);
+    EXPECT_EQ(rig.window.Close(), c.closes);
+    EXPECT_TRUE(rig.ui.AllExpectationsUsed());
+    EXPECT_EQ(rig.tree.TopCount(), 4);  // closing hides the window; the results stay
+  }
+  WindowRig saved;  // nothing unsaved: only the note
+  saved.ui.ExpectBox(note, ModalResult::kOk);
+  EXPECT_TRUE(saved.window.Close());
+}
+
+
+// A save during a run (the close box's question answered Yes) leaves the run's keys as the
+// run set them: Start off, Stop on, and the keys that change results off.
+TEST(ResultsFileKeysTest, SavingDuringARunLeavesTheRunsKeys) {
+  const auto dir = testing::ScratchDir("keys_run");
+  WindowRig rig;
+  rig.ThreeComputedPockets();
+  rig.calculating = true;
+  rig.startKey.SetEnabled(false);
+  rig.stopKey.SetEnabled(true);
+  for (vcl::Control* key : {&rig.saveKey, &rig.loadKey, &rig.cncKey, &rig.reloadKey}) {
+    key->SetEnabled(false);
+  }
+  rig.ui.ExpectBox(ModalResult::kYes);
+  rig.ui.ExpectSaveDialog((dir / "run.syp").string());
+  rig.ui.ExpectBox(ModalResult::kOk);  // saved
+  rig.ui.ExpectBox(ModalResult::kOk);  // the host menu note
+  EXPECT_TRUE(rig.window.Close());
+  EXPECT_TRUE(std::filesystem::exists(dir / "run.syp"));
+  EXPECT_FALSE(rig.startKey.Enabled());
+  EXPECT_TRUE(rig.stopKey.Enabled());
+  for (vcl::Control* key : {&rig.saveKey, &rig.loadKey, &rig.cncKey, &rig.reloadKey}) {
+    EXPECT_FALSE(key->Enabled()) << key->Name();
+  }
+  rig.calculating = false;
+  rig.keys.SetKeysEnabled(true);
+  EXPECT_TRUE(rig.startKey.Enabled());
+  EXPECT_FALSE(rig.stopKey.Enabled());
+  EXPECT_TRUE(rig.saveKey.Enabled());
+}
+
 }  // namespace
 }  // namespace wb

@@ -142,5 +142,28 @@ TEST_F(WindowResults, SaveAndLoadThroughTheKeys) {
   f.FormDestroy(f);
 }
 
+
+// The window's close box goes through the model: Cancel on the unsaved-results question keeps
+// the window shown; No hides it after the note, and the window and its results stay.
+TEST_F(WindowResults, TheCloseBoxAsksAboutUnsavedResults) {
+  auto rig = NewWindow("closing");
+  TForm1& f = rig->form;
+  HandOverPockets(f);
+  WindowView view(f);
+  view.Window()->show();
+  QApplication::processEvents();
+  rig->ui.ExpectBox(ModalResult::kCancel);
+  EXPECT_FALSE(view.Window()->close());
+  EXPECT_TRUE(view.Window()->isVisible());
+  rig->ui.ExpectBox(ModalResult::kNo);
+  rig->ui.ExpectBox(ModalResult::kOk);
+  EXPECT_TRUE(view.Window()->close());
+  EXPECT_FALSE(view.Window()->isVisible());
+  EXPECT_TRUE(rig->ui.AllExpectationsUsed());
+  EXPECT_EQ(rig->ui.Boxes().back().request.icon, vcl::MsgIcon::kInformation);
+  EXPECT_EQ(f.PocketTreeView.TopCount(), 4);
+  f.FormDestroy(f);
+}
+
 }  // namespace
 }  // namespace wb
