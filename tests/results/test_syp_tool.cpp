@@ -77,5 +77,111 @@ TEST(SypTool, PlainWritesTheContent) {
   EXPECT_EQ(json::parse(broken.out)["code"], 3);
 }
 
+
+// A case with two pockets: the first with a contour and two computed operations, the second
+// with none.
+constexpr const char* kMakeCase = R"({
+  "setup": {"SpindelPower": 11.5},
+  "pockets": [
+    {"name": "1: Прямоугольный карман",
+     "pocket": {"ToolD": 10, "Depth": 12,
+                "contour": [[0, 0, 0, 40, 0, 0], [40, 0, 0, 40, 30, 0], [40, 30, 0, 0, 30, 0],
+                            [0, 30, 0, 0, 0, 0]]},
+     "operations": [
+       {"Code": 1, "Status": 1, "motions": [{"line": [0, 5, 5, 10]}, {"line": [600, 35, 5, 0]}]},
+       {"Code": -3, "Status": 3, "Duration": 12.5, "motions": [{"line": [250, 5, 5, 0]}]},
+       {"Code": 4}, {"Code": 4}]},
+    {"name": "2: Цилиндрический карман", "pocket": {"ToolD": 6}}]
+})";
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(SypTool, MakeSavesTheCaseAsAResultsFile) {
+  const auto dir = ScratchDir("tool_make");
+  WriteText(dir / "case.json", kMakeCase);
+  const auto run =
+      RunTool("syp make " + (dir / "case.json").string() + " --out " + (dir / "a.syp").string());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const json made = json::parse(run.out);
+  EXPECT_EQ(made["code"], 0);
+  EXPECT_EQ(made["pockets"], 2);
+  EXPECT_EQ(made["operations"], 4);
+
+  ResultsDocument doc;
+  const ResultsFileLoad load = ReadResultsFile(dir / "a.syp", doc);
+  ASSERT_EQ(load.Outcome.Code, ResultsFileCode::kOk);
+  EXPECT_EQ(load.PlainRead, made["plain"].get<std::uint64_t>());
+  EXPECT_DOUBLE_EQ(doc.SettingsBlock.SpindelPower, 11.5);
+  EXPECT_EQ(doc.SettingsBlock.SpindelEfficiency, 85);  // the key's default
+  ASSERT_EQ(doc.Nodes.size(), 3u);
+  EXPECT_EQ(doc.Nodes[0].Text, "Все карманы:");
+  EXPECT_EQ(doc.Nodes[0].Pocket, nullptr);
+  const DocumentNode& first = doc.Nodes[1];
+  EXPECT_EQ(first.Text, "1: Прямоугольный карман");
+  EXPECT_EQ(first.Pocket->ToolD, 10);
+  EXPECT_EQ(first.Contour.size(), 4u);
+  ASSERT_EQ(first.Operations.size(), 4u);
+  const TOperationData& zigZag = *first.Operations[0].Operation;
+  EXPECT_EQ(first.Operations[0].Text, "Зиг-Заг");
+  EXPECT_EQ(zigZag.ConstIndex, 1);
+  EXPECT_EQ(zigZag.Status, 1u);
+  EXPECT_EQ(zigZag.MotionStream->Size(), 2 * 20);
+  const TOperationData& offset = *first.Operations[1].Operation;
+  EXPECT_EQ(first.Operations[1].Text, "Нейроcмещение");
+  EXPECT_EQ(offset.Code, -3);
+  EXPECT_EQ(offset.Duration, 12.5);
+  // The two offsets share a code: they take their rows in table order.
+  EXPECT_EQ(first.Operations[2].Text, "Смещение наружу");
+  EXPECT_EQ(first.Operations[3].Text, "Смещение внутрь");
+  EXPECT_EQ(first.Operations[3].Operation->HostParam3, 1);
+  EXPECT_EQ(doc.Nodes[2].Operations.size(), 0u);
+  EXPECT_EQ(doc.Nodes[2].Pocket->ToolD, 6);
+}
+
+TEST(SypTool, MakeRefusesABadCaseAndWritesNothing) {
+  const auto dir = ScratchDir("tool_make_bad");
+  struct Case {
+    const char* text;
+    const char* error;  // part of the message on stderr
+  };
+  const Case cases[] = {
+      {R"({"pockets": [{"name": "a", "pocket": {"ToolD": "x"}}]})", "pockets[0].pocket.ToolD"},
+      {R"({"pockets": [{"name": "a", "pocket": {}, "colour": 1}]})", "pockets[0]: unknown key \"colour\""},
+      {R"({"pockets": [{"name": "a", "pocket": {}, "operations": [{"Code": 42}]}]})",
+       "pockets[0].operations[0].Code: no strategy"},
+      {R"({"pockets": [{"name": "a", "pocket": {},
+                        "operations": [{"Code": 4}, {"Code": 4}, {"Code": 4}]}]})",
+       "pockets[0].operations[2].Code: more operations than strategies"},
+      {R"({"pockets": [{"name": "a", "pocket": {}, "operations": [{"Status": 1}]}]})",
+       "pockets[0].operations[0].Code: missing"},
+      {R"({"pockets": [{"name": "a", "operations": []}]})", "pockets[0].pocket: expected"},
+      {R"({"pockets": [{"name": "a", "pocket": {},
+                        "operations": [{"Code": 1, "motions": [{"line": [1, 2]}]}]}]})",
+       "pockets[0].operations[0].motions"},
+      {R"({"pockets": 3})", "pockets: expected an array"},
+      {R"({"pocket": {}, "pockets": []})", "unknown key \"pocket\""},
+      {R"({"setup": {"SpindelPower": 9}, "pockets": []})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteText(dir / "case.json", c.text);
+    const auto run =
+        RunTool("syp make " + (dir / "case.json").string() + " --out " + (dir / "a.syp").string());
+    if (std::string(c.error).empty()) {
+      EXPECT_EQ(run.exitCode, 0) << run.err;  // a case with no pockets is a file with none
+      std::filesystem::remove(dir / "a.syp");
+      continue;
+    }
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.syp"));
+  }
+  EXPECT_EQ(RunTool("syp make " + (dir / "case.json").string() + " " + (dir / "a.syp").string())
+                .exitCode,
+            2);
+}
+
 }  // namespace
 }  // namespace wb
