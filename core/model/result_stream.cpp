@@ -100,26 +100,42 @@ void ResultStream::OpenBlock(std::size_t block) {
   c.openIndex = block;
 }
 
+void ResultStream::Pack() {
+  compressed_ = std::make_unique<Compressed>();
+  const std::size_t count = BlockCount(size_);
+  compressed_->blocks.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::copy_n(plain_.begin() + i * kBlockSize, BlockLength(i), compressed_->open.begin());
+    compressed_->openIndex = i;
+    compressed_->dirty = true;
+    FlushOpenBlock();
+  }
+  compressed_->openIndex = kNoBlock;
+  std::vector<std::uint8_t>().swap(plain_);
+  unpacked_ = false;
+}
+
 void ResultStream::SetLevel(int level) {
   level = level == kPlain ? kPlain : kCompressed;
   if (level == level_) return;
   if (level == kCompressed) {
-    compressed_ = std::make_unique<Compressed>();
-    const std::size_t count = BlockCount(size_);
-    compressed_->blocks.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      std::copy_n(plain_.begin() + i * kBlockSize, BlockLength(i), compressed_->open.begin());
-      compressed_->openIndex = i;
-      compressed_->dirty = true;
-      FlushOpenBlock();
-    }
-    compressed_->openIndex = kNoBlock;
-    std::vector<std::uint8_t>().swap(plain_);
+    Pack();
+  } else if (unpacked_) {
+    unpacked_ = false;
   } else {
     plain_ = PlainCopy();
     compressed_.reset();
   }
   level_ = level;
+}
+
+void ResultStream::Adopt(std::vector<std::uint8_t> bytes, int level) {
+  compressed_.reset();
+  plain_ = std::move(bytes);
+  size_ = static_cast<std::int64_t>(plain_.size());
+  position_ = 0;
+  level_ = level == kPlain ? kPlain : kCompressed;
+  unpacked_ = level_ == kCompressed;
 }
 
 void ResultStream::Seek(std::int64_t position) { position_ = std::max<std::int64_t>(position, 0); }
@@ -129,7 +145,7 @@ std::size_t ResultStream::Read(std::span<std::uint8_t> dst) {
   if (dst.empty() || position_ >= size_) return 0;
   const auto count = static_cast<std::size_t>(
       std::min<std::int64_t>(static_cast<std::int64_t>(dst.size()), size_ - position_));
-  if (level_ == kPlain) {
+  if (HoldsPlain()) {
     std::memcpy(dst.data(), plain_.data() + position_, count);
     position_ += static_cast<std::int64_t>(count);
     return count;
@@ -150,6 +166,7 @@ std::size_t ResultStream::Read(std::span<std::uint8_t> dst) {
 
 void ResultStream::Write(std::span<const std::uint8_t> src) {
   if (src.empty()) return;
+  if (unpacked_) Pack();
   const std::int64_t end = position_ + static_cast<std::int64_t>(src.size());
   if (level_ == kPlain) {
     if (end > size_) {
@@ -179,6 +196,7 @@ void ResultStream::Write(std::span<const std::uint8_t> src) {
 
 void ResultStream::SetSize(std::int64_t size) {
   size = std::max<std::int64_t>(size, 0);
+  if (unpacked_) Pack();
   if (level_ == kPlain) {
     plain_.resize(static_cast<std::size_t>(size));
   } else if (size < size_) {
@@ -202,13 +220,14 @@ void ResultStream::SetSize(std::int64_t size) {
 
 void ResultStream::Clear() {
   std::vector<std::uint8_t>().swap(plain_);
-  if (compressed_) compressed_ = std::make_unique<Compressed>();
+  if (level_ == kCompressed) compressed_ = std::make_unique<Compressed>();
+  unpacked_ = false;
   size_ = 0;
   position_ = 0;
 }
 
 std::vector<std::uint8_t> ResultStream::PlainCopy() const {
-  if (level_ == kPlain) return plain_;
+  if (HoldsPlain()) return plain_;
   const std::size_t count = BlockCount(size_);
   // Room for whole blocks, so that every block inflates into a full-size window.
   std::vector<std::uint8_t> out(count * kBlockSize);
@@ -225,14 +244,14 @@ std::vector<std::uint8_t> ResultStream::PlainCopy() const {
 }
 
 std::size_t ResultStream::StoredBytes() const {
-  if (level_ == kPlain) return plain_.size();
+  if (HoldsPlain()) return plain_.size();
   std::size_t total = compressed_->openIndex == kNoBlock ? 0 : kBlockSize;
   for (const auto& block : compressed_->blocks) total += block.size();
   return total;
 }
 
 StreamSnapshot::StreamSnapshot(const ResultStream& stream) {
-  if (stream.Level() == ResultStream::kPlain) {
+  if (stream.HoldsPlain()) {
     bytes_ = stream.plain_;
   } else {
     copy_ = stream.PlainCopy();

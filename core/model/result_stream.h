@@ -40,6 +40,11 @@ class ResultStream {
     Write(std::span(static_cast<const std::uint8_t*>(src), count));
   }
 
+  // Takes `bytes` as the whole content at `level`, position 0. A compressed stream keeps them
+  // as they are until it is first changed, so that filling many streams at once (loading a
+  // results file) costs no packing.
+  void Adopt(std::vector<std::uint8_t> bytes, int level);
+
   // Grows with zeros or cuts; a position past the new end moves to it.
   void SetSize(std::int64_t size);
   void Truncate() { SetSize(position_); }
@@ -55,6 +60,10 @@ class ResultStream {
   struct Compressed;
 
   std::size_t BlockLength(std::size_t block) const;
+  // Packs the plain bytes into blocks (level 1 storage).
+  void Pack();
+  // Plain bytes serve reads: level 0, or level 1 not packed yet.
+  bool HoldsPlain() const { return level_ == kPlain || unpacked_; }
   void OpenBlock(std::size_t block);
   void FlushOpenBlock();
   void InflateBlock(std::size_t block, std::span<std::uint8_t> dst) const;
@@ -62,7 +71,8 @@ class ResultStream {
   int level_ = kPlain;
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;
-  std::vector<std::uint8_t> plain_;         // level 0
+  bool unpacked_ = false;                   // level 1 whose content is still in plain_
+  std::vector<std::uint8_t> plain_;         // level 0, or level 1 not packed yet
   std::unique_ptr<Compressed> compressed_;  // level 1
 };
 

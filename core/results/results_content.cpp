@@ -159,14 +159,14 @@ class ContentReader {
     return contour;
   }
 
+  // The stream's storage as ResetResultStream picks it for its size; the bytes are adopted
+  // as read, so a load packs nothing (a stream packs itself when it is first changed).
   void ResultStreamContent(ResultStream& stream) {
-    std::int32_t left = Count(1);
-    ResetResultStream(stream, left);
-    while (left > 0) {
-      const auto piece = in_.ReadSome(static_cast<std::size_t>(left));
-      stream.Write(piece);
-      left -= static_cast<std::int32_t>(piece.size());
-    }
+    const std::int32_t size = Count(1);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in_.ReadExact(bytes);
+    ResetResultStream(stream, size);
+    stream.Adopt(std::move(bytes), stream.Level());
   }
 
   void Operation(TPocketData* pocket) {

@@ -227,11 +227,18 @@ std::uint64_t SypReader::FileSize() const { return s_->fileSize; }
 void SypReader::Fill() {
   State& s = *s_;
   const std::uint64_t left = s.plainSize - s.position;
-  if (left == 0 || s.streamEnded) Fail(ResultsFileCode::kReadWrite, "the content ends early");
   s.outBegin = 0;
-  s.outEnd = 0;
-  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(s.out.size(), left));
-  s.z.next_out = s.out.data();
+  s.outEnd = Inflate(s.out.data(),
+                     static_cast<std::size_t>(std::min<std::uint64_t>(s.out.size(), left)));
+}
+
+// Inflates at least one and at most `want` bytes into `out` (want is within what remains).
+std::size_t SypReader::Inflate(std::uint8_t* out, std::size_t want) {
+  State& s = *s_;
+  const std::uint64_t left = s.plainSize - s.position;
+  if (left == 0 || s.streamEnded) Fail(ResultsFileCode::kReadWrite, "the content ends early");
+  want = std::min<std::size_t>(want, std::numeric_limits<uInt>::max());
+  s.z.next_out = out;
   s.z.avail_out = static_cast<uInt>(want);
   while (s.z.avail_out == want) {
     if (s.z.avail_in == 0) {
@@ -253,7 +260,7 @@ void SypReader::Fill() {
       Fail(ResultsFileCode::kReadWrite, "the packed stream is broken");
     }
   }
-  s.outEnd = want - s.z.avail_out;
+  return want - s.z.avail_out;
 }
 
 std::span<const std::uint8_t> SypReader::ReadSome(std::size_t max) {
@@ -268,11 +275,18 @@ std::span<const std::uint8_t> SypReader::ReadSome(std::size_t max) {
 }
 
 void SypReader::ReadExact(std::span<std::uint8_t> dst) {
+  State& s = *s_;
   if (dst.size() > Remaining()) Fail(ResultsFileCode::kReadWrite, "the content ends early");
-  while (!dst.empty()) {
+  // What is ready first; then a large read inflates straight into its place.
+  while (!dst.empty() && (s.outBegin != s.outEnd || dst.size() < s.out.size())) {
     const auto piece = ReadSome(dst.size());
     std::memcpy(dst.data(), piece.data(), piece.size());
     dst = dst.subspan(piece.size());
+  }
+  while (!dst.empty()) {
+    const std::size_t n = Inflate(dst.data(), dst.size());
+    s.position += n;
+    dst = dst.subspan(n);
   }
 }
 

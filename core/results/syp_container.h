@@ -82,6 +82,7 @@ class SypReader final : public PlainIn {
   struct State;
   explicit SypReader(std::unique_ptr<State> state);
   void Fill();
+  std::size_t Inflate(std::uint8_t* out, std::size_t want);
   std::unique_ptr<State> s_;
 };
 

@@ -197,6 +197,46 @@ TEST(ResultsFile, SaveLoadSaveGivesTheSameContent) {
   EXPECT_EQ(PlainOf(back), PlainOf(doc));
 }
 
+// A load keeps a large stream's bytes unpacked until the stream is changed; changes, reads
+// and storage switches then act as on any compressed stream.
+TEST(ResultsFile, LoadedStreamsPackThemselvesWhenChanged) {
+  const auto dir = ScratchDir("adopted");
+  const ResultsDocument doc = OnePocket(1, {0, 0, 0, 0, 0, 0, 0, 0, 100000});
+  ASSERT_EQ(WriteResultsFile(dir / "a.syp", doc.SettingsBlock, doc.Saved()).Code,
+            ResultsFileCode::kOk);
+  ResultsDocument back;
+  ASSERT_EQ(ReadResultsFile(dir / "a.syp", back).Outcome.Code, ResultsFileCode::kOk);
+  ResultStream& loaded = *back.Nodes[0].Operations[0].Operation->MotionStream;
+  std::vector<std::uint8_t> expected = doc.Nodes[0].Operations[0].Operation->MotionStream->PlainCopy();
+  ASSERT_EQ(loaded.Level(), ResultStream::kCompressed);
+  EXPECT_EQ(loaded.StoredBytes(), expected.size());  // not packed by the load
+  EXPECT_EQ(StreamSnapshot(loaded).Bytes().size(), expected.size());
+
+  // A write across a block boundary, a grown end and a read from the start.
+  const std::vector<std::uint8_t> patch(40, 0xA5);
+  loaded.Seek(ResultStream::kBlockSize - 20);
+  loaded.Write(patch);
+  std::copy(patch.begin(), patch.end(), expected.begin() + ResultStream::kBlockSize - 20);
+  loaded.SetSize(loaded.Size() + 5);
+  expected.resize(expected.size() + 5, 0);
+  std::vector<std::uint8_t> read(expected.size());
+  loaded.Seek(0);
+  EXPECT_EQ(loaded.Read(read), read.size());
+  EXPECT_EQ(read, expected);
+  EXPECT_EQ(loaded.Level(), ResultStream::kCompressed);
+  EXPECT_EQ(loaded.PlainCopy(), expected);
+  loaded.SetLevel(ResultStream::kPlain);
+  EXPECT_EQ(loaded.PlainCopy(), expected);
+
+  // Switched to plain storage before any change: the bytes stay as they were read.
+  ResultStream& other = *back.Nodes[0].Operations[0].Operation->ForceSampleStream;
+  other.Adopt(std::vector<std::uint8_t>(300, 7), ResultStream::kCompressed);
+  other.SetLevel(ResultStream::kPlain);
+  EXPECT_EQ(other.PlainCopy(), std::vector<std::uint8_t>(300, 7));
+  other.Clear();
+  EXPECT_EQ(other.Size(), 0);
+}
+
 // A save that fails part way (the file-size limit stands in for a full disk) keeps the
 // file it would have replaced.
 TEST(ResultsFile, FailedSaveLeavesTheExistingFileAsItWas) {
