@@ -37,9 +37,9 @@ struct EmulationPassPlan {
   // The window's hooks, all optional. Measured: after a measure run that sized the passes;
   // false ends the run before any pass. BeforePass: with the machining time of the last
   // measure run. AfterPass: with the pass's own report.
-  std::function<bool(const EmulationReport& measure)> Measured;
-  std::function<void(int pass, double time)> BeforePass;
-  std::function<void(int pass, const EmulationReport& report)> AfterPass;
+  std::function<bool(const EmulationReport& measure)> Measured = nullptr;
+  std::function<void(int pass, double time)> BeforePass = nullptr;
+  std::function<void(int pass, const EmulationReport& report)> AfterPass = nullptr;
 };
 
 // The figures of one full pass.
