@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/model/result_stream.h"
 #include "core/model/tables.h"
 #include "core/results/results_document.h"
@@ -71,9 +73,10 @@ inline std::vector<std::uint8_t> PlainOf(const ResultsDocument& doc) {
   return out.Bytes();
 }
 
-// A fresh empty folder under the test temp dir.
+// A fresh empty folder under the test temp dir, apart for each process: several builds
+// may run the suite at once.
 inline std::filesystem::path ScratchDir(const std::string& name) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / ("results_" + name);
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("results_" + name + "_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
