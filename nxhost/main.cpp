@@ -88,7 +88,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  QApplication app(argc, argv);
+  // Qt reads options of its own from the command line (-plugin, -style...): it gets none.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
   if (plugin.empty()) {
     plugin = QFile::encodeName(QCoreApplication::applicationDirPath() + "/libCavitor.so")

@@ -1,6 +1,6 @@
 #include "nxhost/script.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTimer>
 #include <charconv>
 #include <cstdio>
@@ -72,6 +72,17 @@ void ScriptRunner::Begin() {
   timer_ = new QTimer(this);
   connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
   timer_->start(10);
+  // A timer does not fire again while its own handler runs: boxes and dialogs that come up
+  // inside a command are answered by a timer of their own.
+  auto* answers = new QTimer(this);
+  connect(answers, &QTimer::timeout, this, [this] { AnswerWaiting(); });
+  answers->start(20);
+}
+
+void ScriptRunner::AnswerWaiting() {
+  for (const std::string& box : session_.NewBoxes()) Report("host box: " + box);
+  std::string modal;
+  if (driver_.AnswerModal(modal)) Report(modal);
 }
 
 void ScriptRunner::Report(const std::string& text) {
@@ -79,14 +90,9 @@ void ScriptRunner::Report(const std::string& text) {
 }
 
 void ScriptRunner::Tick() {
-  // Boxes and dialogs are answered also while a command runs (they run nested in it).
-  for (const std::string& box : session_.NewBoxes()) Report("host box: " + box);
-  std::string modal;
-  if (driver_.AnswerModal(modal)) {
-    Report(modal);
+  if (inCommand_ || finished_ || driver_.Busy() || QApplication::activeModalWidget() != nullptr) {
     return;
   }
-  if (inCommand_ || finished_ || driver_.Busy()) return;
   if (next_ >= commands_.size()) {
     finished_ = true;
     timer_->stop();
@@ -94,6 +100,9 @@ void ScriptRunner::Tick() {
     return;
   }
   const Command& command = commands_[next_++];
+  std::string text;
+  for (const std::string& w : command.words) text += (text.empty() ? "" : " ") + w;
+  Report("line " + std::to_string(command.line) + ": " + text);
   inCommand_ = true;
   const std::string error = Execute(command);
   inCommand_ = false;

@@ -43,6 +43,7 @@ class ScriptRunner : public QObject {
 
  private:
   void Tick();
+  void AnswerWaiting();
   std::string Execute(const Command& command);
   void Report(const std::string& text);
 

@@ -1,0 +1,153 @@
+// The host program on the demo parts in script mode, with the real plug-in and workbench:
+// every pocket in the tree, every host strategy's tool path inside its pocket, the results
+// file, the screenshot and the settings file written at unload.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/model/motion_stream.h"
+#include "core/model/result_stream.h"
+#include "core/model/tables.h"
+#include "core/results/results_document.h"
+#include "core/results/results_file.h"
+#include "nxopen/standin.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/nxhost-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The host's moves of a motion stream, in mm.
+std::vector<nxopen::PathMove> Moves(const wb::TOperationData& op) {
+  std::vector<nxopen::PathMove> moves;
+  if (!op.MotionStream) return moves;
+  const std::vector<std::uint8_t> bytes = op.MotionStream->PlainCopy();
+  wb::MotionReader reader(bytes);
+  for (wb::MotionMove m; reader.Next(m);) {
+    nxopen::PathMove p;
+    p.x = m.Head.X;
+    p.y = m.Head.Y;
+    p.z = m.Head.Z;
+    p.rapid = m.Head.Feed == 0;
+    p.feed = m.Head.Feed * 60.0;
+    if (m.IsArc()) {
+      p.arc = true;
+      p.cx = m.Arc.Cx;
+      p.cy = m.Arc.Cy;
+      p.cz = m.Arc.Cz;
+      p.i = m.Arc.I;
+      p.j = m.Arc.J;
+      p.k = m.Arc.K;
+      p.radius = m.Arc.R;
+      p.turns = m.Arc.Times;
+    }
+    moves.push_back(p);
+  }
+  return moves;
+}
+
+class DemoPart : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DemoPart, EveryHostStrategyComputesInsideItsPocket) {
+  const fs::path part = fs::path(WB_EXAMPLES_DIR) / GetParam();
+  TempDir dir;
+  // The plug-in and the workbench in a folder of their own: the settings file goes there.
+  fs::copy_file(WB_PLUGIN_LIBRARY, dir.Path() / "libCavitor.so");
+  fs::copy_file(WB_WORKBENCH_LIBRARY, dir.Path() / "libCavitord.so");
+  const fs::path results = dir.Path() / "results.syp";
+  const fs::path shot = dir.Path() / "window.png";
+  std::ofstream(dir.Path() / "run.nxs") << "start\n"
+                                        << "check ZigCheck 1\ncheck ZigZagCheck 1\n"
+                                        << "check OffsetOutCheck 1\ncheck OffsetInCheck 1\n"
+                                        << "check LoopCheck 1\ncheck TrochoidalCheck 1\n"
+                                        << "check SynapSpiral1Check 0\n"
+                                        << "check SynapSpiral2Check 0\n"
+                                        << "check SynapOffsetCheck 0\n"
+                                        // no turning views: they take seconds a path
+                                        << "check ToolPathVisualizationCheck 0\n"
+                                        << "check EmulationVisualizationCheck 0\n"
+                                        << "check FrequencyVisualizationCheck 0\n"
+                                        << "check AnimationCheck 0\n"
+                                        << "select part\n"
+                                        << "combo CalcDetailCombo 1\n"
+                                        << "save " << results.string() << "\n"
+                                        << "screenshot " << shot.string() << "\n"
+                                        << "unload\n";
+  const fs::path log = dir.Path() / "nxhost.log";
+  const std::string command = std::string(WB_NXHOST) + " '" + part.string() + "' --plugin '" +
+                              (dir.Path() / "libCavitor.so").string() + "' --script '" +
+                              (dir.Path() / "run.nxs").string() + "' > '" + log.string() +
+                              "' 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_EQ(status, 0) << ReadText(log);
+  EXPECT_EQ(ReadText(log).find("host box"), std::string::npos) << ReadText(log);
+  EXPECT_TRUE(fs::exists(dir.Path() / "libCavitor.ini"));
+  EXPECT_GT(fs::file_size(shot), 0u);
+
+  ASSERT_EQ(nxopen::LoadPartFile(part.string()), "");
+  const std::vector<nxopen::PocketShape> shapes = nxopen::Pockets();
+  ASSERT_GE(shapes.size(), 2u);
+  wb::ResultsDocument doc;
+  ASSERT_TRUE(wb::ReadResultsFile(results, doc).Opened);
+  // The pockets come to the tree in the part's order.
+  std::size_t pocketNodes = 0;
+  for (const wb::DocumentNode& node : doc.Nodes) {
+    if (!node.Pocket) continue;
+    ASSERT_LT(pocketNodes, shapes.size());
+    const nxopen::PocketShape* shape = &shapes[pocketNodes++];
+    ASSERT_EQ(node.Pocket->Kind, static_cast<int>(shape->kind)) << node.Text;
+    ASSERT_GE(node.Operations.size(), static_cast<std::size_t>(wb::kHostOperationCount));
+    for (int row = 0; row < wb::kHostOperationCount; ++row) {
+      const wb::TOperationData& op = *node.Operations[static_cast<std::size_t>(row)].Operation;
+      SCOPED_TRACE(node.Text + " / " + std::string(wb::OperationTable[row].Name));
+      EXPECT_GE(wb::OperationStatus::Stage(op.Status), 1u);
+      const std::vector<nxopen::PathMove> moves = Moves(op);
+      ASSERT_FALSE(moves.empty());
+      EXPECT_EQ(nxopen::CheckPathInsidePocket(*shape, moves, node.Pocket->ToolD / 2), "");
+    }
+  }
+  EXPECT_EQ(pocketNodes, shapes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, DemoPart, ::testing::Values("demo-mm.part", "demo-inch.part"));
+
+TEST(Nxhost, BadScriptNamesItsLine) {
+  TempDir dir;
+  std::ofstream(dir.Path() / "bad.nxs") << "start\n# a comment\nfrobnicate\n";
+  const fs::path log = dir.Path() / "log";
+  const std::string command = std::string(WB_NXHOST) + " '" + WB_EXAMPLES_DIR +
+                              "/demo-mm.part' --script '" + (dir.Path() / "bad.nxs").string() +
+                              "' > '" + log.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_NE(status, 0);
+  EXPECT_NE(ReadText(log).find("line 3: unknown command frobnicate"), std::string::npos)
+      << ReadText(log);
+}
+
+}  // namespace
