@@ -172,25 +172,26 @@ void TForm1::BuildVisualizationGroup() {
 }
 
 void TForm1::BuildAnalysisBottomPanel() {
+  // Wide enough for the longest captions the result browser gives the detail list and Start.
   AnalysisBottomPanel.SetWidth(800);
-  Put(CalcDetailCombo, AnalysisBottomPanel, 4, 6, 134, layout::kFieldH);
+  Put(CalcDetailCombo, AnalysisBottomPanel, 4, 6, 170, layout::kFieldH);
   CalcDetailCombo.SetItems(
       {"Полный расчет", "Расчет траектории", "Сила резания", "Прогиб инструмента"});
   CalcDetailCombo.SetItemIndex(0);
-  Put(StartCalcPocketKey, AnalysisBottomPanel, 142, 5, 74, 25);
+  Put(StartCalcPocketKey, AnalysisBottomPanel, 178, 5, 130, 25);
   Titled(StartCalcPocketKey, "Расчитать", "Начать расчет");
-  Put(StopCalcPocketKey, AnalysisBottomPanel, 218, 5, 78, 25);
+  Put(StopCalcPocketKey, AnalysisBottomPanel, 312, 5, 78, 25);
   Titled(StopCalcPocketKey, "Остановить", "Остановить расчет");
-  Put(PauseKey, AnalysisBottomPanel, 298, 5, 50, 25);
+  Put(PauseKey, AnalysisBottomPanel, 394, 5, 50, 25);
   Titled(PauseKey, "Пауза", "Приостановить операцию");
   PauseKey.SetToggle(true);
-  Put(SaveKey, AnalysisBottomPanel, 352, 5, 70, 25);
+  Put(SaveKey, AnalysisBottomPanel, 448, 5, 70, 25);
   Titled(SaveKey, "Сохранить", "Сохранить результаты расчетов в файл");
-  Put(LoadKey, AnalysisBottomPanel, 424, 5, 70, 25);
+  Put(LoadKey, AnalysisBottomPanel, 522, 5, 70, 25);
   Titled(LoadKey, "Загрузить", "Загрузить результаты расчетов из файла");
-  Put(CNCExportKey, AnalysisBottomPanel, 496, 5, 40, 25);
+  Put(CNCExportKey, AnalysisBottomPanel, 596, 5, 40, 25);
   Titled(CNCExportKey, "ЧПУ", "Экспортировать управляющую программу ЧПУ в файл");
-  Put(MemLabel, AnalysisBottomPanel, 542, 10, 60, 16);
+  Put(MemLabel, AnalysisBottomPanel, 642, 10, 56, 16);
   Put(ReloadKey, AnalysisBottomPanel, 700, 5, 76, 25);
   Titled(ReloadKey, "Обновить",
          "Обновить геометрию (загрузить геометрию активной части из Unigraphics)");
