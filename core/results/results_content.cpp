@@ -220,6 +220,7 @@ double VersionNumber(std::string_view cp1251) {
 }  // namespace
 
 void MemoryPlainIn::ReadExact(std::span<std::uint8_t> dst) {
+  if (dst.empty()) return;  // an empty span may hold a null pointer, which memcpy must not get
   if (dst.size() > bytes_.size() - position_) ReadFailure("the content ends early");
   std::memcpy(dst.data(), bytes_.data() + position_, dst.size());
   position_ += dst.size();
