@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -96,6 +97,7 @@ std::string WorkbenchDriver::Click(const std::string& name) {
 std::string WorkbenchDriver::Save(const std::string& file) {
   QFile::remove(QString::fromStdString(file));
   pendingSave_ = file;
+  refusedAnswers_ = 0;
   std::string error = Click("SaveKey");
   pendingSave_.clear();
   if (!error.empty()) return error;
@@ -121,8 +123,18 @@ bool WorkbenchDriver::AnswerModal(std::string& report) {
   if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
     if (!pendingSave_.empty() && dialog->acceptMode() == QFileDialog::AcceptSave) {
       report = "file dialog «" + dialog->windowTitle().toStdString() + "»: " + pendingSave_;
+      // selectFile leaves the name field alone while it has the focus, so a dialog that was
+      // answered once would keep refusing: the full path goes into the field itself.
       dialog->selectFile(QString::fromStdString(pendingSave_));
+      if (auto* field = dialog->findChild<QLineEdit*>("fileNameEdit")) {
+        field->setText(QString::fromStdString(pendingSave_));
+      }
       static_cast<QDialog*>(dialog)->accept();  // QFileDialog keeps its own protected
+      // A dialog that still will not take the name is given up rather than asked forever.
+      if (dialog->isVisible() && ++refusedAnswers_ > 100) {
+        report += " (refused, dialog closed)";
+        dialog->reject();
+      }
     } else {
       report = "file dialog «" + dialog->windowTitle().toStdString() + "» cancelled";
       dialog->reject();

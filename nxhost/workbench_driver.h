@@ -33,6 +33,7 @@ class WorkbenchDriver {
 
  private:
   std::string pendingSave_;
+  int refusedAnswers_ = 0;  // answers the open save dialog did not take
 };
 
 }  // namespace nxhost
