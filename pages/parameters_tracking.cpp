@@ -21,7 +21,7 @@ struct Compared {
   const vcl::RadioButton* automatic;
 };
 
-void Recolour(const Compared& c) {
+void Recolor(const Compared& c) {
   // A value typed wrong stays red until it is valid again.
   if (c.control->Color() == vcl::clRed) return;
   c.control->SetColor(c.differs                                  ? vcl::clYellow
@@ -80,12 +80,12 @@ std::int32_t ParametersPage::SyncPocketParameters(TPocketData* pocket) {
       {b.BlankFrict != p.BlankFrict, &f_.BlankFrictEdit, nullptr},
       {b.ToolMaterialYoung != p.ToolMaterialYoung, &f_.ToolMaterialYoungEdit, nullptr},
   };
-  auto recolour = [&](const Compared& c) {
+  auto recolor = [&](const Compared& c) {
     if (!shown) return;
     if (c.control == &f_.SpindelCheck || c.control == &f_.BlankCheck) {
       c.control->SetFontColor(c.differs ? vcl::clLime : vcl::clWindowText);
     } else {
-      Recolour(c);
+      Recolor(c);
     }
   };
   auto equalOf = [](Compared c) {
@@ -99,13 +99,13 @@ std::int32_t ParametersPage::SyncPocketParameters(TPocketData* pocket) {
   for (const auto& [bit, fields] : groups) {
     if ((p.Flags & bit) == 0) continue;
     for (const Compared& c : *fields) {
-      recolour(c);
+      recolor(c);
       if (c.differs) mask |= bit;
     }
   }
 
   auto paint = [&](const std::vector<Compared>& fields) {
-    for (const Compared& c : fields) recolour(equalOf(c));
+    for (const Compared& c : fields) recolor(equalOf(c));
   };
   if ((mask & 1) == 0) {
     p.ToolR1 = b.ToolR1;
@@ -137,7 +137,7 @@ std::int32_t ParametersPage::SyncPocketParameters(TPocketData* pocket) {
     p.TableFeed = CalcTableFeed(p.ToolZ, p.ToolD, p.CutSpeed, p.ToothFeed);
     for (std::size_t i = 0; i < neural.size(); ++i) {
       const bool emulated = i == 6 || i == 8;  // speed and rapid feed wait for the emulation
-      if (!emulated || (mask & 4) == 0) recolour(equalOf(neural[i]));
+      if (!emulated || (mask & 4) == 0) recolor(equalOf(neural[i]));
     }
   }
   if ((mask & 4) == 0) {

@@ -12,12 +12,12 @@ std::int32_t RoundToInt32(double v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(RoundToInt64(v), INT32_MIN, INT32_MAX));
 }
 
-void PutPixel(avi::Dib& picture, std::int32_t x, std::int32_t y, avi::Colour colour) {
+void PutPixel(avi::Dib& picture, std::int32_t x, std::int32_t y, bgr::Color color) {
   if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height()) return;
   std::uint8_t* p = picture.ScanLine(y) + 3 * std::size_t(x);
-  p[0] = static_cast<std::uint8_t>(colour >> 16);
-  p[1] = static_cast<std::uint8_t>(colour >> 8);
-  p[2] = static_cast<std::uint8_t>(colour);
+  p[0] = color.Blue();
+  p[1] = color.Green();
+  p[2] = color.Red();
 }
 
 }  // namespace
@@ -57,9 +57,9 @@ PictureLayout::Box PictureLayout::PictureBox() const {
   return {std::max(0, X0), std::max(0, Y0), std::min(Width - 1, X1), std::min(Height - 1, Y1)};
 }
 
-avi::Colour LevelColour(int level) {
+bgr::Color LevelColor(int level) {
   const auto blue = 255 - static_cast<int>(std::nearbyint(0.75 * level));
-  return static_cast<avi::Colour>(blue) << 16;
+  return bgr::Color::FromChannels(0, 0, static_cast<std::uint8_t>(blue));
 }
 
 EmulationPicture::EmulationPicture(avi::Dib& picture, const PictureLayout& layout,
@@ -77,8 +77,8 @@ EmulationPicture::EmulationPicture(avi::Dib& picture, const PictureLayout& layou
   }
   for (int h = 0; h < 256; ++h) {
     // Bytes B, G, R in memory order.
-    const avi::Colour c = LevelColour(h);
-    blues_[h] = (c >> 16 & 0xFF) | (c & 0xFF00) | (c & 0xFF) << 16;
+    const bgr::Color c = LevelColor(h);
+    blues_[h] = std::uint32_t{c.Blue()} | std::uint32_t{c.Green()} << 8 | std::uint32_t{c.Red()} << 16;
   }
 }
 
@@ -137,7 +137,7 @@ void EmulationPicture::AddMark(PicturePoint corner) {
   if (marks_.empty() || marks_.back() != corner) marks_.push_back(corner);
 }
 
-void DrawPlainLine(avi::Dib& picture, PicturePoint from, PicturePoint to, avi::Colour colour,
+void DrawPlainLine(avi::Dib& picture, PicturePoint from, PicturePoint to, bgr::Color color,
                    int width) {
   const int before = (width - 1) / 2;
   auto plot = [&](std::int64_t x, std::int64_t y) {
@@ -145,7 +145,7 @@ void DrawPlainLine(avi::Dib& picture, PicturePoint from, PicturePoint to, avi::C
       for (int dy = 0; dy < width; ++dy) {
         const std::int64_t px = x - before + dx, py = y - before + dy;
         if (px >= 0 && py >= 0 && px < picture.Width() && py < picture.Height()) {
-          PutPixel(picture, static_cast<std::int32_t>(px), static_cast<std::int32_t>(py), colour);
+          PutPixel(picture, static_cast<std::int32_t>(px), static_cast<std::int32_t>(py), color);
         }
       }
     }
@@ -173,7 +173,7 @@ void DrawPlainLine(avi::Dib& picture, PicturePoint from, PicturePoint to, avi::C
 }
 
 void FillPlainEllipse(avi::Dib& picture, std::int32_t left, std::int32_t top, std::int32_t right,
-                      std::int32_t bottom, avi::Colour colour) {
+                      std::int32_t bottom, bgr::Color color) {
   if (right < left || bottom < top) return;
   const double rx = (double(right) - left + 1) / 2, ry = (double(bottom) - top + 1) / 2;
   const double cx = left + rx, cy = top + ry;
@@ -183,7 +183,7 @@ void FillPlainEllipse(avi::Dib& picture, std::int32_t left, std::int32_t top, st
     const double v = (y + 0.5 - cy) / ry;
     for (std::int32_t x = xFirst; x <= xLast; ++x) {
       const double u = (x + 0.5 - cx) / rx;
-      if (u * u + v * v <= 1.0) PutPixel(picture, x, y, colour);
+      if (u * u + v * v <= 1.0) PutPixel(picture, x, y, color);
     }
   }
 }

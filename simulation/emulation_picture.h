@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "core/model/bgr_colors.h"
 #include "core/model/contour.h"
 #include "platform/avi/dib.h"
 #include "platform/avi/quick_pixels.h"
+#include "platform/bgr_color.h"
 #include "simulation/raster.h"
 
 namespace wb {
@@ -50,7 +50,7 @@ struct PictureLayout {
 };
 
 // The blue of a height level: (255 − Round(0.75 h)) in the blue channel.
-avi::Colour LevelColour(int level);
+bgr::Color LevelColor(int level);
 
 // Paints footprints onto the picture. The picture is 24 bits per pixel.
 class EmulationPicture {
@@ -81,9 +81,9 @@ class EmulationPicture {
 
 // Plain drawing for pictures without a canvas: a line with a square pen of the given
 // width, and a filled ellipse in the rectangle (bounds included).
-void DrawPlainLine(avi::Dib& picture, PicturePoint from, PicturePoint to, avi::Colour colour,
+void DrawPlainLine(avi::Dib& picture, PicturePoint from, PicturePoint to, bgr::Color color,
                    int width);
 void FillPlainEllipse(avi::Dib& picture, std::int32_t left, std::int32_t top, std::int32_t right,
-                      std::int32_t bottom, avi::Colour colour);
+                      std::int32_t bottom, bgr::Color color);
 
 }  // namespace wb

@@ -31,15 +31,14 @@ constexpr std::array<KindTitle, 7> kTitles{{
     {ClipKind::Spiral, "Сохранение анимационного клипа процедуры построения нейроспирали"},
 }};
 
-// The sixteen colours of the standard 4-bit palette.
-constexpr std::array<std::uint32_t, 16> kColours16{
-    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
-    0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+// The sixteen colours of the 4-bit palette.
+constexpr std::array<bgr::Color, 16> kColors16{
+    bgr::Color{0x000000}, bgr::Color{0x800000}, bgr::Color{0x008000}, bgr::Color{0x808000},
+    bgr::Color{0x000080}, bgr::Color{0x800080}, bgr::Color{0x008080}, bgr::Color{0x808080},
+    bgr::Color{0xC0C0C0}, bgr::Color{0xFF0000}, bgr::Color{0x00FF00}, bgr::Color{0xFFFF00},
+    bgr::Color{0x0000FF}, bgr::Color{0xFF00FF}, bgr::Color{0x00FFFF}, bgr::Color{0xFFFFFF}};
 
-avi::PaletteEntry Entry(std::uint32_t rgb) {
-  return {static_cast<std::uint8_t>(rgb), static_cast<std::uint8_t>(rgb >> 8),
-          static_cast<std::uint8_t>(rgb >> 16), 0};
-}
+avi::PaletteEntry Entry(bgr::Color c) { return {c.Red(), c.Green(), c.Blue(), 0}; }
 
 void ErrorBox(const ClipHost& host, std::string text) {
   host.Services.BeepUnlessSilent();
@@ -47,16 +46,14 @@ void ErrorBox(const ClipHost& host, std::string text) {
       {std::move(text), std::string(), vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
 }
 
-// The canvas's pixel x of row y as a colour with red in the low byte.
-avi::Colour CanvasColour(const std::uint8_t* row, int x) {
+// The canvas's pixel x of row y.
+bgr::Color CanvasColor(const std::uint8_t* row, int x) {
   const std::uint8_t* p = row + 4 * x;
-  return avi::Colour{p[2]} | avi::Colour{p[1]} << 8 | avi::Colour{p[0]} << 16;
+  return bgr::Color::FromChannels(p[2], p[1], p[0]);
 }
 
-void FillCanvas(avi::Dib& canvas, avi::Colour colour) {
-  const std::uint8_t bgrx[4] = {static_cast<std::uint8_t>(colour >> 16),
-                                static_cast<std::uint8_t>(colour >> 8),
-                                static_cast<std::uint8_t>(colour), 0};
+void FillCanvas(avi::Dib& canvas, bgr::Color color) {
+  const std::uint8_t bgrx[4] = {color.Blue(), color.Green(), color.Red(), 0};
   for (int y = 0; y < canvas.Height(); ++y) {
     std::uint8_t* row = canvas.ScanLine(y);
     for (int x = 0; x < canvas.Width(); ++x) std::memcpy(row + 4 * x, bgrx, 4);
@@ -95,14 +92,15 @@ avi::Dib NewFrameBitmap(std::int32_t width, std::int32_t height, avi::PixelForma
   avi::Dib frame(width, height, format, avi::RowOrder::BottomUp);
   auto palette = frame.Palette();
   if (palette.size() == 16) {
-    for (std::size_t i = 0; i < 16; ++i) palette[i] = Entry(kColours16[i]);
+    for (std::size_t i = 0; i < 16; ++i) palette[i] = Entry(kColors16[i]);
   } else if (palette.size() == 256) {
     // A 6 × 6 × 6 colour cube and a ramp of greys between black and white.
+    auto level = [](std::uint32_t v) { return static_cast<std::uint8_t>(v * 51); };
     for (std::uint32_t i = 0; i < 216; ++i)
-      palette[i] = Entry((i / 36) * 51 | (i / 6 % 6) * 51 << 8 | (i % 6) * 51 << 16);
+      palette[i] = Entry(bgr::Color::FromChannels(level(i / 36), level(i / 6 % 6), level(i % 6)));
     for (std::uint32_t k = 0; k < 40; ++k) {
-      const std::uint32_t grey = (k + 1) * 255 / 41;
-      palette[216 + k] = Entry(grey | grey << 8 | grey << 16);
+      const auto grey = static_cast<std::uint8_t>((k + 1) * 255 / 41);
+      palette[216 + k] = Entry(bgr::Color::FromChannels(grey, grey, grey));
     }
   }
   return frame;
@@ -143,10 +141,10 @@ void CopyFramePart(const avi::Dib& picture, const FramePart& part, avi::Dib& can
       }
     } else {
       for (int x = 0; x < width; ++x, out += 4) {
-        const avi::Colour c = pixels.GetPixel(src.Left + x, src.Top + j);
-        out[0] = static_cast<std::uint8_t>(c >> 16);
-        out[1] = static_cast<std::uint8_t>(c >> 8);
-        out[2] = static_cast<std::uint8_t>(c);
+        const bgr::Color c = pixels.GetPixel(src.Left + x, src.Top + j);
+        out[0] = c.Blue();
+        out[1] = c.Green();
+        out[2] = c.Red();
         out[3] = 0;
       }
     }
@@ -174,7 +172,7 @@ void ConvertCanvas(const avi::Dib& canvas, avi::Dib& frame) {
   pixels.Attach(frame);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* in = canvas.ScanLine(y);
-    for (int x = 0; x < width; ++x) pixels.SetPixel(x, y, CanvasColour(in, x));
+    for (int x = 0; x < width; ++x) pixels.SetPixel(x, y, CanvasColor(in, x));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/plots/chart_colors.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/color_grid_series.h"
 #include "platform/chart/layout.h"
@@ -17,10 +18,6 @@ FrameLayout SingleCentred(const ClipRect& source) {
   f.Parts.push_back(
       {0, source, Centred(f.Width, source.Width()), Centred(f.Height, source.Height())});
   return f;
-}
-
-avi::Colour ColourOf(const chart::Color& c) {
-  return avi::Colour{c.r} | avi::Colour{c.g} << 8 | avi::Colour{c.b} << 16;
 }
 
 ClipRect ChartRect(const chart::ChartLayout& layout) { return ClipRectOf(layout.chart); }
@@ -121,7 +118,7 @@ FrameLayout EmulationFrameLayout(const ClipRect& pictureBox, const ClipRect& for
   FrameLayout f;
   f.Width = FrameSide(std::max(w1, w2));
   f.Height = FrameSide(std::int64_t{h1} + h2 + 4);
-  f.Background = 0;
+  f.Background = bgr::kBlack;
   f.Parts.push_back({0, pictureBox, Centred(f.Width, w1), 0});
   if (chartPart) f.Parts.push_back({1, *chartPart, Centred(f.Width, w2), f.Height - h2});
   return f;
@@ -134,7 +131,7 @@ FrameLayout ToolPathFrameLayoutOf(const chart::Chart& chart, const chart::ChartL
   const std::int32_t minYPixel = Pixel(layout.ValueToPixel(chart.LeftAxis(), minY));
   ClipRect source = ToolPathFrameLayout(whole, maxYPixel, minYPixel).Parts[0].Source;
   FrameLayout f = SingleCentred(ClampInto(source, whole));
-  f.Background = ColourOf(chart.Background());
+  f.Background = BgrFromColor(chart.Background());
   return f;
 }
 
@@ -142,7 +139,7 @@ FrameLayout FrequencyFrameLayoutOf(const chart::Chart& chart, const chart::Chart
                                    FrameArea area) {
   FrameLayout f = FrequencyFrameLayout(ChartRect(layout), ClipRectOf(layout.title),
                                        ClipRectOf(layout.legend), layout.legendHorizMargin, area);
-  f.Background = ColourOf(chart.Background());
+  f.Background = BgrFromColor(chart.Background());
   return f;
 }
 
@@ -159,7 +156,7 @@ FrameLayout NetworkFrameLayoutOf(const chart::Chart& chart, const chart::ChartLa
   cells.Bottom = std::max(cells.Top, Pixel(layout.ValueToPixel(vertical, -0.5)));
   FrameLayout f =
       NetworkFrameLayout(whole, ClampInto(cells, whole), ClipRectOf(layout.title), area);
-  f.Background = ColourOf(chart.Background());
+  f.Background = BgrFromColor(chart.Background());
   return f;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/avi/quick_pixels.h"
+#include "platform/bgr_color.h"
 
 namespace chart {
 class Chart;
@@ -43,7 +44,7 @@ struct FramePart {
 struct FrameLayout {
   std::int32_t Width = 0, Height = 0;
   std::vector<FramePart> Parts;
-  avi::Colour Background = 0;  // red in the low byte
+  bgr::Color Background;
 };
 
 // The smallest multiple of 4 greater than n (for n = r − l of a rectangle: the smallest

@@ -1,22 +1,23 @@
 #pragma once
-// Colours as the workbench writes them: 0xBBGGRR, red in the low byte (0x0000FF is red,
-// 0xFF0000 blue). Series tags keep colours in this form.
+// Between the system's colour values (bgr::Color, red in the low byte) and the charts' RGB
+// colours. Series tags keep a series' own colour as a system colour value.
 
 #include <cstdint>
 
-#include "core/model/bgr_colors.h"
+#include "platform/bgr_color.h"
 #include "platform/chart/color.h"
 
 namespace wb {
 
 // The high byte is ignored.
-constexpr chart::Color ColorFromBgr(std::uint32_t bgr) {
-  return {static_cast<std::uint8_t>(bgr), static_cast<std::uint8_t>(bgr >> 8),
-          static_cast<std::uint8_t>(bgr >> 16), 255};
+constexpr chart::Color ColorFromBgr(bgr::Color c) { return {c.Red(), c.Green(), c.Blue(), 255}; }
+
+constexpr bgr::Color BgrFromColor(chart::Color c) { return bgr::Color::FromChannels(c.r, c.g, c.b); }
+
+constexpr chart::Color ColorFromTag(std::int64_t tag) {
+  return ColorFromBgr(bgr::Color(static_cast<std::uint32_t>(tag)));
 }
 
-constexpr std::uint32_t BgrFromColor(chart::Color c) {
-  return std::uint32_t{c.r} | (std::uint32_t{c.g} << 8) | (std::uint32_t{c.b} << 16);
-}
+constexpr std::int64_t TagFromColor(chart::Color c) { return BgrFromColor(c).Value(); }
 
 }  // namespace wb

@@ -66,13 +66,13 @@ void SetCurrentColor(chart::Series& s, Color c) {
 }  // namespace
 
 Color BlackWhiteGrey(Color current) {
-  switch (BgrFromColor(current)) {
-    case bgr::kRed:
+  switch (BgrFromColor(current).Value()) {
+    case bgr::kRed.Value():
       return ColorFromBgr(bgr::kDarkGray);
-    case bgr::kGreen:
+    case bgr::kGreen.Value():
       return ColorFromBgr(bgr::kSilver);
-    case bgr::kBlue:
-    case bgr::kWhite:
+    case bgr::kBlue.Value():
+    case bgr::kWhite.Value():
       return kGrey;
     default:
       return kBlack;
@@ -80,7 +80,7 @@ Color BlackWhiteGrey(Color current) {
 }
 
 void RememberSeriesColor(chart::Series& series) {
-  series.SetTag(static_cast<std::int64_t>(BgrFromColor(CurrentColor(series))));
+  series.SetTag(TagFromColor(CurrentColor(series)));
 }
 
 void SetDarkChartStyle(chart::Chart& chart) {
@@ -128,7 +128,7 @@ void SetChartBlackWhite(chart::Chart& chart, bool blackWhite) {
   const bool legendShown = chart.GetLegend().visible;
   for (chart::Series* s : chart.SeriesList()) {
     if (!blackWhite) {
-      SetCurrentColor(*s, ColorFromBgr(static_cast<std::uint32_t>(s->Tag())));
+      SetCurrentColor(*s, ColorFromTag(s->Tag()));
     } else if (legendShown && chart.ListsInLegend(*s)) {
       SetCurrentColor(*s, BlackWhiteGrey(CurrentColor(*s)));
     } else {

@@ -1,13 +1,15 @@
 #include "core/pockets/pocket_tree.h"
 
 #include "core/model/result_stream.h"
+#include "core/plots/chart_colors.h"
 #include "core/pockets/result_invalidation.h"
 #include "core/services/shared_services.h"
 
 namespace wb {
 namespace {
 constexpr chart::Color kContourColor = chart::colors::kWhite;
-constexpr std::int64_t kContourColorTag = 0xFFFFFF;  // the colour, for the black-and-white switch
+// For the black-and-white switch.
+constexpr std::int64_t kContourColorTag = TagFromColor(kContourColor);
 }  // namespace
 
 RecommendedDefaultsInput ReadRecommendations(const RecommendationControls& c) {

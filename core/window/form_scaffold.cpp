@@ -133,7 +133,7 @@ void TForm1::ButtonBWClick(vcl::Component& /*sender*/) {
       // The limit lines keep their own colours on paper.
       for (chart::Series* s : {static_cast<chart::Series*>(ForceToolLimitSeries),
                                static_cast<chart::Series*>(ForceSpindelLimitSeries)}) {
-        s->SetColor(ColorFromBgr(static_cast<std::uint32_t>(s->Tag())));
+        s->SetColor(ColorFromTag(s->Tag()));
       }
     }
   } else if (c == &CNCChart) {

@@ -118,14 +118,12 @@ const std::uint8_t* Dib::ScanLine(int y) const {
   return bits_.data() + stored * static_cast<std::size_t>(stride_);
 }
 
-void Dib::Fill24(std::uint32_t colour) {
+void Dib::Fill24(bgr::Color color) {
   if (bitCount_ != 24) return;
-  const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(colour >> 16),
-                               static_cast<std::uint8_t>(colour >> 8),
-                               static_cast<std::uint8_t>(colour)};
+  const std::uint8_t bytes[3] = {color.Blue(), color.Green(), color.Red()};
   for (int y = 0; y < height_; ++y) {
     std::uint8_t* row = ScanLine(y);
-    for (int x = 0; x < width_; ++x) std::memcpy(row + 3 * x, bgr, 3);
+    for (int x = 0; x < width_; ++x) std::memcpy(row + 3 * x, bytes, 3);
   }
 }
 
@@ -176,7 +174,7 @@ Dib Dib::FromBmp(std::span<const std::uint8_t> in) {
   const auto rawHeight = static_cast<std::int32_t>(Get32(in, 22));
   const int bitCount = Get16(in, 28);
   const std::uint32_t compression = Get32(in, 30);
-  const std::uint32_t colours = Get32(in, 46);
+  const std::uint32_t colorsUsed = Get32(in, 46);
   if (headerSize < kInfoHeaderSize || width < 0 || rawHeight == INT32_MIN) {
     throw BadBitmap("bad bitmap information header");
   }
@@ -239,7 +237,7 @@ Dib Dib::FromBmp(std::span<const std::uint8_t> in) {
   }
   if (!dib.palette_.empty()) {
     const std::size_t count =
-        colours == 0 ? dib.palette_.size() : std::min<std::size_t>(colours, dib.palette_.size());
+        colorsUsed == 0 ? dib.palette_.size() : std::min<std::size_t>(colorsUsed, dib.palette_.size());
     if (in.size() < at + 4 * count) throw BadBitmap("bitmap cut short");
     for (std::size_t i = 0; i < count; ++i, at += 4) {
       dib.palette_[i] = {in[at], in[at + 1], in[at + 2], in[at + 3]};

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/bgr_color.h"
+
 namespace avi {
 
 // The formats a bitmap can have, as the drawing library names them. Device stands for a
@@ -82,8 +84,8 @@ class Dib {
   std::span<PaletteEntry> Palette() { return palette_; }
   std::span<const PaletteEntry> Palette() const { return palette_; }
 
-  // Every byte of every row; for 24 bits a colour with red in the low byte.
-  void Fill24(std::uint32_t colour);
+  // Every pixel of every row, for 24 bits.
+  void Fill24(bgr::Color color);
 
   // Bytes of the pixel rows (stride × height): the size of the device-independent image.
   std::size_t ImageSize() const { return bits_.size(); }

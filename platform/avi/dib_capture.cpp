@@ -34,10 +34,10 @@ void WriteAs24(const Dib& bitmap, std::span<std::uint8_t> image, std::size_t str
   for (int y = 0; y < height; ++y) {
     std::uint8_t* out = image.data() + static_cast<std::size_t>(height - 1 - y) * stride;
     for (int x = 0; x < bitmap.Width(); ++x) {
-      const Colour c = pixels.GetPixel(x, y);
-      out[3 * x] = static_cast<std::uint8_t>(c >> 16);
-      out[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
-      out[3 * x + 2] = static_cast<std::uint8_t>(c);
+      const Color c = pixels.GetPixel(x, y);
+      out[3 * x] = c.Blue();
+      out[3 * x + 1] = c.Green();
+      out[3 * x + 2] = c.Red();
     }
     std::fill(out + 3 * static_cast<std::size_t>(bitmap.Width()), out + stride, std::uint8_t{0});
   }

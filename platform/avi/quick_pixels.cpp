@@ -5,10 +5,13 @@
 namespace avi {
 namespace {
 
-std::uint8_t Red(Colour c) { return static_cast<std::uint8_t>(c); }
-std::uint8_t Green(Colour c) { return static_cast<std::uint8_t>(c >> 8); }
-std::uint8_t Blue(Colour c) { return static_cast<std::uint8_t>(c >> 16); }
-Colour Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | g << 8 | b << 16; }
+std::uint8_t Red(Color c) { return c.Red(); }
+std::uint8_t Green(Color c) { return c.Green(); }
+std::uint8_t Blue(Color c) { return c.Blue(); }
+Color Rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return Color::FromChannels(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                             static_cast<std::uint8_t>(b));
+}
 
 // A 5-bit channel widened to 8 bits.
 std::uint32_t Widen5(std::uint32_t c) { return (c * 135263) >> 14; }
@@ -79,7 +82,7 @@ void TQuickPixels::Attach(Dib& bitmap) {
       const PaletteEntry e = i < entries.size() ? entries[i] : PaletteEntry{};
       palette_.push_back({e.Red, e.Green, e.Blue, 0});
     }
-    cachedColour_ = kNoCachedColour;
+    cachedColor_ = kNoCachedColor;
   }
   ScanLine0 = bitmap.ScanLine(0);
   LineStride = Height >= 2 ? static_cast<std::int32_t>(bitmap.ScanLine(1) - ScanLine0) : 0;
@@ -121,15 +124,15 @@ void TQuickPixels::SetBitsPerPixel(int n) {
   }
 }
 
-std::uint8_t TQuickPixels::NearestIndex(Colour colour) {
-  if (colour == cachedColour_) return cachedIndex_;
-  cachedColour_ = colour;
+std::uint8_t TQuickPixels::NearestIndex(Color color) {
+  if (color == cachedColor_) return cachedIndex_;
+  cachedColor_ = color;
   ++paletteLookups_;
   long best = -1;
   for (std::size_t i = 0; i < palette_.size(); ++i) {
-    const long dr = long{palette_[i].Red} - Red(colour);
-    const long dg = long{palette_[i].Green} - Green(colour);
-    const long db = long{palette_[i].Blue} - Blue(colour);
+    const long dr = long{palette_[i].Red} - Red(color);
+    const long dg = long{palette_[i].Green} - Green(color);
+    const long db = long{palette_[i].Blue} - Blue(color);
     const long distance = dr * dr + dg * dg + db * db;
     if (best < 0 || distance < best) {
       best = distance;
@@ -139,45 +142,45 @@ std::uint8_t TQuickPixels::NearestIndex(Colour colour) {
   return cachedIndex_;
 }
 
-Colour TQuickPixels::PaletteColour(std::uint8_t index) const {
-  if (index >= palette_.size()) return 0;
+Color TQuickPixels::PaletteColor(std::uint8_t index) const {
+  if (index >= palette_.size()) return Color();
   const LogicalEntry& e = palette_[index];
-  return Rgb(e.Red, e.Green, e.Blue) | Colour{e.Flags} << 24;
+  return Color(Rgb(e.Red, e.Green, e.Blue).Value() | std::uint32_t{e.Flags} << 24);
 }
 
-void TQuickPixels::SetPixel1(int x, int y, Colour c) {
+void TQuickPixels::SetPixel1(int x, int y, Color c) {
   std::uint8_t& byte = Row(y)[x / 8];
   const auto bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
   byte = NearestIndex(c) != 0 ? (byte | bit) : (byte & ~bit);
 }
 
-void TQuickPixels::SetPixel4(int x, int y, Colour c) {
+void TQuickPixels::SetPixel4(int x, int y, Color c) {
   std::uint8_t& byte = Row(y)[x / 2];
   const std::uint8_t index = NearestIndex(c) & 0xF;
   byte = x % 2 == 0 ? static_cast<std::uint8_t>((byte & 0x0F) | index << 4)
                     : static_cast<std::uint8_t>((byte & 0xF0) | index);
 }
 
-void TQuickPixels::SetPixel8(int x, int y, Colour c) { Row(y)[x] = NearestIndex(c); }
+void TQuickPixels::SetPixel8(int x, int y, Color c) { Row(y)[x] = NearestIndex(c); }
 
-void TQuickPixels::SetPixel15(int x, int y, Colour c) {
+void TQuickPixels::SetPixel15(int x, int y, Color c) {
   PutWord(Row(y) + 2 * x,
           static_cast<std::uint16_t>((Red(c) >> 3) << 10 | (Green(c) >> 3) << 5 | Blue(c) >> 3));
 }
 
-void TQuickPixels::SetPixel16(int x, int y, Colour c) {
+void TQuickPixels::SetPixel16(int x, int y, Color c) {
   PutWord(Row(y) + 2 * x,
           static_cast<std::uint16_t>((Red(c) >> 3) << 11 | (Green(c) >> 2) << 5 | Blue(c) >> 3));
 }
 
-void TQuickPixels::SetPixel24(int x, int y, Colour c) {
+void TQuickPixels::SetPixel24(int x, int y, Color c) {
   std::uint8_t* p = Row(y) + 3 * x;
   p[0] = Blue(c);
   p[1] = Green(c);
   p[2] = Red(c);
 }
 
-void TQuickPixels::SetPixel32(int x, int y, Colour c) {
+void TQuickPixels::SetPixel32(int x, int y, Color c) {
   std::uint8_t* p = Row(y) + 4 * x;
   p[0] = Blue(c);
   p[1] = Green(c);
@@ -185,35 +188,35 @@ void TQuickPixels::SetPixel32(int x, int y, Colour c) {
   p[3] = 0;
 }
 
-Colour TQuickPixels::GetPixel1(int x, int y) const {
-  return PaletteColour((Row(y)[x / 8] & (0x80 >> (x % 8))) != 0 ? 1 : 0);
+Color TQuickPixels::GetPixel1(int x, int y) const {
+  return PaletteColor((Row(y)[x / 8] & (0x80 >> (x % 8))) != 0 ? 1 : 0);
 }
 
-Colour TQuickPixels::GetPixel4(int x, int y) const {
+Color TQuickPixels::GetPixel4(int x, int y) const {
   const std::uint8_t byte = Row(y)[x / 2];
-  return PaletteColour(x % 2 == 0 ? byte >> 4 : byte & 0xF);
+  return PaletteColor(x % 2 == 0 ? byte >> 4 : byte & 0xF);
 }
 
-Colour TQuickPixels::GetPixel8(int x, int y) const { return PaletteColour(Row(y)[x]); }
+Color TQuickPixels::GetPixel8(int x, int y) const { return PaletteColor(Row(y)[x]); }
 
-Colour TQuickPixels::GetPixel15(int x, int y) const {
+Color TQuickPixels::GetPixel15(int x, int y) const {
   const std::uint16_t w = Word(Row(y) + 2 * x);
   return Rgb(Widen5((w >> 10) & 0x1F), Widen5((w >> 5) & 0x1F), Widen5(w & 0x1F));
 }
 
-Colour TQuickPixels::GetPixel16(int x, int y) const {
+Color TQuickPixels::GetPixel16(int x, int y) const {
   const std::uint16_t w = Word(Row(y) + 2 * x);
   std::uint32_t green = (((w >> 5) & 0x3F) * 135263u) >> 15;
   if (green > 255) green = 255;
   return Rgb(Widen5((w >> 11) & 0x1F), green, Widen5(w & 0x1F));
 }
 
-Colour TQuickPixels::GetPixel24(int x, int y) const {
+Color TQuickPixels::GetPixel24(int x, int y) const {
   const std::uint8_t* p = Row(y) + 3 * x;
   return Rgb(p[2], p[1], p[0]);
 }
 
-Colour TQuickPixels::GetPixel32(int x, int y) const {
+Color TQuickPixels::GetPixel32(int x, int y) const {
   const std::uint8_t* p = Row(y) + 4 * x;
   return Rgb(p[2], p[1], p[0]);
 }

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "platform/avi/dib.h"
+#include "platform/bgr_color.h"
 
 namespace avi {
 
-// Colours with red in the low byte, green in the second and blue in the third.
-using Colour = std::uint32_t;
+// Pixels are read and written as the system's colours (red in the low byte); a color
+// read from a palette carries the entry's flags in its high byte.
+using Color = bgr::Color;
 
 // An attach to a bitmap whose format has no routine.
 struct AssertionFailed : std::logic_error {
@@ -21,7 +23,7 @@ struct AssertionFailed : std::logic_error {
 
 class TQuickPixels {
  public:
-  static constexpr Colour kNoCachedColour = 0x7FFFFFF;
+  static constexpr Color kNoCachedColor{0x7FFFFFF};
 
   // Binds to the bitmap (again whenever called). AssertionFailed "Bitmap format is not
   // supported" for a device-dependent bitmap or an unknown custom layout.
@@ -30,13 +32,13 @@ class TQuickPixels {
   // the routines as they are.
   void SetBitsPerPixel(int n);
 
-  void SetPixel(int x, int y, Colour colour) { (this->*setPixel_)(x, y, colour); }
-  Colour GetPixel(int x, int y) const { return (this->*getPixel_)(x, y); }
+  void SetPixel(int x, int y, Color color) { (this->*setPixel_)(x, y, color); }
+  Color GetPixel(int x, int y) const { return (this->*getPixel_)(x, y); }
 
   // Start of pixel row y.
   std::uint8_t* Row(int y) const { return ScanLine0 + static_cast<std::ptrdiff_t>(y) * LineStride; }
 
-  // How often a palette was searched for a nearest colour (runs of one colour search once).
+  // How often a palette was searched for a nearest color (runs of one color search once).
   long PaletteLookups() const { return paletteLookups_; }
 
   Dib* Bitmap = nullptr;
@@ -53,32 +55,32 @@ class TQuickPixels {
     std::uint8_t Red, Green, Blue, Flags;
   };
 
-  std::uint8_t NearestIndex(Colour colour);
-  Colour PaletteColour(std::uint8_t index) const;
+  std::uint8_t NearestIndex(Color color);
+  Color PaletteColor(std::uint8_t index) const;
 
-  void SetPixel1(int x, int y, Colour c);
-  void SetPixel4(int x, int y, Colour c);
-  void SetPixel8(int x, int y, Colour c);
-  void SetPixel15(int x, int y, Colour c);
-  void SetPixel16(int x, int y, Colour c);
-  void SetPixel24(int x, int y, Colour c);
-  void SetPixel32(int x, int y, Colour c);
-  Colour GetPixel1(int x, int y) const;
-  Colour GetPixel4(int x, int y) const;
-  Colour GetPixel8(int x, int y) const;
-  Colour GetPixel15(int x, int y) const;
-  Colour GetPixel16(int x, int y) const;
-  Colour GetPixel24(int x, int y) const;
-  Colour GetPixel32(int x, int y) const;
-  void SetNothing(int, int, Colour) {}
-  Colour GetNothing(int, int) const { return 0; }
+  void SetPixel1(int x, int y, Color c);
+  void SetPixel4(int x, int y, Color c);
+  void SetPixel8(int x, int y, Color c);
+  void SetPixel15(int x, int y, Color c);
+  void SetPixel16(int x, int y, Color c);
+  void SetPixel24(int x, int y, Color c);
+  void SetPixel32(int x, int y, Color c);
+  Color GetPixel1(int x, int y) const;
+  Color GetPixel4(int x, int y) const;
+  Color GetPixel8(int x, int y) const;
+  Color GetPixel15(int x, int y) const;
+  Color GetPixel16(int x, int y) const;
+  Color GetPixel24(int x, int y) const;
+  Color GetPixel32(int x, int y) const;
+  void SetNothing(int, int, Color) {}
+  Color GetNothing(int, int) const { return Color(); }
 
   std::vector<LogicalEntry> palette_;  // the palette handle of this attach
   std::uint8_t cachedIndex_ = 0;
-  Colour cachedColour_ = kNoCachedColour;
+  Color cachedColor_ = kNoCachedColor;
   long paletteLookups_ = 0;
-  void (TQuickPixels::*setPixel_)(int, int, Colour) = &TQuickPixels::SetNothing;
-  Colour (TQuickPixels::*getPixel_)(int, int) const = &TQuickPixels::GetNothing;
+  void (TQuickPixels::*setPixel_)(int, int, Color) = &TQuickPixels::SetNothing;
+  Color (TQuickPixels::*getPixel_)(int, int) const = &TQuickPixels::GetNothing;
 };
 
 }  // namespace avi

@@ -16,29 +16,28 @@ void UseFusionStyle(QApplication& app) {
 
 QColor ToQColor(vcl::TColor color, const QPalette& palette) {
   if (vcl::IsSystemColor(color)) {
-    switch (color) {
-      case vcl::clWindow:
+    switch (color.Value()) {
+      case vcl::clWindow.Value():
         return palette.color(QPalette::Active, QPalette::Base);
-      case vcl::clWindowText:
+      case vcl::clWindowText.Value():
         return palette.color(QPalette::Active, QPalette::Text);
-      case vcl::clBtnFace:
+      case vcl::clBtnFace.Value():
         return palette.color(QPalette::Active, QPalette::Button);
-      case vcl::clBtnText:
+      case vcl::clBtnText.Value():
         return palette.color(QPalette::Active, QPalette::ButtonText);
-      case vcl::clHighlight:
+      case vcl::clHighlight.Value():
         return palette.color(QPalette::Active, QPalette::Highlight);
-      case vcl::clHighlightText:
+      case vcl::clHighlightText.Value():
         return palette.color(QPalette::Active, QPalette::HighlightedText);
-      case vcl::clInfoBk:
+      case vcl::clInfoBk.Value():
         return palette.color(QPalette::Active, QPalette::ToolTipBase);
-      case vcl::clGrayText:
+      case vcl::clGrayText.Value():
         return palette.color(QPalette::Disabled, QPalette::Text);
       default:
         return palette.color(QPalette::Active, QPalette::WindowText);
     }
   }
-  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
+  return QColor(color.Red(), color.Green(), color.Blue());
 }
 
 void ApplyColors(QWidget& widget, vcl::TColor color, vcl::TColor fontColor, ColorRole role) {

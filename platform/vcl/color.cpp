@@ -5,23 +5,23 @@ namespace vcl {
 std::uint32_t ColorToRgb(TColor color) {
   TColor plain = color;
   if (IsSystemColor(color)) {
-    switch (color) {
-      case clWindow:
+    switch (color.Value()) {
+      case clWindow.Value():
         plain = clWhite;
         break;
-      case clBtnFace:
+      case clBtnFace.Value():
         plain = clSilver;
         break;
-      case clHighlight:
+      case clHighlight.Value():
         plain = clNavy;
         break;
-      case clHighlightText:
+      case clHighlightText.Value():
         plain = clWhite;
         break;
-      case clInfoBk:
-        plain = 0xE1FFFF;
+      case clInfoBk.Value():
+        plain = TColor{0xE1FFFF};
         break;
-      case clGrayText:
+      case clGrayText.Value():
         plain = clGray;
         break;
       default:  // window text, button text and the rest
@@ -29,10 +29,7 @@ std::uint32_t ColorToRgb(TColor color) {
         break;
     }
   }
-  const std::uint32_t r = plain & 0xFF;
-  const std::uint32_t g = (plain >> 8) & 0xFF;
-  const std::uint32_t b = (plain >> 16) & 0xFF;
-  return (r << 16) | (g << 8) | b;
+  return std::uint32_t{plain.Red()} << 16 | std::uint32_t{plain.Green()} << 8 | plain.Blue();
 }
 
 }  // namespace vcl

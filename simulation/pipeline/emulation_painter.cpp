@@ -7,7 +7,7 @@
 namespace wb {
 namespace {
 
-QColor ToQColor(avi::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor ToQColor(bgr::Color c) { return QColor(c.Red(), c.Green(), c.Blue()); }
 
 }  // namespace
 

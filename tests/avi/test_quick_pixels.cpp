@@ -7,7 +7,7 @@
 namespace avi {
 namespace {
 
-constexpr Colour kWhite = 0xFFFFFF;
+using bgr::kWhite;
 
 TEST(QuickPixels, OneRowBitmapHasNoStride) {
   Dib dib(4, 1, PixelFormat::Bits24);
@@ -15,8 +15,8 @@ TEST(QuickPixels, OneRowBitmapHasNoStride) {
   pixels.Attach(dib);
   EXPECT_EQ(pixels.LineStride, 0);
   EXPECT_EQ(pixels.ScanLine0, dib.ScanLine(0));
-  pixels.SetPixel(3, 0, 0x123456);
-  EXPECT_EQ(pixels.GetPixel(3, 0), 0x123456u);
+  pixels.SetPixel(3, 0, Color{0x123456});
+  EXPECT_EQ(pixels.GetPixel(3, 0), Color{0x123456});
 }
 
 TEST(QuickPixels, StrideFollowsTheStorageOrder) {
@@ -27,7 +27,7 @@ TEST(QuickPixels, StrideFollowsTheStorageOrder) {
   b.Attach(topDown);
   EXPECT_EQ(a.LineStride, -12);
   EXPECT_EQ(b.LineStride, 12);
-  a.SetPixel(1, 2, 0x0000FF);
+  a.SetPixel(1, 2, bgr::kRed);
   EXPECT_EQ(bottomUp.ScanLine(2)[5], 0xFF);
 }
 
@@ -35,14 +35,14 @@ TEST(QuickPixels, TwentyFourBitsStoreBlueGreenRed) {
   Dib dib(2, 2, PixelFormat::Bits24);
   TQuickPixels pixels;
   pixels.Attach(dib);
-  pixels.SetPixel(1, 1, 10 | 20 << 8 | 30 << 16);
+  pixels.SetPixel(1, 1, Color::FromChannels(10, 20, 30));
   const std::uint8_t* p = dib.ScanLine(1) + 3;
   EXPECT_EQ(p[0], 30);
   EXPECT_EQ(p[1], 20);
   EXPECT_EQ(p[2], 10);
 }
 
-TEST(QuickPixels, OneBitWhiteSetsTheBitAndRunsOfAColourSearchOnce) {
+TEST(QuickPixels, OneBitWhiteSetsTheBitAndRunsOfAColorSearchOnce) {
   Dib dib(9, 2, PixelFormat::Bits1);  // palette black, white
   TQuickPixels pixels;
   pixels.Attach(dib);
@@ -52,7 +52,7 @@ TEST(QuickPixels, OneBitWhiteSetsTheBitAndRunsOfAColourSearchOnce) {
   EXPECT_EQ(dib.ScanLine(0)[1], 0x80);
   EXPECT_EQ(pixels.PaletteLookups(), 1);
   EXPECT_EQ(pixels.GetPixel(8, 0), kWhite);
-  pixels.SetPixel(0, 0, 0x101010);  // nearer black
+  pixels.SetPixel(0, 0, Color{0x101010});  // nearer black
   EXPECT_EQ(dib.ScanLine(0)[0], 0x00);
   EXPECT_EQ(pixels.PaletteLookups(), 2);
 }
@@ -62,9 +62,9 @@ TEST(QuickPixels, FourBitsPutEvenColumnsInTheHighNibble) {
   TQuickPixels pixels;
   pixels.Attach(dib);
   pixels.SetPixel(0, 0, kWhite);    // index 15
-  pixels.SetPixel(1, 0, 0x111111);  // index 1
+  pixels.SetPixel(1, 0, Color{0x111111});  // index 1
   EXPECT_EQ(dib.ScanLine(0)[0], 0xF1);
-  EXPECT_EQ(pixels.GetPixel(1, 0), 0x111111u);
+  EXPECT_EQ(pixels.GetPixel(1, 0), Color{0x111111});
 }
 
 TEST(QuickPixels, SixteenBitChannelsWidenToWhite) {
@@ -77,29 +77,29 @@ TEST(QuickPixels, SixteenBitChannelsWidenToWhite) {
   p16.Attach(d16);
   EXPECT_EQ(p15.GetPixel(0, 0), kWhite);
   EXPECT_EQ(p16.GetPixel(0, 0), kWhite);
-  p16.SetPixel(0, 0, 0x00FF00);  // green: 6 bits
+  p16.SetPixel(0, 0, Color{0x00FF00});  // green: 6 bits
   std::uint16_t word;
   std::memcpy(&word, d16.ScanLine(0), 2);
   EXPECT_EQ(word, 0x7E0);
 }
 
 TEST(QuickPixels, EveryFormatReadsBackWhatItCanHold) {
-  const Colour colour = 0x40C080;  // R 0x80, G 0xC0, B 0x40: exact in 5 and 6 bits
+  const Color color{0x40C080};  // R 0x80, G 0xC0, B 0x40: exact in 5 and 6 bits
   struct Case {
     PixelFormat format;
     int bits;
-    Colour expected;
+    Color expected;
   };
-  const Case cases[] = {{PixelFormat::Bits15, 15, 0x42C684},
-                        {PixelFormat::Bits16, 16, 0x42C684},
-                        {PixelFormat::Bits24, 24, colour},
-                        {PixelFormat::Bits32, 32, colour}};
+  const Case cases[] = {{PixelFormat::Bits15, 15, Color{0x42C684}},
+                        {PixelFormat::Bits16, 16, Color{0x42C684}},
+                        {PixelFormat::Bits24, 24, color},
+                        {PixelFormat::Bits32, 32, color}};
   for (const auto& c : cases) {
     Dib dib(3, 2, c.format);
     TQuickPixels pixels;
     pixels.Attach(dib);
     EXPECT_EQ(pixels.BitsPerPixel, c.bits);
-    pixels.SetPixel(2, 1, colour);
+    pixels.SetPixel(2, 1, color);
     EXPECT_EQ(pixels.GetPixel(2, 1), c.expected) << "bits " << c.bits;
   }
 }
@@ -136,9 +136,9 @@ TEST(QuickPixels, UnknownBitCountIsRecordedButKeepsTheRoutines) {
   pixels.Attach(dib);
   pixels.SetBitsPerPixel(7);
   EXPECT_EQ(pixels.BitsPerPixel, 7);
-  pixels.SetPixel(1, 0, 10 | 20 << 8 | 30 << 16);  // still the 24-bit routine
+  pixels.SetPixel(1, 0, Color::FromChannels(10, 20, 30));  // still the 24-bit routine
   EXPECT_EQ(dib.ScanLine(0)[3], 30);
-  EXPECT_EQ(pixels.GetPixel(1, 0), Colour(10 | 20 << 8 | 30 << 16));
+  EXPECT_EQ(pixels.GetPixel(1, 0), Color::FromChannels(10, 20, 30));
 }
 
 TEST(QuickPixels, DeviceDependentBitmapCannotBeAttached) {

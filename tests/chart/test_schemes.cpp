@@ -14,13 +14,14 @@ namespace {
 using chart::Color;
 
 TEST(ChartColors, RedIsInTheLowByte) {
-  EXPECT_EQ(ColorFromBgr(0x0000FF), chart::colors::kRed);
-  EXPECT_EQ(ColorFromBgr(0xFF0000), chart::colors::kBlue);
-  EXPECT_EQ(ColorFromBgr(0x00FFFF), chart::colors::kYellow);
-  EXPECT_EQ(ColorFromBgr(0x008000), chart::colors::kGreen);
-  EXPECT_EQ(ColorFromBgr(0x7F123456), Color::Rgb(0x563412));  // high byte ignored
+  EXPECT_EQ(ColorFromBgr(bgr::Color{0x0000FF}), chart::colors::kRed);
+  EXPECT_EQ(ColorFromBgr(bgr::Color{0xFF0000}), chart::colors::kBlue);
+  EXPECT_EQ(ColorFromBgr(bgr::Color{0x00FFFF}), chart::colors::kYellow);
+  EXPECT_EQ(ColorFromBgr(bgr::Color{0x008000}), chart::colors::kGreen);
+  EXPECT_EQ(ColorFromBgr(bgr::Color{0x7F123456}), Color::Rgb(0x563412));  // high byte ignored
   for (std::uint32_t v : {0x000000u, 0x123456u, 0xFFFFFFu, 0x0080FFu}) {
-    EXPECT_EQ(BgrFromColor(ColorFromBgr(v)), v);
+    EXPECT_EQ(BgrFromColor(ColorFromBgr(bgr::Color{v})), bgr::Color{v});
+    EXPECT_EQ(ColorFromTag(TagFromColor(ColorFromBgr(bgr::Color{v}))), ColorFromBgr(bgr::Color{v}));
   }
 }
 
@@ -73,14 +74,15 @@ TEST(ChartSchemes, DarkStyle) {
 
 TEST(ChartSchemes, GreyTable) {
   struct Case {
-    std::uint32_t colour;
-    std::uint32_t grey;
+    bgr::Color color;
+    bgr::Color grey;
   };
   const Case cases[] = {{bgr::kRed, bgr::kDarkGray}, {bgr::kGreen, bgr::kSilver},
                         {bgr::kBlue, bgr::kGray},    {bgr::kWhite, bgr::kGray},
-                        {bgr::kYellow, bgr::kBlack}, {0x00FF00, bgr::kBlack}};
+                        {bgr::kYellow, bgr::kBlack}, {bgr::Color{0x00FF00}, bgr::kBlack}};
   for (const Case& c : cases) {
-    EXPECT_EQ(BgrFromColor(BlackWhiteGrey(ColorFromBgr(c.colour))), c.grey) << std::hex << c.colour;
+    EXPECT_EQ(BgrFromColor(BlackWhiteGrey(ColorFromBgr(c.color))), c.grey)
+        << std::hex << c.color.Value();
   }
 }
 

@@ -23,7 +23,7 @@ using avi::PixelFormat;
 using clip_test::ParseAvi;
 using wb::ClipRect;
 
-constexpr avi::Colour kBackground = 0x00C000;  // green, red in the low byte
+constexpr bgr::Color kBackground{0x00C000};  // green
 
 // A clip of one 301 × 101 picture: 304 × 104 frames with the picture at (1, 1).
 class AviClipTest : public ::testing::Test {
@@ -32,15 +32,17 @@ class AviClipTest : public ::testing::Test {
   std::string Path(const char* name) const { return scratch_.Path(name); }
 
   // Frame n of the picture: a dark gradient with a white column at x = n.
-  static avi::Colour PictureColour(int x, int y, int n) {
-    if (x == n % 301) return 0xFFFFFF;
-    return static_cast<avi::Colour>((x % 200) | (y * 2) << 8 | (n % 256) << 16);
+  static bgr::Color PictureColor(int x, int y, int n) {
+    if (x == n % 301) return bgr::kWhite;
+    return bgr::Color::FromChannels(static_cast<std::uint8_t>(x % 200),
+                                    static_cast<std::uint8_t>(y * 2),
+                                    static_cast<std::uint8_t>(n % 256));
   }
   void Paint(int n) {
     avi::TQuickPixels px;
     px.Attach(picture_);
     for (int y = 0; y < picture_.Height(); ++y)
-      for (int x = 0; x < picture_.Width(); ++x) px.SetPixel(x, y, PictureColour(x, y, n));
+      for (int x = 0; x < picture_.Width(); ++x) px.SetPixel(x, y, PictureColor(x, y, n));
   }
 
   wb::ClipSubject Subject() {
@@ -125,13 +127,13 @@ TEST_F(AviClipTest, AFullTurnOf181FramesPlaysFor7Point24Seconds) {
   ASSERT_EQ(shown.size(), 304u * 104u * 3u);
   const auto at = [&](int x, int y) {
     const std::uint8_t* p = &shown[(static_cast<std::size_t>(y) * 304 + x) * 3];
-    return avi::Colour{p[2]} | avi::Colour{p[1]} << 8 | avi::Colour{p[0]} << 16;
+    return bgr::Color::FromChannels(p[2], p[1], p[0]);
   };
   EXPECT_EQ(at(0, 0), kBackground);
   EXPECT_EQ(at(303, 103), kBackground);
   for (const auto& [x, y] :
        std::initializer_list<std::pair<int, int>>{{0, 0}, {10, 0}, {300, 0}, {5, 100}, {150, 50}})
-    EXPECT_EQ(at(x + 1, y + 1), PictureColour(x, y, 10)) << x << "," << y;
+    EXPECT_EQ(at(x + 1, y + 1), PictureColor(x, y, 10)) << x << "," << y;
 }
 
 // Every pixel format plays: 1, 4 and 8 bits with their palettes, the others as 24 bits.
@@ -169,7 +171,7 @@ TEST_F(AviClipTest, EveryPixelFormatGivesAPlayableClip) {
   if (!player) GTEST_SKIP() << "ffprobe is not installed: player check skipped";
 }
 
-TEST_F(AviClipTest, PaletteFramesKeepThePureColours) {
+TEST_F(AviClipTest, PaletteFramesKeepThePureColors) {
   avi::Dib canvas(2, 1, PixelFormat::Bits32, avi::RowOrder::TopDown);
   const std::uint8_t red[4] = {0, 0, 255, 0}, blue[4] = {255, 0, 0, 0};
   std::memcpy(canvas.ScanLine(0), red, 4);
@@ -179,8 +181,8 @@ TEST_F(AviClipTest, PaletteFramesKeepThePureColours) {
     wb::ConvertCanvas(canvas, frame);
     avi::TQuickPixels px;
     px.Attach(frame);
-    EXPECT_EQ(px.GetPixel(0, 0) & 0xFFFFFF, 0x0000FFu);
-    EXPECT_EQ(px.GetPixel(1, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(px.GetPixel(0, 0).Value() & 0xFFFFFF, bgr::kRed.Value());
+    EXPECT_EQ(px.GetPixel(1, 0).Value() & 0xFFFFFF, bgr::kBlue.Value());
   }
 }
 
@@ -325,21 +327,21 @@ TEST_F(AviClipTest, FramesTakeThePictureAnewAndCutCopiesToIt) {
   EXPECT_EQ(decorated, 1);  // the first frame is composed at opening
   const auto canvas = [&](int x, int y) {
     const std::uint8_t* p = clip.Canvas.ScanLine(y) + 4 * x;
-    return avi::Colour{p[2]} | avi::Colour{p[1]} << 8 | avi::Colour{p[0]} << 16;
+    return bgr::Color::FromChannels(p[2], p[1], p[0]);
   };
-  EXPECT_EQ(canvas(1, 1), PictureColour(0, 0, 0));
+  EXPECT_EQ(canvas(1, 1), PictureColor(0, 0, 0));
   EXPECT_EQ(canvas(0, 0), kBackground);
 
   Paint(7);
   EXPECT_TRUE(wb::WriteClipFrame(clip, host_));
-  EXPECT_EQ(canvas(301, 101), PictureColour(300, 100, 7));
+  EXPECT_EQ(canvas(301, 101), PictureColor(300, 100, 7));
 
   picture_ = avi::Dib(50, 20, PixelFormat::Bits24, avi::RowOrder::TopDown);
   Paint(9);
   EXPECT_TRUE(wb::WriteClipFrame(clip, host_));
-  EXPECT_EQ(canvas(1, 1), PictureColour(0, 0, 9));
-  EXPECT_EQ(canvas(50, 20), PictureColour(49, 19, 9));
-  EXPECT_EQ(canvas(301, 101), PictureColour(300, 100, 7));  // beyond the smaller picture
+  EXPECT_EQ(canvas(1, 1), PictureColor(0, 0, 9));
+  EXPECT_EQ(canvas(50, 20), PictureColor(49, 19, 9));
+  EXPECT_EQ(canvas(301, 101), PictureColor(300, 100, 7));  // beyond the smaller picture
   EXPECT_EQ(canvas(0, 0), kBackground);
   EXPECT_EQ(decorated, 3);
   EXPECT_EQ(clip.Canvas.ScanLine(103)[4 * 303], 0x77);

@@ -137,7 +137,7 @@ TEST(ClipLayout, NetworkCellsComeFromTheAxesAndStayInsideTheChart) {
   EXPECT_NEAR(f.Parts[0].Source.Right, plot.Right, 1);
   EXPECT_NEAR(f.Parts[0].Source.Top, plot.Top, 1);
   EXPECT_NEAR(f.Parts[0].Source.Bottom, plot.Bottom, 1);
-  EXPECT_EQ(f.Background, 0x302010u);  // the chart's colour, red in the low byte
+  EXPECT_EQ(f.Background, bgr::Color{0x302010});  // the chart's colour
 
   // Zoomed into a few cells, the grid reaches far beyond the chart; the frame does not.
   g.chart.BottomAxis().SetMinMax(4, 6);

@@ -50,10 +50,10 @@ avi::Dib Picture(PixelFormat format, avi::RowOrder order) {
   avi::Dib dib(3, 2, format, order);
   avi::TQuickPixels px;
   px.Attach(dib);
-  const avi::Colour colours[2][3] = {{0x0000FF, 0x00FF00, 0xFF0000},
-                                     {0xFFFFFF, 0x808080, 0x000000}};
+  const bgr::Color colors[2][3] = {{bgr::kRed, bgr::Color{0x00FF00}, bgr::kBlue},
+                                   {bgr::kWhite, bgr::kGray, bgr::kBlack}};
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) px.SetPixel(x, y, colours[y][x]);
+    for (int x = 0; x < 3; ++x) px.SetPixel(x, y, colors[y][x]);
   return dib;
 }
 

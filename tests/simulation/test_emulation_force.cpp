@@ -347,14 +347,14 @@ TEST(EmulationPicture, SlotLeavesItsDepthInBlueAndTheUncutTopAhead) {
   ASSERT_EQ(e.picture.BitCount(), 24);
   auto pixel = [&](double x, double y) {
     const PicturePoint p = observer.layout.ToPixel(x, y);
-    const std::uint8_t* bgr = e.picture.ScanLine(p.Y) + 3 * p.X;
-    return avi::Colour(bgr[2]) | avi::Colour(bgr[1]) << 8 | avi::Colour(bgr[0]) << 16;
+    const std::uint8_t* bytes = e.picture.ScanLine(p.Y) + 3 * p.X;
+    return bgr::Color::FromChannels(bytes[2], bytes[1], bytes[0]);
   };
-  EXPECT_EQ(pixel(20, 20), LevelColour(128));    // the slot's floor
-  EXPECT_EQ(pixel(20, 24.3), LevelColour(128));  // within the tool's radius
-  EXPECT_EQ(pixel(20, 33), 0u);                  // never under the tool
-  EXPECT_EQ(LevelColour(255), 0x400000u);
-  EXPECT_EQ(LevelColour(0), 0xFF0000u);
+  EXPECT_EQ(pixel(20, 20), LevelColor(128));    // the slot's floor
+  EXPECT_EQ(pixel(20, 24.3), LevelColor(128));  // within the tool's radius
+  EXPECT_EQ(pixel(20, 33), bgr::kBlack);        // never under the tool
+  EXPECT_EQ(LevelColor(255), bgr::Color{0x400000});
+  EXPECT_EQ(LevelColor(0), bgr::kBlue);
 }
 
 TEST(EmulationPicture, FootprintShowsTheCellsBeforeTheStep) {

@@ -24,13 +24,13 @@ class ToolObserver : public wb::EmulationObserver {
                    std::span<const wb::ContourSegment> contour, int penWidth) override {
     for (const auto& s : contour) {
       wb::DrawPlainLine(picture, layout.ToPixel(s.X1, s.Y1), layout.ToPixel(s.X2, s.Y2),
-                        wb::bgr::kWhite, penWidth);
+                        bgr::kWhite, penWidth);
     }
   }
   void PaintOverloadMarks(avi::Dib& picture, std::span<const wb::PicturePoint> marks,
                           int size) override {
     for (const auto& m : marks) {
-      wb::FillPlainEllipse(picture, m.X, m.Y, m.X + size - 1, m.Y + size - 1, wb::bgr::kRed);
+      wb::FillPlainEllipse(picture, m.X, m.Y, m.X + size - 1, m.Y + size - 1, bgr::kRed);
     }
   }
   void ErrorBox(std::string_view text) override { messages.emplace_back(text); }
