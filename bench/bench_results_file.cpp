@@ -50,7 +50,7 @@ void FillOperation(wb::TOperationData& op, int seed) {
     wb::AppendMotion(motions, {wb::kLineMotion, 10.0f, x, y, -2.5f});
   }
   wb::ResultStream& forces = *op.ForceSampleStream;
-  wb::ResetResultStream(forces, kSamplesPerOperation * 12);
+  wb::ResetResultStream(forces, kSamplesPerOperation * wb::TForceSample::Size);
   std::uint32_t noise = 12345u + static_cast<std::uint32_t>(seed);
   for (std::int64_t i = 0; i < kSamplesPerOperation; ++i) {
     noise = noise * 1664525u + 1013904223u;

@@ -5,7 +5,6 @@
 // streams are written from it.
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -91,9 +90,6 @@ class NeuralObserver : public EngineObserver {
   virtual void BoundaryBuilt(int /*layer*/, const Grid<std::int32_t>& /*states*/) {}
   virtual void Layer1Released(const Grid<std::uint32_t>& /*field*/,
                               const Grid<std::int32_t>& /*mask*/) {}
-
-  // The clock of the live view.
-  virtual std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
 };
 
 }  // namespace wb

@@ -1,6 +1,6 @@
 #pragma once
 // Force samples of the cutting emulation. Every raster step leaves a TCuttingStep; its
-// force, averaged over a time-weighted window of w steps either side, becomes one 12-byte
+// force, averaged over a time-weighted window of w steps either side, becomes one
 // TForceSample of the operation's force-sample stream (and, under overload protection,
 // one overload row).
 
