@@ -35,15 +35,15 @@ struct PaintedRig : PipelineRig {
   TPocketData* pocket = nullptr;
 };
 
-std::uint32_t Rgb(const avi::Dib& picture, int x, int y) {
+bgr::Color PixelAt(const avi::Dib& picture, int x, int y) {
   const std::uint8_t* p = picture.ScanLine(y) + 3 * x;
-  return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+  return bgr::Color::FromChannels(p[2], p[1], p[0]);
 }
 
-int CountColour(const avi::Dib& picture, std::uint32_t rgb, int fromRow, int toRow) {
+int CountColor(const avi::Dib& picture, bgr::Color color, int fromRow, int toRow) {
   int n = 0;
   for (int y = fromRow; y < toRow; ++y)
-    for (int x = 0; x < picture.Width(); ++x) n += Rgb(picture, x, y) == rgb;
+    for (int x = 0; x < picture.Width(); ++x) n += PixelAt(picture, x, y) == color;
   return n;
 }
 
@@ -143,11 +143,11 @@ TEST(PipelineClips, ThePictureShowsTheContourAndTheWarnings) {
     ASSERT_GT(picture.Width(), 100);
     KeepAsPng(picture, std::string("pipeline_picture_") + c.name + ".png");
     // The contour in white: the square pocket's four sides, at least 150 pixels each.
-    EXPECT_GT(CountColour(picture, 0xFFFFFF, 0, picture.Height()), 4 * 150);
+    EXPECT_GT(CountColor(picture, bgr::kWhite, 0, picture.Height()), 4 * 150);
     // The band at the top: yellow under red text only with the warning.
     const int band = 30;
-    EXPECT_EQ(CountColour(picture, 0xFFFF00, 0, band) > 0, c.insideWarning);
-    EXPECT_EQ(CountColour(picture, 0xFF0000, 0, band) > 0, c.insideWarning);
+    EXPECT_EQ(CountColor(picture, bgr::kYellow, 0, band) > 0, c.insideWarning);
+    EXPECT_EQ(CountColor(picture, bgr::kRed, 0, band) > 0, c.insideWarning);
   }
 }
 
