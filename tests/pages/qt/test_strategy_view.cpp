@@ -10,8 +10,8 @@
 #include <iostream>
 #include <memory>
 
-#include "../chart/qt/qt_app.h"
-#include "../window/window_rig.h"
+#include "tests/chart/qt/qt_app.h"
+#include "tests/window/window_rig.h"
 #include "core/window/qt/window_view.h"
 #include "pages/result_browser.h"
 #include "platform/qtview/qt_palette.h"

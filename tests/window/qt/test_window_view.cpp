@@ -15,11 +15,11 @@
 #include <iostream>
 #include <memory>
 
-#include "../chart/qt/qt_app.h"
+#include "tests/chart/qt/qt_app.h"
 #include "core/plots/chart_schemes.h"
 #include "core/window/qt/window_view.h"
 #include "platform/qtview/qt_palette.h"
-#include "window_rig.h"
+#include "tests/window/window_rig.h"
 
 namespace {
 
