@@ -1,13 +1,17 @@
 #include "core/results/results_content.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <limits>
 #include <new>
 
 #include "core/model/byte_io.h"
 #include "core/model/record_codec.h"
 #include "core/model/result_stream.h"
+#include "core/results/syp_container.h"
 #include "core/services/shared_services.h"
 #include "platform/text/cp1251.h"
 
@@ -108,9 +112,78 @@ std::uint64_t TextSize(const std::string& utf8) { return 4 + text::Utf8ToCp1251(
 
 // ---- Reading -----------------------------------------------------------------------------
 
+// Packs the large streams of a load, on worker threads when there are some. A packed stream
+// takes the place of the empty one in its operation on the reading thread once it is done,
+// so the window, pumped between reads, never meets a stream that is being filled.
+class StreamPacker {
+ public:
+  explicit StreamPacker(unsigned threads)
+      : limit_(kPendingPerThread * std::max(threads, 1u)), pool_(threads > 1 ? threads : 0) {}
+  ~StreamPacker() { Settle(); }
+
+  // The bytes of the stream in `field`, which is reset for their size, stored at its level.
+  void Pack(TOperationData& op, OperationStreamField field, std::vector<std::uint8_t> bytes) {
+    const int level = (op.*field)->Level();
+    auto& pending = pending_.emplace_back();
+    pending.op = &op;
+    pending.field = field;
+    pending.size = bytes.size();
+    pending.stream = NewResultStream();
+    pendingBytes_ += bytes.size();
+    ResultStream* stream = pending.stream.get();
+    pending.done = pool_.Run([stream, level, bytes = std::move(bytes)]() mutable {
+      stream->Adopt(std::move(bytes), ResultStream::kPlain);
+      stream->SetLevel(level);
+    });
+    Place(false);
+  }
+
+  // Places the packed streams that are done, in order; waits while too many plain bytes wait
+  // (so memory stays near what the packed streams need), or for all of them when `all`.
+  void Place(bool all) {
+    while (!pending_.empty()) {
+      Pending& front = pending_.front();
+      if (!all && pendingBytes_ <= limit_ &&
+          front.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
+      }
+      pendingBytes_ -= front.size;
+      Pending done = std::move(front);
+      pending_.pop_front();
+      done.done.get();  // passes on a failure of the packing
+      (*done.op).*done.field = std::move(done.stream);
+    }
+  }
+
+  // After a failure: what was packed is placed, nothing more is thrown.
+  void Settle() noexcept {
+    while (!pending_.empty()) {
+      try {
+        Place(true);
+      } catch (...) {
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kPendingPerThread = 8 << 20;
+  struct Pending {
+    TOperationData* op = nullptr;
+    OperationStreamField field = nullptr;
+    std::unique_ptr<ResultStream> stream;
+    std::size_t size = 0;
+    std::future<void> done;
+  };
+  std::deque<Pending> pending_;
+  std::size_t pendingBytes_ = 0;
+  std::size_t limit_;
+  WorkerPool pool_;  // last: it goes first, so no task outlives its stream
+};
+
 class ContentReader {
  public:
-  ContentReader(PlainIn& in, ResultsContentSink& sink) : in_(in), sink_(sink) {}
+  ContentReader(PlainIn& in, ResultsContentSink& sink, StreamPacker& packer)
+      : in_(in), sink_(sink), packer_(packer) {}
 
   template <typename T>
   T Scalar() {
@@ -133,7 +206,10 @@ class ContentReader {
     in_.ReadExact(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
     return text::Cp1251ToUtf8(bytes);
   }
-  void Report() { sink_.Progress(in_.Position(), in_.PlainSize()); }
+  void Report() {
+    packer_.Place(false);
+    sink_.Progress(in_.Position(), in_.PlainSize());
+  }
 
   ResultsSettingsBlock Settings() {
     std::array<std::uint8_t, kSettingsBlockSize> block{};
@@ -159,14 +235,19 @@ class ContentReader {
     return contour;
   }
 
-  // The stream's storage as ResetResultStream picks it for its size; the bytes are adopted
-  // as read, so a load packs nothing (a stream packs itself when it is first changed).
-  void ResultStreamContent(ResultStream& stream) {
+  // The stream's storage as ResetResultStream picks it for its size: a small one takes the
+  // bytes as read, a large one is packed apart and put in place when done.
+  void ResultStreamContent(TOperationData& op, OperationStreamField field) {
+    ResultStream& stream = *(op.*field);
     const std::int32_t size = Count(1);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     in_.ReadExact(bytes);
     ResetResultStream(stream, size);
-    stream.Adopt(std::move(bytes), stream.Level());
+    if (stream.Level() == ResultStream::kPlain) {
+      stream.Adopt(std::move(bytes), ResultStream::kPlain);
+    } else {
+      packer_.Pack(op, field, std::move(bytes));
+    }
   }
 
   void Operation(TPocketData* pocket) {
@@ -179,7 +260,7 @@ class ContentReader {
     for (OperationStreamField field : kOperationStreams) (*record).*field = NewResultStream();
     TOperationData* live = sink_.OperationNode(std::move(text), std::move(record));
     for (OperationStreamField field : kOperationStreams) {
-      ResultStreamContent(*((*live).*field));
+      ResultStreamContent(*live, field);
       Report();
     }
     Report();
@@ -211,6 +292,7 @@ class ContentReader {
 
   PlainIn& in_;
   ResultsContentSink& sink_;
+  StreamPacker& packer_;
 };
 
 double VersionNumber(std::string_view cp1251) {
@@ -283,8 +365,10 @@ void WriteResultsContent(PlainOut& out, const ResultsSettingsBlock& settings,
   }
 }
 
-ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink) {
+ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink,
+                                      unsigned packThreads) {
   ResultsLoadOutcome outcome;
+  StreamPacker packer(packThreads);
   outcome.Code = ResultsFileCode::kWrongFormat;
   outcome.ProgramVersion = VersionNumber(results_texts::kVersion);
   try {
@@ -301,7 +385,7 @@ ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink) {
       outcome.Code = ResultsFileCode::kOldVersion;
       return outcome;
     }
-    ContentReader r(in, sink);
+    ContentReader r(in, sink, packer);
     sink.Settings(r.Settings());
     const auto count = r.Scalar<std::int32_t>();
     if (count > 0 && static_cast<std::uint64_t>(count) > in.Remaining() / kMinNodeEntry) {
@@ -309,6 +393,7 @@ ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink) {
     }
     sink.BeginNodes(count);
     for (std::int32_t i = 0; i < count; ++i) r.Node();
+    packer.Place(true);
     outcome.Code = ResultsFileCode::kOk;
   } catch (const ResultsFileFailure& failure) {
     outcome.Code = failure.Code();

@@ -89,7 +89,10 @@ struct ResultsLoadOutcome {
 };
 
 // Reads the content; never throws. A stop of the header or version check keeps code 3 or 4.
-ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink);
+// Streams above 256 bytes come back packed; `packThreads` above 1 pack them on that many
+// worker threads while reading goes on.
+ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink,
+                                      unsigned packThreads = 1);
 
 // The detail line for an outcome.
 std::string LoadErrorDetail(const ResultsLoadOutcome& outcome);

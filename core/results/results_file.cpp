@@ -1,14 +1,16 @@
 #include "core/results/results_file.h"
 
+#include <algorithm>
 #include <new>
 
 #include "core/results/syp_container.h"
 
 namespace wb {
 
-std::unique_ptr<SypWriter> CreateResultsFile(const std::filesystem::path& path) {
+std::unique_ptr<SypWriter> CreateResultsFile(const std::filesystem::path& path,
+                                             unsigned threads) {
   try {
-    return SypWriter::Create(path);
+    return SypWriter::Create(path, kSypSaveLevel, threads);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -21,6 +23,7 @@ ResultsFileSave WriteResultsFile(std::unique_ptr<SypWriter> writer,
   ResultsFileSave result;
   if (!writer) return result;
   result.Created = true;
+  result.Threads = writer->Threads();
   try {
     WriteResultsContent(*writer, settings, nodes, progress);
     result.PackedSize = writer->Commit();
@@ -38,13 +41,14 @@ ResultsFileSave WriteResultsFile(std::unique_ptr<SypWriter> writer,
 ResultsFileSave WriteResultsFile(const std::filesystem::path& path,
                                  const ResultsSettingsBlock& settings,
                                  std::span<const SavedNode> nodes,
-                                 const ContentProgress& progress) {
-  return WriteResultsFile(CreateResultsFile(path), settings, nodes, progress);
+                                 const ContentProgress& progress, unsigned threads) {
+  return WriteResultsFile(CreateResultsFile(path, threads), settings, nodes, progress);
 }
 
-ResultsFileLoad ReadResultsFile(const std::filesystem::path& path, ResultsContentSink& sink) {
+ResultsFileLoad ReadResultsFile(const std::filesystem::path& path, ResultsContentSink& sink,
+                                unsigned threads) {
   ResultsFileLoad result;
-  auto reader = SypReader::Open(path);
+  auto reader = SypReader::Open(path, threads);
   if (!reader) return result;
   result.Opened = true;
   try {
@@ -53,7 +57,9 @@ ResultsFileLoad ReadResultsFile(const std::filesystem::path& path, ResultsConten
     result.Outcome.Code = failure.Code();
     return result;
   }
-  result.Outcome = ReadResultsContent(*reader, sink);
+  const unsigned all = threads == 0 ? DefaultSypThreads() : threads;
+  result.Threads = reader->Threads() > 1 ? std::max(all, 2u) : 1;
+  result.Outcome = ReadResultsContent(*reader, sink, result.Threads - 1);
   if (result.Outcome.Code == ResultsFileCode::kOk) {
     try {
       reader->Finish();

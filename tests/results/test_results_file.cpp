@@ -197,9 +197,9 @@ TEST(ResultsFile, SaveLoadSaveGivesTheSameContent) {
   EXPECT_EQ(PlainOf(back), PlainOf(doc));
 }
 
-// A load keeps a large stream's bytes unpacked until the stream is changed; changes, reads
-// and storage switches then act as on any compressed stream.
-TEST(ResultsFile, LoadedStreamsPackThemselvesWhenChanged) {
+// A load packs a large stream; changes, reads and storage switches then act as on any
+// compressed stream.
+TEST(ResultsFile, LoadedStreamsComeBackPacked) {
   const auto dir = ScratchDir("adopted");
   const ResultsDocument doc = OnePocket(1, {0, 0, 0, 0, 0, 0, 0, 0, 100000});
   ASSERT_EQ(WriteResultsFile(dir / "a.syp", doc.SettingsBlock, doc.Saved()).Code,
@@ -209,7 +209,7 @@ TEST(ResultsFile, LoadedStreamsPackThemselvesWhenChanged) {
   ResultStream& loaded = *back.Nodes[0].Operations[0].Operation->MotionStream;
   std::vector<std::uint8_t> expected = doc.Nodes[0].Operations[0].Operation->MotionStream->PlainCopy();
   ASSERT_EQ(loaded.Level(), ResultStream::kCompressed);
-  EXPECT_EQ(loaded.StoredBytes(), expected.size());  // not packed by the load
+  EXPECT_LT(loaded.StoredBytes(), expected.size() / 4);  // packed by the load
   EXPECT_EQ(StreamSnapshot(loaded).Bytes().size(), expected.size());
 
   // A write across a block boundary, a grown end and a read from the start.
