@@ -7,6 +7,7 @@
 #include <future>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "core/model/byte_io.h"
 #include "core/model/record_codec.h"
@@ -33,7 +34,8 @@ constexpr std::uint64_t kMinOperationEntry = 4 + kOperationImageSize + 12 * 4;
 
 class ContentWriter {
  public:
-  ContentWriter(PlainOut& out, const ContentProgress& progress) : out_(out), progress_(progress) {}
+  ContentWriter(PlainOut& out, const ContentProgress& progress, unsigned threads)
+      : out_(out), progress_(progress), pool_(threads > 1 ? threads : 0) {}
 
   void Bytes(std::span<const std::uint8_t> bytes) {
     out_.Write(bytes);
@@ -80,8 +82,35 @@ class ContentWriter {
     Bytes(image);
   }
 
+  // The twelve streams of an operation. The compressed ones are unpacked on the workers
+  // ahead of writing; all are done before the caller reports (and the window is pumped).
+  void OperationStreams(const TOperationData& op) {
+    std::array<std::optional<StreamSnapshot>, kOperationStreams.size()> plain;
+    std::array<std::future<void>, kOperationStreams.size()> ready;
+    for (std::size_t i = 0; i < kOperationStreams.size(); ++i) {
+      const ResultStream* stream = (op.*kOperationStreams[i]).get();
+      if (stream != nullptr && stream->Level() != ResultStream::kPlain &&
+          stream->Size() <= kLargestUnpackedAhead) {
+        ready[i] = pool_.Run([stream, &snapshot = plain[i]] { snapshot.emplace(*stream); });
+      }
+    }
+    try {
+      for (std::size_t i = 0; i < kOperationStreams.size(); ++i) {
+        if (ready[i].valid()) ready[i].get();
+        ResultStreamContent((op.*kOperationStreams[i]).get(), plain[i]);
+        Report(false);
+      }
+    } catch (...) {
+      // The workers still fill `plain`: it must outlive them.
+      for (auto& r : ready) {
+        if (r.valid()) r.wait();
+      }
+      throw;
+    }
+  }
+
   // The whole plain content from position 0; the stream's position is kept.
-  void ResultStreamContent(ResultStream* stream) {
+  void ResultStreamContent(ResultStream* stream, const std::optional<StreamSnapshot>& plain) {
     if (stream == nullptr) {
       Scalar<std::int32_t>(0);
       return;
@@ -90,6 +119,10 @@ class ContentWriter {
       throw ResultsFileFailure(ResultsFileCode::kOther, "a result stream exceeds 2 GB");
     }
     Scalar<std::int32_t>(static_cast<std::int32_t>(stream->Size()));
+    if (plain) {
+      Bytes(plain->Bytes());
+      return;
+    }
     if (stream->Level() == ResultStream::kPlain) {
       Bytes(StreamSnapshot(*stream).Bytes());
       return;
@@ -102,10 +135,13 @@ class ContentWriter {
   }
 
  private:
+  // Larger streams are read piece by piece here rather than copied whole.
+  static constexpr std::int64_t kLargestUnpackedAhead = 64 << 20;
   PlainOut& out_;
   const ContentProgress& progress_;
   std::uint64_t written_ = 0;
   std::vector<std::uint8_t> chunk_;
+  WorkerPool pool_;
 };
 
 std::uint64_t TextSize(const std::string& utf8) { return 4 + text::Utf8ToCp1251(utf8).size(); }
@@ -334,8 +370,9 @@ std::uint64_t ResultsContentSize(std::span<const SavedNode> nodes) {
 }
 
 void WriteResultsContent(PlainOut& out, const ResultsSettingsBlock& settings,
-                         std::span<const SavedNode> nodes, const ContentProgress& progress) {
-  ContentWriter w(out, progress);
+                         std::span<const SavedNode> nodes, const ContentProgress& progress,
+                         unsigned threads) {
+  ContentWriter w(out, progress, threads);
   w.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(results_texts::kHeader.data()),
                     results_texts::kHeader.size()));
   w.Bytes(std::span(reinterpret_cast<const std::uint8_t*>(results_texts::kVersion.data()),
@@ -354,10 +391,7 @@ void WriteResultsContent(PlainOut& out, const ResultsSettingsBlock& settings,
       for (const SavedOperation& op : node.Operations) {
         w.Text(op.Text);
         w.Bytes(EncodeOperation(*op.Operation));
-        for (OperationStreamField field : kOperationStreams) {
-          w.ResultStreamContent(((*op.Operation).*field).get());
-          w.Report(false);
-        }
+        w.OperationStreams(*op.Operation);
         w.Report(true);
       }
     }

@@ -53,9 +53,11 @@ std::uint64_t ResultsContentSize(std::span<const SavedNode> nodes);
 // plain bytes written so far; pump is true after operations and nodes.
 using ContentProgress = std::function<void(std::uint64_t written, bool pump)>;
 
-// Writes the whole content; failures of out propagate.
+// Writes the whole content; failures of out propagate. `threads` above 1 unpack each
+// operation's compressed streams on that many worker threads.
 void WriteResultsContent(PlainOut& out, const ResultsSettingsBlock& settings,
-                         std::span<const SavedNode> nodes, const ContentProgress& progress = {});
+                         std::span<const SavedNode> nodes, const ContentProgress& progress = {},
+                         unsigned threads = 1);
 
 // ---- Reading -----------------------------------------------------------------------------
 

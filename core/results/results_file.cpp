@@ -25,7 +25,7 @@ ResultsFileSave WriteResultsFile(std::unique_ptr<SypWriter> writer,
   result.Created = true;
   result.Threads = writer->Threads();
   try {
-    WriteResultsContent(*writer, settings, nodes, progress);
+    WriteResultsContent(*writer, settings, nodes, progress, writer->Threads());
     result.PackedSize = writer->Commit();
     result.Code = ResultsFileCode::kOk;
   } catch (const ResultsFileFailure& failure) {
