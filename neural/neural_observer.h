@@ -76,8 +76,19 @@ class NeuralObserver : public EngineObserver {
   virtual void SeriesChanged(NeuralSeries /*series*/, const NeuralCharts& /*charts*/) {}
   // FitChartAxesEqualScale of SynapChart.
   virtual void FitNetworkAxes() {}
-  // The progress bar is enabled (at position 0) or reset to 0 and disabled.
+  // The progress bar is enabled (at position 0) or reset to 0 and disabled: the solver's.
   virtual void ProgressEnabled(bool /*enabled*/) {}
+  // The progress bar is made visible (at position 0) or reset to 0 and hidden: the path
+  // stages'.
+  virtual void ProgressShown(bool /*shown*/) {}
+  // The non-linear scale is drawn: the titles of NonLinearChart and of its axes are shown.
+  virtual void NonLinearChartShown() {}
+  // The spiral begins: PerimeterChart's left axis is automatic, its bottom axis runs from
+  // bottomMin to bottomMax (mm), its title and axis titles are shown.
+  virtual void PerimeterChartShown(double /*bottomMin*/, double /*bottomMax*/) {}
+  // PageControl3 brings this page of the network charts to the front.
+  enum class Page { Network, Perimeter };
+  virtual void PageShown(Page /*page*/) {}
 
   // AVI clips of SynapChart. OpenClip shows the save dialog with this title and opens the
   // clip; false when cancelled or failed (the writer has shown its message).

@@ -204,6 +204,7 @@ int NeuralPlanner::BuildNonLinearScale() {
   for (const TScaleRow& row : nonLinearScale_) {
     series.Points.push_back({row.Distance / derived_.s2, double(row.Value)});
   }
+  observer_.NonLinearChartShown();
   ShowSeries(NeuralSeries::NonLinearSeries, true);
   return Pump() ? 1 : 0;
 }
@@ -400,11 +401,10 @@ std::size_t NeuralPlanner::TraceLap(CellXY start) {
 // Stages 13 and 14.
 int NeuralPlanner::RunSpiral() {
   if (!SetTitle(msg::kTitleSpiral)) return 0;
-  observer_.ProgressEnabled(true);
+  observer_.ProgressShown(true);
   observer_.Progress(0, 100);
   const int result = WindSpiral();
-  observer_.Progress(0, 100);
-  observer_.ProgressEnabled(false);
+  observer_.ProgressShown(false);
   return result;
 }
 
@@ -424,6 +424,9 @@ int NeuralPlanner::WindSpiral() {
   const bool variable = input_.Code == -2;
 
   ShowSpiralSeries();
+  observer_.PageShown(SpiralVisualising() ? NeuralObserver::Page::Network
+                                          : NeuralObserver::Page::Perimeter);
+  observer_.PerimeterChartShown(r0 / d.s2, dmax / d.s2);
   ShowSeries(NeuralSeries::PerimeterSeries, true);
 
   CellXY cur = engageEnd_, last = engageEnd_;

@@ -167,18 +167,19 @@ int NeuralPlanner::CountUnswept() const {
 }
 
 int NeuralPlanner::WallFail(std::string_view message) {
-  observer_.ProgressEnabled(false);
+  observer_.ProgressShown(false);
   return Fail(message);
 }
 
 int NeuralPlanner::CleanWalls() {
   ShowSeries(NeuralSeries::ExtremumSeries2b, false);
+  observer_.PageShown(NeuralObserver::Page::Network);
   if (!SetTitle(input_.Code == -3 ? msg::kTitleOffset : msg::kTitleWalls)) return 0;
   PathCells& cells = *pathCells_;
   if (cells.LastRecorded().X < 0) return Fail(msg::kNoStart);
   CellXY cur = cells.LastRecorded();
   const int count1 = CountUnswept();
-  observer_.ProgressEnabled(true);
+  observer_.ProgressShown(true);
   observer_.Progress(0, 100);
   CellXY last = cur;
   Grid<std::int32_t>& z = layer2Zone_;
@@ -235,12 +236,12 @@ int NeuralPlanner::CleanWalls() {
                          100);
     }
     if (!Pump()) {
-      observer_.ProgressEnabled(false);
+      observer_.ProgressShown(false);
       return 0;
     }
   }
 
-  observer_.ProgressEnabled(false);
+  observer_.ProgressShown(false);
   if (!Pump()) return 0;
   cuttingEndPos_ = cells.Position();
   lastCutting_ = cells.LastRecorded();

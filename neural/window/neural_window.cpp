@@ -1,9 +1,13 @@
 #include "neural/window/neural_window.h"
 
+#include "core/clips/avi_clip.h"
+#include "core/clips/clip_settings.h"
 #include "core/plots/chart_fit.h"
 #include "core/services/window_engine_observer.h"
 #include "core/window/form1.h"
 #include "neural/neural_planner.h"
+#include "simulation/pipeline/calculation_pipeline.h"
+#include "simulation/pipeline/pipeline_canvas.h"
 
 namespace wb {
 namespace {
@@ -25,8 +29,7 @@ NeuralInput InputOf(const TForm1& f, const TOperationData& op) {
       .SynapVisualizationCheck = f.SynapVisualizationCheck.Checked(),
       .SynapExtremumVisualizationCheck = f.SynapExtremumVisualizationCheck.Checked(),
       .SynapFullExtremumVisualizationCheck = f.SynapFullExtremumVisualizationCheck.Checked(),
-      // The window's clips come from the pipeline's clip owner; the planner runs without.
-      .AnimationCheck = false,
+      .AnimationCheck = f.AnimationCheck.Checked(),
       .SynapSpiralVisualizationCheck = f.SynapSpiralVisualizationCheck.Checked(),
       .SynapConnectingVisualizationCheck = f.SynapConnectingVisualizationCheck.Checked(),
       .SynapWaveExpansionVisualizationCheck = f.SynapWaveExpansionVisualizationCheck.Checked() &&
@@ -64,6 +67,7 @@ class NeuralWindow::Mirror : public NeuralObserver {
  public:
   explicit Mirror(TForm1& f)
       : f_(f), window_(f.Services, f.Log, f.Ports().boxes, f.Ports().pump, f.Calculating) {}
+  ~Mirror() override { CloseClip(); }
 
   bool Pump() override { return window_.Pump(); }
   void Progress(long long position, long long max) override { window_.Progress(position, max); }
@@ -111,10 +115,54 @@ class NeuralWindow::Mirror : public NeuralObserver {
   }
 
   void FitNetworkAxes() override { FitChartAxesEqualScale(f_.SynapChart, true); }
-  // The bar stays visible after the stage: the emulation that follows reports on it too.
+  // The solver enables the bar; it is shown too, since a path stage before may have hidden it.
   void ProgressEnabled(bool enabled) override {
     f_.ProgressBar.SetPosition(0);
+    f_.ProgressBar.SetEnabled(enabled);
     if (enabled) f_.ProgressBar.SetVisible(true);
+  }
+  void ProgressShown(bool shown) override {
+    f_.ProgressBar.SetPosition(0);
+    f_.ProgressBar.SetVisible(shown);
+  }
+  void NonLinearChartShown() override { ShowTitles(f_.NonLinearChart); }
+  void PerimeterChartShown(double bottomMin, double bottomMax) override {
+    chart::Chart& c = f_.PerimeterChart;
+    c.LeftAxis().SetAutomatic(true);
+    c.BottomAxis().SetMinMax(bottomMin, bottomMax);
+    ShowTitles(c);
+  }
+  void PageShown(Page page) override {
+    vcl::TabSheet* sheet = page == Page::Network ? &f_.SynapChartPage : &f_.PerimeterPage;
+    if (f_.PageControl3.ActivePage() == sheet) return;
+    f_.PageControl3.SetActivePage(sheet);
+    f_.PageControl3Change(&f_.PageControl3);
+  }
+
+  // Clips of the network chart, through the window's painter (none without one). The Setup
+  // page's options are read as each clip opens; the planner reads AnimationCheck at its start.
+  bool OpenClip(std::string_view dialogTitle) override {
+    CloseClip();
+    const std::optional<ClipKind> kind = ClipKindOfTitle(dialogTitle);
+    PipelineCanvas* canvas = f_.Pipeline ? f_.Pipeline->Canvas() : nullptr;
+    if (!kind || canvas == nullptr) return false;
+    const AnimationSetup setup = AnimationSetupOf(f_.AnimationCheck, f_.AnimationPixelFormatCombo,
+                                                  f_.AnimationFullRadio, f_.AnimationMediumRadio,
+                                                  kScreenBits);
+    picture_ = canvas->PictureOf(f_.SynapChart);
+    ClipSubject subject;
+    subject.Layout = NetworkFrameLayoutOf(f_.SynapChart, canvas->LayoutOf(f_.SynapChart),
+                                          *f_.SynapColorGrid, GetAnimationAreaType(setup));
+    subject.Pictures = {picture_.get()};
+    clip_ = OpenAviClip(*kind, GetAnimationPixelFormat(setup), std::move(subject), Host());
+    return clip_.Enabled;
+  }
+  void ClipFrame() override {
+    if (clip_.Enabled) WriteClipFrame(clip_, Host());
+  }
+  void CloseClip() override {
+    CloseAviClip(clip_);
+    picture_.reset();
   }
 
   // The page PageControl2 showed when the planner started.
@@ -123,6 +171,11 @@ class NeuralWindow::Mirror : public NeuralObserver {
   bool WasReset() const { return reset_; }
 
  private:
+  static void ShowTitles(chart::Chart& c) {
+    c.Title().visible = true;
+    for (chart::Axis* a : {&c.LeftAxis(), &c.BottomAxis()}) a->Title().visible = true;
+  }
+
   chart::Series* SeriesOf(NeuralSeries s) const {
     switch (s) {
       case NeuralSeries::SynapColorGrid: return f_.SynapColorGrid;
@@ -143,8 +196,16 @@ class NeuralWindow::Mirror : public NeuralObserver {
     return f_.SynapColorGrid;
   }
 
+  static constexpr std::int32_t kScreenBits = 32;  // clip frames "as on the screen"
+
+  ClipHost Host() {
+    return {f_.Ports().files, f_.Ports().boxes, f_.Ports().pump, f_.Services, f_.Log};
+  }
+
   TForm1& f_;
   WindowEngineObserver window_;
+  ClipState clip_;
+  std::unique_ptr<ClipPicture> picture_;
   vcl::TabSheet* shownPage_ = nullptr;
   bool reset_ = false;
 };

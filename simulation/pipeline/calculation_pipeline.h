@@ -50,6 +50,7 @@ class CalculationPipeline {
   void Bind(PipelineBinding binding);
   // The window's painter: texts on the emulation picture and charts in clip frames.
   void SetCanvas(std::unique_ptr<PipelineCanvas> canvas);
+  PipelineCanvas* Canvas() const { return canvas_.get(); }
 
   // Handler of StartCalcPocketKey (and of the calculation detail): calculates the selected node.
   void BeginCalculation(vcl::Component& sender);

@@ -1,17 +1,24 @@
 // The network pages of the window after a run of the variable-step spiral on the L-shaped
 // pocket: the grid, the contour, the extremum chain and the path cells on the network
 // chart, the lap lengths and the non-linear scale. Saved as PNG under neural_pages/ for a
-// look, and probed for what must show.
+// look, and probed for what must show. And the planner's clips of the network chart, which
+// a player reads and which change nothing the planner computes.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <filesystem>
 
+#include "core/model/motion_stream.h"
 #include "core/model/records.h"
 #include "core/model/result_stream.h"
 #include "core/window/form1.h"
 #include "neural/window/neural_window.h"
+#include "neural/neural_texts.h"
 #include "platform/chart/qt/chart_painter.h"
+#include "platform/chart/qt/qt_support.h"
+#include "simulation/pipeline/calculation_pipeline.h"
+#include "simulation/pipeline/qt_pipeline_canvas.h"
+#include "tests/clips/avi_probe.h"
 #include "platform/vcl/scripted_ports.h"
 #include "tests/chart/qt/qt_app.h"
 
@@ -33,19 +40,8 @@ int CountNear(const QImage& image, QRgb colour) {
   return count;
 }
 
-TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
-  TestApp();
-  vcl::ScriptedUi ui;
-  vcl::ScriptedClock clock;
-  vcl::ScriptedMemory memory;
-  vcl::UiPorts ports{ui, ui, ui, ui, ui, clock, memory};
-  TForm1 form{ports};
-  form.SynapLayer1SizeCombo.SetItemIndex(2);
-  form.SynapLayer2SizeCombo.SetItemIndex(1);
-  form.SynapSpiralVisualizationCheck.SetChecked(true);
-  form.SynapConnectingVisualizationCheck.SetChecked(true);
-
-  TPocketData pocket;
+// The L-shaped pocket: D 10, step 40 %, 20 deep, safety 3.
+void SetUpLPocket(TForm1& form, TPocketData& pocket) {
   chart::Vector3DSeries& contour = form.Pockets.NewContourSeries();
   const double l[][2] = {{0, 0}, {100, 0}, {100, 30}, {40, 30}, {40, 80}, {0, 80}};
   for (int i = 0; i < 6; ++i) {
@@ -60,9 +56,26 @@ TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
   pocket.EngagesAngle = 5;
   pocket.TableFeed = 600;
   pocket.Rapid = 12000;
+}
+
+TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
+  TestApp();
+  vcl::ScriptedUi ui;
+  vcl::ScriptedClock clock;
+  vcl::ScriptedMemory memory;
+  vcl::UiPorts ports{ui, ui, ui, ui, ui, clock, memory};
+  TForm1 form{ports};
+  form.SynapLayer1SizeCombo.SetItemIndex(2);
+  form.SynapLayer2SizeCombo.SetItemIndex(1);
+  form.SynapSpiralVisualizationCheck.SetChecked(true);
+  form.SynapConnectingVisualizationCheck.SetChecked(true);
+
+  TPocketData pocket;
+  SetUpLPocket(form, pocket);
   auto op = NewOperation(&pocket, 7);
 
   form.PageControl2.SetActivePage(&form.ParametersPage);
+  form.ProgressBar.SetVisible(true);
   form.Calculating = true;
   NeuralWindow neural(form);
   // A host strategy is not the planner's: no chart is touched.
@@ -83,6 +96,24 @@ TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
   EXPECT_GT(form.EngageLineSeries->Count(), 0u);
   EXPECT_GT(form.PerimeterSeries->Count(), 0u);
   EXPECT_GT(form.NonLinearSeries->Count(), 0u);
+  // The spiral showed the titles of both charts the run reset, and the perimeter chart's
+  // bottom axis spans the laps' radii; the wall stage hid the progress bar at 0.
+  for (chart::Chart* c : {&form.PerimeterChart, &form.NonLinearChart}) {
+    SCOPED_TRACE(c == &form.PerimeterChart ? "perimeter" : "non-linear");
+    EXPECT_TRUE(c->Title().visible);
+    EXPECT_TRUE(c->LeftAxis().Title().visible);
+    EXPECT_TRUE(c->BottomAxis().Title().visible);
+  }
+  EXPECT_TRUE(form.PerimeterChart.LeftAxis().Automatic());
+  const chart::Axis& radius = form.PerimeterChart.BottomAxis();
+  EXPECT_FALSE(radius.Automatic());
+  for (std::size_t i = 0; i < form.PerimeterSeries->Count(); ++i) {
+    EXPECT_GE(form.PerimeterSeries->X(i), radius.Minimum() - 1e-9);
+    EXPECT_LE(form.PerimeterSeries->X(i), radius.Maximum() + 1e-9);
+  }
+  EXPECT_FALSE(form.ProgressBar.Visible());
+  EXPECT_EQ(form.ProgressBar.Position(), 0);
+  EXPECT_EQ(form.PageControl3.ActivePage(), &form.SynapChartPage);
 
   const fs::path out = fs::current_path() / "neural_pages";
   fs::create_directories(out);
@@ -97,6 +128,81 @@ TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
   EXPECT_GT(CountNear(synap, qRgb(255, 0, 255)), 50);
   EXPECT_GT(CountNear(perimeter, qRgb(0, 255, 0)), 50);
   EXPECT_GT(CountNear(nonlinear, qRgb(0, 255, 0)), 50);
+}
+
+// With animation on, the variable-step spiral asks for its four clips of the network chart
+// (relaxation, extremum line, refinement, spiral) and writes them through the window's
+// painter; with it off, none. The motions and the network streams come out the same.
+TEST(NeuralClips, AnimationWritesTheFourNetworkClipsAndChangesNoResult) {
+  TestApp();
+  clip_test::ScratchDir scratch;
+  const std::string files[] = {scratch.Path("relax.avi"), scratch.Path("extremum.avi"),
+                               scratch.Path("refine.avi"), scratch.Path("spiral.avi")};
+  std::vector<std::vector<std::uint8_t>> streams[2];
+  for (int animation = 0; animation < 2; ++animation) {
+    SCOPED_TRACE(animation ? "animation" : "no animation");
+    vcl::ScriptedUi ui;
+    vcl::ScriptedClock clock;
+    vcl::ScriptedMemory memory;
+    vcl::UiPorts ports{ui, ui, ui, ui, ui, clock, memory};
+    TForm1 form{ports};
+    CalculationPipeline pipeline{form};
+    pipeline.SetCanvas(MakeQtPipelineCanvas(chart::ToQFont(form.SynapChart.Title().font)));
+    form.Pipeline = std::shared_ptr<CalculationPipeline>(std::shared_ptr<void>(), &pipeline);
+    form.SynapChart.SetSize(480, 360);
+    form.SynapLayer1SizeCombo.SetItemIndex(1);
+    form.SynapLayer2SizeCombo.SetItemIndex(0);
+    form.AnimationCheck.SetChecked(animation == 1);
+    if (animation == 1) {
+      for (const std::string& f : files) ui.ExpectSaveDialog(f);
+    }
+    TPocketData pocket;
+    SetUpLPocket(form, pocket);
+    auto op = NewOperation(&pocket, 7);
+    form.Calculating = true;
+    NeuralWindow neural(form);
+    ASSERT_EQ(neural.GenerateNeuralToolPath(*op), 1);
+    EXPECT_TRUE(ui.AllExpectationsUsed());
+    const auto& dialogs = ui.Dialogs();
+    ASSERT_EQ(dialogs.size(), animation == 1 ? 4u : 0u);
+    if (animation == 1) {
+      const std::string_view titles[] = {neural_text::kClipRelax, neural_text::kClipTrace,
+                                         neural_text::kClipRefine, neural_text::kClipSpiral};
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(dialogs[i].request.title, titles[i]);
+    }
+    for (const ResultStream* r :
+         {op->MotionStream.get(), op->NetworkGridStream.get(), op->ContourStream.get(),
+          op->EngageLineStream.get(), op->Spiral1Stream.get(), op->Spiral2Stream.get(),
+          op->Spiral3Stream.get(), op->PerimeterStream.get(), op->NonLinearStream.get()}) {
+      streams[animation].push_back(r->PlainCopy());
+    }
+  }
+  EXPECT_EQ(streams[0], streams[1]);
+
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    const clip_test::AviFile avi = clip_test::ParseAvi(f);
+    ASSERT_TRUE(avi.Ok);
+    EXPECT_GE(avi.Frames.size(), 2u);
+    EXPECT_EQ(avi.TotalFrames, avi.Frames.size());
+    if (clip_test::HaveTool("ffprobe")) {
+      auto probe = clip_test::Probe(f);
+      EXPECT_EQ(probe["error"], "");
+      EXPECT_EQ(probe["nb_read_frames"], std::to_string(avi.Frames.size()));
+    }
+  }
+  // The spiral clip's last frame, to look at.
+  const clip_test::AviFile spiral = clip_test::ParseAvi(files[3]);
+  if (spiral.Ok && clip_test::HaveTool("ffmpeg")) {
+    const int w = static_cast<int>(spiral.Width), h = static_cast<int>(spiral.Height);
+    std::vector<std::uint8_t> frame =
+        clip_test::DecodeFrame(files[3], static_cast<int>(spiral.Frames.size()) - 1);
+    ASSERT_EQ(frame.size(), static_cast<std::size_t>(w) * h * 3);
+    const QImage image(frame.data(), w, h, w * 3, QImage::Format_BGR888);
+    const fs::path out = fs::current_path() / "neural_pages";
+    fs::create_directories(out);
+    EXPECT_TRUE(image.save(QString::fromStdString((out / "spiral_clip_last.png").string())));
+  }
 }
 
 }  // namespace
