@@ -173,6 +173,9 @@ void BM_Load(benchmark::State& state) {
   std::uint64_t plain = 0;
   const int threads = ThreadsOf(state);
   Run& run = Best().load[threads];
+  if (!std::filesystem::exists(BenchFile())) {  // run alone, without the save before it
+    wb::WriteResultsFile(BenchFile(), Document().SettingsBlock, Document().Saved());
+  }
   for (auto _ : state) {
     wb::ResultsDocument loaded;
     malloc_trim(0);
@@ -182,7 +185,10 @@ void BM_Load(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     const auto result = wb::ReadResultsFile(BenchFile(), loaded, static_cast<unsigned>(threads));
     const double seconds = Seconds(start);
-    if (result.Outcome.Code != wb::ResultsFileCode::kOk) state.SkipWithError("load failed");
+    if (result.Outcome.Code != wb::ResultsFileCode::kOk) {
+      state.SkipWithError("load failed");
+      break;
+    }
     state.PauseTiming();
     if (seconds < run.seconds) run.cpuSeconds = CpuSeconds() - cpu;
     run.peakMb = StatusMb("VmHWM:") - before;
@@ -193,6 +199,7 @@ void BM_Load(benchmark::State& state) {
     loaded.Nodes.clear();
     state.ResumeTiming();
   }
+  Best().plainBytes = plain;
   state.SetBytesProcessed(static_cast<std::int64_t>(plain) * state.iterations());
 }
 

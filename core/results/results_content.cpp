@@ -276,8 +276,13 @@ class ContentReader {
   void ResultStreamContent(TOperationData& op, OperationStreamField field) {
     ResultStream& stream = *(op.*field);
     const std::int32_t size = Count(1);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in_.ReadExact(bytes);
+    // Filled piece by piece from what is ready: no zeroing of a buffer about to be overwritten.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    while (bytes.size() < static_cast<std::size_t>(size)) {
+      const auto piece = in_.ReadSome(static_cast<std::size_t>(size) - bytes.size());
+      bytes.insert(bytes.end(), piece.begin(), piece.end());
+    }
     ResetResultStream(stream, size);
     if (stream.Level() == ResultStream::kPlain) {
       stream.Adopt(std::move(bytes), ResultStream::kPlain);

@@ -1,6 +1,7 @@
 #include "core/results/syp_container.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -83,6 +84,7 @@ struct WorkerPool::State {
 WorkerPool::WorkerPool(unsigned threads) : s_(std::make_unique<State>()) {
   for (unsigned i = 0; i < threads; ++i) {
     s_->threads.emplace_back([s = s_.get()] {
+      pthread_setname_np(pthread_self(), "wb-pack");  // tells the threads apart in a profile
       for (;;) {
         std::packaged_task<void()> task;
         {
@@ -463,6 +465,7 @@ unsigned SypReader::Threads() const { return s_->threads; }
 // A failure is handed to the reader after the pieces before it.
 void SypReader::InflateAhead() {
   State& s = *s_;
+  pthread_setname_np(pthread_self(), "wb-inflate");
   try {
     while (s.produced < s.plainSize) {
       std::vector<std::uint8_t> bytes;
