@@ -94,28 +94,31 @@ template <RelaxMode Mode>
           const VU sg = (VU)((VI)d >> 31);
           // The reference's terms d / 2, d / 4, d / 8, d / 16 truncated toward zero (one
           // truncated halving after another is the truncated quotient by their product;
-          // once a term is 0 all later ones are, so its early stop changes nothing). An
-          // arithmetic shift rounds toward minus infinity: a negative d first gets
-          // 2^k - 1 added. centre + d + terms = avg + terms.
+          // once a term is 0 all later ones are, so its early stop changes nothing). Each
+          // is the sign of d times |d| shifted right; centre + d + terms = avg + terms.
           VU value;
           if constexpr (Mode == RelaxMode::Analysis) {
-            value = avg + (VU)((VI)(d + (sg & 1)) >> 1) + (VU)((VI)(d + (sg & 3)) >> 2) +
-                    (VU)((VI)(d + (sg & 7)) >> 3) + (VU)((VI)(d + (sg & 15)) >> 4);
+            const VU a = (d ^ sg) - sg;  // |d|, below 2^30
+            const VU terms = (a >> 1) + (a >> 2) + (a >> 3) + (a >> 4);
+            value = avg + ((terms ^ sg) - sg);
           } else {
-            value = avg + (VU)((VI)(d + (sg & 1)) >> 1);
+            // d + 1 when negative, so that the arithmetic shift truncates toward zero.
+            value = avg + (VU)((VI)(d - sg) >> 1);
           }
           // Results stay below 2^31, so a set top bit is a negative value: clamp it to 0.
           value &= ~(VU)((VI)value >> 31);
           // A lane comparison gives all ones or zero: it selects by the cell's kind
           // (1 relaxes, 2 takes the largest neighbour, 0 becomes 0).
-          VU out;
-          if constexpr (Mode == RelaxMode::Analysis) {
-            out = value & (VU)(k == 1);
-          } else {
-            const VI m1 = (VI)west > (VI)south ? (VI)west : (VI)south;
-            const VI m2 = (VI)east > (VI)north ? (VI)east : (VI)north;
-            const VU mx = (VU)(m1 > m2 ? m1 : m2);
-            out = (value & (VU)(k == 1)) | (mx & (VU)(k == 2));
+          VU out = value & (VU)(k == 1);
+          if constexpr (Mode == RelaxMode::EngageRefinement) {
+            // Kind 2 is the only one with bit 1 set; most runs of eight have none.
+            std::uint64_t kinds;
+            std::memcpy(&kinds, kind + x, sizeof kinds);
+            if (kinds & 0x0202020202020202ull) {
+              const VI m1 = (VI)west > (VI)south ? (VI)west : (VI)south;
+              const VI m2 = (VI)east > (VI)north ? (VI)east : (VI)north;
+              out |= (VU)(m1 > m2 ? m1 : m2) & (VU)(k == 2);
+            }
           }
           if (partial) {
             const VI lane = {0, 1, 2, 3, 4, 5, 6, 7};

@@ -9,6 +9,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "neural/band_sweep.h"
 
 namespace wb {
@@ -23,6 +27,20 @@ constexpr int kMinBandColumns = 128;
 // Rows per tile when several bands sweep: smaller tiles let the next band start sooner,
 // larger ones waste less on short diagonals.
 constexpr int kRowsPerTile = 64;
+// Chosen automatically, bands are wider: narrower ones gained nothing over one band on
+// grids of 256 cells a side, and bands that share a core spin waiting for each other.
+constexpr int kColumnsPerAutoBand = 256;
+constexpr int kMaxAutoBands = 4;
+
+// Cores this process may run on.
+int UsableCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 }  // namespace
 
@@ -100,7 +118,10 @@ FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& m
   kindsNatural_ = SweepKinds(mask, mode);
   if (reference_) return;
 
-  int count = std::max(1, options.Threads);
+  int count = options.Threads > 0
+                  ? options.Threads
+                  : std::min({UsableCores(), (nx_ - 2) / kColumnsPerAutoBand, kMaxAutoBands});
+  count = std::max(1, count);
   count = std::min(count, std::max(1, (nx_ - 2) / kMinBandColumns));
   if (ny_ - 2 < 2 * kRowsPerTile) count = 1;
   bandFn_ = SelectBandFn(mode_);

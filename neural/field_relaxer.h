@@ -50,7 +50,9 @@ SweepResult ReferenceSweep(Grid<std::uint32_t>& field, std::span<const std::uint
                            std::uint32_t q, RelaxMode mode);
 
 struct RelaxOptions {
-  int Threads = 1;         // bands on as many threads (fewer on narrow grids)
+  // Bands on as many threads (fewer on narrow grids). 0: one band per 256 columns, on at
+  // most the cores the process may run on and at most four.
+  int Threads = 1;
   bool Reference = false;  // use ReferenceSweep
 };
 

@@ -7,10 +7,6 @@
 #include <optional>
 #include <thread>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 #include "neural/neural_planner.h"
 #include "neural/neural_texts.h"
 #include "platform/text/format.h"
@@ -23,21 +19,6 @@ double Mean(const std::deque<double>& values) {
   for (double v : values) sum += v;
   return sum / double(values.size());
 }
-
-// Cores this process may run on: bands beyond them would spin waiting for each other.
-int UsableCores() {
-#if defined(__linux__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-#endif
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
-
-// Without a set number of threads: one band per this many columns, on the usable cores, at
-// most four. Narrower bands lose in hand-overs what another core brings (measured on grids
-// of 256 and 512 cells per side).
-constexpr int kColumnsPerAutoBand = 256;
 
 // x^(1/4) as two correctly rounded square roots: the same bits on every machine.
 double FourthRoot(double x) { return std::sqrt(std::sqrt(x)); }
@@ -79,9 +60,7 @@ void NeuralPlanner::RelaxLayer(RelaxMode mode) {
 
   OpenClip(mode == RelaxMode::Analysis ? neural_text::kClipRelax : neural_text::kClipRefine);
   RelaxOptions options;
-  options.Threads = input_.SolverThreads > 0
-                        ? input_.SolverThreads
-                        : std::clamp(std::min(UsableCores(), (d.Nx1 - 2) / kColumnsPerAutoBand), 1, 4);
+  options.Threads = input_.SolverThreads;
   options.Reference = input_.ReferenceSolver;
   FieldRelaxer relaxer(layer1Field_, layer1Mask_, mode, static_cast<std::uint32_t>(d.Q), options);
   stats.Threads = relaxer.Threads();

@@ -1,6 +1,7 @@
 // The field solver: one sweep's arithmetic, and the fast relaxer against the plain sweep,
 // bit for bit, on every thread count.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <random>
 
@@ -180,6 +181,32 @@ TEST(FieldRelaxer, NarrowGridsRunOnOneThread) {
   EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, false}).Threads(), 4);
   EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {2, false}).Threads(), 2);
   EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, true}).Threads(), 1);
+}
+
+// Chosen automatically, bands never outnumber the cores the process may run on: bands that
+// share a core spin waiting for each other.
+TEST(FieldRelaxer, AutomaticBandsFitTheUsableCores) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  const int cores = CPU_COUNT(&saved);
+  Grid<std::uint32_t> field;
+  Grid<std::int32_t> mask;
+  MakeCase({300, 300, kAnalysis, 1000, 0, 1}, 1, field, mask);
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {0, false}).Threads(), 1);  // narrow
+  MakeCase({1100, 300, kAnalysis, 1000, 0, 1}, 1, field, mask);
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {0, false}).Threads(), std::min(cores, 4));
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &saved)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int pinned = FieldRelaxer(field, mask, kAnalysis, 1000, {0, false}).Threads();
+  ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_EQ(pinned, 1);
 }
 
 }  // namespace
