@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "core/model/motion_stream.h"
@@ -65,6 +67,12 @@ TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
   vcl::ScriptedMemory memory;
   vcl::UiPorts ports{ui, ui, ui, ui, ui, clock, memory};
   TForm1 form{ports};
+  // The window as made, with the charts' titles and axes; its settings from a folder of
+  // this test's own, where none are found.
+  const fs::path home = fs::path(::testing::TempDir()) / ("neural_pages_" + std::to_string(::getpid()));
+  fs::create_directories(home);
+  form.HostModulePath = (home / "workbench.so").string();
+  form.FormCreate(form);
   form.SynapLayer1SizeCombo.SetItemIndex(2);
   form.SynapLayer2SizeCombo.SetItemIndex(1);
   form.SynapSpiralVisualizationCheck.SetChecked(true);
@@ -128,6 +136,7 @@ TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
   EXPECT_GT(CountNear(synap, qRgb(255, 0, 255)), 50);
   EXPECT_GT(CountNear(perimeter, qRgb(0, 255, 0)), 50);
   EXPECT_GT(CountNear(nonlinear, qRgb(0, 255, 0)), 50);
+  fs::remove_all(home);
 }
 
 // With animation on, the variable-step spiral asks for its four clips of the network chart
