@@ -294,7 +294,9 @@ void TForm1::LogBottomPanelResize(vcl::Component& /*sender*/) {
 
 void TForm1::ShowMemTimerTimer(vcl::Component& /*sender*/) {
   UpdateMemoryLabel();
-  ReloadKey.SetEnabled(!Calculating);
+  // Reload is off whenever Load is (a run, stopped or not, until it has returned; a save or
+  // a load): both replace the pockets that one may be working on.
+  ReloadKey.SetEnabled(!Calculating && LoadKey.Enabled());
 }
 
 void TForm1::UpdateMemoryLabel() {

@@ -109,11 +109,17 @@ void IniStore::SetText(std::string_view text) {
   bom_ = text.starts_with(kBom);
   if (bom_) text.remove_prefix(kBom.size());
   const std::size_t firstBreak = text.find('\n');
-  crlf_ = firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r';
+  // A text of one line that ends in CR is taken as cut after its CR: written back, it gets
+  // the LF that makes it a CR LF file.
+  crlf_ = firstBreak == std::string_view::npos
+              ? text.ends_with('\r')
+              : firstBreak > 0 && text[firstBreak - 1] == '\r';
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Only the file's own line end is taken off: a stray CR in a file of LF lines stays, so
+    // that writing the text back changes no line that was not written.
+    if (crlf_ && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines_.emplace_back(line);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);

@@ -138,5 +138,30 @@ TEST(SettingsRoundTrip, ValuesReadBackAndRewriteIsStable) {
   }
 }
 
+// Stray CRs (a line edited elsewhere) in a file of LF lines, and a file of one line that ends
+// in CR: values read without the CR, the text is kept, and writing one key changes only its line.
+TEST(SettingsRoundTrip, StrayCarriageReturnsStayOnLinesNotWritten) {
+  const auto fixture = Bytes(fs::path(WB_TEST_DATA_DIR) / "bad-inputs" / "settings" / "stray-cr.ini");
+  struct Case {
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {std::string(fixture.begin(), fixture.end()),
+       "; settings of the workbench\n[Main]\r\nA=1\r\r\nB=3\n"},
+      {"[Main]\r", "[Main]\r\nB=3\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ini::IniStore store("/nonexistent/a.ini");
+    store.SetText(c.text);
+    EXPECT_EQ(store.ReadInteger("Main", "A", 1), 1);
+    store.WriteInteger("Main", "B", 3);
+    EXPECT_EQ(store.Text(), c.expected);
+    ini::IniStore back("/nonexistent/a.ini");
+    back.SetText(store.Text());
+    EXPECT_EQ(back.Text(), store.Text());
+  }
+}
+
 }  // namespace
 }  // namespace wb

@@ -356,7 +356,7 @@ CaseFile ParseCase(std::string_view text, const CaseSchema& schema) {
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax fault, or a number beyond a double
     throw std::runtime_error(std::string("not JSON: ") + e.what());
   }
   if (!root.is_object()) Expected("the case", "an object", root);
