@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "../chart/qt/qt_app.h"
+#include "tests/chart/qt/qt_app.h"
 #include "core/exports/qt/qt_shell.h"
 #include "core/exports/workbench.h"
 #include "core/model/force_sample.h"
