@@ -374,8 +374,9 @@ struct SypReader::State {
   z_stream z{};
   bool zOpen = false;
   bool streamEnded = false;
-  std::vector<std::uint8_t> in = std::vector<std::uint8_t>(kInChunk);
-  std::vector<std::uint8_t> out = std::vector<std::uint8_t>(kOutChunk);
+  // Sized by the header: a small file does not pay for the large buffers.
+  std::vector<std::uint8_t> in;
+  std::vector<std::uint8_t> out;
   std::size_t outBegin = 0;  // ready bytes are out[outBegin, outEnd)
   std::size_t outEnd = 0;
 
@@ -447,11 +448,15 @@ void SypReader::ReadHeader() {
   }
   if (inflateInit(&s.z) != Z_OK) Fail(ResultsFileCode::kNoMemory, "inflateInit");
   s.zOpen = true;
+  s.in.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(packed, 1, kInChunk)));
   if (s.threads > 1 && s.plainSize >= kSmallestThreadedRead) {
+    // The pieces circulate through `out`, so it is one of them.
+    s.out.resize(kOutChunk);
     for (std::size_t i = 0; i < kPiecesAhead; ++i) s.spare.emplace_back(kOutChunk);
     s.threads = 2;
     s.ahead = std::thread([this] { InflateAhead(); });
   } else {
+    s.out.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(s.plainSize, 1, kOutChunk)));
     s.threads = 1;
   }
 }
