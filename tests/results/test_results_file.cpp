@@ -22,11 +22,6 @@ namespace {
 
 using namespace wb::testing;
 
-std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
 std::string AsText(std::span<const std::uint8_t> bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
