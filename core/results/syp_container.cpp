@@ -630,16 +630,4 @@ void SypReader::Finish() {
   if (s.failure) std::rethrow_exception(s.failure);
 }
 
-std::vector<std::uint8_t> PackSyp(std::span<const std::uint8_t> plain, int level) {
-  uLongf packed = compressBound(plain.size());
-  std::vector<std::uint8_t> file(kSypHeaderSize + packed);
-  const auto header = MakeHeader(level, plain.size());
-  std::copy(header.begin(), header.end(), file.begin());
-  if (compress2(file.data() + kSypHeaderSize, &packed, plain.data(), plain.size(), level) != Z_OK) {
-    throw ResultsFileFailure(ResultsFileCode::kNoMemory, "compress2");
-  }
-  file.resize(kSypHeaderSize + packed);
-  return file;
-}
-
 }  // namespace wb

@@ -128,7 +128,4 @@ class SypReader final : public PlainIn {
   std::unique_ptr<State> s_;
 };
 
-// Whole-buffer forms for tools and tests.
-std::vector<std::uint8_t> PackSyp(std::span<const std::uint8_t> plain, int level = kSypSaveLevel);
-
 }  // namespace wb
