@@ -164,4 +164,23 @@ inline std::vector<std::uint8_t> DecodeFrame(const std::string& path, int n) {
   return bytes;
 }
 
+// A clip whose chunks, header and index agree, and which ffprobe reads frame for frame at
+// its width; at least two frames. Failures name the file.
+inline AviFile ExpectPlayableClip(const std::string& path) {
+  SCOPED_TRACE(path);
+  AviFile avi = ParseAvi(path);
+  EXPECT_TRUE(avi.Ok);
+  if (!avi.Ok) return avi;
+  EXPECT_GE(avi.Frames.size(), 2u);
+  EXPECT_EQ(avi.TotalFrames, avi.Frames.size());
+  EXPECT_EQ(avi.Index.size(), avi.Frames.size());
+  if (HaveTool("ffprobe")) {
+    auto probe = Probe(path);
+    EXPECT_EQ(probe["error"], "");
+    EXPECT_EQ(probe["nb_read_frames"], std::to_string(avi.Frames.size()));
+    EXPECT_EQ(probe["width"], std::to_string(avi.Width));
+  }
+  return avi;
+}
+
 }  // namespace clip_test

@@ -188,20 +188,10 @@ TEST(NeuralClips, AnimationWritesTheFourNetworkClipsAndChangesNoResult) {
   }
   EXPECT_EQ(streams[0], streams[1]);
 
-  for (const std::string& f : files) {
-    SCOPED_TRACE(f);
-    const clip_test::AviFile avi = clip_test::ParseAvi(f);
-    ASSERT_TRUE(avi.Ok);
-    EXPECT_GE(avi.Frames.size(), 2u);
-    EXPECT_EQ(avi.TotalFrames, avi.Frames.size());
-    if (clip_test::HaveTool("ffprobe")) {
-      auto probe = clip_test::Probe(f);
-      EXPECT_EQ(probe["error"], "");
-      EXPECT_EQ(probe["nb_read_frames"], std::to_string(avi.Frames.size()));
-    }
-  }
+  std::vector<clip_test::AviFile> clips;
+  for (const std::string& f : files) clips.push_back(clip_test::ExpectPlayableClip(f));
   // The spiral clip's last frame, to look at.
-  const clip_test::AviFile spiral = clip_test::ParseAvi(files[3]);
+  const clip_test::AviFile& spiral = clips[3];
   if (spiral.Ok && clip_test::HaveTool("ffmpeg")) {
     const int w = static_cast<int>(spiral.Width), h = static_cast<int>(spiral.Height);
     std::vector<std::uint8_t> frame =

@@ -86,26 +86,12 @@ TEST(PipelineClips, AFullRunWithClipsWritesThreeClipsAPlayerReads) {
   // Recording changes nothing the run computes.
   EXPECT_EQ(plain[0], plain[1]);
 
-  for (const std::string& f : files) {
-    SCOPED_TRACE(f);
-    const clip_test::AviFile avi = clip_test::ParseAvi(f);
-    ASSERT_TRUE(avi.Ok);
-    EXPECT_GE(avi.Frames.size(), 2u);
-    EXPECT_EQ(avi.TotalFrames, avi.Frames.size());
-    EXPECT_EQ(avi.Index.size(), avi.Frames.size());
-    if (f == files[0]) {
-      EXPECT_EQ(avi.Frames.size(), 181u);  // every second degree of a turn
-    }
-    if (clip_test::HaveTool("ffprobe")) {
-      auto probe = clip_test::Probe(f);
-      EXPECT_EQ(probe["error"], "");
-      EXPECT_EQ(probe["nb_read_frames"], std::to_string(avi.Frames.size()));
-      EXPECT_EQ(probe["width"], std::to_string(avi.Width));
-    }
-  }
+  std::vector<clip_test::AviFile> clips;
+  for (const std::string& f : files) clips.push_back(clip_test::ExpectPlayableClip(f));
+  EXPECT_EQ(clips[0].Frames.size(), 181u);  // every second degree of a turn
   // The emulation's frames hold the picture over the force chart; the last one is kept as
   // PNG to look at.
-  const clip_test::AviFile emulation = clip_test::ParseAvi(files[1]);
+  const clip_test::AviFile& emulation = clips[1];
   EXPECT_GT(emulation.Height, 200u);
   if (clip_test::HaveTool("ffmpeg")) {
     const int w = static_cast<int>(emulation.Width), h = static_cast<int>(emulation.Height);
