@@ -21,10 +21,10 @@
 #include <string>
 
 #include "bench/bench_main.h"
-#include "core/plots/chart_schemes.h"
-#include "core/plots/motion_drawing.h"
-#include "core/model/motion_stream.h"
-#include "core/model/result_stream.h"
+#include "app/plots/chart_schemes.h"
+#include "app/plots/motion_drawing.h"
+#include "model/motion_stream.h"
+#include "model/result_stream.h"
 #include "platform/chart/color_grid_series.h"
 #include "platform/chart/vector_series.h"
 #include "platform/chart/xy_series.h"

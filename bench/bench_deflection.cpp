@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench/bench_main.h"
-#include "core/model/byte_io.h"
-#include "core/model/force_sample.h"
+#include "model/byte_io.h"
+#include "model/force_sample.h"
 #include "simulation/deflection.h"
 #include "simulation/fft.h"
 #include "simulation/spectrum_model.h"

@@ -15,7 +15,7 @@
 #include <tuple>
 
 #include "bench/bench_main.h"
-#include "core/model/records.h"
+#include "model/records.h"
 #include "platform/avi/dib.h"
 #include "simulation/emulation_runner.h"
 #include "tools/wbtool/case_file.h"

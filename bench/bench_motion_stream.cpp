@@ -12,8 +12,8 @@
 #include <string>
 
 #include "bench/bench_main.h"
-#include "core/model/motion_stream.h"
-#include "core/model/result_stream.h"
+#include "model/motion_stream.h"
+#include "model/result_stream.h"
 #include "tools/wbtool/case_file.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench/bench_main.h"
-#include "core/model/records.h"
+#include "model/records.h"
 #include "neural/neural_planner.h"
 #include "tools/wbtool/case_file.h"
 

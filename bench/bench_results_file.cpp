@@ -15,13 +15,13 @@
 #include <string>
 
 #include "bench/bench_main.h"
-#include "core/model/force_sample.h"
-#include "core/model/motion_stream.h"
-#include "core/model/result_stream.h"
-#include "core/model/tables.h"
-#include "core/results/results_document.h"
-#include "core/results/results_file.h"
-#include "core/results/syp_container.h"
+#include "model/force_sample.h"
+#include "model/motion_stream.h"
+#include "model/result_stream.h"
+#include "model/tables.h"
+#include "model/results/results_document.h"
+#include "model/results/results_file.h"
+#include "model/results/syp_container.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "cnc/cnc_numbers.h"
-#include "core/model/arc_geometry.h"
-#include "core/model/result_stream.h"
+#include "model/arc_geometry.h"
+#include "model/result_stream.h"
 
 namespace wb {
 namespace {

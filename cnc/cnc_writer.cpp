@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cnc/cnc_numbers.h"
-#include "core/model/result_stream.h"
+#include "model/result_stream.h"
 
 namespace wb {
 namespace {

@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "core/model/arc_geometry.h"
-#include "core/model/motion_stream.h"
+#include "model/arc_geometry.h"
+#include "model/motion_stream.h"
 
 namespace wb {
 

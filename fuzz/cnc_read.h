@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cnc/cnc_reader.h"
-#include "core/model/result_stream.h"
+#include "model/result_stream.h"
 
 inline void FuzzReadCnc(const std::uint8_t* data, std::size_t size, wb::CncKind kind) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <span>
 
-#include "core/model/force_sample.h"
-#include "core/plots/motion_drawing.h"
-#include "pages/result_streams.h"
+#include "model/force_sample.h"
+#include "app/plots/motion_drawing.h"
+#include "app/pages/result_streams.h"
 #include "platform/chart/arrow_series.h"
 #include "platform/chart/color_grid_series.h"
 #include "platform/chart/vector_series.h"

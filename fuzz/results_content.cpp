@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/results/plain_io.h"
-#include "core/results/results_document.h"
+#include "model/results/plain_io.h"
+#include "model/results/results_document.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/results/results_document.h"
-#include "core/results/results_file.h"
+#include "model/results/results_document.h"
+#include "model/results/results_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The loader opens a path; one file per process, rewritten for every input.

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/model/result_stream.h"
-#include "core/results/results_document.h"
-#include "core/results/results_file.h"
+#include "model/result_stream.h"
+#include "model/results/results_document.h"
+#include "model/results/results_file.h"
 
 namespace {
 

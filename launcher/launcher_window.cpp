@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "core/exports/workbench_api.h"
+#include "api/workbench_api.h"
 
 namespace launcher {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/model/contour.h"
-#include "core/model/records.h"
+#include "model/contour.h"
+#include "model/records.h"
 
 namespace wb {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/engine_observer.h"
+#include "model/engine_observer.h"
 #include "neural/neural_grid.h"
 
 namespace wb {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/model/motion_stream.h"
-#include "core/model/records.h"
+#include "model/motion_stream.h"
+#include "model/records.h"
 
 namespace wb {
 

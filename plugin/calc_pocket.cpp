@@ -12,7 +12,7 @@
 #include <string>
 #include <variant>
 
-#include "core/model/records.h"
+#include "model/records.h"
 #include "plugin/clsf_reader.h"
 #include "plugin/plugin_state.h"
 

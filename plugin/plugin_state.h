@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "core/exports/workbench_api.h"
+#include "api/workbench_api.h"
 #include "nxopen/host_api.h"
 
 namespace plugin {

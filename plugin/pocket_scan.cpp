@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/host_pocket.h"
+#include "api/host_pocket.h"
 #include "platform/text/cp1251.h"
 #include "plugin/numbers.h"
 #include "plugin/plugin_state.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/model/records.h"
-#include "core/model/tables.h"
+#include "model/records.h"
+#include "model/tables.h"
 
 namespace wb {
 namespace {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/model/force_sample.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/force_sample.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "platform/text/format.h"
 #include "simulation/cutting_model.h"
 #include "simulation/deflection_resampler.h"

@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "core/model/engine_observer.h"
-#include "core/settings/setup_snapshot.h"
+#include "model/engine_observer.h"
+#include "model/settings/setup_snapshot.h"
 #include "simulation/spectrum_bands.h"
 #include "simulation/spectrum_windows.h"
 

@@ -8,9 +8,9 @@
 #include <numbers>
 #include <tuple>
 
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
-#include "core/model/tables.h"
+#include "model/records.h"
+#include "model/result_stream.h"
+#include "model/tables.h"
 #include "platform/text/format.h"
 #include "simulation/cutting_model.h"
 #include "simulation/emulation_engine.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/engine_observer.h"
+#include "model/engine_observer.h"
 #include "simulation/emulation_picture.h"
 #include "simulation/overload.h"
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "core/model/arc_geometry.h"
-#include "core/model/motion_stream.h"
+#include "model/arc_geometry.h"
+#include "model/motion_stream.h"
 #include "simulation/emulation.h"
 #include "simulation/emulation_picture.h"
 #include "simulation/emulation_samples.h"

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "core/model/contour.h"
+#include "model/contour.h"
 #include "platform/avi/dib.h"
 #include "platform/avi/quick_pixels.h"
 #include "platform/bgr_color.h"

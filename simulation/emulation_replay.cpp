@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "simulation/emulation_engine.h"
 
 namespace wb {

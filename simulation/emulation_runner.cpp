@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
-#include "core/model/force_sample.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/force_sample.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "simulation/cutting_model.h"
 
 namespace wb {

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "core/settings/setup_snapshot.h"
+#include "model/settings/setup_snapshot.h"
 #include "simulation/emulation.h"
 
 namespace wb {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/model/byte_io.h"
-#include "core/model/result_stream.h"
+#include "model/byte_io.h"
+#include "model/result_stream.h"
 #include "simulation/cutting_model.h"
 #include "simulation/emulation.h"
 

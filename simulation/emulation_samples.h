@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "core/model/force_sample.h"
+#include "model/force_sample.h"
 #include "simulation/overload.h"
 
 namespace wb {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "core/model/records.h"
+#include "model/records.h"
 #include "simulation/cutting_model.h"
 #include "simulation/emulation_engine.h"
 

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string_view>
 
-#include "core/model/tables.h"
+#include "model/tables.h"
 #include "platform/text/format.h"
 #include "simulation/cutting_model.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/model/byte_io.h"
-#include "core/model/motion_stream.h"
-#include "core/model/result_stream.h"
+#include "model/byte_io.h"
+#include "model/motion_stream.h"
+#include "model/result_stream.h"
 
 namespace wb {
 namespace {

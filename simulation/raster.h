@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "core/model/arc_geometry.h"
+#include "model/arc_geometry.h"
 
 namespace wb {
 

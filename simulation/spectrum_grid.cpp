@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "core/model/byte_io.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/byte_io.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "simulation/spectrum_model.h"
 
 namespace wb {

@@ -6,16 +6,10 @@
 #include <span>
 #include <vector>
 
+#include "platform/chart/segment3d.h"
 #include "platform/chart/series.h"
 
 namespace chart {
-
-struct Segment3D {
-  double x0 = 0, y0 = 0, z0 = 0;
-  double x1 = 0, y1 = 0, z1 = 0;
-
-  friend bool operator==(const Segment3D&, const Segment3D&) = default;
-};
 
 class Vector3DSeries : public Series {
  public:

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/plots/chart_fit.h"
+#include "app/plots/chart_fit.h"
 #include "platform/chart/color_grid_series.h"
 #include "platform/chart/layout.h"
 #include "platform/chart/vector_series.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
-#include "core/plots/motion_drawing.h"
-#include "core/model/arc_geometry.h"
-#include "core/model/motion_stream.h"
-#include "core/model/result_stream.h"
+#include "app/plots/motion_drawing.h"
+#include "model/arc_geometry.h"
+#include "model/motion_stream.h"
+#include "model/result_stream.h"
 
 namespace wb {
 namespace {

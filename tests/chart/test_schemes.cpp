@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/plots/chart_colors.h"
-#include "core/plots/chart_schemes.h"
+#include "app/plots/chart_colors.h"
+#include "app/plots/chart_schemes.h"
 #include "platform/chart/bar_series.h"
 #include "platform/chart/shape_series.h"
 #include "platform/chart/xy_series.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/plots/time_axis_labels.h"
+#include "app/plots/time_axis_labels.h"
 #include "platform/chart/layout.h"
 #include "platform/chart/xy_series.h"
 #include "platform/text/ui_locale.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <initializer_list>
 
-#include "core/clips/avi_clip.h"
+#include "app/clips/avi_clip.h"
 #include "neural/neural_texts.h"
 #include "platform/avi/quick_pixels.h"
 #include "simulation/emulation.h"

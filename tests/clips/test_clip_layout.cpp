@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/clips/clip_layout.h"
+#include "app/clips/clip_layout.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/color_grid_series.h"
 #include "platform/chart/layout.h"

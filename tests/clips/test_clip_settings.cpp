@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/clips/clip_settings.h"
+#include "app/clips/clip_settings.h"
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/lists.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cnc/cnc_writer.h"
-#include "core/model/motion_stream.h"
+#include "model/motion_stream.h"
 
 namespace cnc_test {
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cnc/cnc_reader.h"
-#include "core/model/result_stream.h"
+#include "model/result_stream.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cnc/cnc_reader.h"
-#include "core/model/motion_stream.h"
-#include "core/model/result_stream.h"
+#include "model/motion_stream.h"
+#include "model/result_stream.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "cnc/cnc_reader.h"
 #include "cnc/cnc_writer.h"
-#include "core/model/result_stream.h"
+#include "model/result_stream.h"
 #include "tests/cnc/cnc_fixtures.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <numbers>
 
-#include "core/model/arc_geometry.h"
+#include "model/arc_geometry.h"
 
 namespace wb {
 namespace {

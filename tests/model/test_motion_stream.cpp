@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/model/byte_io.h"
-#include "core/model/motion_stream.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/byte_io.h"
+#include "model/motion_stream.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 
 namespace wb {
 namespace {

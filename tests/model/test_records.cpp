@@ -3,11 +3,11 @@
 #include <cstring>
 #include <random>
 
-#include "core/model/byte_io.h"
-#include "core/model/pocket_fields.h"
-#include "core/model/record_codec.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/byte_io.h"
+#include "model/pocket_fields.h"
+#include "model/record_codec.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 
 namespace wb {
 namespace {

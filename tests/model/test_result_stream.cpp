@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "core/model/result_stream.h"
+#include "model/result_stream.h"
 #include "tests/bad_inputs.h"
 
 namespace wb {

@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
-#include "core/model/records.h"
-#include "core/model/tables.h"
+#include "model/records.h"
+#include "model/tables.h"
 #include "platform/text/cp1251.h"
 
 namespace wb {

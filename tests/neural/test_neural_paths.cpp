@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/model/motion_stream.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/motion_stream.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "tests/neural/neural_test_util.h"
 
 namespace wb {

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <random>
 
-#include "core/model/motion_stream.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/motion_stream.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "neural/path_assembly.h"
 
 namespace wb {

@@ -2,9 +2,9 @@
 // ties kept in insertion order, and the storage chosen by size.
 #include <gtest/gtest.h>
 
-#include "core/model/byte_io.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/byte_io.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "neural/neural_result_streams.h"
 
 namespace wb {

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "core/model/motion_stream.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/motion_stream.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "neural/neural_path_texts.h"
 #include "tests/neural/neural_test_util.h"
 

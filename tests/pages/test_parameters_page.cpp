@@ -7,8 +7,8 @@
 #include <string>
 
 #include "../window/window_rig.h"
-#include "core/model/tables.h"
-#include "pages/parameters_texts.h"
+#include "model/tables.h"
+#include "app/pages/parameters_texts.h"
 #include "platform/text/ui_locale.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "browser_rig.h"
-#include "pages/rating.h"
-#include "pages/result_texts.h"
+#include "app/pages/rating.h"
+#include "app/pages/result_texts.h"
 #include "platform/chart/layout.h"
 #include "platform/text/format.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "browser_rig.h"
-#include "core/model/byte_io.h"
-#include "core/model/force_sample.h"
-#include "core/model/motion_stream.h"
-#include "pages/rating.h"
+#include "model/byte_io.h"
+#include "model/force_sample.h"
+#include "model/motion_stream.h"
+#include "app/pages/rating.h"
 #include "platform/avi/dib.h"
 #include "simulation/cutting_model.h"
 

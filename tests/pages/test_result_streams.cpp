@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/model/byte_io.h"
-#include "pages/result_streams.h"
+#include "model/byte_io.h"
+#include "app/pages/result_streams.h"
 #include "platform/avi/dib.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../window/window_rig.h"
-#include "pages/setup_page.h"
+#include "app/pages/setup_page.h"
 #include "platform/text/ui_locale.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/model/motion_stream.h"
-#include "core/model/tables.h"
-#include "core/pockets/pocket_tree.h"
-#include "core/window/form1.h"
-#include "pages/result_browser.h"
+#include "model/motion_stream.h"
+#include "model/tables.h"
+#include "app/pockets/pocket_tree.h"
+#include "app/window/form1.h"
+#include "app/pages/result_browser.h"
 #include "platform/vcl/scripted_ports.h"
-#include "simulation/pipeline/calculation_pipeline.h"
+#include "app/pipeline/calculation_pipeline.h"
 
 namespace wb::testing {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/force_sample.h"
+#include "model/force_sample.h"
 #include "pipeline_rig.h"
 #include "platform/text/ui_locale.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "neural/window/neural_window.h"
+#include "app/pipeline/neural_window.h"
 #include "tests/pipeline/pipeline_rig.h"
 
 namespace wb {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/exports/workbench_api.h"
+#include "api/workbench_api.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/host_pocket.h"
+#include "api/host_pocket.h"
 
 namespace fake {
 

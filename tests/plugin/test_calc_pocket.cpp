@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/exports/workbench_api.h"
-#include "core/model/records.h"
-#include "core/model/tables.h"
+#include "api/workbench_api.h"
+#include "model/records.h"
+#include "model/tables.h"
 #include "tests/plugin/part_texts.h"
 #include "tests/plugin/plugin_harness.h"
 

@@ -13,9 +13,9 @@
 #include "../results/results_fixture.h"
 #include "cnc/cnc_reader.h"
 #include "cnc/cnc_writer.h"
-#include "core/model/result_stream.h"
-#include "core/results/results_document.h"
-#include "core/results/results_file.h"
+#include "model/result_stream.h"
+#include "model/results/results_document.h"
+#include "model/results/results_file.h"
 #include "platform/ini/ini_store.h"
 #include "platform/text/ui_locale.h"
 

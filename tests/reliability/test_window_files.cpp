@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "../window/window_rig.h"
-#include "core/model/motion_stream.h"
-#include "core/model/result_stream.h"
-#include "core/model/tables.h"
+#include "model/motion_stream.h"
+#include "model/result_stream.h"
+#include "model/tables.h"
 
 namespace wb {
 namespace {

@@ -11,9 +11,9 @@
 
 #include <unistd.h>
 
-#include "core/model/result_stream.h"
-#include "core/model/tables.h"
-#include "core/results/results_document.h"
+#include "model/result_stream.h"
+#include "model/tables.h"
+#include "model/results/results_document.h"
 
 namespace wb::testing {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pockets/result_invalidation.h"
+#include "model/stages/result_invalidation.h"
 #include "tests/results/pocket_rig.h"
 
 namespace wb {

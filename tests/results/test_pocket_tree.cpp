@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/pockets/pocket_intake.h"
+#include "app/pockets/pocket_intake.h"
 #include "tests/results/pocket_rig.h"
 
 namespace wb {

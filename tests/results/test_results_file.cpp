@@ -11,9 +11,9 @@
 #include <limits>
 #include <sstream>
 
-#include "core/model/byte_io.h"
-#include "core/results/results_file.h"
-#include "core/results/syp_container.h"
+#include "model/byte_io.h"
+#include "model/results/results_file.h"
+#include "model/results/syp_container.h"
 #include "platform/text/ui_locale.h"
 #include "tests/results/results_fixture.h"
 

@@ -6,13 +6,14 @@
 
 #include <cmath>
 
-#include "core/pockets/results_file_keys.h"
-#include "core/pockets/tree_results.h"
-#include "core/results/syp_container.h"
+#include "app/pockets/results_file_keys.h"
+#include "app/pockets/tree_results.h"
+#include "model/results/syp_container.h"
 #include "platform/text/format.h"
 #include "tests/results/pocket_rig.h"
 #include "tests/results/results_fixture.h"
 #include "tests/services/log_rig.h"
+#include "platform/text/loose_number.h"
 
 namespace wb {
 namespace {
@@ -243,7 +244,7 @@ TEST(ResultsFileKeysTest, InvalidSetupValueComesBackAsAnInvalidEdit) {
   rig.keys.SaveKeyClick(rig.saveKey);
   rig.maxFeedAcceleration.SetText("1");
   rig.keys.LoadResultsFile(file.string());
-  EXPECT_TRUE(std::isnan(StrToFloatLoose(rig.maxFeedAcceleration.Text())));
+  EXPECT_TRUE(std::isnan(text::StrToFloatLoose(rig.maxFeedAcceleration.Text())));
   EXPECT_EQ(rig.spindelPower.Text(), "11");
   EXPECT_EQ(rig.tree.TopCount(), 4);
   EXPECT_TRUE(rig.ui.AllExpectationsUsed());

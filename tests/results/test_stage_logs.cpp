@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/model/tables.h"
-#include "core/pockets/stage_logs.h"
+#include "model/tables.h"
+#include "app/pockets/stage_logs.h"
 #include "platform/text/format.h"
 
 namespace wb {

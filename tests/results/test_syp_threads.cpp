@@ -7,9 +7,9 @@
 
 #include <fstream>
 
-#include "core/model/byte_io.h"
-#include "core/results/results_file.h"
-#include "core/results/syp_container.h"
+#include "model/byte_io.h"
+#include "model/results/results_file.h"
+#include "model/results/syp_container.h"
 #include "tests/results/results_fixture.h"
 
 namespace wb {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "core/results/results_file.h"
+#include "model/results/results_file.h"
 #include "tests/results/results_fixture.h"
 #include "tests/tools/run_tool.h"
 

@@ -10,10 +10,10 @@
 
 #include "../chart/qt/qt_app.h"
 #include "../window/window_rig.h"
-#include "core/model/motion_stream.h"
-#include "core/model/result_stream.h"
-#include "core/model/tables.h"
-#include "core/window/qt/window_view.h"
+#include "model/motion_stream.h"
+#include "model/result_stream.h"
+#include "model/tables.h"
+#include "app/qt/window_view.h"
 #include "platform/qtview/qt_palette.h"
 
 namespace wb {

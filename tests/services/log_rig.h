@@ -2,8 +2,8 @@
 // The controls and scripted ports the event log and the services work on, wired as the
 // window wires them.
 
-#include "core/services/event_log.h"
-#include "core/services/shared_services.h"
+#include "app/services/event_log.h"
+#include "app/services/shared_services.h"
 #include "platform/text/ui_locale.h"
 #include "platform/vcl/scripted_ports.h"
 

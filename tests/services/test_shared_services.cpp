@@ -3,9 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "core/services/shared_services.h"
+#include "app/services/shared_services.h"
 #include "platform/text/format.h"
 #include "platform/vcl/scripted_ports.h"
+#include "platform/text/loose_number.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(StrToFloatLoose, TakesEitherSeparator) {
   };
   for (const Case& c : cases) {
     text::ScopedDecimalSeparator separator(c.separator);
-    const double value = wb::StrToFloatLoose(c.text);
+    const double value = text::StrToFloatLoose(c.text);
     if (std::isnan(c.expected)) {
       EXPECT_TRUE(std::isnan(value)) << '"' << c.text << "\" with " << c.separator;
     } else {
@@ -35,19 +36,19 @@ TEST(StrToFloatLoose, TakesEitherSeparator) {
 
 TEST(StrToFloatLoose, AnyOtherSeparatorLeavesTheTextAlone) {
   text::ScopedDecimalSeparator separator('/');
-  EXPECT_EQ(wb::StrToFloatLoose("2/5"), 2.5);
-  EXPECT_TRUE(std::isnan(wb::StrToFloatLoose("2.5")));
+  EXPECT_EQ(text::StrToFloatLoose("2/5"), 2.5);
+  EXPECT_TRUE(std::isnan(text::StrToFloatLoose("2.5")));
 }
 
 TEST(ValidityTests, PositiveAndNonNegative) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  EXPECT_FALSE(wb::IsPositiveValue(0));
-  EXPECT_TRUE(wb::IsNonNegativeValue(0));
-  EXPECT_FALSE(wb::IsPositiveValue(nan));
-  EXPECT_FALSE(wb::IsNonNegativeValue(nan));
-  EXPECT_TRUE(wb::IsPositiveValue(inf));
-  EXPECT_FALSE(wb::IsNonNegativeValue(-1e-300));
+  EXPECT_FALSE(text::IsPositiveValue(0));
+  EXPECT_TRUE(text::IsNonNegativeValue(0));
+  EXPECT_FALSE(text::IsPositiveValue(nan));
+  EXPECT_FALSE(text::IsNonNegativeValue(nan));
+  EXPECT_TRUE(text::IsPositiveValue(inf));
+  EXPECT_FALSE(text::IsNonNegativeValue(-1e-300));
 }
 
 class WindowServices : public ::testing::Test {

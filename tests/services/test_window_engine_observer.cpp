@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/services/window_engine_observer.h"
+#include "app/services/window_engine_observer.h"
 #include "tests/services/log_rig.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/window/form1.h"
+#include "app/window/form1.h"
 #include "platform/vcl/scripted_ports.h"
 
 namespace fs = std::filesystem;

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "core/exports/workbench.h"
-#include "core/model/motion_stream.h"
-#include "core/model/result_stream.h"
+#include "app/workbench.h"
+#include "model/motion_stream.h"
+#include "model/result_stream.h"
 #include "settings_rig.h"
 
 namespace wb {

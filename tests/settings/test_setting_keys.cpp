@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/setting_keys.h"
-#include "core/settings/setup_snapshot.h"
+#include "model/settings/setting_keys.h"
+#include "model/settings/setup_snapshot.h"
 
 namespace wb {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/settings/setting_keys.h"
-#include "core/window/settings_binding.h"
+#include "model/settings/setting_keys.h"
+#include "app/window/settings_binding.h"
 #include "platform/text/ui_locale.h"
 #include "settings_rig.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/model/motion_stream.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/motion_stream.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "platform/avi/dib.h"
 #include "simulation/emulation.h"
 #include "simulation/emulation_runner.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/model/records.h"
+#include "model/records.h"
 #include "simulation/cutting_model.h"
 
 namespace wb {

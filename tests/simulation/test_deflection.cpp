@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/model/byte_io.h"
-#include "core/model/force_sample.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/byte_io.h"
+#include "model/force_sample.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "platform/text/ui_locale.h"
 #include "simulation/cutting_model.h"
 #include "simulation/deflection.h"

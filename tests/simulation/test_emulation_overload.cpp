@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "core/model/byte_io.h"
+#include "model/byte_io.h"
 #include "emulation_fixture.h"
 
 namespace wb {

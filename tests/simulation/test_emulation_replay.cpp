@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-#include "core/model/byte_io.h"
+#include "model/byte_io.h"
 #include "emulation_fixture.h"
 
 namespace wb {

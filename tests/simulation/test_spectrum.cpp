@@ -7,9 +7,9 @@
 #include <limits>
 #include <numbers>
 
-#include "core/model/byte_io.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/byte_io.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "simulation/spectrum_bands.h"
 #include "simulation/spectrum_grid.h"
 #include "simulation/spectrum_model.h"

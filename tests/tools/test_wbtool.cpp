@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/model/motion_stream.h"
-#include "core/model/result_stream.h"
+#include "model/motion_stream.h"
+#include "model/result_stream.h"
 #include "tests/tools/run_tool.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/plots/chart_colors.h"
-#include "core/plots/chart_schemes.h"
+#include "app/plots/chart_colors.h"
+#include "app/plots/chart_schemes.h"
 #include "platform/text/ui_locale.h"
 #include "window_rig.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A workbench window on scripted ports, with its charts styled as at creation.
 
-#include "core/window/form1.h"
+#include "app/window/form1.h"
 #include "platform/vcl/scripted_ports.h"
 
 struct WindowRig {

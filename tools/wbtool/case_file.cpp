@@ -9,8 +9,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "core/model/motion_stream.h"
-#include "core/model/pocket_fields.h"
+#include "model/motion_stream.h"
+#include "model/pocket_fields.h"
 
 namespace wbtool {
 namespace {

@@ -19,9 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/contour.h"
-#include "core/model/records.h"
-#include "core/settings/setup_snapshot.h"
+#include "model/contour.h"
+#include "model/records.h"
+#include "model/settings/setup_snapshot.h"
 
 namespace wbtool {
 

@@ -4,7 +4,7 @@
 
 #include "cnc/cnc_reader.h"
 #include "cnc/cnc_writer.h"
-#include "core/model/result_stream.h"
+#include "model/result_stream.h"
 #include "tools/wbtool/commands.h"
 
 namespace wbtool {

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/model/force_sample.h"
+#include "model/force_sample.h"
 #include "simulation/deflection.h"
 #include "simulation/spectrum_grid.h"
 #include "simulation/spectrum_model.h"

@@ -4,9 +4,9 @@
 // Case keys (see case_file.h): "pocket" with its "contour", "operation", "setup", "motions",
 // "run" ("measure", "full" or "passes"), and the command's own "picture" [width, height,
 // line height] for a full run that draws.
-#include "core/model/motion_stream.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/motion_stream.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "platform/avi/dib.h"
 #include "simulation/emulation_runner.h"
 #include "tools/wbtool/case_file.h"

@@ -1,5 +1,5 @@
 // wbtool model ...: the cutting model.
-#include "core/model/records.h"
+#include "model/records.h"
 #include "simulation/cutting_model.h"
 #include "tools/wbtool/commands.h"
 

@@ -1,5 +1,5 @@
 // wbtool motion ...: motion-stream files.
-#include "core/model/motion_stream.h"
+#include "model/motion_stream.h"
 #include "tools/wbtool/commands.h"
 
 namespace wbtool {

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "neural/neural_planner.h"
 #include "tools/wbtool/case_file.h"
 #include "tools/wbtool/commands.h"

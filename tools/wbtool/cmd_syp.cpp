@@ -3,15 +3,15 @@
 #include <cmath>
 #include <fstream>
 
-#include "core/model/motion_stream.h"
-#include "core/model/pocket_fields.h"
-#include "core/model/tables.h"
-#include "core/pockets/pocket_intake.h"
-#include "core/settings/setting_keys.h"
-#include "core/model/result_stream.h"
-#include "core/results/results_document.h"
-#include "core/results/results_file.h"
-#include "core/results/syp_container.h"
+#include "model/motion_stream.h"
+#include "model/pocket_fields.h"
+#include "model/tables.h"
+#include "app/pockets/pocket_intake.h"
+#include "model/settings/setting_keys.h"
+#include "model/result_stream.h"
+#include "model/results/results_document.h"
+#include "model/results/results_file.h"
+#include "model/results/syp_container.h"
 #include "tools/wbtool/case_file.h"
 #include "tools/wbtool/commands.h"
 

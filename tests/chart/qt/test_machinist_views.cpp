@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/model/motion_stream.h"
-#include "core/plots/chart_fit.h"
-#include "core/plots/chart_schemes.h"
-#include "core/plots/motion_drawing.h"
+#include "model/motion_stream.h"
+#include "app/plots/chart_fit.h"
+#include "app/plots/chart_schemes.h"
+#include "app/plots/motion_drawing.h"
 #include "platform/chart/bar_series.h"
 #include "platform/chart/color_grid_series.h"
 #include "platform/chart/qt/chart_painter.h"

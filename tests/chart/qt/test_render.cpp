@@ -11,7 +11,7 @@
 #include <cmath>
 #include <random>
 
-#include "core/plots/chart_schemes.h"
+#include "app/plots/chart_schemes.h"
 #include "platform/chart/color_grid_series.h"
 #include "platform/chart/qt/chart_export.h"
 #include "platform/chart/qt/chart_painter.h"

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "core/clips/qt/chart_clip_picture.h"
+#include "app/qt/chart_clip_picture.h"
 #include "platform/chart/qt/chart_painter.h"
 #include "platform/chart/xy_series.h"
 #include "tests/chart/qt/qt_app.h"

@@ -10,16 +10,16 @@
 
 #include <filesystem>
 
-#include "core/model/motion_stream.h"
-#include "core/model/records.h"
-#include "core/model/result_stream.h"
-#include "core/window/form1.h"
-#include "neural/window/neural_window.h"
+#include "model/motion_stream.h"
+#include "model/records.h"
+#include "model/result_stream.h"
+#include "app/window/form1.h"
+#include "app/pipeline/neural_window.h"
 #include "neural/neural_texts.h"
 #include "platform/chart/qt/chart_painter.h"
 #include "platform/chart/qt/qt_support.h"
-#include "simulation/pipeline/calculation_pipeline.h"
-#include "simulation/pipeline/qt_pipeline_canvas.h"
+#include "app/pipeline/calculation_pipeline.h"
+#include "app/qt/qt_pipeline_canvas.h"
 #include "tests/clips/avi_probe.h"
 #include "platform/vcl/scripted_ports.h"
 #include "tests/chart/qt/qt_app.h"

@@ -11,7 +11,7 @@
 
 #include "tests/chart/qt/qt_app.h"
 #include "tests/window/window_rig.h"
-#include "core/window/qt/window_view.h"
+#include "app/qt/window_view.h"
 #include "platform/qtview/qt_palette.h"
 #include "platform/text/ui_locale.h"
 

@@ -12,8 +12,8 @@
 
 #include "tests/chart/qt/qt_app.h"
 #include "tests/window/window_rig.h"
-#include "core/window/qt/window_view.h"
-#include "pages/result_browser.h"
+#include "app/qt/window_view.h"
+#include "app/pages/result_browser.h"
 #include "platform/qtview/qt_palette.h"
 
 namespace {

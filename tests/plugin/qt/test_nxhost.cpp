@@ -9,11 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/model/motion_stream.h"
-#include "core/model/result_stream.h"
-#include "core/model/tables.h"
-#include "core/results/results_document.h"
-#include "core/results/results_file.h"
+#include "model/motion_stream.h"
+#include "model/result_stream.h"
+#include "model/tables.h"
+#include "model/results/results_document.h"
+#include "model/results/results_file.h"
 #include "nxopen/standin.h"
 
 namespace {

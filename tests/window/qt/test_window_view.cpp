@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "tests/chart/qt/qt_app.h"
-#include "core/plots/chart_schemes.h"
-#include "core/window/qt/window_view.h"
+#include "app/plots/chart_schemes.h"
+#include "app/qt/window_view.h"
 #include "platform/qtview/qt_palette.h"
 #include "tests/window/window_rig.h"
 

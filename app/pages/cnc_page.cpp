@@ -1,0 +1,230 @@
+#include "app/pages/cnc_page.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "cnc/cnc_writer.h"
+#include "app/plots/chart_fit.h"
+#include "app/plots/motion_drawing.h"
+#include "model/result_stream.h"
+#include "app/services/shared_services.h"
+#include "app/window/form1.h"
+#include "platform/chart/layout.h"
+#include "platform/text/format.h"
+#include "platform/text/loose_number.h"
+
+namespace wb {
+namespace {
+
+constexpr double kDrawTolerance = 0.001;  // mm
+constexpr double kRapidThreshold = 5.0;   // mm/s: moves this fast are drawn as rapid moves
+constexpr double kDefaultRapid = 15000;   // mm/min
+
+std::string Quoted(const std::string& name) { return "«" + name + "»"; }
+
+// Appending to a program whose last line is not ended would join two lines into one.
+bool EndsWithoutLineFeed(std::fstream& file) {
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  if (size <= 0) return false;
+  file.seekg(size - 1);
+  char last = 0;
+  file.get(last);
+  return last != '\n';
+}
+
+}  // namespace
+
+CncPage::CncPage(TForm1& form) : form_(form) {
+  Wire();
+  // The window was laid out before the handlers were hooked.
+  CNCAxisCheckClick(form.CNCAxisCheck);
+  CNCFilePanelResize(form.CNCFilePanel);
+  CNCPanelResize(form.CNCPanel);
+}
+
+void CncPage::Wire() {
+  form_.CNCFileList.OnClick.Add([this](vcl::Component& s) { CNCFileListClick(s); });
+  form_.CNCAxisCheck.OnClick.Add([this](vcl::Component& s) { CNCAxisCheckClick(s); });
+  form_.CNCFilePanel.OnResize.Add([this](vcl::Component& s) { CNCFilePanelResize(s); });
+  form_.CNCPanel.OnResize.Add([this](vcl::Component& s) { CNCPanelResize(s); });
+  form_.CNCConvertKey.OnClick.Add([this](vcl::Component& s) { CNCConvertKeyClick(s); });
+  form_.CNCExportKey.OnClick.Add([this](vcl::Component& s) { CNCExportKeyClick(s); });
+  form_.CNCChart.OnGetLegendText = [this](chart::LegendStyle style, int index, std::string& text) {
+    CNCChartGetLegendText(style, index, text);
+  };
+}
+
+void CncPage::ErrorBox(const std::string& text) {
+  form_.Services.BeepUnlessSilent();
+  form_.Ports().boxes.ShowMessage({text, "", vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+}
+
+void CncPage::CNCFileListClick(vcl::Component& /*sender*/) {
+  const std::string name = form_.CNCFileList.FileName();
+  if (name.empty()) return;
+  std::ifstream in(std::filesystem::path(name), std::ios::binary);
+  if (!in) {
+    ErrorBox("Ошибка!\nНевозможно открыть файл " + Quoted(name) + ".");
+    return;
+  }
+  if (!form_.CncProgramStream) form_.CncProgramStream = NewResultStream();
+  lastRead_ = ReadCncProgram(in, CncFileKind(name), *form_.CncProgramStream);
+  in.close();
+  chart::Chart& c = form_.CNCChart;
+  DrawMotionStream(form_.CncProgramStream.get(), form_.CNCMillingSeries, form_.CNCRapidSeries,
+                   kDrawTolerance, kRapidThreshold);
+  c.Title().lines = {text::Format("Длина траектории %.2f мм, время обработки %.2f мин.",
+                                  lastRead_.Length, lastRead_.Time / 60)};
+  c.Title().visible = true;
+  form_.CNCMillingSeries->SetActive(true);
+  form_.CNCRapidSeries->SetActive(true);
+  FitChartAxesEqualScale(c, false);
+  if (!lastRead_.Warnings.empty()) ErrorBox(CncWarningsText(lastRead_.Warnings));
+}
+
+void CncPage::CNCAxisCheckClick(vcl::Component& /*sender*/) {
+  chart::Chart& c = form_.CNCChart;
+  c.LeftAxis().SetVisible(form_.CNCAxisCheck.Checked());
+  c.BottomAxis().SetVisible(c.LeftAxis().Visible());
+  c.DepthTopAxis().SetVisible(c.LeftAxis().Visible());
+}
+
+void CncPage::CNCChartMouseDown(int x, int y) {
+  chart::Commander& bar = form_.TeeCommander;
+  switch (bar.Mode()) {
+    case chart::ToolMode::Depth:
+      bar.SetTag(1);
+      break;
+    case chart::ToolMode::Move:
+      bar.SetTag(2);
+      break;
+    case chart::ToolMode::Rotate:
+      bar.SetTag(3);
+      break;
+    case chart::ToolMode::Zoom:
+      bar.SetTag(4);
+      break;
+    case chart::ToolMode::Normal:
+      bar.SetTag(0);
+      break;
+  }
+  const chart::Rect legend = chart::ComputeLayout(form_.CNCChart).legend;
+  if (x > legend.Left() && x < legend.Right() - 1 && y > legend.Top() &&
+      y < legend.Top() + legend.h - 1) {
+    bar.SetMode(chart::ToolMode::Normal);  // the press works the legend's check boxes
+  }
+}
+
+void CncPage::CNCChartMouseUp(int /*x*/, int /*y*/) {
+  static constexpr chart::ToolMode kModes[] = {chart::ToolMode::Depth, chart::ToolMode::Move,
+                                               chart::ToolMode::Rotate, chart::ToolMode::Zoom};
+  const std::int64_t tag = form_.TeeCommander.Tag();
+  if (tag >= 1 && tag <= 4) form_.TeeCommander.SetMode(kModes[tag - 1]);
+}
+
+void CncPage::CNCChartGetLegendText(chart::LegendStyle style, int index, std::string& text) const {
+  if (style != chart::LegendStyle::Series) return;
+  const auto list = form_.CNCChart.SeriesList();
+  const chart::Series* series =
+      index >= 0 && std::size_t(index) < list.size() ? list[std::size_t(index)] : nullptr;
+  if (series && series == form_.CNCMillingSeries) {
+    text = "Рабочая подача";
+  } else if (series && series == form_.CNCRapidSeries) {
+    text = "Ускоренное перемещение";
+  } else {
+    text = "Неизвестно";
+  }
+}
+
+void CncPage::CNCFilePanelResize(vcl::Component& /*sender*/) {
+  form_.CNCDirectoryList.SetHeight(
+      static_cast<int>(std::nearbyint(0.4 * form_.CNCFilePanel.ClientHeight())));
+}
+
+void CncPage::CNCPanelResize(vcl::Component& /*sender*/) {
+  form_.CNCConvertKey.SetLeft(form_.CNCPanel.ClientWidth() - form_.CNCConvertKey.Width() - 3);
+}
+
+void CncPage::CNCConvertKeyClick(vcl::Component& /*sender*/) {
+  ExportTrajectory(form_.CncProgramStream.get());
+}
+
+void CncPage::CNCExportKeyClick(vcl::Component& /*sender*/) { ExportTrajectory(nullptr); }
+
+void CncPage::ExportTrajectory(const ResultStream* stream) {
+  double rapid = text::StrToFloatLoose(form_.RapidEdit.Text());
+  if (!stream) {
+    const vcl::TreeNode* node = form_.PocketTreeView.Selected();
+    const TOperationData* operation =
+        node && node->Level() == 1 ? node->Data<TOperationData>() : nullptr;
+    if (operation && operation->MotionStream) {
+      stream = operation->MotionStream.get();
+      if (operation->Pocket) rapid = operation->Pocket->Rapid;
+    }
+  }
+  if (!stream) {
+    ErrorBox("Ошибка!\nНе выбрана траектория для записи.");
+    return;
+  }
+  if (!text::IsPositiveValue(rapid)) rapid = kDefaultRapid;
+
+  FileDialog& dialog = form_.SaveDRLDialog;
+  dialog.request.title = "Экспорт траектории в формат управляющей программы станка «Снайпер-9»";
+  dialog.request.filter =
+      "Файлы ЧПУ «Снайпер-9» (миллиметры)|*.drl|Файлы ЧПУ «Снайпер-9» (шаги)|*.stp|Все "
+      "файлы|*.*";
+  dialog.request.defaultExt = "drl";
+  dialog.request.overwritePrompt = false;
+  if (!dialog.Execute(form_.Ports().files)) return;
+  const std::string name = dialog.request.fileName;
+  const CncKind kind = CncFileKind(name);
+  if (kind == CncKind::kClsf) {  // never written: refused before the file is touched
+    ErrorBox("Ошибка!\nЗапись в формат CLSF (файл " + Quoted(name) + ") не поддерживается.");
+    return;
+  }
+
+  const std::filesystem::path path(name);
+  std::error_code error;
+  bool append = false;
+  if (std::filesystem::exists(path, error)) {
+    const vcl::ModalResult answer = form_.Ports().boxes.ShowMessage(
+        {"Файл " + Quoted(name) + " уже существует. " +
+             "Добавить траекторию в конец файла?\nЕсли Вы выберете «No», то файл " +
+             "будет переписан.",
+         "", vcl::MsgIcon::kConfirmation, vcl::MsgButtons::kYesNoCancel});
+    if (answer == vcl::ModalResult::kYes) {
+      append = true;
+    } else if (answer != vcl::ModalResult::kNo) {
+      return;
+    }
+  }
+  std::fstream file;
+  if (append) {
+    file.open(path, std::ios::in | std::ios::out | std::ios::binary);
+    if (!file) {
+      ErrorBox("Ошибка!\nНевозможно открыть файл " + Quoted(name) + " для записи.");
+      return;
+    }
+    const bool lineFeed = EndsWithoutLineFeed(file);
+    file.seekp(0, std::ios::end);
+    if (lineFeed) file << "\r\n";
+  } else {
+    file.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!file) {
+      ErrorBox("Ошибка!\nНевозможно создать файл " + Quoted(name) + ".");
+      return;
+    }
+  }
+  CncWriteOptions options;
+  options.Kind = kind;
+  options.RapidFeed = rapid;
+  options.Epsilon = form_.Epsilon;
+  options.Pump = [this] { form_.Ports().pump.ProcessEvents(); };
+  CopyAndWriteCncProgram(stream, &file, options);
+  file.close();
+  form_.CNCFileList.Update();
+}
+
+}  // namespace wb

@@ -1,0 +1,452 @@
+#include "app/pages/result_browser.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/pages/cnc_page.h"
+#include "model/force_sample.h"
+#include "model/records.h"
+#include "model/tables.h"
+#include "app/plots/chart_fit.h"
+#include "app/plots/motion_drawing.h"
+#include "app/pockets/pocket_tree.h"
+#include "app/window/form1.h"
+#include "app/pages/rating.h"
+#include "app/pages/result_streams.h"
+#include "app/pages/result_texts.h"
+#include "platform/text/format.h"
+#include "simulation/cutting_model.h"
+#include "app/pipeline/calculation_pipeline.h"
+
+namespace wb {
+
+namespace {
+
+namespace St = OperationStatus;
+namespace texts = result_texts;
+using texts::NodeKind;
+
+constexpr int kIconNoRecord = 9;
+constexpr int kIconAllDone = 10;
+
+int OperationIcon(const TOperationData* op) {
+  if (!op) return kIconNoRecord;
+  if (const std::uint32_t failed = St::FailedStage(op->Status)) {
+    return 5 + static_cast<int>(std::min<std::uint32_t>(failed, 3));
+  }
+  const std::uint32_t stage = St::Stage(op->Status);
+  if (stage == 0) return 0;
+  const int row = std::clamp(op->ConstIndex, 0, kOperationCount - 1);
+  return 10 + 3 * row + static_cast<int>(std::min<std::uint32_t>(stage, 3));
+}
+
+// The icon of a running calculation by the detail chosen: 3 tool path, 4 force, 5 the rest.
+int RunningIcon(int detail) { return detail == 1 ? 3 : detail == 2 ? 4 : 5; }
+
+void SetIcon(vcl::TreeNode& node, int icon) {
+  node.SetImageIndex(icon);
+  node.SetSelectedIndex(icon);
+}
+
+NodeKind KindOf(const vcl::TreeNode& node) {
+  if (node.Level() > 0) return NodeKind::kStrategy;
+  return PocketTree::PocketOf(node) ? NodeKind::kPocket : NodeKind::kPart;
+}
+
+// Whether a node at `stage` has results for the detail (so the texts offer recalculation).
+bool Recalculates(int detail, int stage) {
+  switch (detail) {
+    case 2:
+      return stage > 1;
+    case 3:
+      return stage > 2;
+    default:
+      return stage > 0;
+  }
+}
+
+// The hourglass for the time of a display, back to the default on every way out.
+class HourGlass {
+ public:
+  explicit HourGlass(vcl::CursorPort& port) : port_(port) {
+    port_.SetCursor(vcl::Cursor::kHourGlass);
+  }
+  ~HourGlass() { port_.SetCursor(vcl::Cursor::kDefault); }
+  HourGlass(const HourGlass&) = delete;
+  HourGlass& operator=(const HourGlass&) = delete;
+
+ private:
+  vcl::CursorPort& port_;
+};
+
+}  // namespace
+
+void ResultBrowser::HookEvents() {
+  TForm1& f = form_;
+  f.PocketTreeView.OnClick.Add([this](vcl::Component& s) { PocketTreeViewClick(s); });
+  f.CalcDetailCombo.OnChange.Add([this](vcl::Component& s) { CalcDetailChange(s); });
+  for (vcl::MenuItem* item : {&f.PocketPopupMenuItem1, &f.PocketPopupMenuItem2,
+                              &f.PocketPopupMenuItem3, &f.PocketPopupMenuItem4,
+                              &f.PocketPopupMenuItem5}) {
+    item->OnClick.Add([this](vcl::Component& s) { ExportCNCTrajectory(s); });
+  }
+  f.ForceChart.OnGetLegendText = [](chart::LegendStyle style, int, std::string& text) {
+    if (style == chart::LegendStyle::Series) ForceChartGetLegendText(text);
+  };
+  f.RatingChart.OnGetLegendText = [](chart::LegendStyle style, int, std::string& text) {
+    if (style == chart::LegendStyle::Series) RatingChartGetLegendText(text);
+  };
+  f.RatingChart.OnGetAxisLabel = RatingChartGetAxisLabel;
+}
+
+// ---- Icons and stages --------------------------------------------------------------------
+
+void ResultBrowser::UpdatePocketTreeIcons() {
+  TForm1& f = form_;
+  vcl::TreeView& tree = f.PocketTreeView;
+  const int detail = f.CalcDetailCombo.ItemIndex();
+  vcl::TreeNode* partNode = nullptr;
+  int lowest = 3;
+  for (int i = 0; i < tree.TopCount(); ++i) {
+    vcl::TreeNode& top = tree.TopItem(i);
+    TPocketData* pocket = PocketTree::PocketOf(top);
+    if (!pocket) {
+      partNode = &top;
+      continue;
+    }
+    int weakest = top.Count() > 0 ? 3 : 0;
+    for (int k = 0; k < top.Count(); ++k) {
+      vcl::TreeNode& child = top.Item(k);
+      const TOperationData* op = PocketTree::OperationOf(child);
+      SetIcon(child, OperationIcon(op));
+      if (op) weakest = std::min(weakest, static_cast<int>(St::Stage(op->Status)));
+    }
+    if (f.Calculating && pocket == f.CalculatingPocket) {
+      SetIcon(top, RunningIcon(detail));
+    } else {
+      SetIcon(top, weakest == 3 ? kIconAllDone : weakest);
+    }
+    lowest = std::min(lowest, weakest);
+  }
+  if (partNode) {
+    SetIcon(*partNode, f.Calculating ? RunningIcon(detail) : lowest == 3 ? kIconAllDone : lowest);
+  }
+}
+
+int ResultBrowser::GetPocketStage(const vcl::TreeNode* node) {
+  if (!node) return 0;
+  int stage = 0;
+  for (int k = 0; k < node->Count(); ++k) {
+    if (const TOperationData* op = PocketTree::OperationOf(node->Item(k))) {
+      stage = std::max(stage, static_cast<int>(St::Stage(op->Status)));
+    }
+  }
+  return stage;
+}
+
+int ResultBrowser::GetNodeStage(const vcl::TreeNode* node) const {
+  if (!node) return 0;
+  if (node->Level() > 0) {
+    const TOperationData* op = PocketTree::OperationOf(*node);
+    return op ? static_cast<int>(St::Stage(op->Status)) : 0;
+  }
+  if (PocketTree::PocketOf(*node)) return GetPocketStage(node);
+  int stage = 0;
+  const vcl::TreeView& tree = form_.PocketTreeView;
+  for (int i = 0; i < tree.TopCount(); ++i) {
+    const vcl::TreeNode& top = tree.TopItem(i);
+    if (PocketTree::PocketOf(top)) stage = std::max(stage, GetPocketStage(&top));
+  }
+  return stage;
+}
+
+// ---- Showing a node --------------------------------------------------------------------------
+
+void ResultBrowser::PocketTreeViewClick(vcl::Component& sender) {
+  TForm1& f = form_;
+  if (f.Calculating) return;
+  const HourGlass cursor(f.Ports().cursor);
+  f.PocketTreeView.SetFocus();
+  // Pending parameter changes are answered before another node fills the page.
+  f.Parameters.ParametersPageExit(sender);
+
+  vcl::TreeNode* node = f.PocketTreeView.Selected();
+  if (node == f.ShownNode) return;
+  f.ShownNode = node;
+  f.ShownPocket = nullptr;
+  if (!node) return;
+
+  SetStartKeyTexts(*node, GetNodeStage(node));
+  if (&sender == &f.PocketTreeView) {
+    if (node->Level() == 0 && PocketTree::PocketOf(*node)) {
+      ShowPocketNode(*node);
+    } else if (node->Level() == 0) {
+      ShowPartNode(*node);
+    } else if (node->Level() == 1) {
+      ShowStrategyNode(*node);
+    } else {
+      ShowOnlyGeometryOf(nullptr);
+    }
+  }
+  FitChartAxesEqualScale(f.GeometryChart, false);
+  FitChartAxesEqualScale(f.SynapChart, true);
+  ShowRating(f, node);
+}
+
+void ResultBrowser::SetStartKeyTexts(const vcl::TreeNode& node, int stage) {
+  const int detail = form_.CalcDetailCombo.ItemIndex();
+  const int row = detail >= 1 && detail <= 3 ? detail : 0;
+  const texts::StartTexts& t = texts::kStart[static_cast<int>(KindOf(node))][row];
+  const bool again = Recalculates(row, stage);
+  form_.StartCalcPocketKey.SetCaption(std::string(again ? t.recalcCaption : t.firstCaption));
+  form_.StartCalcPocketKey.SetHint(std::string(again ? t.recalcHint : t.firstHint));
+}
+
+void ResultBrowser::RewriteDetailEntries(const vcl::TreeNode& node, int stage) {
+  TForm1& f = form_;
+  const NodeKind kind = KindOf(node);
+  std::vector<std::string> entries;
+  for (int detail = 0; detail < 4; ++detail) {
+    const texts::StartTexts& t = texts::kStart[static_cast<int>(kind)][detail];
+    const bool again = Recalculates(detail, stage);
+    if (again && kind == NodeKind::kPart && detail == 2) {
+      entries.emplace_back(texts::kPartForceRecalcEntry);
+    } else {
+      entries.emplace_back(again ? t.recalcCaption : t.firstCaption);
+    }
+  }
+  const int index = f.CalcDetailCombo.ItemIndex();
+  f.CalcDetailCombo.SetItems(entries);
+  f.CalcDetailCombo.SetItemIndex(index);
+  vcl::MenuItem* items[] = {&f.PocketPopupMenuItem1, &f.PocketPopupMenuItem2,
+                            &f.PocketPopupMenuItem3, &f.PocketPopupMenuItem4};
+  for (int i = 0; i < 4; ++i) items[i]->SetCaption(entries[static_cast<std::size_t>(i)]);
+}
+
+void ResultBrowser::SetCncExport(bool enabled) {
+  form_.PocketPopupMenuItem5.SetEnabled(enabled);
+  form_.CNCExportKey.SetEnabled(enabled);
+}
+
+void ResultBrowser::ShowOnlyGeometryOf(const chart::Series* series) {
+  for (chart::Series* s : form_.GeometryChart.SeriesList()) s->SetActive(s == series);
+}
+
+void ResultBrowser::ShowPocketNode(vcl::TreeNode& node) {
+  TPocketData* pocket = PocketTree::PocketOf(node);
+  RewriteDetailEntries(node, GetNodeStage(&node));
+  SetCncExport(false);
+  ShowOnlyGeometryOf(pocket->GeometrySeries);
+  form_.Parameters.ShowPocketParameters(pocket);
+  ClearResultDisplays();
+}
+
+void ResultBrowser::ShowPartNode(vcl::TreeNode& node) {
+  TForm1& f = form_;
+  RewriteDetailEntries(node, GetNodeStage(&node));
+  SetCncExport(false);
+  ShowOnlyGeometryOf(nullptr);
+  f.GeometryChart.Title().lines.clear();
+  double area = 0, volume = 0;
+  for (int i = 0; i < f.PocketTreeView.TopCount(); ++i) {
+    const TPocketData* p = PocketTree::PocketOf(f.PocketTreeView.TopItem(i));
+    if (!p) continue;
+    if (p->GeometrySeries) p->GeometrySeries->SetActive(true);
+    area += p->Area;
+    volume += p->Area * p->Depth;
+  }
+  if (area != 0 && volume != 0) {
+    f.GeometryChart.Title().lines.push_back(
+        text::Format(texts::kPartTotals, area * 0.01, volume * 0.001));
+  }
+  f.ParametersPanel2.SetVisible(false);
+  ClearResultDisplays();
+}
+
+void ResultBrowser::ShowStrategyNode(vcl::TreeNode& node) {
+  TForm1& f = form_;
+  RewriteDetailEntries(node, GetNodeStage(&node));
+  f.ForceChart.BottomAxis().SetAutomatic(true);
+  TPocketData* pocket = node.Parent() ? PocketTree::PocketOf(*node.Parent()) : nullptr;
+  TOperationData* op = PocketTree::OperationOf(node);
+  if (!pocket || !op) {
+    SetCncExport(false);
+    return;
+  }
+  SetCncExport(op->MotionStream && op->MotionStream->Size() > 0);
+  f.Parameters.ShowPocketParameters(pocket);
+  ShowOnlyGeometryOf(pocket->GeometrySeries);
+  ClearResultDisplays();
+
+  DrawMotionStream(op->MotionStream.get(), f.PathSeries, nullptr, f.Epsilon, 0);
+  if (f.PathSeries) f.PathSeries->SetActive(true);
+  LoadColorGrid(op->NetworkGridStream.get());
+  LoadArrowSeries(op->ContourStream.get());
+  LoadSeriesInt(*f.EngageLineSeries, op->EngageLineStream.get());
+  LoadSeriesInt(*f.SpiralSeries1, op->Spiral1Stream.get());
+  LoadSeriesInt(*f.SpiralSeries2, op->Spiral2Stream.get());
+  for (chart::Series* s : {f.EngageLineSeries, f.SpiralSeries1, f.SpiralSeries2}) {
+    s->SetActive(true);
+  }
+  LoadSeriesInt(*f.SpiralSeries3, op->Spiral3Stream.get());
+  f.SpiralSeries3->SetActive(f.SynapConnectingVisualizationCheck.Checked());
+  LoadSeriesSingle(*f.PerimeterSeries, op->PerimeterStream.get());
+  LoadSeriesSingle(*f.NonLinearSeries, op->NonLinearStream.get());
+  ShowEmulationPicture(*op);
+  LoadForceChart(op);
+  f.SpectrumWindowShift = op->WindowShift;
+  if (op->SpectrumGridStream &&
+      op->SpectrumGridStream->Size() > static_cast<std::int64_t>(32)) {
+    LoadSpectrumGrid(op->SpectrumGridStream.get());
+    UpdateFreqChartTitle(*op);
+  }
+}
+
+// ---- Result displays -------------------------------------------------------------------------
+
+void ResultBrowser::ClearResultDisplays() {
+  TForm1& f = form_;
+  for (chart::Series* s : std::initializer_list<chart::Series*>{
+           f.SynapColorGrid, f.ContourSeries, f.EngageLineSeries, f.SpiralSeries1,
+           f.SpiralSeries2, f.SpiralSeries3, f.PerimeterSeries, f.NonLinearSeries, f.ForceSeries,
+           f.ForceToolLimitSeries, f.ForceSpindelLimitSeries, f.FreqSeries, f.RatingSeries1,
+           f.RatingSeries2}) {
+    if (!s) continue;
+    s->SetActive(false);
+    s->Clear();
+  }
+  f.EmulationImage.SetVisible(false);
+  f.ForceChart.Title().lines.clear();
+  f.FreqChart.Title().lines.clear();
+}
+
+void ResultBrowser::LoadColorGrid(const ResultStream* stream) {
+  if (!stream || !form_.SynapColorGrid) return;
+  const StreamSnapshot plain(*stream);
+  ReadColorGridData(plain.Bytes(), *form_.SynapColorGrid);
+}
+
+void ResultBrowser::LoadArrowSeries(const ResultStream* stream) {
+  if (!stream || !form_.ContourSeries) return;
+  const StreamSnapshot plain(*stream);
+  ReadArrowSeriesData(plain.Bytes(), *form_.ContourSeries);
+}
+
+void ResultBrowser::LoadSeriesInt(chart::XYSeries& series, const ResultStream* stream) {
+  if (!stream) return;
+  const StreamSnapshot plain(*stream);
+  ReadSeriesInt(plain.Bytes(), series);
+}
+
+void ResultBrowser::LoadSeriesSingle(chart::XYSeries& series, const ResultStream* stream) {
+  if (!stream) return;
+  const StreamSnapshot plain(*stream);
+  ReadSeriesSingle(plain.Bytes(), series);
+}
+
+void ResultBrowser::LoadForceChart(const TOperationData* op) {
+  TForm1& f = form_;
+  if (!op || !op->ForceSampleStream || op->ForceSampleStream->Size() < static_cast<std::int64_t>(TForceSample::Size)) {
+    return;
+  }
+  const StreamSnapshot plain(*op->ForceSampleStream);
+  const std::span<const std::uint8_t> bytes = plain.Bytes();
+  double lastTime = 0, largest = 0;
+  f.ForceSeries->BeginUpdate();
+  f.ForceSeries->Reserve(bytes.size() / TForceSample::Size);
+  for (std::size_t at = 0; at + TForceSample::Size <= bytes.size(); at += TForceSample::Size) {
+    const TForceSample s = DecodeForceSample(bytes, at);
+    const double force = std::hypot(static_cast<double>(s.Fx), static_cast<double>(s.Fy));
+    f.ForceSeries->Add(s.Time, force);
+    lastTime = std::max(lastTime, static_cast<double>(s.Time));
+    largest = std::max(largest, force);
+  }
+  f.ForceSeries->EndUpdate();
+  UpdateForceChartTitle(*op);
+  f.ForceChart.LeftAxis().SetAutomatic(true);
+  f.ForceChart.BottomAxis().SetAutomatic(true);
+  f.ForceSeries->SetActive(true);
+
+  const MachineLimits limits = f.Parameters.ReadMachineLimits();
+  const double toolLimit = ForceLimit(op->Pocket, limits, kLimitTool).Limit;
+  const ForceLimitResult spindle = ForceLimit(op->Pocket, limits, kLimitSpindle);
+  f.ForceToolLimitSeries->Add(0, toolLimit);
+  f.ForceToolLimitSeries->Add(lastTime, toolLimit);
+  f.ForceSpindelLimitSeries->Add(0, spindle.Limit);
+  f.ForceSpindelLimitSeries->Add(lastTime, spindle.Limit);
+  // The binding limit is always drawn, the other one only where the force reaches it.
+  const bool toolBinds = spindle.Mode == kLimitTool;
+  const bool spindleBinds = spindle.Mode == kLimitSpindle;
+  f.ForceToolLimitSeries->SetActive(toolBinds || (spindleBinds && largest >= toolLimit));
+  f.ForceSpindelLimitSeries->SetActive(spindleBinds || (toolBinds && largest >= spindle.Limit));
+}
+
+void ResultBrowser::LoadSpectrumGrid(const ResultStream* stream) {
+  TForm1& f = form_;
+  if (!stream || !f.FreqSeries) return;
+  const StreamSnapshot plain(*stream);
+  f.FreqSeries->SetPaletteStyleIndex(f.SpectrGammaCombo.ItemIndex());
+  f.FreqSeries->SetSmoothing(f.SpectrSmoothCheck.Checked());
+  std::int32_t base = f.SpectrumBandBase, perDecade = f.SpectrumPointsPerDecade;
+  const bool points = ReadSpectrumGrid(plain.Bytes(), *f.FreqSeries, base, perDecade);
+  f.SpectrumBandBase = base;
+  f.SpectrumPointsPerDecade = perDecade;
+  if (points) f.FreqSeries->SetActive(true);
+}
+
+void ResultBrowser::ShowEmulationPicture(const TOperationData& op) {
+  TForm1& f = form_;
+  if (!op.EmulationImageStream || op.EmulationImageStream->Size() <= 0) return;
+  const StreamSnapshot plain(*op.EmulationImageStream);
+  const int w = f.EmulationPanel.ClientWidth(), h = f.EmulationPanel.ClientHeight();
+  vcl::Bitmap picture = FittedEmulationPicture(plain.Bytes(), w, h);
+  if (picture.width <= 0) return;
+  f.EmulationImage.SetBounds(0, 0, w, h);
+  f.EmulationImage.SetPicture(std::move(picture));
+  f.EmulationImage.SetVisible(true);
+}
+
+void ResultBrowser::ForceChartGetLegendText(std::string& text) {
+  if (text == "ForceSeries") {
+    text = texts::kForceLegend;
+  } else if (text == "ForceToolLimitSeries") {
+    text = texts::kToolLimitLegend;
+  } else if (text == "ForceSpindelLimitSeries") {
+    text = texts::kSpindleLimitLegend;
+  }
+}
+
+void ResultBrowser::UpdateForceChartTitle(const TOperationData& op) {
+  wb::UpdateForceChartTitle(form_, op);
+}
+
+void ResultBrowser::UpdateFreqChartTitle(const TOperationData& op) {
+  wb::UpdateFreqChartTitle(form_, op);
+}
+
+// ---- Detail list and popup menu --------------------------------------------------------------
+
+void ResultBrowser::CalcDetailChange(vcl::Component& sender) {
+  PocketTreeViewClick(sender);
+  if (&sender == &form_.CalcDetailCombo && !form_.Calculating && form_.Pipeline) {
+    form_.Pipeline->BeginCalculation(sender);
+  }
+}
+
+void ResultBrowser::ExportCNCTrajectory(vcl::Component& sender) {
+  TForm1& f = form_;
+  if (&sender == &f.PocketPopupMenuItem5) {
+    if (f.Cnc) f.Cnc->ExportTrajectory(nullptr);
+    return;
+  }
+  const vcl::MenuItem* items[] = {&f.PocketPopupMenuItem1, &f.PocketPopupMenuItem2,
+                                  &f.PocketPopupMenuItem3, &f.PocketPopupMenuItem4};
+  for (int i = 0; i < 4; ++i) {
+    if (&sender != items[i]) continue;
+    f.CalcDetailCombo.SetItemIndex(i);
+    if (!f.Calculating && f.Pipeline) f.Pipeline->BeginCalculation(sender);
+    return;
+  }
+}
+
+}  // namespace wb

@@ -1,0 +1,50 @@
+#pragma once
+// The Setup page's handlers: the checked edits with their unit labels, the frequency radios,
+// the network layer sizes, the clip options and the line widths for clips; and the snapshot
+// of the Setup values the engines read.
+
+#include <string>
+#include <string_view>
+
+#include "model/settings/setup_snapshot.h"
+#include "platform/vcl/vcl.h"
+
+namespace wb {
+
+class TForm1;
+
+// Russian unit forms after a positive number: one (1, 21), few (2..4, 22, and any fraction),
+// many (5..20, 11..14).
+struct PluralForms {
+  std::string_view one, few, many;
+};
+inline constexpr PluralForms kSecondsForms{"секунда", "секунды", "секунд"};
+inline constexpr PluralForms kSamplesForms{"отсчет", "отсчета", "осчетов"};
+std::string_view PluralForm(double value, const PluralForms& forms);
+
+class SetupPageHandlers {
+ public:
+  explicit SetupPageHandlers(TForm1& form) : f_(form) {}
+  SetupPageHandlers(const SetupPageHandlers&) = delete;
+  SetupPageHandlers& operator=(const SetupPageHandlers&) = delete;
+
+  // Hooks the handlers onto the page's controls; before the settings are read into them.
+  void HookEvents();
+
+  void EditSetup(vcl::Component& sender);
+  void EndOfSetupEdit(vcl::Component& sender);
+  void MinFreqRadioClick(vcl::Component& sender);
+  void MaxFreqRadioClick(vcl::Component& sender);
+  void SynapLayerSizeComboChange(vcl::Component& sender);
+  void AnimationCheckClick(vcl::Component& sender);
+  void ChartFitCheckClick(vcl::Component& sender);
+
+ private:
+  void CheckEdit(vcl::Edit& edit, vcl::Label& label, std::string_view unit);
+  TForm1& f_;
+};
+
+// Every Setup value as the controls (and `Epsilon`) hold it now; an invalid edit gives NaN.
+SetupSnapshot ReadSetupSnapshot(const TForm1& form);
+
+}  // namespace wb

@@ -1,0 +1,874 @@
+#include "app/pipeline/calculation_pipeline.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <new>
+#include <string_view>
+
+#include "app/clips/avi_clip.h"
+#include "app/clips/clip_settings.h"
+#include "app/plots/chart_fit.h"
+#include "app/plots/motion_drawing.h"
+#include "model/force_sample.h"
+#include "model/tables.h"
+#include "app/pockets/pocket_tree.h"
+#include "model/stages/result_invalidation.h"
+#include "app/pockets/stage_logs.h"
+#include "app/services/event_log.h"
+#include "app/services/shared_services.h"
+#include "app/services/window_engine_observer.h"
+#include "app/window/form1.h"
+#include "app/pages/result_browser.h"
+#include "platform/avi/dib.h"
+#include "platform/text/format.h"
+#include "simulation/cutting_model.h"
+#include "simulation/deflection.h"
+#include "simulation/emulation.h"
+#include "simulation/emulation_runner.h"
+#include "simulation/spectrum_grid.h"
+#include "simulation/spectrum_model.h"
+#include "app/pipeline/pipeline_canvas.h"
+#include "platform/text/loose_number.h"
+
+namespace wb {
+
+using text::Format;
+namespace St = OperationStatus;
+
+namespace {
+
+constexpr std::uint32_t kKeepFlags = 0xFFC0;
+constexpr std::int64_t kPlainLimit = 256;  // bytes a stream may hold before it is compressed
+constexpr double kRapidDefault = 15000.0;  // mm/min
+constexpr double kSecondsPerDegree = 10.0 / 360.0;
+constexpr int kPictureLineHeight = 16;  // the warning band without a painter
+constexpr std::int32_t kScreenBits = 32;  // clip frames "as on the screen"
+
+void CompressAbove(ResultStream& stream) {
+  if (stream.Size() > kPlainLimit) stream.SetLevel(ResultStream::kCompressed);
+}
+
+}  // namespace
+
+// The Setup values an operation runs with, read once when it starts.
+struct CalculationPipeline::OperationSettings {
+  int Detail = 0;
+  bool Keep = true;
+  bool PathVisual = false;
+  bool EmulationVisual = false;
+  bool FrequencyVisual = false;
+  bool Clip = false;
+  AnimationSetup Animation;
+  MachineLimits Limits;
+  // What the engines' input builders read; the window width and shift already checked.
+  SetupSnapshot Setup;
+  int Gamma = 0;
+  bool Smooth = false;
+};
+
+// An engine observer whose pump, progress, log and boxes are the window's.
+template <class Observer>
+class WindowReporting : public Observer {
+ public:
+  bool Pump() override { return window_.Pump(); }
+  void Progress(long long position, long long max) override { window_.Progress(position, max); }
+  void Log(std::string_view line) override { window_.Log(line); }
+  void ErrorBox(std::string_view text) override { window_.ErrorBox(text); }
+  void InfoBox(std::string_view text) override { window_.InfoBox(text); }
+
+ protected:
+  explicit WindowReporting(TForm1& f)
+      : window_(f.Services, f.Log, f.Ports().boxes, f.Ports().pump, f.Calculating) {}
+
+ private:
+  WindowEngineObserver window_;
+};
+
+// The emulation reporting to the window: pump, Stop, progress, boxes, and with visualisation
+// the force chart's points and limit lines, the picture's drawing, the tool marker and the
+// clip of the picture with the force chart below it.
+class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObserver> {
+ public:
+  EmulationWindow(CalculationPipeline& p, const OperationSettings& s, bool visual)
+      : WindowReporting(p.form_), p_(p), s_(s), visual_(visual) {}
+  ~EmulationWindow() override { CloseAviClip(clip_); }
+
+  Clock::time_point Now() override {
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(p_.Now())));
+  }
+  void Beep() override { p_.form_.Services.BeepUnlessSilent(); }
+
+  void ForcePoint(double time, double force) override {
+    if (!visual_) return;
+    const double t0 = p_.Now();
+    p_.form_.ForceSeries->Add(time, force);
+    p_.seconds_.Display += p_.Now() - t0;
+  }
+  void ShowLimitLine(std::int32_t which) override {
+    if (!visual_) return;
+    if (which == kLimitTool) p_.form_.ForceToolLimitSeries->SetActive(true);
+    if (which == kLimitSpindle) p_.form_.ForceSpindelLimitSeries->SetActive(true);
+  }
+
+  void DrawContour(avi::Dib& picture, const PictureLayout& layout,
+                   std::span<const ContourSegment> contour, int penWidth) override {
+    if (PipelineCanvas* canvas = p_.canvas_.get()) {
+      canvas->DrawContour(picture, layout, contour, penWidth);
+      return;
+    }
+    for (const ContourSegment& g : contour) {
+      DrawPlainLine(picture, layout.ToPixel(g.X1, g.Y1), layout.ToPixel(g.X2, g.Y2),
+                    bgr::kWhite, penWidth);
+    }
+  }
+  void DrawWarning(avi::Dib& picture, std::string_view text, int y) override {
+    if (p_.canvas_) p_.canvas_->DrawWarning(picture, text, y);
+  }
+  void PaintOverloadMarks(avi::Dib& picture, std::span<const PicturePoint> marks,
+                          int size) override {
+    if (p_.canvas_) {
+      p_.canvas_->PaintOverloadMarks(picture, marks, size);
+      return;
+    }
+    for (const PicturePoint& m : marks) {
+      FillPlainEllipse(picture, m.X, m.Y, m.X + size - 1, m.Y + size - 1, bgr::kRed);
+    }
+  }
+  void ShowToolMarker(const ToolMarker& marker) override {
+    marker_ = marker;
+    if (!visual_) return;
+    ShapeControl& shape = p_.form_.ToolShape;
+    shape.SetPenColor(marker.State == ToolMarkerState::Clear ? vcl::clYellow : vcl::clRed);
+    shape.SetBounds(marker.Left, marker.Top, marker.Size, marker.Size);
+    shape.SetVisible(true);
+  }
+  void HideToolMarker() override {
+    marker_.Visible = false;
+    p_.form_.ToolShape.SetVisible(false);
+  }
+
+  bool OpenClip(const avi::Dib& picture, const PictureLayout& layout) override {
+    const PictureLayout::Box box = layout.PictureBox();
+    const ClipRect pictureBox{box.Left, box.Top, box.Right, box.Bottom};
+    FrameArea area = GetAnimationAreaType(s_.Animation);
+    // Without a painter the force chart cannot be taken: the picture alone.
+    if (!p_.canvas_) area = FrameArea::Small;
+    chart::ChartLayout forceLayout;
+    picture_ = std::make_unique<DibClipPicture>(picture);
+    ClipSubject subject;
+    subject.Pictures = {picture_.get()};
+    if (area != FrameArea::Small) {
+      forceLayout = p_.canvas_->LayoutOf(p_.form_.ForceChart);
+      chart_ = p_.canvas_->PictureOf(p_.form_.ForceChart);
+      subject.Pictures.push_back(chart_.get());
+    }
+    subject.Layout = EmulationFrameLayoutOf(
+        pictureBox, area == FrameArea::Small ? nullptr : &p_.form_.ForceChart,
+        area == FrameArea::Small ? nullptr : &forceLayout, area);
+    const FramePart& part = subject.Layout.Parts.at(0);
+    const int dx = part.DestLeft - box.Left, dy = part.DestTop - box.Top;
+    subject.Decorate = [this, dx, dy](avi::Dib& canvas) {
+      if (p_.canvas_ && marker_.Visible) p_.canvas_->DrawToolMarker(canvas, marker_, dx, dy);
+    };
+    clip_ = OpenAviClip(ClipKind::Emulation, GetAnimationPixelFormat(s_.Animation),
+                        std::move(subject), p_.ClipHostOf());
+    return clip_.Enabled;
+  }
+  bool WriteClipFrame(const avi::Dib& /*picture*/, const PictureLayout& /*layout*/,
+                      const ToolMarker& marker) override {
+    marker_ = marker;
+    // The engine beeps, logs and stops recording after a failed frame.
+    return AppendClipFrame(clip_, p_.ClipHostOf()) != ClipFrameResult::Failed;
+  }
+  void CloseClip() override { CloseAviClip(clip_); }
+
+ private:
+  CalculationPipeline& p_;
+  const OperationSettings& s_;
+  bool visual_;
+  ToolMarker marker_;
+  ClipState clip_;
+  std::unique_ptr<ClipPicture> picture_, chart_;
+};
+
+// The deflection analysis reporting to the window; with visualisation the spectrogram is
+// drawn on FreqSeries at every redraw, and a clip of FreqChart takes a frame each time.
+class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionObserver> {
+ public:
+  DeflectionWindow(CalculationPipeline& p, bool visual)
+      : WindowReporting(p.form_), p_(p), visual_(visual) {}
+  ~DeflectionWindow() override { CloseAviClip(clip_); }
+
+  // Opens the clip of the spectrum chart; a cancelled or failed one records nothing.
+  void OpenClip(const OperationSettings& s) {
+    if (!p_.canvas_) return;
+    chart_ = p_.canvas_->PictureOf(p_.form_.FreqChart);
+    ClipSubject subject;
+    subject.Layout = FrequencyFrameLayoutOf(p_.form_.FreqChart,
+                                            p_.canvas_->LayoutOf(p_.form_.FreqChart),
+                                            GetAnimationAreaType(s.Animation));
+    subject.Pictures = {chart_.get()};
+    clip_ = OpenAviClip(ClipKind::Frequency, GetAnimationPixelFormat(s.Animation),
+                        std::move(subject), p_.ClipHostOf());
+  }
+
+  void Redraw(const Spectrogram& spectrogram) override {
+    Draw(spectrogram);
+    if (clip_.Enabled) wb::WriteClipFrame(clip_, p_.ClipHostOf());
+  }
+  void LoopEnded(const Spectrogram& /*spectrogram*/) override {
+    if (clip_.Enabled) wb::WriteClipFrame(clip_, p_.ClipHostOf());
+    CloseAviClip(clip_);
+  }
+  void Finished(const Spectrogram& spectrogram) override { Draw(spectrogram); }
+
+ private:
+  void Draw(const Spectrogram& s) {
+    if (!visual_) return;
+    const double t0 = p_.Now();
+    chart::ColorGridSeries& grid = *p_.form_.FreqSeries;
+    grid.Clear();
+    grid.SetNumXValues(static_cast<int>(s.WindowCount()));
+    grid.SetNumZValues(static_cast<int>(s.RowCount()));
+    for (std::size_t w = 0; w < s.WindowCount(); ++w) {
+      for (std::size_t r = 0; r < s.RowCount(); ++r) {
+        grid.AddXYZ(static_cast<double>(w), s.At(w, r), static_cast<double>(r));
+      }
+    }
+    p_.seconds_.Display += p_.Now() - t0;
+  }
+
+  CalculationPipeline& p_;
+  bool visual_;
+  ClipState clip_;
+  std::unique_ptr<ClipPicture> chart_;
+};
+
+CalculationPipeline::CalculationPipeline(TForm1& form)
+    : form_(form), spectrogram_(std::make_unique<Spectrogram>()),
+      picture_(std::make_unique<avi::Dib>()) {
+  GenerateNeuralToolPath = [this](TOperationData& op) { return DefaultNeuralToolPath(op); };
+}
+
+CalculationPipeline::~CalculationPipeline() = default;
+
+const Spectrogram& CalculationPipeline::LastSpectrogram() const { return *spectrogram_; }
+
+void CalculationPipeline::Bind(PipelineBinding binding) {
+  b_ = std::make_unique<PipelineBinding>(std::move(binding));
+  form_.StartCalcPocketKey.OnClick.Add([this](vcl::Component& s) { BeginCalculation(s); });
+  form_.StopCalcPocketKey.OnClick.Add([this](vcl::Component& s) { StopCalculation(s); });
+}
+
+void CalculationPipeline::SetCanvas(std::unique_ptr<PipelineCanvas> canvas) {
+  canvas_ = std::move(canvas);
+}
+
+ClipHost CalculationPipeline::ClipHostOf() {
+  return {form_.Ports().files, form_.Ports().boxes, form_.Ports().pump, form_.Services,
+          form_.Log};
+}
+
+void CalculationPipeline::Log(std::string_view line) { form_.Log.AppendLogLine(line); }
+void CalculationPipeline::UpdateIcons() { b_->Browser.UpdatePocketTreeIcons(); }
+void CalculationPipeline::Pump() { form_.Ports().pump.ProcessEvents(); }
+double CalculationPipeline::Now() const { return form_.Ports().clock.MonotonicSeconds(); }
+
+int CalculationPipeline::DefaultNeuralToolPath(TOperationData& /*op*/) {
+  Log("*** Нейросетевой планировщик траектории не подключен.");
+  return 0;
+}
+
+// ---- Run ------------------------------------------------------------------------------------
+
+void CalculationPipeline::SetRunKeys(bool running) {
+  // Keys that would save, load, reload, export or change pockets wait for the run's end;
+  // Apply comes back only when it was on (changes waiting for it).
+  for (vcl::Control* key :
+       std::array<vcl::Control*, 3>{&form_.SaveKey, &form_.LoadKey, &form_.CNCExportKey}) {
+    key->SetEnabled(!running);
+  }
+  // After the run Apply says again whether changes wait, as it does at every other moment.
+  if (!running) form_.ApplyParametersKey.SetEnabled(form_.Parameters.HasParameterConflicts());
+  form_.SetCalculating(running);
+  form_.StartCalcPocketKey.SetEnabled(!running);
+  form_.StopCalcPocketKey.SetEnabled(running);
+  form_.PauseKey.SetDown(false);
+  form_.Ports().cursor.SetCursor(running ? vcl::Cursor::kHourGlass : vcl::Cursor::kDefault);
+}
+
+void CalculationPipeline::BeginCalculation(vcl::Component& /*sender*/) {
+  if (!b_ || form_.Calculating) return;
+  form_.PocketTreeView.SetFocus();
+  Pump();
+  vcl::TreeNode* node = form_.PocketTreeView.Selected();
+  if (!node) return;
+
+  form_.ButtonBW.SetDown(false);
+  form_.ButtonBWClick(form_.ButtonBW);
+  SetRunKeys(true);
+  form_.PocketTreeView.SetFocus();
+  UpdateIcons();
+  Pump();
+  if (b_->ClearNeuralAnalysisArrays) b_->ClearNeuralAnalysisArrays();
+
+  const int level = node->Level();
+  if (level == 1) {
+    CalculateOperation(*node);
+  } else if (level == 0 && PocketTree::PocketOf(*node)) {
+    CalculatePocketStrategies(*node);
+  } else if (level == 0) {
+    for (int i = 0; i < form_.PocketTreeView.TopCount(); ++i) {
+      vcl::TreeNode& top = form_.PocketTreeView.TopItem(i);
+      if (PocketTree::PocketOf(top)) CalculatePocketStrategies(top);
+      Pump();
+      if (!form_.Calculating) break;
+    }
+  }
+
+  SetRunKeys(false);
+  if (b_->ClearNeuralAnalysisArrays && clearNeuralAfterRun_) b_->ClearNeuralAnalysisArrays();
+  clearNeuralAfterRun_ = false;
+  UpdateIcons();
+  b_->Browser.PocketTreeViewClick(form_.PocketTreeView);
+}
+
+void CalculationPipeline::StopCalculation(vcl::Component& /*sender*/) {
+  const bool running = form_.Calculating;
+  form_.Calculating = false;
+  // A stage that is still running may use the neural arrays: they go when it has returned.
+  if (running) {
+    clearNeuralAfterRun_ = true;
+  } else if (b_ && b_->ClearNeuralAnalysisArrays) {
+    b_->ClearNeuralAnalysisArrays();
+  }
+}
+
+void CalculationPipeline::CalculatePocketStrategies(vcl::TreeNode& node) {
+  TPocketData* pocket = PocketTree::PocketOf(node);
+  if (node.Level() != 0 || !pocket) return;
+  form_.CalculatingPocket = pocket;
+  UpdateIcons();
+
+  while (node.Count() < kOperationCount) {
+    const int row = node.Count();
+    form_.Pockets.AppendOperationNode(node, std::string(OperationTable[row].Name),
+                                 NewOperation(pocket, OperationTable[row].Id));
+  }
+  node.SetExpanded(true);
+  Pump();
+
+  const std::array<vcl::CheckBox*, kOperationCount> checks{
+      &form_.ZigCheck,         &form_.ZigZagCheck,       &form_.OffsetOutCheck,
+      &form_.OffsetInCheck,    &form_.LoopCheck,         &form_.TrochoidalCheck,
+      &form_.SynapSpiral1Check, &form_.SynapSpiral2Check, &form_.SynapOffsetCheck};
+  for (int i = 0; i < node.Count() && i < kOperationCount; ++i) {
+    node.SetExpanded(true);
+    Pump();
+    vcl::TreeNode& child = node.Item(i);
+    // The strategy is the operation's table row, wherever its node stands.
+    const TOperationData* op = PocketTree::OperationOf(child);
+    const int row = op ? op->ConstIndex : i;
+    if (row >= 0 && row < kOperationCount && checks[static_cast<std::size_t>(row)]->Checked()) {
+      form_.PocketTreeView.SetSelected(&child);
+      CalculateOperation(child);
+    }
+    Pump();
+    if (!form_.Calculating) break;
+  }
+
+  form_.CalculatingPocket = nullptr;
+  if (b_->ClearNeuralAnalysisArrays) b_->ClearNeuralAnalysisArrays();
+  // The arrays have just gone: a stop during this pocket asks for nothing more.
+  clearNeuralAfterRun_ = false;
+}
+
+void CalculationPipeline::RefreshPocketFlags(TPocketData* pocket) {
+  if (!pocket) return;
+  vcl::TreeNode* node = form_.Pockets.FindPocketNode(pocket);
+  if (!node) return;
+  std::vector<const TOperationData*> ops;
+  for (int i = 0; i < node->Count(); ++i) {
+    if (const TOperationData* op = PocketTree::OperationOf(node->Item(i))) ops.push_back(op);
+  }
+  // Only the result kinds; any other bits of the word are the pocket's own.
+  pocket->Flags = (pocket->Flags & ~0xF) | PocketFlagsFromStages(ops);
+}
+
+// ---- Tool path ------------------------------------------------------------------------------
+
+int CalculationPipeline::BuildToolPath(TOperationData& op) {
+  TPocketData* pocket = op.Pocket;
+  if (pocket && !text::IsPositiveValue(pocket->Rapid)) pocket->Rapid = kRapidDefault;
+  const std::string name = GetOperationName(&op);
+  Log(Format("==== Формирование траектории инструмента для операции «%s» ====", name));
+  const double start = Now();
+
+  int r = 0;
+  if (op.Code >= 1 && op.Code <= 9) {
+    r = form_.CalcPocketCallBack ? form_.CalcPocketCallBack(&op, GetOperationHostMode(&op)) : -1;
+  } else if (op.Code >= -3 && op.Code <= -1) {
+    const int layer1 = running_ ? running_->Setup.NeuralNetLayer1Size
+                                : form_.SynapLayer1SizeCombo.ItemIndex();
+    const int layer2 = running_ ? running_->Setup.NeuralNetLayer2Size
+                                : form_.SynapLayer2SizeCombo.ItemIndex();
+    const int a = 1 << (layer1 + 6);
+    const int b = 1 << (layer2 + 8);
+    Log("Заданы параметры нейронной сети для анализа кармана:");
+    Log(Format("  - размер 1-го слоя клеточной нейросети: %d X %d ячеек.", a, a));
+    Log(Format("  - размер 2-го слоя клеточной нейросети: %d X %d ячеек.", b, b));
+    r = GenerateNeuralToolPath ? GenerateNeuralToolPath(op) : 0;
+    if (r < 0) Log("*** Ошибка: Не удалось сформировать траекторию инструмента.");
+    if (r > 0) Log("Траектория инструмента успешно сгенерирована.");
+  }
+  seconds_.ToolPath += Now() - start;
+
+  if (r < 0) {
+    op.Status = 8;
+  } else if (r == 0) {
+    op.Status = 0;
+    Log("*** Операция формирования траектории инструмента прервана пользователем.");
+  } else {
+    op.Status = St::kStageToolPath;
+  }
+  RefreshPocketFlags(pocket);
+  Log(Format("==== Завершено формирование траектории инструмента для операции «%s»: ====", name));
+  Log(Format("    -  статус завершения: «%s», время расчета: %.1f c.", StageStatusText(r),
+             Now() - start));
+  Pump();
+  return r;
+}
+
+void CalculationPipeline::PrepareToolPathStage(TOperationData& op) {
+  InvalidateOperationResults(&op, StageMask::kHostPaths | StageMask::kNeuralPaths);
+  UpdateIcons();
+  Pump();
+}
+
+void CalculationPipeline::PrepareEmulationStage(TOperationData& op) {
+  InvalidateOperationResults(&op, StageMask::kEmulation);
+  UpdateIcons();
+  form_.ForceChart.Title().lines.clear();
+  Pump();
+}
+
+void CalculationPipeline::PrepareDeflectionStage(TOperationData& op) {
+  InvalidateOperationResults(&op, StageMask::kDeflection);
+  UpdateIcons();
+  Pump();
+}
+
+bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSettings& s) {
+  const bool visual = s.PathVisual || s.Clip;
+  if (visual) {
+    const double t0 = Now();
+    form_.PageControl2.SetActivePage(&form_.GeometryPage);
+    form_.PageControl2Change(&form_.PageControl2);
+    const chart::Series* own = op.Pocket ? op.Pocket->GeometrySeries : nullptr;
+    for (chart::Series* series : form_.GeometryChart.SeriesList()) {
+      series->SetActive(series == own);
+    }
+    FitChartAxesEqualScale(form_.GeometryChart, false);
+    form_.ResetChartView(&form_.GeometryChart, &form_.TeeCommander);
+    seconds_.Display += Now() - t0;
+    Pump();
+  }
+
+  int r = 1;  // a kept path
+  if (St::Stage(op.Status) == St::kStageNone) {
+    PrepareToolPathStage(op);
+    op.MotionStream->SetLevel(ResultStream::kPlain);
+    r = BuildToolPath(op);
+    CompressAbove(*op.MotionStream);
+    form_.ResultsSaved = false;
+  }
+  UpdateIcons();
+  if (r < 1) return false;
+
+  if (!visual) {
+    Pump();
+    return form_.Calculating;
+  }
+  const double t0 = Now();
+  DrawMotionStream(op.MotionStream.get(), form_.PathSeries, nullptr, form_.Epsilon, 0);
+  if (form_.PathSeries) form_.PathSeries->SetActive(true);
+  seconds_.Display += Now() - t0;
+  RotatePath(op, s);
+  return form_.Calculating;
+}
+
+void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings& s) {
+  ClipState clip;
+  std::unique_ptr<ClipPicture> picture;
+  if (s.Clip && canvas_ && op.Pocket) {
+    // The frame is the chart's band from the contour's largest Y to its smallest.
+    double minY = 0, maxY = 0;
+    bool first = true;
+    for (const ContourSegment& g : PocketTree::ContourOf(*op.Pocket)) {
+      for (double y : {g.Y1, g.Y2}) {
+        minY = first ? y : std::min(minY, y);
+        maxY = first ? y : std::max(maxY, y);
+        first = false;
+      }
+    }
+    picture = canvas_->PictureOf(form_.GeometryChart);
+    ClipSubject subject;
+    subject.Layout = ToolPathFrameLayoutOf(form_.GeometryChart,
+                                           canvas_->LayoutOf(form_.GeometryChart), minY, maxY);
+    subject.Pictures = {picture.get()};
+    clip = OpenAviClip(ClipKind::ToolPath, GetAnimationPixelFormat(s.Animation),
+                       std::move(subject), ClipHostOf());
+  }
+  // One full turn, paced by the clock so that it lasts at least 10 s on any machine; a clip
+  // takes every second degree (181 frames).
+  for (int step = 0; step <= 360 && form_.Calculating; ++step) {
+    form_.GeometryChart.View().rotation = step;
+    const double set = Now();
+    if (clip.Enabled && step % 2 == 0) {
+      const double t0 = Now();
+      WriteClipFrame(clip, ClipHostOf());
+      seconds_.Display += Now() - t0;
+    }
+    while (form_.Calculating && Now() - set < kSecondsPerDegree) Pump();
+  }
+  CloseAviClip(clip);
+}
+
+// ---- Emulation ------------------------------------------------------------------------------
+
+namespace {
+
+vcl::Bitmap BitmapOf(const avi::Dib& dib) {
+  vcl::Bitmap bitmap;
+  if (dib.BitCount() != 24) return bitmap;
+  bitmap.width = dib.Width();
+  bitmap.height = dib.Height();
+  bitmap.argb.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height);
+  for (int y = 0; y < bitmap.height; ++y) {
+    const std::uint8_t* row = dib.ScanLine(y);
+    std::uint32_t* out = &bitmap.argb[static_cast<std::size_t>(y) * bitmap.width];
+    for (int x = 0; x < bitmap.width; ++x, row += 3) {
+      out[x] = 0xFF000000u | (std::uint32_t{row[2]} << 16) | (std::uint32_t{row[1]} << 8) | row[0];
+    }
+  }
+  return bitmap;
+}
+
+}  // namespace
+
+void CalculationPipeline::EmulationFailed(TOperationData& op, const char* box, const char* line) {
+  form_.Services.BeepUnlessSilent();
+  form_.Ports().boxes.ShowMessage(
+      {box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+  op.Status = 0x11;
+  Log(line);
+  UpdateIcons();
+  Pump();
+  CompressAbove(*op.MotionStream);
+  CompressAbove(*op.ForceSampleStream);
+}
+
+void CalculationPipeline::ShowForceLimits(TOperationData& op, const OperationSettings& s,
+                                          double time) {
+  TForm1& f = form_;
+  f.ForceChart.BottomAxis().SetMinMax(0, time);
+  for (chart::LineSeries* line : {f.ForceToolLimitSeries, f.ForceSpindelLimitSeries}) {
+    line->SetActive(false);
+    line->Clear();
+  }
+  f.ForceSeries->SetActive(false);
+  f.ForceSeries->Clear();
+  const TPocketData* pocket = op.Pocket;
+  const double f1 = ForceLimit(pocket, s.Limits, kLimitTool).Limit;
+  const double f2 = ForceLimit(pocket, s.Limits, kLimitSpindle).Limit;
+  f.ForceToolLimitSeries->Add(0, f1);
+  f.ForceToolLimitSeries->Add(time, f1);
+  f.ForceSpindelLimitSeries->Add(0, f2);
+  f.ForceSpindelLimitSeries->Add(time, f2);
+  const std::int32_t binding = ForceLimit(pocket, s.Limits, kLimitSmaller).Mode;
+  if (binding == kLimitTool) f.ForceToolLimitSeries->SetActive(true);
+  if (binding == kLimitSpindle) f.ForceSpindelLimitSeries->SetActive(true);
+  f.ForceSeries->SetActive(true);
+}
+
+void CalculationPipeline::StoreEmulationPicture(TOperationData& op) {
+  const std::vector<std::uint8_t> bmp = picture_->ToBmp();
+  ResetResultStream(*op.EmulationImageStream, static_cast<std::int64_t>(picture_->ImageSize()));
+  op.EmulationImageStream->Write(bmp);
+}
+
+bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSettings& s) {
+  PrepareEmulationStage(op);
+  op.MotionStream->SetLevel(ResultStream::kPlain);
+  if (!op.Pocket) return false;
+
+  const bool visual = s.EmulationVisual || s.Clip;
+  EmulationWindow observer(*this, s, visual);
+  EmulationInput input = EmulationInputOf(*op.Pocket, PocketTree::ContourOf(*op.Pocket), s.Setup);
+  // The picture fills the panel; measure runs draw nothing.
+  input.Picture = picture_.get();
+  input.PictureWidth = std::max(1, form_.EmulationPanel.ClientWidth());
+  input.PictureHeight = std::max(1, form_.EmulationPanel.ClientHeight());
+  input.LineHeight = canvas_ ? canvas_->LineHeight() : kPictureLineHeight;
+  input.PictureVisible = visual;
+  input.RecordClip = s.Clip;
+  input.ForceSeriesShown = visual;
+  input.WideContour = form_.ChartFitCheck.Checked();
+
+  StageLogs logs([this](std::string_view line) { Log(line); }, [this] { return Now(); },
+                 [this] {
+                   UpdateIcons();
+                   Pump();
+                 });
+  StageLogState state;
+  state.Operation = &op;
+  state.Pocket = op.Pocket;
+  state.EmulationArraySize = s.Setup.EmulationArraySize;
+  state.OverloadProtection = s.Setup.EnableOverloadProtection;
+
+  EmulationPassPlan plan;
+  plan.FullPasses = 3;
+  plan.OverloadProtection = s.Setup.EnableOverloadProtection;
+  // Only the live force chart needs the next pass's time axis.
+  plan.MeasureBetweenPasses = visual;
+  plan.Measured = [&](const EmulationReport&) {
+    if (!form_.Calculating) return false;
+    op.ForceSampleStream->SetLevel(ResultStream::kPlain);
+    form_.EmulationImage.SetBounds(0, 0, form_.EmulationPanel.ClientWidth(),
+                                   form_.EmulationPanel.ClientHeight());
+    form_.ResultsSaved = false;
+    if (visual) {
+      form_.PageControl2.SetActivePage(&form_.ForcePage);
+      form_.PageControl2Change(&form_.PageControl2);
+      Pump();
+      form_.EmulationImage.SetVisible(true);
+      form_.ForceChart.LeftAxis().SetAutomatic(true);
+    } else {
+      form_.EmulationImage.SetVisible(false);
+      for (chart::Series* series : std::array<chart::Series*, 3>{
+               form_.ForceSeries, form_.ForceToolLimitSeries, form_.ForceSpindelLimitSeries}) {
+        series->SetActive(false);
+        series->Clear();
+      }
+    }
+    return true;
+  };
+  plan.BeforePass = [&](int pass, double time) {
+    if (visual) {
+      const double t0 = Now();
+      ShowForceLimits(op, s, time);
+      seconds_.Display += Now() - t0;
+      Pump();
+    }
+    logs.LogEmulationHeader(state, pass);
+    state.StartSeconds = Now();
+  };
+  plan.AfterPass = [&](int pass, const EmulationReport& report) {
+    state.Result = report.Code;
+    state.PathLength = report.PathLength;
+    state.EmulationSteps = report.Steps;
+    logs.LogEmulationResult(state, pass);
+    b_->Browser.UpdateForceChartTitle(op);
+    RefreshPocketFlags(op.Pocket);
+    if (visual) form_.EmulationImage.SetPicture(BitmapOf(*picture_));
+  };
+
+  const double t0 = Now();
+  const double shown = seconds_.Display;
+  EmulationPasses run = RunEmulationPasses(op, input, plan, observer);
+  seconds_.Emulation += Now() - t0 - (seconds_.Display - shown);
+
+  if (run.Passes.empty()) {
+    if (!form_.Calculating) return false;
+    if (run.OutOfMemory) {
+      EmulationFailed(
+          op, "Ошибка!\nПроцедура эмуляции процесса резания невозможна. Недостачно памяти.",
+          "*** Ошибка: Не удалось произвести эмуляцию процесса резания. Недостачно памяти.");
+    } else {
+      EmulationFailed(op, "Ошибка!\nПроцедура эмуляции процесса резания невозможна.",
+                      "*** Ошибка: Не удалось произвести эмуляцию процесса резания.");
+    }
+    return false;
+  }
+
+  run.Rows = {};
+  StoreEmulationPicture(op);
+  Log(Format("==== Завершена эмуляция процесса резания для операции «%s» ====",
+             GetOperationName(&op)));
+  CompressAbove(*op.MotionStream);
+  CompressAbove(*op.ForceSampleStream);
+  return form_.Calculating;
+}
+
+// ---- Deflection -----------------------------------------------------------------------------
+
+void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSettings& s) {
+  PrepareDeflectionStage(op);
+  chart::ColorGridSeries& grid = *form_.FreqSeries;
+  grid.SetPaletteStyleIndex(s.Gamma);
+  grid.SetSmoothing(s.Smooth);
+
+  // The pocket's tool and resonances come with the operation; the setup gives the windows.
+  DeflectionSettings settings =
+      op.Pocket ? DeflectionInputOf(*op.Pocket, s.Setup).Settings : DeflectionSettings{};
+  double width = s.Setup.DynamicWindowWidth;
+  double shift = s.Setup.DynamicWindowShiftStep;
+  // No run has many more than 1600 window positions; the shift stays a multiple of 0.1 s.
+  if (op.Duration / shift > 1600) {
+    shift = std::ceil(op.Duration / 160) / 10;
+    if (!(shift > 0)) shift = 1.0;
+    if (width < shift) width = shift;
+  }
+  form_.ResultsSaved = false;
+  op.ForceSampleStream->SetLevel(ResultStream::kPlain);
+
+  const bool visual = s.FrequencyVisual || s.Clip;
+  settings.Dt = width / settings.N;
+  settings.Shift = shift;
+  settings.RedrawInterval = -1.0;
+
+  if (visual) {
+    form_.FreqChart.LeftAxis().SetAutomatic(true);
+    form_.FreqChart.BottomAxis().SetAutomatic(true);
+    form_.PageControl2.SetActivePage(&form_.FreqPage);
+    form_.PageControl2Change(&form_.PageControl2);
+    grid.Clear();
+    form_.FreqChart.Title().lines.clear();
+    grid.SetActive(true);
+    Pump();
+    settings.RedrawInterval = op.Duration / (s.Clip ? 100 : 20);
+  } else {
+    grid.SetActive(false);
+    grid.Clear();
+    form_.FreqChart.Title().lines.clear();
+  }
+
+  StageLogs logs([this](std::string_view line) { Log(line); }, [this] { return Now(); },
+                 [this] {
+                   UpdateIcons();
+                   Pump();
+                 });
+  StageLogState state;
+  state.Operation = &op;
+  state.Pocket = op.Pocket;
+  state.WindowWidth = width;
+  state.WindowShift = shift;
+  logs.LogDeflectionHeader(state);
+  state.StartSeconds = Now();
+
+  DeflectionWindow observer(*this, visual);
+  if (s.Clip && settings.RedrawInterval >= 0) observer.OpenClip(s);
+  const double t0 = Now();
+  const double shown = seconds_.Display;
+  const DeflectionResult result = CalcToolDeflection(&op, settings, *spectrogram_, observer);
+  seconds_.Deflection += Now() - t0 - (seconds_.Display - shown);
+  Pump();
+
+  StoreSpectrumGrid(*spectrogram_, op);
+  CompressAbove(*op.ForceSampleStream);
+  state.Result = result.Code;
+  logs.LogDeflectionResult(state);
+  RefreshPocketFlags(op.Pocket);
+}
+
+// ---- One operation --------------------------------------------------------------------------
+
+CalculationPipeline::OperationSettings CalculationPipeline::ReadSettings() const {
+  const TForm1& f = form_;
+  OperationSettings s;
+  s.Detail = f.CalcDetailCombo.ItemIndex();
+  s.Keep = f.NonRecalcCheck.Checked();
+  s.PathVisual = f.ToolPathVisualizationCheck.Checked();
+  s.EmulationVisual = f.EmulationVisualizationCheck.Checked();
+  s.FrequencyVisual = f.FrequencyVisualizationCheck.Checked();
+  s.Clip = f.AnimationCheck.Checked();
+  s.Animation = AnimationSetupOf(f.AnimationCheck, f.AnimationPixelFormatCombo,
+                                 f.AnimationFullRadio, f.AnimationMediumRadio, kScreenBits);
+  s.Limits = f.Parameters.ReadMachineLimits();
+  s.Gamma = f.SpectrGammaCombo.ItemIndex();
+  s.Smooth = f.SpectrSmoothCheck.Checked();
+
+  SetupSnapshot& u = s.Setup;
+  u.ErrorOfApproximation = f.Epsilon;
+  u.EmulationArraySize = f.EmulationArraySizeSpin.Value();
+  u.EnableOverloadProtection = f.OverloadProtectionCheck.Checked();
+  u.ToolMaterialLimitStress = s.Limits.LimitStress;
+  u.SpindelPower = s.Limits.SpindlePower;
+  u.SpindelSpindelEfficiency = static_cast<std::int32_t>(s.Limits.SpindleEfficiency);
+  u.NeuralNetLayer1Size = f.SynapLayer1SizeCombo.ItemIndex();
+  u.NeuralNetLayer2Size = f.SynapLayer2SizeCombo.ItemIndex();
+  u.AnimationEnabled = s.Clip;
+  u.DynamicWindowSize = std::int32_t{1} << std::clamp(f.DynamicWindowSizeCombo.ItemIndex(), 0, 17);
+  const double width = text::StrToFloatLoose(f.DynamicWindowWidthEdit.Text());
+  const double shift = text::StrToFloatLoose(f.DynamicWindowShiftEdit.Text());
+  u.DynamicWindowWidth = text::IsPositiveValue(width) ? width : 2.0;
+  u.DynamicWindowShiftStep = text::IsPositiveValue(shift) ? shift : 1.0;
+  u.LogarithmicSpectrStep = f.SpectrDiscrSpin.Value();
+  u.MinimalFrequency = text::StrToFloatLoose(f.MinFreqEdit.Text());
+  u.MinimalFrequencyAutoSet = f.MinFreqAutoRadio.Checked();
+  u.MaximalFrequency = text::StrToFloatLoose(f.MaxFreqEdit.Text());
+  u.MaximalFrequencyAutoSet = f.MaxFreqAutoRadio.Checked();
+  u.PeriodogrammWindowMethod = std::max(0, f.WindowMethodCombo.ItemIndex());
+  return s;
+}
+
+void CalculationPipeline::CalculateOperation(vcl::TreeNode& node) {
+  TOperationData* op = PocketTree::OperationOf(node);
+  if (!op || !b_) return;
+  form_.ShownNode = nullptr;
+  int stage = 0;  // the stage running, for a failure nobody expected
+  try {
+    const OperationSettings s = ReadSettings();
+    running_ = &s;
+    struct Done {
+      const OperationSettings*& r;
+      ~Done() { r = nullptr; }
+    } done{running_};
+    const std::uint32_t was = St::Stage(op->Status);
+    switch (s.Detail) {
+      case 0:
+        op->Status = 0;
+        break;
+      case 1:
+        if (was != 0) op->Status = s.Keep ? 1 : 0;
+        break;
+      case 2:
+        if (was >= 2) op->Status = s.Keep ? ((op->Status & kKeepFlags) | 2) : 1;
+        break;
+      case 3:
+        if (was >= 3) op->Status = (op->Status & kKeepFlags) | 2;
+        break;
+      default:
+        break;
+    }
+    const auto stageNow = [op] { return St::Stage(op->Status); };
+    if (stageNow() == 0 || s.Detail == 0 || s.Detail == 1) {
+      stage = 1;
+      if (!ToolPathStage(*op, s)) return;
+    }
+    if (stageNow() == 1 && (s.Detail == 0 || s.Detail == 2 || s.Detail == 3)) {
+      stage = 2;
+      if (!EmulationStage(*op, s)) return;
+    }
+    if (stageNow() == 2 && (s.Detail == 0 || s.Detail == 3)) {
+      stage = 3;
+      DeflectionStage(*op, s);
+    }
+  } catch (const std::exception& e) {
+    // Nothing may cross the event loop: the running stage is recorded as failed.
+    if (stage == 1) op->Status = 8;
+    if (stage == 2) op->Status = 0x11;
+    if (stage == 3) op->Status = (op->Status & kKeepFlags) | 0x1A;
+    RefreshPocketFlags(op->Pocket);
+    Log(Format("*** Ошибка: %s", e.what()));
+    form_.Services.BeepUnlessSilent();
+    form_.Ports().boxes.ShowMessage({std::string("Ошибка!\n") + e.what(), {},
+                                     vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+    UpdateIcons();
+  }
+}
+
+}  // namespace wb

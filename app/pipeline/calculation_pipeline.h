@@ -1,0 +1,110 @@
+#pragma once
+// The calculation run of the pocket tree: which operations are calculated, where each one
+// resumes, and the three stages in order (tool path, emulation, deflection) with their status
+// words, pocket flags, logs and live display. Everything runs on the window's thread inside
+// the Start handler; the message pump lets Stop and Pause in.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "model/records.h"
+#include "platform/vcl/vcl.h"
+
+namespace avi {
+class Dib;
+}
+
+namespace wb {
+
+class TForm1;
+class PipelineCanvas;
+class ResultBrowser;
+struct ClipHost;
+class Spectrogram;
+
+// What the pipeline needs beyond the window's controls, fields, tree, log and services.
+struct PipelineBinding {
+  ResultBrowser& Browser;
+  // Forgets the extremum-line analysis the neural strategies of one pocket share.
+  std::function<void()> ClearNeuralAnalysisArrays;
+};
+
+// Seconds of the monotonic clock spent in each part of the runs so far.
+struct PipelineSeconds {
+  double ToolPath = 0;    // the tool-path workers
+  double Emulation = 0;   // the emulation runs (measure and passes)
+  double Deflection = 0;  // the deflection analyses
+  double Display = 0;     // drawing the path, its rotation, the force and spectrum charts
+};
+
+class CalculationPipeline {
+ public:
+  explicit CalculationPipeline(TForm1& form);
+  ~CalculationPipeline();
+  CalculationPipeline(const CalculationPipeline&) = delete;
+  CalculationPipeline& operator=(const CalculationPipeline&) = delete;
+
+  // Attaches the window's services and hooks Start, Stop and the calculation detail.
+  void Bind(PipelineBinding binding);
+  // The window's painter: texts on the emulation picture and charts in clip frames.
+  void SetCanvas(std::unique_ptr<PipelineCanvas> canvas);
+  PipelineCanvas* Canvas() const { return canvas_.get(); }
+
+  // Handler of StartCalcPocketKey (and of the calculation detail): calculates the selected node.
+  void BeginCalculation(vcl::Component& sender);
+  // Handler of StopCalcPocketKey.
+  void StopCalculation(vcl::Component& sender);
+  // One pocket node: its missing operation records, then every checked strategy.
+  void CalculatePocketStrategies(vcl::TreeNode& node);
+  // The tool-path stage: > 0 a new path, 0 stopped (or no path maker), < 0 failed.
+  int BuildToolPath(TOperationData& operation);
+  // Every stage due of one operation node.
+  void CalculateOperation(vcl::TreeNode& node);
+  // The neural path planner's entry; the planner replaces it when it is wired in.
+  std::function<int(TOperationData& operation)> GenerateNeuralToolPath;
+
+  const PipelineSeconds& Seconds() const { return seconds_; }
+  // The spectrogram of the last deflection analysis.
+  const Spectrogram& LastSpectrogram() const;
+
+ private:
+  struct OperationSettings;
+  class EmulationWindow;
+  class DeflectionWindow;
+
+  OperationSettings ReadSettings() const;
+  void RunOperation(vcl::TreeNode& node);
+  bool ToolPathStage(TOperationData& op, const OperationSettings& s);
+  void RotatePath(TOperationData& op, const OperationSettings& s);
+  bool EmulationStage(TOperationData& op, const OperationSettings& s);
+  void DeflectionStage(TOperationData& op, const OperationSettings& s);
+  void PrepareToolPathStage(TOperationData& op);
+  void PrepareEmulationStage(TOperationData& op);
+  void PrepareDeflectionStage(TOperationData& op);
+  void ShowForceLimits(TOperationData& op, const OperationSettings& s, double time);
+  void StoreEmulationPicture(TOperationData& op);
+  void RefreshPocketFlags(TPocketData* pocket);
+  void EmulationFailed(TOperationData& op, const char* box, const char* line);
+  void SetRunKeys(bool running);
+  int DefaultNeuralToolPath(TOperationData& op);
+
+  ClipHost ClipHostOf();
+  void Log(std::string_view line);
+  void UpdateIcons();
+  void Pump();
+  double Now() const;
+
+  TForm1& form_;
+  std::unique_ptr<PipelineBinding> b_;
+  std::unique_ptr<Spectrogram> spectrogram_;
+  std::unique_ptr<avi::Dib> picture_;
+  std::unique_ptr<PipelineCanvas> canvas_;
+  PipelineSeconds seconds_;
+  const OperationSettings* running_ = nullptr;  // of the operation being calculated
+  bool clearNeuralAfterRun_ = false;
+  bool inStage_ = false;
+};
+
+}  // namespace wb

@@ -1,0 +1,226 @@
+#include "app/pockets/results_file_keys.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/pockets/tree_results.h"
+#include "platform/text/format.h"
+#include "platform/text/loose_number.h"
+
+namespace wb {
+namespace {
+
+using namespace results_texts;
+constexpr double kBytesPerMegabyte = 1048576.0;
+
+vcl::FileDialogRequest DialogRequest(std::string_view title, bool save) {
+  vcl::FileDialogRequest request;
+  request.title = std::string(title);
+  request.filter = std::string(kFilter);
+  request.defaultExt = std::string(kDefaultExt);
+  request.overwritePrompt = save;
+  request.hideReadOnly = true;
+  request.enableSizing = true;
+  return request;
+}
+
+int Percent(std::uint64_t done, std::uint64_t total) {
+  if (total == 0) return 0;
+  return static_cast<int>(
+      std::nearbyint(static_cast<double>(done) * 100.0 / static_cast<double>(total)));
+}
+
+}  // namespace
+
+ResultsFileKeys::ResultsFileKeys(ResultsFileKeysBinding binding) : b_(std::move(binding)) {
+  saveHandler_ = b_.SaveKey.OnClick.Add([this](vcl::Component& sender) { SaveKeyClick(sender); });
+  loadHandler_ = b_.LoadKey.OnClick.Add([this](vcl::Component& sender) { LoadKeyClick(sender); });
+  if (b_.ConfirmDiscardResultsSlot != nullptr) {
+    *b_.ConfirmDiscardResultsSlot = [this] { return ConfirmDiscardResults(); };
+  }
+  b_.Window.OnCloseQuery = [this](vcl::Component& sender, bool& canClose) {
+    FormCloseQuery(sender, canClose);
+  };
+  closeHandler_ = b_.Window.OnClose.Add([this](vcl::Component& sender) { FormClose(sender); });
+}
+
+ResultsFileKeys::~ResultsFileKeys() {
+  b_.SaveKey.OnClick.Remove(saveHandler_);
+  b_.LoadKey.OnClick.Remove(loadHandler_);
+  b_.Window.OnCloseQuery = nullptr;
+  b_.Window.OnClose.Remove(closeHandler_);
+  if (b_.ConfirmDiscardResultsSlot != nullptr) *b_.ConfirmDiscardResultsSlot = nullptr;
+}
+
+void ResultsFileKeys::SetKeysEnabled(bool on) {
+  b_.CalcDetailCombo.SetEnabled(on);
+  // During a run (a save asked for by the close box) Start and Stop belong to the run, and
+  // the keys that would change the results stay off until it ends.
+  for (vcl::Control* key : {&b_.SaveKey, &b_.LoadKey, &b_.CNCExportKey, &b_.ReloadKey}) {
+    key->SetEnabled(on && !b_.Calculating);
+  }
+  if (b_.Calculating) return;
+  b_.StartCalcPocketKey.SetEnabled(on);
+  b_.StopCalcPocketKey.SetEnabled(false);
+}
+
+void ResultsFileKeys::ErrorBox(const std::string& text) {
+  b_.Services.BeepUnlessSilent();
+  b_.Boxes.ShowMessage({text, "", vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+}
+
+ResultsSettingsBlock ResultsFileKeys::SettingsOfControls() const {
+  ResultsSettingsBlock s;
+  s.MaxFeedAcceleration = text::StrToFloatLoose(b_.MaxFeedAccelerationEdit.Text());
+  s.SpindelPower = text::StrToFloatLoose(b_.SpindelPowerEdit.Text());
+  s.SpindelEfficiency = b_.SpindelEfficiencySpin.Value();
+  s.SafetyDistance = text::StrToFloatLoose(b_.SafetyDistanceRecommendationEdit.Text());
+  s.IdentTool = b_.IdentToolCheck.Checked();
+  return s;
+}
+
+void ResultsFileKeys::ApplySettings(const ResultsSettingsBlock& s) {
+  b_.MaxFeedAccelerationEdit.SetText(text::Format("%g", s.MaxFeedAcceleration));
+  b_.SpindelPowerEdit.SetText(text::Format("%g", s.SpindelPower));
+  b_.SpindelEfficiencySpin.SetValue(s.SpindelEfficiency);
+  b_.SafetyDistanceRecommendationEdit.SetText(text::Format("%g", s.SafetyDistance));
+  b_.IdentToolCheck.SetChecked(s.IdentTool);
+}
+
+void ResultsFileKeys::SaveKeyClick(vcl::Component&) {
+  if (b_.Calculating) return;  // the key is off during a run; a stray click does nothing
+  Save();
+}
+
+void ResultsFileKeys::Save() {
+  if (b_.Tree.Binding().PocketTreeView.TopCount() == 0) {
+    ErrorBox(std::string(kNothingToSave));
+    return;
+  }
+  const auto chosen = b_.Files.SaveFile(DialogRequest(kSaveTitle, true));
+  if (!chosen) return;
+  const std::string& name = chosen->fileName;
+  b_.Pump.ProcessEvents();  // repaint where the dialog was
+  auto writer = CreateResultsFile(name);
+  if (!writer) {
+    ErrorBox(std::string(kCannotCreate) + name + "»");
+    return;
+  }
+  b_.Cursor.SetCursor(vcl::Cursor::kHourGlass);
+  SetKeysEnabled(false);
+  b_.Pump.ProcessEvents();
+
+  const std::vector<SavedNode> nodes = SavedNodesOf(b_.Tree);
+  const std::uint64_t total = ResultsContentSize(nodes);
+  b_.ProgressBar.SetEnabled(true);
+  b_.Services.ReportProgress(0);
+  const ResultsFileSave result = WriteResultsFile(
+      std::move(writer), SettingsOfControls(), nodes, [&](std::uint64_t written, bool pump) {
+        b_.Services.ReportProgress(Percent(written, total));
+        if (pump) b_.Pump.ProcessEvents();
+      });
+  const double megabytes = static_cast<double>(result.PackedSize) / kBytesPerMegabyte;
+  if (result.Code != ResultsFileCode::kOk) {
+    ErrorBox(std::string(kCannotSave) + name + "»." + SaveErrorDetail(result.Code));
+  }
+  b_.ProgressBar.SetPosition(0);
+  b_.ProgressBar.SetEnabled(false);
+  b_.Cursor.SetCursor(vcl::Cursor::kDefault);
+  SetKeysEnabled(true);
+  b_.Pump.ProcessEvents();
+  if (result.Code == ResultsFileCode::kOk) {
+    b_.Services.BeepUnlessSilent();
+    b_.Boxes.ShowMessage({text::Format(kSavedInfo, megabytes), "", vcl::MsgIcon::kInformation,
+                          vcl::MsgButtons::kOk});
+    b_.ResultsSaved = true;
+    b_.Log.AppendLogLine(text::Format(kSavedLog, name, megabytes));
+  }
+}
+
+void ResultsFileKeys::LoadResultsFile(const std::string& name) {
+  auto reader = SypReader::Open(name);
+  if (!reader) {
+    ErrorBox(std::string(kCannotOpen) + name + "».");
+    return;
+  }
+  reader.reset();  // ReadResultsFile opens it again; this only tells a missing file early
+  b_.Cursor.SetCursor(vcl::Cursor::kHourGlass);
+  SetKeysEnabled(false);
+  b_.ProgressBar.SetEnabled(true);
+  b_.Services.ReportProgress(0);
+  b_.Tree.Binding().ShownPocket = nullptr;
+  b_.ShownPocketCopy.Flags = 0;
+
+  TreeResultsSink sink(
+      b_.Tree, [this](const ResultsSettingsBlock& s) { ApplySettings(s); },
+      [this](int percent) { b_.Services.ReportProgress(percent); });
+  const ResultsFileLoad load = ReadResultsFile(name, sink);
+  const ResultsLoadOutcome& outcome = load.Outcome;
+  const double megabytes = static_cast<double>(load.PlainRead) / kBytesPerMegabyte;
+  if (!load.Opened) {
+    // Gone between the two opens: reported as a read failure.
+    ErrorBox(std::string(kCannotLoad) + name + "»." + std::string(kReadFailed));
+  } else if (outcome.Code != ResultsFileCode::kOk) {
+    ErrorBox(std::string(kCannotLoad) + name + "»." + LoadErrorDetail(outcome));
+  }
+  if (b_.GoToAnalysisPage) b_.GoToAnalysisPage();
+  b_.ProgressBar.SetPosition(0);
+  b_.ProgressBar.SetEnabled(false);
+  SetKeysEnabled(true);
+  b_.Pump.ProcessEvents();
+  b_.Cursor.SetCursor(vcl::Cursor::kDefault);
+  if (load.Opened && outcome.Code == ResultsFileCode::kOk) {
+    b_.Services.BeepUnlessSilent();
+    b_.Log.AppendLogLine(text::Format(kLoadedLog, name, megabytes));
+    b_.Window.SetCaption(name);
+  }
+}
+
+void ResultsFileKeys::LoadKeyClick(vcl::Component&) {
+  if (b_.Calculating) return;
+  if (!ConfirmDiscardResults()) return;
+  const auto chosen = b_.Files.OpenFile(DialogRequest(kLoadTitle, false));
+  if (!chosen) return;
+  b_.Pump.ProcessEvents();
+  LoadResultsFile(chosen->fileName);
+}
+
+std::uint32_t ResultsFileKeys::HighestStage() const {
+  std::uint32_t stage = 0;
+  for (const vcl::TreeNode* node : b_.Tree.Binding().PocketTreeView.AllNodes()) {
+    if (const TOperationData* op = PocketTree::OperationOf(*node)) {
+      stage = std::max(stage, OperationStatus::Stage(op->Status));
+    }
+  }
+  return stage;
+}
+
+bool ResultsFileKeys::ConfirmDiscardResults() {
+  if (b_.ResultsSaved) return true;
+  if (HighestStage() < OperationStatus::kStageToolPath) return true;
+  b_.Services.BeepUnlessSilent();
+  const vcl::ModalResult answer =
+      b_.Boxes.ShowMessage({std::string(kUnsavedQuestion), "", vcl::MsgIcon::kConfirmation,
+                            vcl::MsgButtons::kYesNoCancel});
+  switch (answer) {
+    case vcl::ModalResult::kYes:
+      Save();
+      return b_.ResultsSaved;
+    case vcl::ModalResult::kNo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ResultsFileKeys::FormCloseQuery(vcl::Component&, bool& canClose) {
+  canClose = ConfirmDiscardResults();
+}
+
+void ResultsFileKeys::FormClose(vcl::Component&) {
+  b_.Services.BeepUnlessSilent();
+  b_.Boxes.ShowMessage(
+      {std::string(kCloseInfo), "", vcl::MsgIcon::kInformation, vcl::MsgButtons::kOk});
+}
+
+}  // namespace wb

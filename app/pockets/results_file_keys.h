@@ -1,0 +1,83 @@
+#pragma once
+// The Save and Load keys of the results file, the unsaved-results guard and the window's close
+// handlers, with the switching of the main keys while a file is written or read.
+
+#include <functional>
+#include <string>
+
+#include "app/pockets/pocket_tree.h"
+#include "model/results/results_file.h"
+#include "app/services/event_log.h"
+#include "app/services/shared_services.h"
+#include "platform/vcl/vcl.h"
+
+namespace wb {
+
+struct ResultsFileKeysBinding {
+  vcl::Form& Window;  // its caption becomes the name of a loaded file
+  PocketTree& Tree;
+  SharedServices& Services;
+  EventLog& Log;
+  vcl::MessageBoxPort& Boxes;
+  vcl::FileDialogPort& Files;
+  vcl::CursorPort& Cursor;
+  vcl::PumpPort& Pump;
+
+  // The keys switched together, and the Stop key that stays off.
+  vcl::Control& StartCalcPocketKey;
+  vcl::Control& CalcDetailCombo;
+  vcl::Control& SaveKey;
+  vcl::Control& LoadKey;
+  vcl::Control& CNCExportKey;
+  vcl::Control& ReloadKey;
+  vcl::Control& StopCalcPocketKey;
+  vcl::ProgressBar& ProgressBar;
+
+  // The Setup values saved with the results.
+  vcl::Edit& MaxFeedAccelerationEdit;
+  vcl::Edit& SpindelPowerEdit;
+  vcl::SpinEdit& SpindelEfficiencySpin;
+  vcl::Edit& SafetyDistanceRecommendationEdit;
+  vcl::CheckBox& IdentToolCheck;
+
+  bool& ResultsSaved;
+  const bool& Calculating;
+  TPocketData& ShownPocketCopy;
+  // Shows the analysis and geometry pages with the first node.
+  std::function<void()> GoToAnalysisPage;
+  // The window's slot for the unsaved-results guard (Reload asks it); filled when given.
+  std::function<bool()>* ConfirmDiscardResultsSlot = nullptr;
+};
+
+class ResultsFileKeys {
+ public:
+  // Hooks the Save and Load keys' clicks and the window's guard slot.
+  explicit ResultsFileKeys(ResultsFileKeysBinding binding);
+  ~ResultsFileKeys();
+  ResultsFileKeys(const ResultsFileKeys&) = delete;
+  ResultsFileKeys& operator=(const ResultsFileKeys&) = delete;
+
+  void SaveKeyClick(vcl::Component& sender);
+  void LoadKeyClick(vcl::Component& sender);
+  void LoadResultsFile(const std::string& fileName);
+  // True when the caller may go on: nothing unsaved, or the user saved or gave it up.
+  bool ConfirmDiscardResults();
+  void FormCloseQuery(vcl::Component& sender, bool& canClose);
+  void FormClose(vcl::Component& sender);
+  void SetKeysEnabled(bool on);
+
+ private:
+  void Save();
+  ResultsSettingsBlock SettingsOfControls() const;
+  void ApplySettings(const ResultsSettingsBlock& settings);
+  void ErrorBox(const std::string& text);
+  // The highest stage any operation of the tree has reached.
+  std::uint32_t HighestStage() const;
+
+  ResultsFileKeysBinding b_;
+  int saveHandler_ = 0;
+  int loadHandler_ = 0;
+  int closeHandler_ = 0;
+};
+
+}  // namespace wb

@@ -1,0 +1,50 @@
+#pragma once
+// The Qt window of TForm1: the mirrored controls, a chart view over every chart's place, the
+// chart toolbar with the window's three buttons in its row, the painted emulation picture
+// and tool outline, the memory timer, and the charts' export dialog.
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "app/window/form1.h"
+#include "platform/chart/qt/chart_toolbar.h"
+#include "platform/chart/qt/chart_view.h"
+#include "platform/qtview/form_view.h"
+
+class QAction;
+
+namespace wb {
+
+class WindowView : public ChartExportPort {
+ public:
+  // Builds the widgets of the form; the form must outlive the view. The view serves as
+  // the form's export dialog while it lives.
+  explicit WindowView(TForm1& form);
+  ~WindowView() override;
+  WindowView(const WindowView&) = delete;
+  WindowView& operator=(const WindowView&) = delete;
+
+  QWidget* Window() const { return view_->Window(); }
+  qtview::FormView& View() const { return *view_; }
+  chart::ChartToolBar* ToolBar() const { return toolBar_; }
+  chart::ChartView* ChartViewOf(const chart::Chart& chart) const;
+  // The toolbar's action of one of the window's three buttons.
+  QAction* ActionOf(const vcl::SpeedButton& button) const;
+
+  void ShowExportDialog(chart::Chart& chart) override;
+
+ private:
+  class ButtonAction;
+
+  void BuildToolBar();
+  void BuildPaintedControls();
+
+  TForm1& form_;
+  std::unique_ptr<qtview::FormView> view_;
+  chart::ChartToolBar* toolBar_ = nullptr;
+  std::vector<chart::ChartView*> chartViews_;
+  std::vector<std::unique_ptr<ButtonAction>> buttons_;
+};
+
+}  // namespace wb

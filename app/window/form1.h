@@ -1,0 +1,660 @@
+#pragma once
+// The workbench window: every control, chart and series of the window with its name, the
+// window's own fields, and the handlers of its frame (chart toolbar, resize rules, Reload,
+// network visualisation switches, memory label). No Qt here: window_view.h shows it.
+//
+// The controls are members named as the system names them; each model's name is the same
+// text. Handlers of the other areas are hooked onto the controls' event lists by the classes
+// of those areas.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/plots/time_axis_labels.h"
+#include "model/records.h"
+#include "model/result_stream.h"
+#include "app/pockets/pocket_tree.h"
+#include "app/pockets/results_file_keys.h"
+#include "app/services/event_log.h"
+#include "app/services/shared_services.h"
+#include "app/window/window_controls.h"
+#include "app/pages/parameters_page.h"
+#include "app/pages/setup_page.h"
+#include "platform/chart/arrow_series.h"
+#include "platform/chart/bar_series.h"
+#include "platform/chart/chart.h"
+#include "platform/chart/color_grid_series.h"
+#include "platform/chart/commander.h"
+#include "platform/chart/shape_series.h"
+#include "platform/chart/vector_series.h"
+#include "platform/chart/xy_series.h"
+#include "platform/vcl/vcl.h"
+
+namespace ini {
+class IniStore;
+}
+
+namespace wb {
+
+class CalculationPipeline;
+class CncPage;
+
+// The chart pack's export dialog (picture and data); the Qt view supplies it.
+class ChartExportPort {
+ public:
+  virtual ~ChartExportPort() = default;
+  virtual void ShowExportDialog(chart::Chart& chart) = 0;
+};
+
+// A chart and the control that holds its place on the window.
+struct ChartHost {
+  explicit ChartHost(std::string name) : chart(name), host(name + "Host") {}
+  chart::Chart chart;
+  vcl::Panel host;
+};
+
+class TForm1 : public vcl::Form {
+ public:
+  explicit TForm1(vcl::UiPorts& ports);
+  ~TForm1() override;
+
+  vcl::UiPorts& Ports() const { return ports_; }
+
+  // ---- Creation and destruction (settings file and the rest of the set-up) ------------------
+  void FormCreate(vcl::Component& sender);
+  void FormDestroy(vcl::Component& sender);
+  // The analysis and geometry pages with the first pocket of the tree selected and shown.
+  void GoToAnalysisPage();
+
+  // ---- Frame handlers ----------------------------------------------------------------------
+  void PageControl2Change(vcl::Component* sender);
+  void PageControl3Change(vcl::Component* sender);
+  void ButtonOptimizeClick(vcl::Component& sender);
+  void ButtonExportClick(vcl::Component& sender);
+  void ButtonBWClick(vcl::Component& sender);
+  // Resets a chart's 3-D view; empties the toolbar's label when it serves that chart.
+  void ResetChartView(chart::Chart* chart, chart::Commander* toolbar);
+  void PocketTreeViewChange(vcl::Component& sender);
+  void ReloadKeyClick(vcl::Component& sender);
+  void ExitKeyClick(vcl::Component& sender);
+  void SynapSpiralCheckClick(vcl::Component& sender);
+  void SynapConnectingVisualizationCheckClick(vcl::Component& sender);
+  void ShowMemTimerTimer(vcl::Component& sender);
+  void UpdateMemoryLabel();
+
+  void ParametersPageResize(vcl::Component& sender);
+  void ParametersPanel1Resize(vcl::Component& sender);
+  void ParametersScrollBox1Resize(vcl::Component& sender);
+  void ParametersPanel2Resize(vcl::Component& sender);
+  void ParametersScrollBox2Resize(vcl::Component& sender);
+  void SetupPageResize(vcl::Component& sender);
+  void SetupPanel1Resize(vcl::Component& sender);
+  void SetupPanel2Resize(vcl::Component& sender);
+  void SetupScrollBox1Resize(vcl::Component& sender);
+  void SetupScrollBox2Resize(vcl::Component& sender);
+  void AnalysisBottomPanelResize(vcl::Component& sender);
+  void LogBottomPanelResize(vcl::Component& sender);
+
+  // A calculation starts or ends: the flag, and the keys that must wait for its end (the
+  // memory timer also keeps the Reload key in step with the flag).
+  void SetCalculating(bool running);
+
+  // The chart a page shows (nullptr for pages without one).
+  chart::Chart* ChartOfPage(const vcl::TabSheet* page);
+  // Every chart of the window with the control that holds its place.
+  std::vector<ChartHost*> ChartHosts();
+
+  // Dark scheme and the chart's own settings, with the colour memory of its series.
+  void StyleChart(chart::Chart& chart);
+  // The first layout of the Parameters and Setup pages (their six resize handlers).
+  void LayOutPages();
+
+  // ---- Window fields -------------------------------------------------------------------------
+  std::string HostModulePath;
+  double UnitsFactor = 0.0;
+  double Epsilon = 0.1;
+  bool Calculating = false;
+  TPocketData* CalculatingPocket = nullptr;
+  bool ResultsSaved = true;
+  int SpectrumBandBase = 0;
+  int SpectrumPointsPerDecade = 0;
+  double SpectrumWindowShift = 1.0;
+  TPocketData* ShownPocket = nullptr;
+  vcl::TreeNode* ShownNode = nullptr;
+  bool FillingParameters = false;
+  TPocketData ShownPocketCopy{};
+  std::unique_ptr<ResultStream> CncProgramStream;
+  std::shared_ptr<ini::IniStore> IniFile;  // the settings file, open from creation to destruction
+  std::unique_ptr<CncPage> Cnc;  // the CNC page's handlers
+
+  bool CutSpeedRecommendationAuto = true;
+  double CutSpeedRecommendation = 100;
+  bool CutDepthRecommendationAuto = true;
+  std::int32_t CutDepthRecommendation = 100;
+  bool CutStepRecommendationAuto = true;
+  std::int32_t CutStepRecommendation = 7;
+  bool SafetyDistanceRecommendationAuto = true;
+  double SafetyDistanceRecommendation = 3.0;
+  bool EngagesRecommendationAuto = true;
+  std::int32_t EngagesTypeRecommendation = 2;
+  std::int32_t EngagesAngleRecommendation = 5;
+  std::int32_t EngagesSpiralRecommendation = 90;
+  bool FilletsRecommendationAuto = true;
+  std::int32_t FilletsTypeRecommendation = 0;
+  double FilletsRadiusRecommendation = 8.0;
+
+  // The host's callbacks (empty: not registered). Callback 1 gets the operation and the
+  // host mode; above 0 the motions are in place, 0 stopped, below 0 failed.
+  std::function<int(TOperationData* operation, int hostMode)> CalcPocketCallBack;
+  std::function<void()> ReloadGeometryCallBack;
+  // The unsaved-results guard of the results file (may save first; false: the user
+  // cancelled). Empty: nothing is unsaved.
+  std::function<bool()> ConfirmDiscardResults;
+  // The export dialog of the charts (none: the export key does nothing).
+  ChartExportPort* ChartExporter = nullptr;
+  // The calculation run (Start, Stop); made and bound by whoever assembles the workbench.
+  std::shared_ptr<CalculationPipeline> Pipeline;
+  // The result browser's refresh of every tree icon; set with the pipeline (empty: none).
+  std::function<void()> UpdatePocketTreeIcons;
+
+  // ---- Components without a place on the window -------------------------------------------
+  vcl::ImageList ImageList1{"ImageList1", 16, 16};
+  vcl::PopupMenu PocketPopupMenu{"PocketPopupMenu"};
+  vcl::MenuItem PocketPopupMenuItem1{"PocketPopupMenuItem1", "Полный расчет"};
+  vcl::MenuItem PocketPopupMenuItem2{"PocketPopupMenuItem2", "Расчет трактории"};
+  vcl::MenuItem PocketPopupMenuItem3{"PocketPopupMenuItem3", "Расчет силы резания"};
+  vcl::MenuItem PocketPopupMenuItem4{"PocketPopupMenuItem4", "Расчет прогиба"};
+  vcl::MenuItem PocketPopupMenuItem5{"PocketPopupMenuItem5", "Экспорт траектории в ЧПУ"};
+  FileDialog SaveDialog{"SaveDialog", true};
+  FileDialog LoadDialog{"LoadDialog", false};
+  FileDialog SaveLogDialog{"SaveLogDialog", true};
+  FileDialog SaveDRLDialog{"SaveDRLDialog", true};
+  FileDialog SaveAVIDialog{"SaveAVIDialog", true};
+  vcl::Timer ShowMemTimer{"ShowMemTimer"};
+
+  // The chart toolbar and the window's three buttons in its row.
+  chart::Commander TeeCommander;
+  vcl::SpeedButton ButtonOptimize{"ButtonOptimize"};
+  vcl::SpeedButton ButtonBW{"ButtonBW"};
+  vcl::SpeedButton ButtonExport{"ButtonExport"};
+
+  // ---- PageControl1 --------------------------------------------------------------------------
+  vcl::PageControl PageControl1{"PageControl1"};
+  vcl::TabSheet LogPage{"LogPage"};
+  vcl::TabSheet AnalysisPage{"AnalysisPage"};
+  vcl::TabSheet SetupPage{"SetupPage"};
+  vcl::TabSheet AboutPage{"AboutPage"};
+
+  // Log page.
+  vcl::Memo LogMemo{"LogMemo"};
+  vcl::Panel LogBottomPanel{"LogBottomPanel"};
+  vcl::Button SaveLogKey{"SaveLogKey"};
+  vcl::Button ClearLogMemoKey{"ClearLogMemoKey"};
+
+  // Analysis page: tree column.
+  vcl::Panel Panel3{"Panel3"};
+  vcl::Splitter Splitter1{"Splitter1"};
+  vcl::Label PocketCountLabel{"PocketCountLabel"};
+  vcl::TreeView PocketTreeView{"PocketTreeView"};
+  vcl::Splitter Splitter3{"Splitter3"};
+  vcl::ScrollBox VisualizationScrollBox{"VisualizationScrollBox"};
+  vcl::GroupBox VisualizationGroup{"VisualizationGroup"};
+  vcl::CheckBox ToolPathVisualizationCheck{"ToolPathVisualizationCheck"};
+  vcl::CheckBox EmulationVisualizationCheck{"EmulationVisualizationCheck"};
+  vcl::CheckBox FrequencyVisualizationCheck{"FrequencyVisualizationCheck"};
+  vcl::CheckBox SynapVisualizationCheck{"SynapVisualizationCheck"};
+  vcl::CheckBox SynapExtremumVisualizationCheck{"SynapExtremumVisualizationCheck"};
+  vcl::CheckBox SynapFullExtremumVisualizationCheck{"SynapFullExtremumVisualizationCheck"};
+  vcl::CheckBox SynapSpiralVisualizationCheck{"SynapSpiralVisualizationCheck"};
+  vcl::CheckBox SynapWaveExpansionVisualizationCheck{"SynapWaveExpansionVisualizationCheck"};
+  vcl::CheckBox SynapConnectingVisualizationCheck{"SynapConnectingVisualizationCheck"};
+  vcl::CheckBox NoSoundCheck{"NoSoundCheck"};
+
+  // Analysis page: chart column and bottom row.
+  vcl::Panel Panel4{"Panel4"};
+  vcl::Panel TeeCommanderPanel{"TeeCommanderPanel"};
+  vcl::PageControl PageControl2{"PageControl2"};
+  vcl::ProgressBar ProgressBar{"ProgressBar"};
+  vcl::Panel AnalysisBottomPanel{"AnalysisBottomPanel"};
+  vcl::ComboBox CalcDetailCombo{"CalcDetailCombo"};
+  vcl::Button StartCalcPocketKey{"StartCalcPocketKey"};
+  vcl::Button StopCalcPocketKey{"StopCalcPocketKey"};
+  vcl::SpeedButton PauseKey{"PauseKey"};
+  vcl::Button SaveKey{"SaveKey"};
+  vcl::Button LoadKey{"LoadKey"};
+  vcl::Button CNCExportKey{"CNCExportKey"};
+  vcl::Label MemLabel{"MemLabel"};
+  vcl::Button ReloadKey{"ReloadKey"};
+
+  // ---- PageControl2 --------------------------------------------------------------------------
+  vcl::TabSheet GeometryPage{"GeometryPage"};
+  vcl::TabSheet ParametersPage{"ParametersPage"};
+  vcl::TabSheet SynapPage{"SynapPage"};
+  vcl::TabSheet ForcePage{"ForcePage"};
+  vcl::TabSheet FreqPage{"FreqPage"};
+  vcl::TabSheet RatingPage{"RatingPage"};
+  vcl::TabSheet CNCPage{"CNCPage"};
+
+  // Geometry page.
+  ChartHost Geometry{"GeometryChart"};
+  chart::Chart& GeometryChart = Geometry.chart;
+  chart::Vector3DSeries* PathSeries = nullptr;
+
+  // Parameters page: left column.
+  vcl::Panel ParametersPanel1{"ParametersPanel1"};
+  vcl::Splitter ParametersSplitter{"ParametersSplitter"};
+  vcl::Panel ParametersPanel2{"ParametersPanel2"};
+  vcl::Bevel ParametersBevel1{"ParametersBevel1"};
+  vcl::ScrollBox ParametersScrollBox1{"ParametersScrollBox1"};
+  vcl::GroupBox MachineGroup{"MachineGroup"};
+  vcl::Label RapidCaption{"RapidCaption"};
+  vcl::Edit RapidEdit{"RapidEdit"};
+  vcl::Label RapidLabel{"RapidLabel"};
+  vcl::Label AccelerationCaption{"AccelerationCaption"};
+  vcl::Edit MaxFeedAccelerationEdit{"MaxFeedAccelerationEdit"};
+  vcl::Label AccelerationLabel{"AccelerationLabel"};
+  vcl::Label SpindelPowerCaption{"SpindelPowerCaption"};
+  vcl::Edit SpindelPowerEdit{"SpindelPowerEdit"};
+  vcl::Label SpindelPowerLabel{"SpindelPowerLabel"};
+  vcl::Label SpindelEfficiencyCaption{"SpindelEfficiencyCaption"};
+  vcl::SpinEdit SpindelEfficiencySpin{"SpindelEfficiencySpin"};
+  vcl::Label SpindelEfficiencyLabel{"SpindelEfficiencyLabel"};
+  vcl::GroupBox SpindelResonanceGroup{"SpindelResonanceGroup"};
+  vcl::CheckBox SpindelCheck{"SpindelCheck"};
+  vcl::Label Label46{"Label46"};
+  vcl::Edit SpindelFreqEdit{"SpindelFreqEdit"};
+  vcl::Label SpindelFreqLabel{"SpindelFreqLabel"};
+  vcl::Label Label48{"Label48"};
+  vcl::Edit SpindelFrictEdit{"SpindelFrictEdit"};
+  vcl::Label SpindelFrictLabel{"SpindelFrictLabel"};
+  vcl::GroupBox BlankResonanceGroup{"BlankResonanceGroup"};
+  vcl::CheckBox BlankCheck{"BlankCheck"};
+  vcl::Label Label49{"Label49"};
+  vcl::Edit BlankFreqEdit{"BlankFreqEdit"};
+  vcl::Label BlankFreqLabel{"BlankFreqLabel"};
+  vcl::Label Label53{"Label53"};
+  vcl::Edit BlankFrictEdit{"BlankFrictEdit"};
+  vcl::Label BlankFrictLabel{"BlankFrictLabel"};
+  vcl::GroupBox BlankGroup{"BlankGroup"};
+  vcl::ComboBox MaterialCombo{"MaterialCombo"};
+  vcl::Label MaterialHBCaption{"MaterialHBCaption"};
+  vcl::Edit MaterialHBEdit{"MaterialHBEdit"};
+  vcl::Label MaterialKc1Caption{"MaterialKc1Caption"};
+  vcl::Edit MaterialKc1Edit{"MaterialKc1Edit"};
+  vcl::Label MaterialKc1Label{"MaterialKc1Label"};
+  vcl::Label MaterialMcCaption{"MaterialMcCaption"};
+  vcl::Edit MaterialMcEdit{"MaterialMcEdit"};
+  vcl::GroupBox RecommendationGroup{"RecommendationGroup"};
+  vcl::GroupBox CutSpeedRecommendationGroup{"CutSpeedRecommendationGroup"};
+  vcl::RadioButton CutSpeedRecommendationAutoRadio{"CutSpeedRecommendationAutoRadio"};
+  vcl::RadioButton CutSpeedRecommendationManualRadio{"CutSpeedRecommendationManualRadio"};
+  vcl::Edit CutSpeedRecommendationEdit{"CutSpeedRecommendationEdit"};
+  vcl::Label CutSpeedRecommendationLabel{"CutSpeedRecommendationLabel"};
+  vcl::GroupBox CutDepthRecommendationGroup{"CutDepthRecommendationGroup"};
+  vcl::RadioButton CutDepthRecommendationAutoRadio{"CutDepthRecommendationAutoRadio"};
+  vcl::RadioButton CutDepthRecommendationManualRadio{"CutDepthRecommendationManualRadio"};
+  vcl::SpinEdit CutDepthRecommendationSpin{"CutDepthRecommendationSpin"};
+  vcl::Label CutDepthRecommendationUnit{"CutDepthRecommendationUnit"};
+  vcl::GroupBox StepRecommendationGroup{"StepRecommendationGroup"};
+  vcl::RadioButton CutStepRecommendationAutoRadio{"CutStepRecommendationAutoRadio"};
+  vcl::RadioButton CutStepRecommendationManualRadio{"CutStepRecommendationManualRadio"};
+  vcl::SpinEdit CutStepRecommendationSpin{"CutStepRecommendationSpin"};
+  vcl::Label CutStepRecommendationUnit{"CutStepRecommendationUnit"};
+  vcl::GroupBox SafetyDistanceRecommendationGroup{"SafetyDistanceRecommendationGroup"};
+  vcl::RadioButton SafetyDistanceRecommendationAutoRadio{"SafetyDistanceRecommendationAutoRadio"};
+  vcl::RadioButton SafetyDistanceRecommendationManualRadio{
+      "SafetyDistanceRecommendationManualRadio"};
+  vcl::Edit SafetyDistanceRecommendationEdit{"SafetyDistanceRecommendationEdit"};
+  vcl::Label SafetyDistanceRecommendationLabel{"SafetyDistanceRecommendationLabel"};
+  vcl::GroupBox EngagesRecommendationGroup{"EngagesRecommendationGroup"};
+  vcl::RadioButton EngagesRecommendationAutoRadio{"EngagesRecommendationAutoRadio"};
+  vcl::RadioButton EngagesRecommendationManualRadio{"EngagesRecommendationManualRadio"};
+  vcl::ComboBox EngagesTypeRecommendationCombo{"EngagesTypeRecommendationCombo"};
+  vcl::Label EngagesAngleRecommendationCaption{"EngagesAngleRecommendationCaption"};
+  vcl::SpinEdit EngagesAngleRecommendationSpin{"EngagesAngleRecommendationSpin"};
+  vcl::Label EngagesAngleRecommendationUnit{"EngagesAngleRecommendationUnit"};
+  vcl::Label EngagesSpiralRecommendationCaption{"EngagesSpiralRecommendationCaption"};
+  vcl::SpinEdit EngagesSpiralRecommendationSpin{"EngagesSpiralRecommendationSpin"};
+  vcl::Label EngagesSpiralRecommendationUnit{"EngagesSpiralRecommendationUnit"};
+  vcl::GroupBox FilletsRecommendationGroup{"FilletsRecommendationGroup"};
+  vcl::RadioButton FilletsRecommendationAutoRadio{"FilletsRecommendationAutoRadio"};
+  vcl::RadioButton FilletsRecommendationManualRadio{"FilletsRecommendationManualRadio"};
+  vcl::ComboBox FilletsTypeRecommendationCombo{"FilletsTypeRecommendationCombo"};
+  vcl::Label FilletsRadiusRecommendationCaption{"FilletsRadiusRecommendationCaption"};
+  vcl::Edit FilletsRadiusRecommendationEdit{"FilletsRadiusRecommendationEdit"};
+  vcl::Label FilletsRadiusRecommendationLabel{"FilletsRadiusRecommendationLabel"};
+  vcl::GroupBox ToolMaterialGroup{"ToolMaterialGroup"};
+  vcl::Label ToolMaterialYoungCaption{"ToolMaterialYoungCaption"};
+  vcl::Edit ToolMaterialYoungEdit{"ToolMaterialYoungEdit"};
+  vcl::Label ToolMaterialYoungLabel{"ToolMaterialYoungLabel"};
+  vcl::Label ToolMaterialLimitStressCaption{"ToolMaterialLimitStressCaption"};
+  vcl::Edit ToolMaterialLimitStressEdit{"ToolMaterialLimitStressEdit"};
+  vcl::Label ToolMaterialLimitStressLabel{"ToolMaterialLimitStressLabel"};
+
+  // Parameters page: right column.
+  vcl::Button ApplyParametersKey{"ApplyParametersKey"};
+  vcl::Bevel ParametersBevel2{"ParametersBevel2"};
+  vcl::ScrollBox ParametersScrollBox2{"ParametersScrollBox2"};
+  vcl::GroupBox PocketGroup{"PocketGroup"};
+  vcl::Label PocketSCaption{"PocketSCaption"};
+  vcl::Edit PocketSEdit{"PocketSEdit"};
+  vcl::Label PocketSLabel{"PocketSLabel"};
+  vcl::Label PocketHCaption{"PocketHCaption"};
+  vcl::Edit PocketHEdit{"PocketHEdit"};
+  vcl::Label PocketHLabel{"PocketHLabel"};
+  vcl::Label PocketVCaption{"PocketVCaption"};
+  vcl::Edit PocketVEdit{"PocketVEdit"};
+  vcl::Label PocketVLabel{"PocketVLabel"};
+  vcl::Label PocketRcCaption{"PocketRcCaption"};
+  vcl::Edit PocketRcEdit{"PocketRcEdit"};
+  vcl::Label PocketRcLabel{"PocketRcLabel"};
+  vcl::Label PocketRfCaption{"PocketRfCaption"};
+  vcl::Edit PocketRfEdit{"PocketRfEdit"};
+  vcl::Label PocketRfLabel{"PocketRfLabel"};
+  vcl::GroupBox ToolGroup{"ToolGroup"};
+  vcl::CheckBox IdentToolCheck{"IdentToolCheck"};
+  vcl::Label ToolDCaption{"ToolDCaption"};
+  vcl::Edit ToolDEdit{"ToolDEdit"};
+  vcl::Label ToolDLabel{"ToolDLabel"};
+  vcl::Label ToolR1Caption{"ToolR1Caption"};
+  vcl::Edit ToolR1Edit{"ToolR1Edit"};
+  vcl::Label ToolR1Label{"ToolR1Label"};
+  vcl::Label ToolLCaption{"ToolLCaption"};
+  vcl::Edit ToolLEdit{"ToolLEdit"};
+  vcl::Label ToolLLabel{"ToolLLabel"};
+  vcl::Label ToolFLCaption{"ToolFLCaption"};
+  vcl::Edit ToolFLEdit{"ToolFLEdit"};
+  vcl::Label ToolFlLabel{"ToolFlLabel"};
+  vcl::Label ToolZCaption{"ToolZCaption"};
+  vcl::SpinEdit ToolZSpin{"ToolZSpin"};
+  vcl::Label ToolRgCaption{"ToolRgCaption"};
+  vcl::Edit ToolRgEdit{"ToolRgEdit"};
+  vcl::Label ToolRgLabel{"ToolRgLabel"};
+  vcl::GroupBox OperationGroup{"OperationGroup"};
+  vcl::GroupBox CutSpeedGroup{"CutSpeedGroup"};
+  vcl::RadioButton CutSpeedAutoRadio{"CutSpeedAutoRadio"};
+  vcl::RadioButton CutSpeedManualRadio{"CutSpeedManualRadio"};
+  vcl::Edit CutSpeedEdit{"CutSpeedEdit"};
+  vcl::Label CutSpeedLabel{"CutSpeedLabel"};
+  vcl::Label SpindelSpeedCaption{"SpindelSpeedCaption"};
+  vcl::Edit SpindelSpeedEdit{"SpindelSpeedEdit"};
+  vcl::Label SpindelSpeedLabel{"SpindelSpeedLabel"};
+  vcl::GroupBox ToothFeedGroup{"ToothFeedGroup"};
+  vcl::RadioButton ToothFeedAutoRadio{"ToothFeedAutoRadio"};
+  vcl::RadioButton ToothFeedManualRadio{"ToothFeedManualRadio"};
+  vcl::Edit ToothFeedEdit{"ToothFeedEdit"};
+  vcl::Label ToothFeedLabel{"ToothFeedLabel"};
+  vcl::Label TableFeedCaption{"TableFeedCaption"};
+  vcl::Edit TableFeedEdit{"TableFeedEdit"};
+  vcl::Label TableFeedLabel{"TableFeedLabel"};
+  vcl::GroupBox CutDepthGroup{"CutDepthGroup"};
+  vcl::RadioButton CutDepthAutoRadio{"CutDepthAutoRadio"};
+  vcl::RadioButton CutDepthManualRadio{"CutDepthManualRadio"};
+  vcl::SpinEdit CutDepthSpin{"CutDepthSpin"};
+  vcl::Label CutDepthUnit{"CutDepthUnit"};
+  vcl::Label ApLabel{"ApLabel"};
+  vcl::GroupBox CutStepGroup{"CutStepGroup"};
+  vcl::RadioButton CutStepAutoRadio{"CutStepAutoRadio"};
+  vcl::RadioButton CutStepManualRadio{"CutStepManualRadio"};
+  vcl::SpinEdit CutStepSpin{"CutStepSpin"};
+  vcl::Label CutStepUnit{"CutStepUnit"};
+  vcl::Label AeLabel{"AeLabel"};
+  vcl::GroupBox SafetyDistanceGroup{"SafetyDistanceGroup"};
+  vcl::RadioButton SafetyDistanceAutoRadio{"SafetyDistanceAutoRadio"};
+  vcl::RadioButton SafetyDistanceManualRadio{"SafetyDistanceManualRadio"};
+  vcl::Edit SafetyDistanceEdit{"SafetyDistanceEdit"};
+  vcl::Label SafetyDistanceLabel{"SafetyDistanceLabel"};
+  vcl::GroupBox EngagesGroup{"EngagesGroup"};
+  vcl::RadioButton EngagesTypeAutoRadio{"EngagesTypeAutoRadio"};
+  vcl::RadioButton EngagesTypeManualRadio{"EngagesTypeManualRadio"};
+  vcl::ComboBox EngagesTypeCombo{"EngagesTypeCombo"};
+  vcl::Label EngagesAngleCaption{"EngagesAngleCaption"};
+  vcl::SpinEdit EngagesAngleSpin{"EngagesAngleSpin"};
+  vcl::Label EngagesAngleUnit{"EngagesAngleUnit"};
+  vcl::Label EngagesSpiralCaption{"EngagesSpiralCaption"};
+  vcl::SpinEdit EngagesSpiralSpin{"EngagesSpiralSpin"};
+  vcl::Label EngagesSpiralUnit{"EngagesSpiralUnit"};
+  vcl::GroupBox FilletsGroup{"FilletsGroup"};
+  vcl::RadioButton FilletsTypeAutoRadio{"FilletsTypeAutoRadio"};
+  vcl::RadioButton FilletsTypeManualRadio{"FilletsTypeManualRadio"};
+  vcl::ComboBox FilletsTypeCombo{"FilletsTypeCombo"};
+  vcl::Label FilletsRadiusCaption{"FilletsRadiusCaption"};
+  vcl::Edit FilletsRadiusEdit{"FilletsRadiusEdit"};
+  vcl::Label FilletsRadiusLabel{"FilletsRadiusLabel"};
+  vcl::GroupBox ForecastGroup{"ForecastGroup"};
+  vcl::Label CutForceForecastCaption{"CutForceForecastCaption"};
+  vcl::Edit CutForceForecastEdit{"CutForceForecastEdit"};
+  vcl::Label CutForceForecastLabel{"CutForceForecastLabel"};
+  vcl::Label CutPowerForecastCaption{"CutPowerForecastCaption"};
+  vcl::Edit CutPowerForecastEdit{"CutPowerForecastEdit"};
+  vcl::Label CutPowerForecastLabel{"CutPowerForecastLabel"};
+  vcl::Label ToolDeformationForecastCaption{"ToolDeformationForecastCaption"};
+  vcl::Edit ToolDeformationForecastEdit{"ToolDeformationForecastEdit"};
+  vcl::Label ToolDeformationForecastLabel{"ToolDeformationForecastLabel"};
+  vcl::Label ToolSigmaForecastCaption{"ToolSigmaForecastCaption"};
+  vcl::Edit ToolSigmaForecastEdit{"ToolSigmaForecastEdit"};
+  vcl::Label ToolSigmaForecastLabel{"ToolSigmaForecastLabel"};
+  vcl::Label ToolTauForecastCaption{"ToolTauForecastCaption"};
+  vcl::Edit ToolTauForecastEdit{"ToolTauForecastEdit"};
+  vcl::Label ToolTauForecastLabel{"ToolTauForecastLabel"};
+  vcl::Label ToolMaxSigmaForecastCaption{"ToolMaxSigmaForecastCaption"};
+  vcl::Edit ToolMaxSigmaForecastEdit{"ToolMaxSigmaForecastEdit"};
+  vcl::Label ToolMaxSigmaForecastLabel{"ToolMaxSigmaForecastLabel"};
+  vcl::Label CutForcePersentForecastCaption{"CutForcePersentForecastCaption"};
+  vcl::Edit CutForcePersentForecastEdit{"CutForcePersentForecastEdit"};
+  vcl::Label CutForcePersentForecastLabel{"CutForcePersentForecastLabel"};
+
+  // Network page.
+  vcl::PageControl PageControl3{"PageControl3"};
+  vcl::TabSheet SynapChartPage{"SynapChartPage"};
+  vcl::TabSheet PerimeterPage{"PerimeterPage"};
+  vcl::TabSheet NonLinearPage{"NonLinearPage"};
+  ChartHost Synap{"SynapChart"};
+  chart::Chart& SynapChart = Synap.chart;
+  chart::ColorGridSeries* SynapColorGrid = nullptr;
+  chart::ArrowSeries* ContourSeries = nullptr;
+  chart::PointSeries* ExtremumSeries0a = nullptr;
+  chart::PointSeries* ExtremumSeries0b = nullptr;
+  chart::PointSeries* ExtremumSeries1 = nullptr;
+  chart::PointSeries* ExtremumSeries2a = nullptr;
+  chart::ArrowSeries* ExtremumSeries2b = nullptr;
+  chart::ShapeSeries* ExtremumSeries2c = nullptr;
+  chart::PointSeries* EngageLineSeries = nullptr;
+  chart::PointSeries* SpiralSeries1 = nullptr;
+  chart::PointSeries* SpiralSeries2 = nullptr;
+  chart::PointSeries* SpiralSeries3 = nullptr;
+  ChartHost Perimeter{"PerimeterChart"};
+  chart::Chart& PerimeterChart = Perimeter.chart;
+  chart::LineSeries* PerimeterSeries = nullptr;
+  ChartHost NonLinear{"NonLinearChart"};
+  chart::Chart& NonLinearChart = NonLinear.chart;
+  chart::LineSeries* NonLinearSeries = nullptr;
+
+  // Force page.
+  vcl::Panel EmulationPanel{"EmulationPanel"};
+  ImageControl EmulationImage{"EmulationImage"};
+  ShapeControl ToolShape{"ToolShape"};
+  vcl::Splitter ForceSplitter{"ForceSplitter"};
+  ChartHost Force{"ForceChart"};
+  chart::Chart& ForceChart = Force.chart;
+  chart::FastLineSeries* ForceSeries = nullptr;
+  chart::LineSeries* ForceToolLimitSeries = nullptr;
+  chart::LineSeries* ForceSpindelLimitSeries = nullptr;
+
+  // Deflection page.
+  ChartHost Freq{"FreqChart"};
+  chart::Chart& FreqChart = Freq.chart;
+  chart::ColorGridSeries* FreqSeries = nullptr;
+
+  // Rating page.
+  ChartHost Rating{"RatingChart"};
+  chart::Chart& RatingChart = Rating.chart;
+  chart::BarSeries* RatingSeries1 = nullptr;
+  chart::BarSeries* RatingSeries2 = nullptr;
+
+  // CNC page.
+  vcl::Panel CNCFilePanel{"CNCFilePanel"};
+  vcl::Splitter CNCFilePanelSplitter{"CNCFilePanelSplitter"};
+  vcl::DriveComboBox CNCDriveCombo{"CNCDriveCombo"};
+  vcl::DirectoryListBox CNCDirectoryList{"CNCDirectoryList"};
+  vcl::Splitter CNCSplitter{"CNCSplitter"};
+  vcl::FileListBox CNCFileList{"CNCFileList"};
+  vcl::FilterComboBox CNCFilterCombo{"CNCFilterCombo"};
+  vcl::Panel CNCPanel{"CNCPanel"};
+  vcl::CheckBox CNCAxisCheck{"CNCAxisCheck"};
+  vcl::Button CNCConvertKey{"CNCConvertKey"};
+  ChartHost CNC{"CNCChart"};
+  chart::Chart& CNCChart = CNC.chart;
+  chart::Vector3DSeries* CNCMillingSeries = nullptr;
+  chart::Vector3DSeries* CNCRapidSeries = nullptr;
+
+  // ---- Setup page ----------------------------------------------------------------------------
+  vcl::Panel SetupPanel1{"SetupPanel1"};
+  vcl::Splitter SetupSplitter{"SetupSplitter"};
+  vcl::Panel SetupPanel2{"SetupPanel2"};
+  vcl::Bevel SetupBevel1{"SetupBevel1"};
+  vcl::ScrollBox SetupScrollBox1{"SetupScrollBox1"};
+  vcl::Bevel SetupBevel2{"SetupBevel2"};
+  vcl::ScrollBox SetupScrollBox2{"SetupScrollBox2"};
+
+  vcl::GroupBox AccuracyGroup{"AccuracyGroup"};
+  vcl::Label EpsilonCaption{"EpsilonCaption"};
+  vcl::Edit EpsilonEdit{"EpsilonEdit"};
+  vcl::Label EpsilonLabel{"EpsilonLabel"};
+  vcl::Label SynapLayer1SizeCaption{"SynapLayer1SizeCaption"};
+  vcl::ComboBox SynapLayer1SizeCombo{"SynapLayer1SizeCombo"};
+  vcl::Label SynapLayer1SizeUnit{"SynapLayer1SizeUnit"};
+  vcl::Label SynapLayer2SizeCaption{"SynapLayer2SizeCaption"};
+  vcl::ComboBox SynapLayer2SizeCombo{"SynapLayer2SizeCombo"};
+  vcl::Label SynapLayer2SizeUnit{"SynapLayer2SizeUnit"};
+
+  vcl::GroupBox StrategyGroup{"StrategyGroup"};
+  vcl::CheckBox ZigZagCheck{"ZigZagCheck"};
+  vcl::CheckBox ZigCheck{"ZigCheck"};
+  vcl::CheckBox TrochoidalCheck{"TrochoidalCheck"};
+  vcl::CheckBox OffsetOutCheck{"OffsetOutCheck"};
+  vcl::CheckBox OffsetInCheck{"OffsetInCheck"};
+  vcl::CheckBox LoopCheck{"LoopCheck"};
+  vcl::CheckBox SynapSpiral1Check{"SynapSpiral1Check"};
+  vcl::CheckBox SynapSpiral2Check{"SynapSpiral2Check"};
+  vcl::CheckBox SynapOffsetCheck{"SynapOffsetCheck"};
+  vcl::CheckBox NonRecalcCheck{"NonRecalcCheck"};
+
+  vcl::GroupBox PresentationGroup{"PresentationGroup"};
+  vcl::CheckBox AnimationCheck{"AnimationCheck"};
+  vcl::Label AnimationPixelFormatLabel{"AnimationPixelFormatLabel"};
+  vcl::ComboBox AnimationPixelFormatCombo{"AnimationPixelFormatCombo"};
+  vcl::Label AnimationAreaLabel{"AnimationAreaLabel"};
+  vcl::RadioButton AnimationFullRadio{"AnimationFullRadio"};
+  vcl::RadioButton AnimationMediumRadio{"AnimationMediumRadio"};
+  vcl::RadioButton AnimationSmallRadio{"AnimationSmallRadio"};
+  vcl::CheckBox ChartFitCheck{"ChartFitCheck"};
+
+  vcl::GroupBox EmulationGroup{"EmulationGroup"};
+  vcl::Label EmulationArraySizeCaption{"EmulationArraySizeCaption"};
+  vcl::SpinEdit EmulationArraySizeSpin{"EmulationArraySizeSpin"};
+  vcl::Label EmulationArraySizeUnit{"EmulationArraySizeUnit"};
+  vcl::CheckBox OverloadProtectionCheck{"OverloadProtectionCheck"};
+
+  vcl::GroupBox SpectrGroup{"SpectrGroup"};
+  vcl::RadioButtonGroup MinFreqRadios;
+  vcl::RadioButtonGroup MaxFreqRadios;
+  vcl::Label MinFreqCaption{"MinFreqCaption"};
+  vcl::RadioButton MinFreqAutoRadio{"MinFreqAutoRadio"};
+  vcl::RadioButton MinFreqManualRadio{"MinFreqManualRadio"};
+  vcl::Edit MinFreqEdit{"MinFreqEdit"};
+  vcl::Label MinFreqLabel{"MinFreqLabel"};
+  vcl::Label MaxFreqCaption{"MaxFreqCaption"};
+  vcl::RadioButton MaxFreqAutoRadio{"MaxFreqAutoRadio"};
+  vcl::RadioButton MaxFreqManualRadio{"MaxFreqManualRadio"};
+  vcl::Edit MaxFreqEdit{"MaxFreqEdit"};
+  vcl::Label MaxFreqLabel{"MaxFreqLabel"};
+  vcl::Label SpectrDiscrCaption{"SpectrDiscrCaption"};
+  vcl::SpinEdit SpectrDiscrSpin{"SpectrDiscrSpin"};
+  vcl::Label SpectrDiscrLabel{"SpectrDiscrLabel"};
+  vcl::Label SpectrDiscrTail{"SpectrDiscrTail"};
+  vcl::Label SpectrGammaCaption{"SpectrGammaCaption"};
+  vcl::ComboBox SpectrGammaCombo{"SpectrGammaCombo"};
+  vcl::CheckBox SpectrSmoothCheck{"SpectrSmoothCheck"};
+  vcl::Label DynamicWindowWidthCaption{"DynamicWindowWidthCaption"};
+  vcl::Edit DynamicWindowWidthEdit{"DynamicWindowWidthEdit"};
+  vcl::Label DynamicWindowWidthLabel{"DynamicWindowWidthLabel"};
+  vcl::Label DynamicWindowSizeCaption{"DynamicWindowSizeCaption"};
+  vcl::ComboBox DynamicWindowSizeCombo{"DynamicWindowSizeCombo"};
+  vcl::Label DynamicWindowSizeLabel{"DynamicWindowSizeLabel"};
+  vcl::Label DynamicWindowShiftCaption{"DynamicWindowShiftCaption"};
+  vcl::Edit DynamicWindowShiftEdit{"DynamicWindowShiftEdit"};
+  vcl::Label DynamicWindowShiftLabel{"DynamicWindowShiftLabel"};
+  vcl::Label WindowMethodCaption{"WindowMethodCaption"};
+  vcl::ComboBox WindowMethodCombo{"WindowMethodCombo"};
+
+  // ---- About page ----------------------------------------------------------------------------
+  vcl::Label AboutTitleLabel{"AboutTitleLabel"};
+  vcl::Label AboutTextLabel1{"AboutTextLabel1"};
+  vcl::Label AboutTextLabel2{"AboutTextLabel2"};
+  vcl::Label AboutTextLabel3{"AboutTextLabel3"};
+  vcl::Label AboutTextLabel4{"AboutTextLabel4"};
+
+ private:
+  void BuildLogPage();
+  void BuildAnalysisPage();
+  void BuildVisualizationGroup();
+  void BuildAnalysisBottomPanel();
+  void BuildParametersPage();
+  void BuildMachineColumn();
+  void BuildRecommendationGroup();
+  void BuildPocketColumn();
+  void BuildOperationGroup();
+  void BuildChartPages();
+  void BuildCncPage();
+  void BuildSetupPage();
+  void BuildSetupColumn1();
+  void BuildSetupColumn2();
+  void BuildAboutPage();
+  void BuildCharts();
+  void BuildComponents();
+  void WireScaffold();
+  // What the time-axis labels read of the window now.
+  TimeAxisContext TimeContext() const;
+
+  vcl::UiPorts& ports_;
+
+ public:
+  // ---- Classes of the areas; after the controls and the ports they bind ----------------------
+  SharedServices Services{NoSoundCheck, ProgressBar, PauseKey, ports_.beep, ports_.pump};
+  EventLog Log{LogMemo, Services, ports_.boxes, ports_.files, ports_.cursor, ports_.clock};
+  PocketTree Pockets{PocketTreeBinding{
+      PocketTreeView, GeometryChart, PathSeries, PocketCountLabel, IdentToolCheck, ChartFitCheck,
+      UnitsFactor, ResultsSaved, ShownPocket, ShownNode,
+      [this] {
+        return ReadRecommendations(
+            {CutSpeedRecommendationEdit, CutDepthRecommendationSpin, MaterialCombo,
+             CutStepRecommendationAutoRadio, CutStepRecommendationSpin,
+             SafetyDistanceRecommendationEdit, EngagesTypeRecommendationCombo,
+             EngagesAngleRecommendationSpin, EngagesSpiralRecommendationSpin,
+             FilletsTypeRecommendationCombo, FilletsRadiusRecommendationEdit, RapidEdit,
+             SpindelCheck, SpindelFreqEdit, SpindelFrictEdit, BlankCheck, BlankFreqEdit,
+             BlankFrictEdit, ToolMaterialYoungEdit, ToolMaterialLimitStressEdit,
+             SpindelPowerEdit, SpindelEfficiencySpin});
+      },
+      [this] {
+        if (UpdatePocketTreeIcons) UpdatePocketTreeIcons();
+      },
+      [this] { ports_.pump.ProcessEvents(); }, &Calculating,
+      [this](std::string_view line) { Log.AppendLogLine(line); }}};
+  ResultsFileKeys ResultsFile{ResultsFileKeysBinding{
+      *this, Pockets, Services, Log, ports_.boxes, ports_.files, ports_.cursor, ports_.pump,
+      StartCalcPocketKey, CalcDetailCombo, SaveKey, LoadKey, CNCExportKey, ReloadKey,
+      StopCalcPocketKey, ProgressBar, MaxFeedAccelerationEdit, SpindelPowerEdit,
+      SpindelEfficiencySpin, SafetyDistanceRecommendationEdit, IdentToolCheck, ResultsSaved,
+      Calculating, ShownPocketCopy, [this] { GoToAnalysisPage(); }, &ConfirmDiscardResults}};
+  // The Parameters page's handlers; hooked at the end of construction.
+  wb::ParametersPage Parameters{*this};
+  // The Setup page's handlers; hooked at the end of construction.
+  SetupPageHandlers Setup{*this};
+};
+
+}  // namespace wb

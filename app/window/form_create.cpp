@@ -1,0 +1,74 @@
+// Creation and destruction of the window (the rest of the set-up, and the settings file read
+// into the controls and written back from them), and the page switch a host or a load asks for.
+
+#include "model/tables.h"
+#include "app/window/form1.h"
+#include "app/window/settings_binding.h"
+#include "platform/ini/ini_store.h"
+
+namespace wb {
+
+void TForm1::FormCreate(vcl::Component& /*sender*/) {
+  StyleChart(GeometryChart);
+  Calculating = false;
+  CalculatingPocket = nullptr;
+  LayOutPages();
+  EmulationPanel.SetColor(vcl::clBlack);
+  ToolShape.SetVisible(false);
+  for (chart::Chart* c : {&ForceChart, &FreqChart, &SynapChart, &NonLinearChart, &PerimeterChart,
+                          &RatingChart, &CNCChart}) {
+    StyleChart(*c);
+  }
+  MaterialCombo.ClearItems();
+  for (const TMaterialConst& m : MaterialTable) MaterialCombo.AddItem(std::string(m.Name));
+  SpectrumBandBase = 0;
+  SpectrumPointsPerDecade = 0;
+  SpectrumWindowShift = 1.0;
+  ShownPocket = nullptr;
+  ShownNode = nullptr;
+  FillingParameters = false;
+  ShownPocketCopy.Flags = 0;
+  PageControl2Change(this);
+
+  // Without a module path there is no settings file: every key keeps its default.
+  IniFile = std::make_shared<ini::IniStore>(SettingsFilePath(HostModulePath));
+  if (!IniFile->Path().empty()) IniFile->Load();
+  ReadSettings(*this, *IniFile);
+
+  StopCalcPocketKey.SetEnabled(false);
+  PauseKey.SetDown(false);
+  ResultsSaved = true;
+  ProgressBar.SetPosition(0);
+  CncProgramStream = NewResultStream();
+  PocketPopupMenuItem5.SetEnabled(false);
+  CNCExportKey.SetEnabled(PocketPopupMenuItem5.Enabled());
+}
+
+void TForm1::FormDestroy(vcl::Component& /*sender*/) {
+  FreqSeries->SetActive(false);
+  FreqSeries->Clear();
+  Pockets.DestroyAllPockets();
+  if (IniFile && !IniFile->Path().empty()) {
+    WriteSettings(*this, *IniFile);
+    // One box for the whole file; the old file stays as it was.
+    if (const auto failure = IniFile->Save()) {
+      Ports().boxes.ShowMessage({*failure, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+    }
+  }
+  IniFile.reset();
+  CncProgramStream.reset();
+}
+
+void TForm1::GoToAnalysisPage() {
+  PageControl1.SetActivePage(&AnalysisPage);
+  PageControl2.SetActivePage(&GeometryPage);
+  PageControl2Change(nullptr);
+  vcl::TreeNode* first = PocketTreeView.FirstNode();
+  if (first == nullptr) return;
+  if (const auto& update = Pockets.Binding().UpdatePocketTreeIcons) update();
+  PocketTreeView.SetFocus();
+  PocketTreeView.SetSelected(first);
+  PocketTreeView.OnClick(PocketTreeView);
+}
+
+}  // namespace wb

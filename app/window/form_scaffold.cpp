@@ -1,0 +1,318 @@
+// The frame of the window: chart toolbar binding and its three buttons, the Reload key, the
+// network visualisation switches, the resize rules and the memory label.
+
+#include <cmath>
+
+#include "app/plots/chart_colors.h"
+#include "app/plots/chart_fit.h"
+#include "app/plots/chart_schemes.h"
+#include "app/window/form1.h"
+#include "platform/text/format.h"
+
+namespace wb {
+
+namespace colors = chart::colors;
+
+void TForm1::WireScaffold() {
+  PageControl2.OnChange.Add([this](vcl::Component& s) { PageControl2Change(&s); });
+  PageControl3.OnChange.Add([this](vcl::Component& s) { PageControl3Change(&s); });
+  ButtonOptimize.OnClick.Add([this](vcl::Component& s) { ButtonOptimizeClick(s); });
+  ButtonBW.OnClick.Add([this](vcl::Component& s) { ButtonBWClick(s); });
+  ButtonExport.OnClick.Add([this](vcl::Component& s) { ButtonExportClick(s); });
+  PocketTreeView.OnChange.Add([this](vcl::Component& s) { PocketTreeViewChange(s); });
+  ReloadKey.OnClick.Add([this](vcl::Component& s) { ReloadKeyClick(s); });
+  for (vcl::CheckBox* check :
+       {&SynapVisualizationCheck, &SynapExtremumVisualizationCheck, &SynapSpiralVisualizationCheck,
+        &SynapSpiral1Check, &SynapSpiral2Check, &SynapOffsetCheck, &NonRecalcCheck}) {
+    check->OnClick.Add([this](vcl::Component& s) { SynapSpiralCheckClick(s); });
+  }
+  SynapConnectingVisualizationCheck.OnClick.Add(
+      [this](vcl::Component& s) { SynapConnectingVisualizationCheckClick(s); });
+  ShowMemTimer.OnTimer.Add([this](vcl::Component& s) { ShowMemTimerTimer(s); });
+
+  struct Resize {
+    vcl::Control& control;
+    void (TForm1::*handler)(vcl::Component&);
+  };
+  const Resize resizes[] = {
+      {ParametersPage, &TForm1::ParametersPageResize},
+      {ParametersPanel1, &TForm1::ParametersPanel1Resize},
+      {ParametersScrollBox1, &TForm1::ParametersScrollBox1Resize},
+      {ParametersPanel2, &TForm1::ParametersPanel2Resize},
+      {ParametersScrollBox2, &TForm1::ParametersScrollBox2Resize},
+      {SetupPage, &TForm1::SetupPageResize},
+      {SetupPanel1, &TForm1::SetupPanel1Resize},
+      {SetupPanel2, &TForm1::SetupPanel2Resize},
+      {SetupScrollBox1, &TForm1::SetupScrollBox1Resize},
+      {SetupScrollBox2, &TForm1::SetupScrollBox2Resize},
+      {AnalysisBottomPanel, &TForm1::AnalysisBottomPanelResize},
+      {LogBottomPanel, &TForm1::LogBottomPanelResize},
+  };
+  for (const Resize& r : resizes) {
+    r.control.OnResize.Add([this, h = r.handler](vcl::Component& s) { (this->*h)(s); });
+  }
+  // The two bottom rows were sized before their handlers existed.
+  AnalysisBottomPanelResize(*this);
+  LogBottomPanelResize(*this);
+}
+
+void TForm1::LayOutPages() {
+  ParametersPageResize(*this);
+  ParametersPanel1Resize(*this);
+  ParametersPanel2Resize(*this);
+  SetupPageResize(*this);
+  SetupPanel1Resize(*this);
+  SetupPanel2Resize(*this);
+}
+
+// ---- Chart toolbar ---------------------------------------------------------------------------
+
+void TForm1::PageControl2Change(vcl::Component* sender) {
+  vcl::TabSheet* page = PageControl2.ActivePage();
+  if (page == &SynapPage) {
+    PageControl3Change(sender);
+  } else {
+    TeeCommander.SetPanel(ChartOfPage(page));
+  }
+  chart::Chart* bound = TeeCommander.Panel();
+  for (vcl::SpeedButton* b : {&ButtonOptimize, &ButtonBW, &ButtonExport}) {
+    b->SetEnabled(bound != nullptr);
+  }
+  if (bound != nullptr) ButtonBW.SetDown(bound->Tag() == kBlackWhiteScheme);
+}
+
+void TForm1::PageControl3Change(vcl::Component* /*sender*/) {
+  vcl::TabSheet* page = PageControl3.ActivePage();
+  const bool network = page == &SynapChartPage || page == &NonLinearPage || page == &PerimeterPage;
+  TeeCommander.SetPanel(network ? ChartOfPage(page) : nullptr);
+}
+
+void TForm1::ResetChartView(chart::Chart* c, chart::Commander* toolbar) {
+  if (c == nullptr) return;
+  chart::View3D& view = c->View();
+  view.elevation = 360;
+  view.horizOffset = 0;
+  view.orthoAngle = 0;
+  view.perspective = 15;
+  view.rotation = 0;
+  view.tilt = 0;
+  view.vertOffset = 0;
+  view.zoom = 100;
+  if (toolbar != nullptr && toolbar->Panel() == c) toolbar->SetLabelText({});
+}
+
+void TForm1::ButtonOptimizeClick(vcl::Component& /*sender*/) {
+  chart::Chart* c = TeeCommander.Panel();
+  if (c == nullptr) return;
+  ResetChartView(c, &TeeCommander);
+  if (c == &GeometryChart || c == &CNCChart) {
+    FitChartAxesEqualScale(*c, false);
+  } else if (c == &SynapChart) {
+    FitChartAxesEqualScale(*c, true);
+  } else {
+    c->LeftAxis().SetAutomatic(true);
+    c->BottomAxis().SetAutomatic(true);
+  }
+}
+
+void TForm1::ButtonExportClick(vcl::Component& /*sender*/) {
+  chart::Chart* c = TeeCommander.Panel();
+  if (c != nullptr && ChartExporter != nullptr) ChartExporter->ShowExportDialog(*c);
+}
+
+void TForm1::ButtonBWClick(vcl::Component& /*sender*/) {
+  chart::Chart* c = TeeCommander.Panel();
+  if (c == nullptr) return;
+  const bool blackWhite = ButtonBW.Down();
+  SetChartBlackWhite(*c, blackWhite);
+  if (c == &ForceChart) {
+    chart::Legend& legend = ForceChart.GetLegend();
+    legend.background = {blackWhite ? colors::kWhite : colors::kBlack, false};
+    legend.font.color = blackWhite ? colors::kBlack : colors::kYellow;
+    if (blackWhite) {
+      // The limit lines keep their own colours on paper.
+      for (chart::Series* s : {static_cast<chart::Series*>(ForceToolLimitSeries),
+                               static_cast<chart::Series*>(ForceSpindelLimitSeries)}) {
+        s->SetColor(ColorFromTag(s->Tag()));
+      }
+    }
+  } else if (c == &CNCChart) {
+    chart::Legend& legend = CNCChart.GetLegend();
+    legend.background = {blackWhite ? colors::kWhite : colors::kBlack, false};
+    legend.frame.color = blackWhite ? colors::kBlack : colors::kWhite;
+    CNCPanel.SetColor(blackWhite ? vcl::clWhite : vcl::clBlack);
+    CNCAxisCheck.SetFontColor(blackWhite ? vcl::clBlack : vcl::clYellow);
+  }
+}
+
+// ---- Tree, Reload, switches ------------------------------------------------------------------
+
+void TForm1::PocketTreeViewChange(vcl::Component& /*sender*/) {
+  if (!Calculating) PocketTreeView.OnClick(PocketTreeView);
+  PocketPopupMenu.SetAutoPopup(PocketTreeView.Selected() != nullptr);
+}
+
+void TForm1::SetCalculating(bool running) {
+  Calculating = running;
+  ReloadKey.SetEnabled(!running);
+}
+
+void TForm1::ReloadKeyClick(vcl::Component& sender) {
+  // A reload hands every pocket over anew: never in the middle of a calculation.
+  if (Calculating) return;
+  if (ConfirmDiscardResults && !ConfirmDiscardResults()) return;
+  PageControl2.SetActivePage(&GeometryPage);
+  PageControl2Change(&sender);
+  if (ReloadGeometryCallBack) ReloadGeometryCallBack();
+}
+
+void TForm1::ExitKeyClick(vcl::Component& /*sender*/) {
+  ports_.boxes.ShowMessage(
+      {"Эта функция пока не реализована.\nИспользуйте меню Unigraphics: «Файл->Утилиты->Выгрузка "
+       "динамической библиотеки...»",
+       {},
+       vcl::MsgIcon::kNone,
+       vcl::MsgButtons::kOk});
+}
+
+void TForm1::SynapSpiralCheckClick(vcl::Component& /*sender*/) {
+  const bool spiral = SynapSpiral1Check.Checked() || SynapSpiral2Check.Checked();
+  const bool any = spiral || SynapOffsetCheck.Checked();
+  const bool clip = AnimationCheck.Checked();
+  SynapVisualizationCheck.SetEnabled(any);
+  SynapExtremumVisualizationCheck.SetEnabled(any);
+  SynapFullExtremumVisualizationCheck.SetEnabled(
+      any && (SynapExtremumVisualizationCheck.Checked() || clip));
+  SynapSpiralVisualizationCheck.SetEnabled(any);
+  SynapWaveExpansionVisualizationCheck.SetEnabled(
+      spiral && (SynapSpiralVisualizationCheck.Checked() || clip));
+  SynapConnectingVisualizationCheck.SetEnabled(any);
+}
+
+void TForm1::SynapConnectingVisualizationCheckClick(vcl::Component& /*sender*/) {
+  SpiralSeries3->SetActive(SynapConnectingVisualizationCheck.Checked());
+}
+
+// ---- Resize rules ----------------------------------------------------------------------------
+
+namespace {
+
+// A group follows its column down to a minimum width (the box scrolls below it).
+int ColumnWidth(const vcl::Control& box, int minimum) {
+  return box.ClientWidth() > minimum ? box.ClientWidth() : minimum;
+}
+
+void FitInside(vcl::Control& outer, std::initializer_list<vcl::Control*> inner) {
+  for (vcl::Control* c : inner) c->SetWidth(outer.Width() - c->Left() - 4);
+}
+
+}  // namespace
+
+void TForm1::ParametersPageResize(vcl::Component& /*sender*/) {
+  ParametersPanel1.SetWidth((ParametersPage.ClientWidth() - ParametersSplitter.Width()) / 2);
+}
+
+void TForm1::ParametersPanel1Resize(vcl::Component& /*sender*/) {
+  const int w = ParametersPanel1.ClientWidth();
+  const int h = ParametersPanel1.ClientHeight();
+  ParametersBevel1.SetBounds(0, 2, w - 3, h - 4);
+  ParametersScrollBox1.SetBounds(4, 4, w - 12, h - 10);
+}
+
+void TForm1::ParametersScrollBox1Resize(vcl::Component& /*sender*/) {
+  MachineGroup.SetWidth(ColumnWidth(ParametersScrollBox1, 290));
+  SpindelResonanceGroup.SetWidth(MachineGroup.Width() - 8);
+  BlankResonanceGroup.SetWidth(MachineGroup.Width() - 8);
+  for (vcl::Control* c : {&ToolMaterialGroup, &BlankGroup, &RecommendationGroup}) {
+    c->SetWidth(MachineGroup.Width());
+  }
+  FitInside(RecommendationGroup, {&CutSpeedRecommendationGroup, &CutDepthRecommendationGroup,
+                                  &StepRecommendationGroup, &SafetyDistanceRecommendationGroup,
+                                  &EngagesRecommendationGroup, &FilletsRecommendationGroup});
+}
+
+void TForm1::ParametersPanel2Resize(vcl::Component& /*sender*/) {
+  const int w = ParametersPanel2.ClientWidth();
+  const int h = ParametersPanel2.ClientHeight();
+  vcl::Button& key = ApplyParametersKey;
+  key.SetBounds((w - key.Width()) / 2, h - key.Height() - 2, key.Width(), key.Height());
+  ParametersBevel2.SetBounds(2, 2, w - 2, key.Top() - 6);
+  const vcl::Bevel& bevel = ParametersBevel2;
+  ParametersScrollBox2.SetBounds(bevel.Left() + 4, bevel.Top() + 2,
+                                 bevel.Left() + bevel.Width() - 11,
+                                 bevel.Top() + bevel.Height() - 7);
+}
+
+void TForm1::ParametersScrollBox2Resize(vcl::Component& /*sender*/) {
+  PocketGroup.SetWidth(ColumnWidth(ParametersScrollBox2, 310));
+  ToolGroup.SetWidth(PocketGroup.Width());
+  OperationGroup.SetWidth(PocketGroup.Width());
+  FitInside(OperationGroup, {&CutSpeedGroup, &ToothFeedGroup, &CutDepthGroup, &CutStepGroup,
+                             &SafetyDistanceGroup, &EngagesGroup, &FilletsGroup});
+  FitInside(CutStepGroup, {&ForecastGroup});
+}
+
+void TForm1::SetupPageResize(vcl::Component& /*sender*/) {
+  SetupPanel1.SetWidth((SetupPage.ClientWidth() - SetupSplitter.Width()) / 2);
+}
+
+void TForm1::SetupPanel1Resize(vcl::Component& /*sender*/) {
+  const int w = SetupPanel1.ClientWidth();
+  const int h = SetupPanel1.ClientHeight();
+  SetupBevel1.SetBounds(0, 2, w - 3, h - 4);
+  SetupScrollBox1.SetBounds(4, 4, w - 12, h - 10);
+}
+
+void TForm1::SetupPanel2Resize(vcl::Component& /*sender*/) {
+  const int w = SetupPanel2.ClientWidth();
+  const int h = SetupPanel2.ClientHeight();
+  SetupBevel2.SetBounds(2, 2, w - 2, h - 4);
+  SetupScrollBox2.SetBounds(6, 4, w - 11, h - 10);
+}
+
+void TForm1::SetupScrollBox1Resize(vcl::Component& /*sender*/) {
+  AccuracyGroup.SetWidth(ColumnWidth(SetupScrollBox1, 395));
+  StrategyGroup.SetWidth(AccuracyGroup.Width());
+  PresentationGroup.SetWidth(AccuracyGroup.Width());
+}
+
+void TForm1::SetupScrollBox2Resize(vcl::Component& /*sender*/) {
+  EmulationGroup.SetWidth(ColumnWidth(SetupScrollBox2, 305));
+  SpectrGroup.SetWidth(EmulationGroup.Width());
+}
+
+void TForm1::AnalysisBottomPanelResize(vcl::Component& /*sender*/) {
+  ReloadKey.SetLeft(AnalysisBottomPanel.ClientWidth() - ReloadKey.Width() - 4);
+  MemLabel.SetWidth(ReloadKey.Left() - MemLabel.Left() - 3);
+}
+
+void TForm1::LogBottomPanelResize(vcl::Component& /*sender*/) {
+  ClearLogMemoKey.SetLeft(LogBottomPanel.ClientWidth() - ClearLogMemoKey.Width() - 4);
+}
+
+// ---- Memory label ----------------------------------------------------------------------------
+
+void TForm1::ShowMemTimerTimer(vcl::Component& /*sender*/) {
+  UpdateMemoryLabel();
+  // Reload is off whenever Load is (a run, stopped or not, until it has returned; a save or
+  // a load): both replace the pockets that one may be working on.
+  ReloadKey.SetEnabled(!Calculating && LoadKey.Enabled());
+}
+
+void TForm1::UpdateMemoryLabel() {
+  const std::optional<vcl::MemoryStatus> status = ports_.memory.SystemMemory();
+  const double total =
+      status ? static_cast<double>(status->totalPhysical + status->totalPageFile) : 0.0;
+  // No total would divide by zero: it is as good as no answer.
+  if (!status || total <= 0) {
+    MemLabel.SetCaption("Ошибка! Невозможно определить размер свободной памяти");
+    return;
+  }
+  const double free = static_cast<double>(status->availablePhysical + status->availablePageFile);
+  const double used = static_cast<double>(ports_.memory.ProcessMemoryInUse());
+  const int percent = static_cast<int>(std::nearbyint(100.0 * free / total));
+  MemLabel.SetCaption(text::Format("Используется %.1f Мб, свободно %.1f Мб (%d%%) памяти",
+                                   used / 1048576.0, free / 1048576.0, percent));
+}
+
+}  // namespace wb

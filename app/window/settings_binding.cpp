@@ -1,0 +1,267 @@
+#include "app/window/settings_binding.h"
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <variant>
+
+#include "app/services/shared_services.h"
+#include "model/settings/setting_keys.h"
+#include "app/window/form1.h"
+#include "platform/text/format.h"
+#include "platform/text/loose_number.h"
+
+namespace wb {
+
+namespace {
+
+// The largest window the spectrum analysis offers (2^17 samples).
+constexpr int kLargestDynamicWindow = 131072;
+
+using FieldRef = std::variant<double*, std::int32_t*, bool*>;
+
+std::unordered_map<std::string_view, FieldRef> FieldsOf(TForm1& f) {
+  return {
+      {"Epsilon", &f.Epsilon},
+      {"CutSpeedRecommendation", &f.CutSpeedRecommendation},
+      {"CutSpeedRecommendationAuto", &f.CutSpeedRecommendationAuto},
+      {"CutDepthRecommendation", &f.CutDepthRecommendation},
+      {"CutDepthRecommendationAuto", &f.CutDepthRecommendationAuto},
+      {"CutStepRecommendation", &f.CutStepRecommendation},
+      {"CutStepRecommendationAuto", &f.CutStepRecommendationAuto},
+      {"SafetyDistanceRecommendation", &f.SafetyDistanceRecommendation},
+      {"SafetyDistanceRecommendationAuto", &f.SafetyDistanceRecommendationAuto},
+      {"EngagesTypeRecommendation", &f.EngagesTypeRecommendation},
+      {"EngagesAngleRecommendation", &f.EngagesAngleRecommendation},
+      {"EngagesSpiralRecommendation", &f.EngagesSpiralRecommendation},
+      {"EngagesRecommendationAuto", &f.EngagesRecommendationAuto},
+      {"FilletsTypeRecommendation", &f.FilletsTypeRecommendation},
+      {"FilletsRadiusRecommendation", &f.FilletsRadiusRecommendation},
+      {"FilletsRecommendationAuto", &f.FilletsRecommendationAuto},
+  };
+}
+
+// Where each handler of the key table is hooked: it runs as that control's event does.
+struct HandlerSite {
+  std::string_view handler;
+  std::string_view control;
+  bool click;  // OnClick, else OnChange
+};
+constexpr HandlerSite kHandlerSites[] = {
+    {"CalcDetailChange", "CalcDetailCombo", false},
+    {"SynapLayerSizeComboChange", "SynapLayer2SizeCombo", false},
+    {"SynapSpiralCheckClick", "SynapVisualizationCheck", true},
+    {"MinFreqRadioClick", "MinFreqAutoRadio", true},
+    {"MaxFreqRadioClick", "MaxFreqAutoRadio", true},
+    {"SpindelCheckClick", "SpindelCheck", true},
+    {"BlankCheckClick", "BlankCheck", true},
+    {"MaterialComboChange", "MaterialCombo", false},
+    {"CNCAxisCheckClick", "CNCAxisCheck", true},
+    {"AnimationCheckClick", "AnimationCheck", true},
+    {"ChartFitCheckClick", "ChartFitCheck", true},
+};
+// Runs with the key's own control as sender.
+constexpr std::string_view kEditSetup = "EditSetup";
+
+class Binder {
+ public:
+  explicit Binder(TForm1& form) : form_(form), fields_(FieldsOf(form)) { Index(form); }
+
+  vcl::Control& Control(std::string_view name) const {
+    const auto it = controls_.find(name);
+    if (it == controls_.end()) {
+      throw std::logic_error("settings key bound to a missing control " + std::string(name));
+    }
+    return *it->second;
+  }
+  template <class T>
+  T& As(std::string_view name) const {
+    return dynamic_cast<T&>(Control(name));
+  }
+
+  void SetField(std::string_view name, double value) const {
+    if (name.empty()) return;
+    std::visit(
+        [value](auto* field) { *field = static_cast<std::remove_pointer_t<decltype(field)>>(value); },
+        fields_.at(name));
+  }
+  double Field(std::string_view name) const {
+    return std::visit([](auto* field) { return static_cast<double>(*field); }, fields_.at(name));
+  }
+
+  void RunThen(const SettingKey& key) const {
+    if (key.Then.empty()) return;
+    if (key.Then == kEditSetup) {
+      vcl::Control& control = Control(key.Control);
+      control.OnChange(control);
+      return;
+    }
+    for (const HandlerSite& site : kHandlerSites) {
+      if (site.handler != key.Then) continue;
+      vcl::Control& control = Control(site.control);
+      (site.click ? control.OnClick : control.OnChange)(form_);
+      return;
+    }
+    throw std::logic_error("settings key followed by an unknown handler " + std::string(key.Then));
+  }
+
+ private:
+  void Index(vcl::Control& control) {
+    controls_.emplace(control.Name(), &control);
+    for (vcl::Control* child : control.Children()) Index(*child);
+  }
+
+  TForm1& form_;
+  std::unordered_map<std::string_view, FieldRef> fields_;
+  std::unordered_map<std::string_view, vcl::Control*> controls_;
+};
+
+// The value of a key as the file gives it, or the key's default.
+double ReadValue(const ini::IniStore& ini, const SettingKey& key) {
+  switch (key.Type) {
+    case SettingType::kInteger:
+      return ini.ReadInteger(key.Section, key.Key, DefaultInteger(key));
+    case SettingType::kBoolean:
+      return ini.ReadBool(key.Section, key.Key, DefaultBoolean(key)) ? 1 : 0;
+    case SettingType::kReal:
+      return ini.ReadFloat(key.Section, key.Key, key.Default);
+  }
+  return key.Default;
+}
+
+// The item of the dynamic window size: Round(log2(size)); a size below 1 is unreadable and
+// a size beyond the list takes its last item.
+int DynamicWindowItem(int size, const SettingKey& key, int itemCount) {
+  if (size < 1) size = DefaultInteger(key);
+  if (size > kLargestDynamicWindow) return itemCount - 1;
+  return static_cast<int>(std::nearbyint(std::log2(static_cast<double>(size))));
+}
+
+std::string EditText(double value) { return text::Format("%g", value); }
+
+vcl::WindowState StateOf(int code) {
+  switch (code) {
+    case 1:
+      return vcl::WindowState::kMinimized;
+    case 2:
+      return vcl::WindowState::kMaximized;
+    default:
+      return vcl::WindowState::kNormal;
+  }
+}
+
+}  // namespace
+
+std::string SettingsFilePath(std::string_view modulePath) {
+  if (modulePath.empty()) return {};
+  const std::size_t slash = modulePath.rfind('/');
+  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = modulePath.rfind('.');
+  if (dot != std::string_view::npos && dot >= nameStart) modulePath = modulePath.substr(0, dot);
+  return std::string(modulePath) + ".ini";
+}
+
+void ReadSettings(TForm1& form, const ini::IniStore& ini) {
+  const Binder bind(form);
+  const SettingKey* pending = nullptr;  // a key read into its field only, shown by the next
+  double pendingValue = 0;
+  for (const SettingKey& key : SettingKeysInReadOrder()) {
+    double value = ReadValue(ini, key);
+    if (key.Key == "ErrorOfApproximation" && !(std::isfinite(value) && value > 0)) {
+      value = key.Default;  // a tolerance that is not a positive number is unreadable
+    }
+    switch (key.Binding) {
+      case SettingBinding::kWindowState:
+        form.SetState(StateOf(static_cast<int>(value)));
+        break;
+      case SettingBinding::kItemIndex:
+        bind.SetField(key.Field, value);
+        bind.As<vcl::ItemList>(key.Control).SetItemIndex(static_cast<int>(value));
+        break;
+      case SettingBinding::kLog2ItemIndex: {
+        auto& list = bind.As<vcl::ItemList>(key.Control);
+        list.SetItemIndex(DynamicWindowItem(static_cast<int>(value), key, list.Count()));
+        break;
+      }
+      case SettingBinding::kSpinValue:
+        bind.SetField(key.Field, value);
+        bind.As<vcl::SpinEdit>(key.Control).SetValue(static_cast<int>(value));
+        break;
+      case SettingBinding::kEditText:
+        bind.SetField(key.Field, value);
+        bind.As<vcl::Edit>(key.Control).SetText(EditText(value));
+        break;
+      case SettingBinding::kChecked:
+        bind.As<vcl::CheckBox>(key.Control).SetChecked(value != 0);
+        break;
+      case SettingBinding::kAutoManualRadio:
+        bind.SetField(key.Field, value);
+        if (pending) {
+          bind.As<vcl::Edit>(pending->Control).SetText(EditText(pendingValue));
+          pending = nullptr;
+        }
+        bind.As<vcl::RadioButton>(value != 0 ? key.Control : key.OtherControl).SetChecked(true);
+        break;
+      case SettingBinding::kAreaRadio: {
+        const int area = static_cast<int>(value);
+        const std::string_view radio =
+            area == 0 ? key.Control : area == 1 ? key.OtherControl : key.ThirdControl;
+        bind.As<vcl::RadioButton>(radio).SetChecked(true);
+        break;
+      }
+      case SettingBinding::kFieldFirst:
+        bind.SetField(key.Field, value);
+        pending = &key;
+        pendingValue = value;
+        break;
+    }
+    bind.RunThen(key);
+  }
+}
+
+void WriteSettings(TForm1& form, ini::IniStore& ini) {
+  const Binder bind(form);
+  for (const SettingKey* keyRef : SettingKeysInWriteOrder()) {
+    const SettingKey& key = *keyRef;
+    const auto& section = key.Section;
+    switch (key.Binding) {
+      case SettingBinding::kWindowState:
+        ini.WriteInteger(section, key.Key, static_cast<int>(form.State()));
+        break;
+      case SettingBinding::kItemIndex:
+        ini.WriteInteger(section, key.Key, bind.As<vcl::ItemList>(key.Control).ItemIndex());
+        break;
+      case SettingBinding::kLog2ItemIndex: {
+        const int index = bind.As<vcl::ItemList>(key.Control).ItemIndex();
+        ini.WriteInteger(section, key.Key, index < 0 ? DefaultInteger(key) : 1 << index);
+        break;
+      }
+      case SettingBinding::kSpinValue:
+        ini.WriteInteger(section, key.Key, bind.As<vcl::SpinEdit>(key.Control).Value());
+        break;
+      case SettingBinding::kEditText:
+      case SettingBinding::kFieldFirst:
+        ini.WriteFloat(section, key.Key,
+                       key.WrittenFromField
+                           ? bind.Field(key.Field)
+                           : text::StrToFloatLoose(bind.As<vcl::Edit>(key.Control).Text()));
+        break;
+      case SettingBinding::kChecked:
+        ini.WriteBool(section, key.Key, bind.As<vcl::CheckBox>(key.Control).Checked());
+        break;
+      case SettingBinding::kAutoManualRadio:
+        ini.WriteBool(section, key.Key, bind.As<vcl::RadioButton>(key.Control).Checked());
+        break;
+      case SettingBinding::kAreaRadio: {
+        const int area = bind.As<vcl::RadioButton>(key.Control).Checked()        ? 0
+                         : bind.As<vcl::RadioButton>(key.OtherControl).Checked() ? 1
+                                                                                  : 2;
+        ini.WriteInteger(section, key.Key, area);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace wb

@@ -1,0 +1,104 @@
+#pragma once
+// The state behind the exported functions: the one window, the host's module path, the two
+// callback slots, and the rules the exports follow with and without a window. The toolkit
+// side (the Qt widgets, the event pump) comes through WindowShell, so all of it runs on
+// scripted ports in tests.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "api/workbench_api.h"
+#include "api/host_pocket.h"
+#include "model/records.h"
+#include "app/window/form1.h"
+
+namespace wb {
+
+class ResultBrowser;
+
+// What the window needs from the toolkit that shows it.
+class WindowShell {
+ public:
+  virtual ~WindowShell() = default;
+  // The ports of the window to be made.
+  virtual vcl::UiPorts& Ports() = 0;
+  // The window has been made (its settings read): build what shows it, owned by `parent`.
+  virtual void Attach(TForm1& form, void* parent) = 0;
+  // Visible and in front.
+  virtual void Show(TForm1& form) = 0;
+  virtual void ProcessMessages() = 0;
+  // The window is about to go.
+  virtual void Detach(TForm1& form) = 0;
+};
+
+// What the exports need of the pocket tree and the results file: the window's own, unless
+// a test puts something else in between.
+class PocketPort {
+ public:
+  virtual ~PocketPort() = default;
+  // A pocket of a known kind gets a record, a node and a series handle in pocket.GeometrySeries.
+  virtual void AddPocket(TForm1& form, THostPocketData& pocket);
+  // Handles the tree does not know (never handed out, or freed by DestroyPockets) are ignored.
+  virtual void AddFloorCurve(TForm1& form, const double* points, std::int32_t count,
+                             std::uint32_t series);
+  virtual void DestroyPockets(TForm1& form);
+  virtual void LoadResultsFile(TForm1& form, const std::string& fileName);
+};
+
+// The error box of an unknown unit code (no beep).
+inline constexpr std::string_view kUnknownUnits =
+    "Ошибка!\nНеизвестные единицы измерения, будут использоваться дюймы";
+
+class Workbench {
+ public:
+  Workbench(WindowShell& shell, PocketPort& pockets);
+  ~Workbench();
+  Workbench(const Workbench&) = delete;
+  Workbench& operator=(const Workbench&) = delete;
+
+  TForm1* Form1() const { return form_.get(); }
+  const std::string& HostModulePath() const { return hostModulePath_; }
+
+  void SetUnits(std::int32_t unitCode);
+  double GetEpsilon() const;
+  void AddCircleMotion(TOperationData* operation, float feedPerMinute, float x, float y, float z,
+                       float cx, float cy, float cz, float i, float j, float k, float radius,
+                       std::int32_t turns);
+  void AddLineMotion(TOperationData* operation, float feedPerMinute, float x, float y, float z);
+  void GoToForm(std::int32_t code);
+  void AddFloorCurve(const double* points, std::int32_t count, std::uint32_t series);
+  void DestroyPockets();
+  void SetActivePage(std::int32_t pageCode);
+  void SetFormCaption(std::string_view cp1251Text);
+  void AddPocket(THostPocketData* pocket);
+  bool AddCallBack(void* procedure, std::int32_t index);
+  void AddLogString(std::string_view cp1251Text);
+  void ResizeForm(std::int32_t stateCode);
+  void ShowForm(void* parent, std::string_view modulePath, std::string_view fileName);
+  // FormDestroy and away; with askFirst the unsaved-results question may keep the window.
+  bool Unload(bool askFirst);
+
+  // The operation of the callback 1 that is running (null when none).
+  TOperationData* RunningOperation() const { return running_; }
+
+ private:
+  // Callback 1 as the window calls it: the operation is the one motions may go to meanwhile.
+  int CalcPocket(TOperationData* operation, int hostMode);
+  void BindCallbacks();
+  void AssembleAreas();
+
+  WindowShell& shell_;
+  PocketPort& pockets_;
+  // Declared before the window so that it outlives it: the window's pipeline refers to it.
+  std::unique_ptr<ResultBrowser> browser_;
+  std::unique_ptr<TForm1> form_;
+  std::string hostModulePath_;
+  CalcPocketProc calcPocket_ = nullptr;
+  ReloadGeometryProc reloadGeometry_ = nullptr;
+  TOperationData* running_ = nullptr;
+};
+
+}  // namespace wb

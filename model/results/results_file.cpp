@@ -1,0 +1,74 @@
+#include "model/results/results_file.h"
+
+#include <algorithm>
+#include <new>
+
+#include "model/results/syp_container.h"
+
+namespace wb {
+
+std::unique_ptr<SypWriter> CreateResultsFile(const std::filesystem::path& path,
+                                             unsigned threads) {
+  try {
+    return SypWriter::Create(path, kSypSaveLevel, threads);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+ResultsFileSave WriteResultsFile(std::unique_ptr<SypWriter> writer,
+                                 const ResultsSettingsBlock& settings,
+                                 std::span<const SavedNode> nodes,
+                                 const ContentProgress& progress) {
+  ResultsFileSave result;
+  if (!writer) return result;
+  result.Created = true;
+  result.Threads = writer->Threads();
+  try {
+    WriteResultsContent(*writer, settings, nodes, progress, writer->Threads());
+    result.PackedSize = writer->Commit();
+    result.Code = ResultsFileCode::kOk;
+  } catch (const ResultsFileFailure& failure) {
+    result.Code = failure.Code();
+  } catch (const std::bad_alloc&) {
+    result.Code = ResultsFileCode::kNoMemory;
+  } catch (const std::exception&) {
+    result.Code = ResultsFileCode::kOther;
+  }
+  return result;
+}
+
+ResultsFileSave WriteResultsFile(const std::filesystem::path& path,
+                                 const ResultsSettingsBlock& settings,
+                                 std::span<const SavedNode> nodes,
+                                 const ContentProgress& progress, unsigned threads) {
+  return WriteResultsFile(CreateResultsFile(path, threads), settings, nodes, progress);
+}
+
+ResultsFileLoad ReadResultsFile(const std::filesystem::path& path, ResultsContentSink& sink,
+                                unsigned threads) {
+  ResultsFileLoad result;
+  auto reader = SypReader::Open(path, threads);
+  if (!reader) return result;
+  result.Opened = true;
+  try {
+    reader->ReadHeader();
+  } catch (const ResultsFileFailure& failure) {
+    result.Outcome.Code = failure.Code();
+    return result;
+  }
+  const unsigned all = threads == 0 ? DefaultSypThreads() : threads;
+  result.Threads = reader->Threads() > 1 ? std::max(all, 2u) : 1;
+  result.Outcome = ReadResultsContent(*reader, sink, result.Threads - 1);
+  if (result.Outcome.Code == ResultsFileCode::kOk) {
+    try {
+      reader->Finish();
+    } catch (const ResultsFileFailure& failure) {
+      result.Outcome.Code = failure.Code();
+    }
+  }
+  result.PlainRead = reader->Position();
+  return result;
+}
+
+}  // namespace wb
