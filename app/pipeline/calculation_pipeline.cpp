@@ -14,6 +14,7 @@
 #include "model/force_sample.h"
 #include "model/tables.h"
 #include "app/pockets/pocket_tree.h"
+#include "model/stages/operation_stages.h"
 #include "model/stages/result_invalidation.h"
 #include "app/pockets/stage_logs.h"
 #include "app/services/event_log.h"
@@ -35,11 +36,8 @@
 namespace wb {
 
 using text::Format;
-namespace St = OperationStatus;
-
 namespace {
 
-constexpr std::uint32_t kKeepFlags = 0xFFC0;
 constexpr std::int64_t kPlainLimit = 256;  // bytes a stream may hold before it is compressed
 constexpr double kRapidDefault = 15000.0;  // mm/min
 constexpr double kSecondsPerDegree = 10.0 / 360.0;
@@ -54,7 +52,7 @@ void CompressAbove(ResultStream& stream) {
 
 // The Setup values an operation runs with, read once when it starts.
 struct CalculationPipeline::OperationSettings {
-  int Detail = 0;
+  CalcDetail Detail = CalcDetail::Full;
   bool Keep = true;
   bool PathVisual = false;
   bool EmulationVisual = false;
@@ -255,8 +253,6 @@ CalculationPipeline::CalculationPipeline(TForm1& form)
 
 CalculationPipeline::~CalculationPipeline() = default;
 
-const Spectrogram& CalculationPipeline::LastSpectrogram() const { return *spectrogram_; }
-
 void CalculationPipeline::Bind(PipelineBinding binding) {
   b_ = std::make_unique<PipelineBinding>(std::move(binding));
   form_.StartCalcPocketKey.OnClick.Add([this](vcl::Component& s) { BeginCalculation(s); });
@@ -394,13 +390,12 @@ void CalculationPipeline::RefreshPocketFlags(TPocketData* pocket) {
   for (int i = 0; i < node->Count(); ++i) {
     if (const TOperationData* op = PocketTree::OperationOf(node->Item(i))) ops.push_back(op);
   }
-  // Only the result kinds; any other bits of the word are the pocket's own.
-  pocket->Flags = (pocket->Flags & ~0xF) | PocketFlagsFromStages(ops);
+  pocket->Flags = WithResultFlags(pocket->Flags, ops);
 }
 
 // ---- Tool path ------------------------------------------------------------------------------
 
-int CalculationPipeline::BuildToolPath(TOperationData& op) {
+int CalculationPipeline::BuildToolPath(TOperationData& op, const OperationSettings& s) {
   TPocketData* pocket = op.Pocket;
   if (pocket && !text::IsPositiveValue(pocket->Rapid)) pocket->Rapid = kRapidDefault;
   const std::string name = GetOperationName(&op);
@@ -411,12 +406,8 @@ int CalculationPipeline::BuildToolPath(TOperationData& op) {
   if (op.Code >= 1 && op.Code <= 9) {
     r = form_.CalcPocketCallBack ? form_.CalcPocketCallBack(&op, GetOperationHostMode(&op)) : -1;
   } else if (op.Code >= -3 && op.Code <= -1) {
-    const int layer1 = running_ ? running_->Setup.NeuralNetLayer1Size
-                                : form_.SynapLayer1SizeCombo.ItemIndex();
-    const int layer2 = running_ ? running_->Setup.NeuralNetLayer2Size
-                                : form_.SynapLayer2SizeCombo.ItemIndex();
-    const int a = 1 << (layer1 + 6);
-    const int b = 1 << (layer2 + 8);
+    const int a = 1 << (s.Setup.NeuralNetLayer1Size + 6);
+    const int b = 1 << (s.Setup.NeuralNetLayer2Size + 8);
     Log("Заданы параметры нейронной сети для анализа кармана:");
     Log(Format("  - размер 1-го слоя клеточной нейросети: %d X %d ячеек.", a, a));
     Log(Format("  - размер 2-го слоя клеточной нейросети: %d X %d ячеек.", b, b));
@@ -426,14 +417,8 @@ int CalculationPipeline::BuildToolPath(TOperationData& op) {
   }
   seconds_.ToolPath += Now() - start;
 
-  if (r < 0) {
-    op.Status = 8;
-  } else if (r == 0) {
-    op.Status = 0;
-    Log("*** Операция формирования траектории инструмента прервана пользователем.");
-  } else {
-    op.Status = St::kStageToolPath;
-  }
+  MarkResult(op, Stage::ToolPath, r);
+  if (r == 0) Log("*** Операция формирования траектории инструмента прервана пользователем.");
   RefreshPocketFlags(pocket);
   Log(Format("==== Завершено формирование траектории инструмента для операции «%s»: ====", name));
   Log(Format("    -  статус завершения: «%s», время расчета: %.1f c.", StageStatusText(r),
@@ -443,20 +428,20 @@ int CalculationPipeline::BuildToolPath(TOperationData& op) {
 }
 
 void CalculationPipeline::PrepareToolPathStage(TOperationData& op) {
-  InvalidateOperationResults(&op, StageMask::kHostPaths | StageMask::kNeuralPaths);
+  InvalidateOperationResults(&op, PocketFlags::kHostPath | PocketFlags::kNeuralPath);
   UpdateIcons();
   Pump();
 }
 
 void CalculationPipeline::PrepareEmulationStage(TOperationData& op) {
-  InvalidateOperationResults(&op, StageMask::kEmulation);
+  InvalidateOperationResults(&op, PocketFlags::kEmulation);
   UpdateIcons();
   form_.ForceChart.Title().lines.clear();
   Pump();
 }
 
 void CalculationPipeline::PrepareDeflectionStage(TOperationData& op) {
-  InvalidateOperationResults(&op, StageMask::kDeflection);
+  InvalidateOperationResults(&op, PocketFlags::kDeflection);
   UpdateIcons();
   Pump();
 }
@@ -478,10 +463,10 @@ bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSetti
   }
 
   int r = 1;  // a kept path
-  if (St::Stage(op.Status) == St::kStageNone) {
+  if (StageOf(op.Status) == Stage::None) {
     PrepareToolPathStage(op);
     op.MotionStream->SetLevel(ResultStream::kPlain);
-    r = BuildToolPath(op);
+    r = BuildToolPath(op, s);
     CompressAbove(*op.MotionStream);
     form_.ResultsSaved = false;
   }
@@ -563,7 +548,7 @@ void CalculationPipeline::EmulationFailed(TOperationData& op, const char* box, c
   form_.Services.BeepUnlessSilent();
   form_.Ports().boxes.ShowMessage(
       {box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
-  op.Status = 0x11;
+  MarkFailed(op, Stage::Emulation);
   Log(line);
   UpdateIcons();
   Pump();
@@ -670,6 +655,7 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
     state.Result = report.Code;
     state.PathLength = report.PathLength;
     state.EmulationSteps = report.Steps;
+    RecordEmulationPass(op, report.Code, pass, plan.FullPasses);
     logs.LogEmulationResult(state, pass);
     b_->Browser.UpdateForceChartTitle(op);
     RefreshPocketFlags(op.Pocket);
@@ -770,16 +756,17 @@ void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSet
   StoreSpectrumGrid(*spectrogram_, op);
   CompressAbove(*op.ForceSampleStream);
   state.Result = result.Code;
+  RecordDeflection(op, result.Code);
   logs.LogDeflectionResult(state);
   RefreshPocketFlags(op.Pocket);
 }
 
 // ---- One operation --------------------------------------------------------------------------
 
-CalculationPipeline::OperationSettings CalculationPipeline::ReadSettings() const {
+CalculationPipeline::OperationSettings CalculationPipeline::ReadSettings() {
   const TForm1& f = form_;
   OperationSettings s;
-  s.Detail = f.CalcDetailCombo.ItemIndex();
+  s.Detail = static_cast<CalcDetail>(f.CalcDetailCombo.ItemIndex());
   s.Keep = f.NonRecalcCheck.Checked();
   s.PathVisual = f.ToolPathVisualizationCheck.Checked();
   s.EmulationVisual = f.EmulationVisualizationCheck.Checked();
@@ -819,49 +806,27 @@ void CalculationPipeline::CalculateOperation(vcl::TreeNode& node) {
   TOperationData* op = PocketTree::OperationOf(node);
   if (!op || !b_) return;
   form_.ShownNode = nullptr;
-  int stage = 0;  // the stage running, for a failure nobody expected
+  Stage stage = Stage::None;  // the stage running, for a failure nobody expected
   try {
     const OperationSettings s = ReadSettings();
-    running_ = &s;
-    struct Done {
-      const OperationSettings*& r;
-      ~Done() { r = nullptr; }
-    } done{running_};
-    const std::uint32_t was = St::Stage(op->Status);
-    switch (s.Detail) {
-      case 0:
-        op->Status = 0;
-        break;
-      case 1:
-        if (was != 0) op->Status = s.Keep ? 1 : 0;
-        break;
-      case 2:
-        if (was >= 2) op->Status = s.Keep ? ((op->Status & kKeepFlags) | 2) : 1;
-        break;
-      case 3:
-        if (was >= 3) op->Status = (op->Status & kKeepFlags) | 2;
-        break;
-      default:
-        break;
-    }
-    const auto stageNow = [op] { return St::Stage(op->Status); };
-    if (stageNow() == 0 || s.Detail == 0 || s.Detail == 1) {
-      stage = 1;
+    const StagePlan plan = StagesToRun(s.Detail, op->Status, s.Keep);
+    op->Status = plan.Status;
+    // A stage also needs the one before it reached: a failed pass leaves the stage below.
+    if (plan.ToolPath) {
+      stage = Stage::ToolPath;
       if (!ToolPathStage(*op, s)) return;
     }
-    if (stageNow() == 1 && (s.Detail == 0 || s.Detail == 2 || s.Detail == 3)) {
-      stage = 2;
+    if (plan.Emulation && StageOf(op->Status) == Stage::ToolPath) {
+      stage = Stage::Emulation;
       if (!EmulationStage(*op, s)) return;
     }
-    if (stageNow() == 2 && (s.Detail == 0 || s.Detail == 3)) {
-      stage = 3;
+    if (plan.Deflection && StageOf(op->Status) == Stage::Emulation) {
+      stage = Stage::Deflection;
       DeflectionStage(*op, s);
     }
   } catch (const std::exception& e) {
     // Nothing may cross the event loop: the running stage is recorded as failed.
-    if (stage == 1) op->Status = 8;
-    if (stage == 2) op->Status = 0x11;
-    if (stage == 3) op->Status = (op->Status & kKeepFlags) | 0x1A;
+    if (stage != Stage::None) MarkFailed(*op, stage);
     RefreshPocketFlags(op->Pocket);
     Log(Format("*** Ошибка: %s", e.what()));
     form_.Services.BeepUnlessSilent();

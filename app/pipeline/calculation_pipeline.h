@@ -58,24 +58,21 @@ class CalculationPipeline {
   void StopCalculation(vcl::Component& sender);
   // One pocket node: its missing operation records, then every checked strategy.
   void CalculatePocketStrategies(vcl::TreeNode& node);
-  // The tool-path stage: > 0 a new path, 0 stopped (or no path maker), < 0 failed.
-  int BuildToolPath(TOperationData& operation);
   // Every stage due of one operation node.
   void CalculateOperation(vcl::TreeNode& node);
   // The neural path planner's entry; the planner replaces it when it is wired in.
   std::function<int(TOperationData& operation)> GenerateNeuralToolPath;
 
   const PipelineSeconds& Seconds() const { return seconds_; }
-  // The spectrogram of the last deflection analysis.
-  const Spectrogram& LastSpectrogram() const;
 
  private:
   struct OperationSettings;
   class EmulationWindow;
   class DeflectionWindow;
 
-  OperationSettings ReadSettings() const;
-  void RunOperation(vcl::TreeNode& node);
+  OperationSettings ReadSettings();
+  // The tool-path worker: > 0 a new path, 0 stopped (or no path maker), < 0 failed.
+  int BuildToolPath(TOperationData& op, const OperationSettings& s);
   bool ToolPathStage(TOperationData& op, const OperationSettings& s);
   void RotatePath(TOperationData& op, const OperationSettings& s);
   bool EmulationStage(TOperationData& op, const OperationSettings& s);
@@ -102,7 +99,6 @@ class CalculationPipeline {
   std::unique_ptr<avi::Dib> picture_;
   std::unique_ptr<PipelineCanvas> canvas_;
   PipelineSeconds seconds_;
-  const OperationSettings* running_ = nullptr;  // of the operation being calculated
   bool clearNeuralAfterRun_ = false;
   bool inStage_ = false;
 };

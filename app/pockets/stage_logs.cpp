@@ -9,8 +9,6 @@ namespace {
 using text::Format;
 using namespace OperationStatus;
 
-constexpr std::uint32_t kKeepFlags = 0xFFC0;
-
 }  // namespace
 
 StageLogs::StageLogs(LogLine log, Seconds now, std::function<void()> updateIcons)
@@ -42,22 +40,17 @@ void StageLogs::LogEmulationHeader(const StageLogState& st, int pass) {
 }
 
 void StageLogs::LogEmulationResult(const StageLogState& st, int pass) {
-  TOperationData& op = *st.Operation;
+  const TOperationData& op = *st.Operation;
   const bool first = pass <= 1;
   if (st.Result < 0) {
-    op.Status = 0x11;
     log_(first ? "*** Ошибка: Не удалось произвести эмуляцию процесса резания."
                : "*** Ошибка: Не удалось произвести переэмуляцию процесса резания.");
   } else if (st.Result == 0) {
-    op.Status = kStageToolPath;
     log_(first ? "*** Операция эмуляции процесса резания прервана пользователем."
                : "*** Операция переэмуляции процесса резания прервана пользователем.");
   } else {
-    if (!(op.Status & kFeedLowered) || pass >= 3)
-      op.Status = (op.Status & kKeepFlags) | kStageEmulation;
     log_(first ? "Операция эмуляции процесса резания успешно завершена:"
                : "Операция переэмуляции процесса резания успешно завершена:");
-    if (st.Pocket) st.Pocket->Flags |= PocketFlags::kEmulation;
   }
   const std::string status =
       std::string(StageStatusText(st.Result)) + EmulationFlagSuffixes(op.Status);
@@ -89,17 +82,13 @@ void StageLogs::LogDeflectionHeader(const StageLogState& st) {
 }
 
 void StageLogs::LogDeflectionResult(const StageLogState& st) {
-  TOperationData& op = *st.Operation;
+  const TOperationData& op = *st.Operation;
   if (st.Result < 0) {
-    op.Status = (op.Status & kKeepFlags) | 0x1A;
     log_("*** Ошибка: Не удалось произвести расчет прогиба инструмента.");
   } else if (st.Result == 0) {
-    op.Status = (op.Status & kKeepFlags) | kStageEmulation;
     log_("*** Операция расчета прогиба инструмента прервана пользователем.");
   } else {
-    op.Status = (op.Status & kKeepFlags) | kStageDeflection;
     log_("Операция расчета прогиба инструмента успешно завершена:");
-    if (st.Pocket) st.Pocket->Flags |= PocketFlags::kDeflection;
   }
   log_(Format("  - время расчета: %.1f с.", now_() - st.StartSeconds));
   log_(Format("  - статус эмуляции: «%s»", StageStatusText(st.Result)));

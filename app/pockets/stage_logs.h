@@ -1,6 +1,6 @@
 #pragma once
-// The log blocks of the emulation and deflection stages of one operation. The result
-// routines also record the stage's outcome in the status word and the pocket's flags.
+// The log blocks of the emulation and deflection stages of one operation. They only write
+// text: the stage's outcome is recorded in the status word before its result block.
 
 #include <cstdint>
 #include <functional>
@@ -13,8 +13,8 @@ namespace wb {
 
 // What the running calculation of one operation hands the stage logs.
 struct StageLogState {
-  TOperationData* Operation = nullptr;
-  TPocketData* Pocket = nullptr;
+  const TOperationData* Operation = nullptr;
+  const TPocketData* Pocket = nullptr;
   int Result = 0;           // the worker's result: 1 done, 0 stopped, -1 failed
   double StartSeconds = 0;  // monotonic clock at the start of the pass or stage
   double PathLength = 0;    // mm (emulation)

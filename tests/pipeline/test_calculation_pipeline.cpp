@@ -105,8 +105,8 @@ TEST(CalculationPipeline, NothingSelectedStartsNothing) {
   EXPECT_TRUE(rig.form.StartCalcPocketKey.Enabled());
 }
 
-// Which stages a run performs and the stage it leaves, by detail, stage before and the
-// keep switch.
+// The restart rule reaches the stages: the whole table is tested without a window; here the
+// window's detail and keep switch choose the stages a run performs and the stage it leaves.
 struct RestartCase {
   int detail;
   std::uint32_t before;
@@ -115,21 +115,11 @@ struct RestartCase {
   std::uint32_t after;
 };
 
-TEST(CalculationPipeline, RestartTable) {
+TEST(CalculationPipeline, RestartChoiceReachesTheStages) {
   const RestartCase cases[] = {
-      // "Полный расчет": everything anew.
-      {0, 0, true, 1, 1, 1, 3}, {0, 1, true, 1, 1, 1, 3}, {0, 2, false, 1, 1, 1, 3},
-      {0, 3, true, 1, 1, 1, 3},
-      // "Расчет траектории".
-      {1, 0, true, 1, 0, 0, 1}, {1, 1, true, 0, 0, 0, 1}, {1, 1, false, 1, 0, 0, 1},
-      {1, 2, true, 0, 0, 0, 1}, {1, 3, true, 0, 0, 0, 1}, {1, 3, false, 1, 0, 0, 1},
-      // "Сила резания".
-      {2, 0, true, 1, 1, 0, 2}, {2, 1, true, 0, 1, 0, 2}, {2, 1, false, 0, 1, 0, 2},
-      {2, 2, true, 0, 0, 0, 2}, {2, 2, false, 0, 1, 0, 2}, {2, 3, true, 0, 0, 0, 2},
-      {2, 3, false, 0, 1, 0, 2},
-      // "Прогиб инструмента": the keep switch is not consulted.
-      {3, 0, true, 1, 1, 1, 3}, {3, 1, false, 0, 1, 1, 3}, {3, 2, true, 0, 0, 1, 3},
-      {3, 3, true, 0, 0, 1, 3}, {3, 3, false, 0, 0, 1, 3},
+      {2, 3, false, 0, 1, 0, 2},  // "Сила резания" anew stops after the emulation
+      {3, 1, false, 0, 1, 1, 3},  // "Прогиб инструмента" runs on from a kept path
+      {1, 3, true, 0, 0, 0, 1},   // a kept path falls back to stage 1
   };
   for (const RestartCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "detail " << c.detail << ", stage " << c.before

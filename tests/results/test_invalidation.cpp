@@ -1,5 +1,4 @@
-// Result invalidation by stage mask, per operation and per pocket, and the pocket flags
-// derived from the stages.
+// Result invalidation by result group, per operation and per pocket.
 
 #include <gtest/gtest.h>
 
@@ -96,16 +95,6 @@ TEST(Invalidation, PocketMaskOneResetsTheSixHostOperations) {
   EXPECT_EQ(stray.Flags, 11);
   EXPECT_EQ(rig.iconUpdates, 1);
   rig.pockets.InvalidatePocketResults(nullptr, 4);
-}
-
-TEST(Invalidation, PocketFlagsComeFromTheStages) {
-  auto host = Computed(0, 1);
-  auto neural = Computed(7, 3);
-  auto failed = Computed(1, 0x8);
-  const TOperationData* ops[] = {host.get(), neural.get(), failed.get(), nullptr};
-  EXPECT_EQ(PocketFlagsFromStages(ops), 1 | 2 | 4 | 8);
-  const TOperationData* onlyFailed[] = {failed.get()};
-  EXPECT_EQ(PocketFlagsFromStages(onlyFailed), 0);
 }
 
 }  // namespace

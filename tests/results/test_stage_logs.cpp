@@ -1,5 +1,5 @@
-// Stage logs: the blocks of the emulation and deflection stages and what they record in the
-// status word and the pocket's flags.
+// Stage logs: the blocks of the emulation and deflection stages, written as the run writes
+// them, after the outcome is recorded.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/stages/operation_stages.h"
 #include "model/tables.h"
 #include "app/pockets/stage_logs.h"
 #include "platform/text/format.h"
@@ -91,6 +92,7 @@ TEST(StageLogsTest, EmulationResults) {
     rig.op->Status = c.status_before;
     rig.op->Duration = c.duration;
     rig.state.Result = c.result;
+    RecordEmulationPass(*rig.op, c.result, c.pass, 3);
     rig.logs.LogEmulationResult(rig.state, c.pass);
     EXPECT_EQ(rig.op->Status, c.status_after);
     ASSERT_GE(rig.lines.size(), 3u);
@@ -133,6 +135,7 @@ TEST(StageLogsTest, DeflectionBlocks) {
     r.op->Status = c.before;
     r.op->MaxDeflection = -1;
     r.state.Result = c.result;
+    RecordDeflection(*r.op, c.result);
     r.logs.LogDeflectionResult(r.state);
     EXPECT_EQ(r.op->Status, c.after);
     EXPECT_EQ(r.pocket.Flags, c.flags);

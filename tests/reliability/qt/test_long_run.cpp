@@ -30,7 +30,7 @@
 #include "model/result_stream.h"
 #include "model/tables.h"
 #include "app/pockets/pocket_tree.h"
-#include "model/stages/result_invalidation.h"
+#include "model/stages/operation_stages.h"
 #include "model/results/plain_io.h"
 #include "model/results/results_document.h"
 #include "model/results/results_file.h"
@@ -277,7 +277,7 @@ class Window {
           EXPECT_GE(op->MaxDeflection, 0);
         }
       }
-      EXPECT_EQ(pocket->Flags & 0xF, PocketFlagsFromStages(ops)) << node.Text();
+      EXPECT_EQ(pocket->Flags & PocketFlags::kResultKinds, PocketFlagsFromStages(ops)) << node.Text();
     }
   }
 
