@@ -39,14 +39,21 @@ int HostSession::AskUnload() {
   return unloadMode_;
 }
 
-void HostSession::Unload() {
-  if (handle_ == nullptr) return;
+bool HostSession::Unload() {
+  if (handle_ == nullptr) return true;
   if (cleanup_ != nullptr) cleanup_();
   dlclose(handle_);
   handle_ = nullptr;
   ufusr_ = nullptr;
   askUnload_ = nullptr;
   cleanup_ = nullptr;
+  // A plug-in whose window stayed open (the user cancelled its question) kept itself in
+  // memory: it is still loaded and is served as before.
+  void* kept = dlopen(pluginPath_.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (kept == nullptr) return true;
+  dlclose(kept);
+  Load();  // the same library again: its state stays
+  return false;
 }
 
 std::vector<std::string> HostSession::NewBoxes() {

@@ -23,8 +23,9 @@ class HostSession {
   // ufusr, then the unload question as the CAM system asks it after every start.
   void Start();
   int AskUnload();
-  // ufusr_cleanup and away with the library.
-  void Unload();
+  // ufusr_cleanup and away with the library. False when the plug-in stayed loaded (its
+  // workbench kept its window after the unsaved-results question).
+  bool Unload();
   int UnloadMode() const { return unloadMode_; }
   const std::string& PluginPath() const { return pluginPath_; }
 

@@ -44,12 +44,13 @@ void HostWindow::StartPlugin() {
   UpdateState();
 }
 
-void HostWindow::UnloadPlugin() {
-  if (!session_.Loaded()) return;
+bool HostWindow::UnloadPlugin() {
+  if (!session_.Loaded()) return true;
   // Mode 2 is the unload from the dialog of loaded libraries: this button is that dialog.
   session_.AskUnload();
-  session_.Unload();
+  const bool unloaded = session_.Unload();
   UpdateState();
+  return unloaded;
 }
 
 void HostWindow::ShowHostBoxes() {
@@ -67,7 +68,11 @@ void HostWindow::UpdateState() {
 }
 
 void HostWindow::closeEvent(QCloseEvent* event) {
-  UnloadPlugin();
+  // The workbench kept its window with unsaved results: the session goes on.
+  if (!UnloadPlugin()) {
+    event->ignore();
+    return;
+  }
   event->accept();
   QCoreApplication::quit();
 }

@@ -21,7 +21,8 @@ class HostWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void UnloadPlugin();
+  // False when the plug-in stayed loaded.
+  bool UnloadPlugin();
   void ShowHostBoxes();
   void UpdateState();
 

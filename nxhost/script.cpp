@@ -143,7 +143,7 @@ std::string ScriptRunner::Execute(const Command& c) {
   if (name == "unload") {
     if (!session_.Loaded()) return "the plug-in is not loaded";
     Report("unload mode " + std::to_string(session_.AskUnload()));
-    session_.Unload();
+    if (!session_.Unload()) Report("the plug-in stayed loaded");
     return {};
   }
   return "unknown command " + name;

@@ -159,6 +159,13 @@ void ReloadGeometry() { Start(); }
 
 }  // namespace
 
+void HoldSelf() {
+  PluginState& s = State();
+  if (s.SelfHold != nullptr) return;
+  const std::string self = OwnModuleFile();
+  if (!self.empty()) s.SelfHold = dlopen(self.c_str(), RTLD_NOW | RTLD_NOLOAD);
+}
+
 }  // namespace plugin
 
 extern "C" {
@@ -181,10 +188,16 @@ __attribute__((visibility("default"))) int ufusr_ask_unload(void) {
 __attribute__((visibility("default"))) void ufusr_cleanup(void) {
   plugin::PluginState& s = plugin::State();
   if (s.WorkbenchModule != nullptr) {
-    // The window goes (and writes its settings) while the host's Qt still lives.
+    // The window goes (and writes its settings) while the host's Qt still lives. It first
+    // asks about unsaved results as its close box does: Cancel keeps the window, and with
+    // it the workbench and the plug-in, in memory and working.
     using Teardown = int32_t (*)(int32_t);
     if (auto unload = reinterpret_cast<Teardown>(dlsym(s.WorkbenchModule, "UnloadWorkbench"))) {
-      unload(0);
+      if (unload(1) == 0) {
+        plugin::LogToWorkbench("Выгрузка модуля отменена: результаты не сохранены");
+        plugin::HoldSelf();
+        return;
+      }
     }
     dlclose(s.WorkbenchModule);
     s.WorkbenchModule = nullptr;
@@ -194,6 +207,12 @@ __attribute__((visibility("default"))) void ufusr_cleanup(void) {
   s.WorkbenchBound = false;
   plugin::RemoveClsfFolder();
   if (UF_is_initialized()) UF_terminate();
+  // The host's own reference is the last one now: its unload takes the plug-in away.
+  if (s.SelfHold != nullptr) {
+    void* self = s.SelfHold;
+    s.SelfHold = nullptr;
+    dlclose(self);
+  }
 }
 
 }  // extern "C"

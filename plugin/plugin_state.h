@@ -35,6 +35,9 @@ struct PluginState {
   std::string WorkbenchPath;
   void* WorkbenchModule = nullptr;
   bool WorkbenchBound = false;
+  // A reference of the plug-in to itself while the workbench window outlives an unload the
+  // user cancelled: the window calls back into the plug-in.
+  void* SelfHold = nullptr;
   std::int32_t UnloadMode = UF_UNLOAD_SEL_DIALOG;
   WorkbenchEntries Workbench;
 
@@ -53,6 +56,9 @@ struct PluginState {
 };
 
 PluginState& State();
+
+// Keeps the plug-in in memory past the host's unload (once; ufusr_cleanup lets it go).
+void HoldSelf();
 
 // printf-style in the C locale, cut at 2047 bytes of code page 1251, to AddLogString (when
 // that export has been looked up).

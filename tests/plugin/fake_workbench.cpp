@@ -73,6 +73,11 @@ void AddLogString(const char* text) { W().log.emplace_back(text); }
 
 void ResizeForm(int32_t stateCode) { W().calls.push_back("ResizeForm " + std::to_string(stateCode)); }
 
+int32_t UnloadWorkbench(int32_t askFirst) {
+  W().calls.push_back("UnloadWorkbench " + std::to_string(askFirst));
+  return W().unloadAnswer;
+}
+
 void ShowForm(void* parent, const char* modulePath, const char* fileName) {
   W().calls.push_back(std::string("ShowForm parent=") + (parent ? "1" : "0") +
                       " path=" + (modulePath ? modulePath : "") +

@@ -33,6 +33,7 @@ struct Workbench {
   double epsilon = 0.01;
   std::uint32_t nextSeries = 1;
   bool reloadInAddPocket = false;  // calls callback 2 from inside AddPocket
+  std::int32_t unloadAnswer = 1;   // UnloadWorkbench: 0 as after a Cancel
 };
 
 }  // namespace fake

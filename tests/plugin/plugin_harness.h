@@ -59,6 +59,20 @@ class PluginHarness {
     if (cleanup_ != nullptr && !cleanedUp_) cleanup_();
     cleanedUp_ = true;
   }
+  // The host's unload as a whole: cleanup, then the library let go. True when the plug-in
+  // left memory.
+  bool Unload() {
+    if (handle_ == nullptr) return true;
+    if (cleanup_ != nullptr) cleanup_();
+    cleanedUp_ = true;
+    dlclose(handle_);
+    handle_ = nullptr;
+    void* kept = dlopen(pluginPath_.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (kept == nullptr) return true;
+    handle_ = kept;  // still there, with its state: the host goes on with it
+    cleanedUp_ = false;
+    return false;
+  }
 
   // The fake workbench the plug-in has loaded, or null.
   fake::Workbench* Fake() const {

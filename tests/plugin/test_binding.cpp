@@ -162,4 +162,28 @@ TEST_F(Binding, ReloadWhileScanningReturnsAtOnce) {
   EXPECT_EQ(h.LogStartingWith("Активный UG-файл содержит").size(), 2u);
 }
 
+// The unload asks the workbench about unsaved results first; a Cancel keeps the window, so
+// the workbench and the plug-in it calls back stay loaded and working until an unload goes.
+TEST_F(Binding, UnloadAsksFirstAndACancelKeepsEverythingLoaded) {
+  PluginHarness h;
+  h.Start();
+  ASSERT_NE(h.Fake(), nullptr);
+  h.Fake()->unloadAnswer = 0;
+  EXPECT_FALSE(h.Unload());
+  ASSERT_NE(h.Fake(), nullptr);
+  EXPECT_TRUE(Called(*h.Fake(), "UnloadWorkbench 1"));
+  EXPECT_FALSE(Called(*h.Fake(), "UnloadWorkbench 0"));
+  EXPECT_TRUE(h.Logged("Выгрузка модуля отменена: результаты не сохранены"));
+
+  // Still bound: a later start shows the window again without binding anew.
+  h.Start();
+  EXPECT_EQ(std::count_if(h.Fake()->calls.begin(), h.Fake()->calls.end(),
+                          [](const std::string& c) { return c == "AddCallBack 1"; }),
+            1);
+  EXPECT_EQ(h.AskUnload(), UF_UNLOAD_SEL_DIALOG);
+
+  h.Fake()->unloadAnswer = 1;  // saved, or discarded
+  EXPECT_TRUE(h.Unload());  // the plug-in let itself go
+}
+
 }  // namespace
