@@ -46,6 +46,8 @@ CncPage::CncPage(TForm1& form) : form_(form) {
 
 void CncPage::Wire() {
   form_.CNCFileList.OnClick.Add([this](vcl::Component& s) { CNCFileListClick(s); });
+  form_.CNCDirectoryList.OnChange.Add(
+      [this](vcl::Component& s) { CNCDirectoryListChange(s); });
   form_.CNCAxisCheck.OnClick.Add([this](vcl::Component& s) { CNCAxisCheckClick(s); });
   form_.CNCFilePanel.OnResize.Add([this](vcl::Component& s) { CNCFilePanelResize(s); });
   form_.CNCPanel.OnResize.Add([this](vcl::Component& s) { CNCPanelResize(s); });
@@ -59,6 +61,14 @@ void CncPage::Wire() {
 void CncPage::ErrorBox(const std::string& text) {
   form_.Services.BeepUnlessSilent();
   form_.Ports().boxes.ShowMessage({text, "", vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+}
+
+// The folder opened here becomes the process's current folder, as the folder list always
+// did: every file dialog without a folder of its own opens there, so a program converted
+// or exported without choosing a folder lands in the list the user sees.
+void CncPage::CNCDirectoryListChange(vcl::Component& /*sender*/) {
+  std::error_code error;
+  std::filesystem::current_path(form_.CNCDirectoryList.Directory(), error);
 }
 
 void CncPage::CNCFileListClick(vcl::Component& /*sender*/) {

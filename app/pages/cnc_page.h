@@ -19,6 +19,7 @@ class CncPage {
   explicit CncPage(TForm1& form);
 
   void CNCFileListClick(vcl::Component& sender);
+  void CNCDirectoryListChange(vcl::Component& sender);
   void CNCAxisCheckClick(vcl::Component& sender);
   // Pointer in the chart's pixels.
   void CNCChartMouseDown(int x, int y);

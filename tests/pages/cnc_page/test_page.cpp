@@ -32,10 +32,12 @@ class CncPageTest : public ::testing::Test {
     dir = fs::temp_directory_path() / ("cnc_page_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    start = fs::current_path();
     f.FormCreate(f);
   }
   void TearDown() override {
     f.FormDestroy(f);
+    fs::current_path(start);  // the folder list moved it
     fs::remove_all(dir);
     EXPECT_TRUE(rig.ui.AllExpectationsUsed());
     EXPECT_TRUE(rig.ui.Failures().empty()) << rig.ui.Failures().front();
@@ -54,6 +56,7 @@ class CncPageTest : public ::testing::Test {
   WindowRig rig;
   wb::TForm1& f = rig.form;
   fs::path dir;
+  fs::path start;
 };
 
 TEST_F(CncPageTest, ShowsAProgramWithItsLengthAndTime) {
@@ -253,6 +256,30 @@ TEST_F(CncExportTest, ConvertKeyWritesTheProgramOnShow) {
   // The file list is read again: the new program is there.
   const auto& items = f.CNCFileList.Items();
   EXPECT_NE(std::find(items.begin(), items.end(), "a.stp"), items.end());
+}
+
+// A dialog with no folder of its own opens in the current folder, which is the folder the
+// list shows: a name typed there is written into that folder and the list shows the file.
+TEST_F(CncExportTest, ConvertedProgramLandsInTheFolderTheListShows) {
+  Put(dir / "a.drl", "F12.5\r\nX0 Y0 Z0\r\nX10000\r\n");
+  Show("a.drl");
+  EXPECT_EQ(fs::current_path(), dir);
+  rig.ui.ExpectSaveDialog("converted.stp");
+  f.CNCConvertKey.OnClick(f.CNCConvertKey);
+  EXPECT_TRUE(fs::exists(dir / "converted.stp"));
+  const auto& items = f.CNCFileList.Items();
+  EXPECT_NE(std::find(items.begin(), items.end(), "converted.stp"), items.end());
+
+  // A folder opened by a double click moves the current folder with it; one that cannot be
+  // opened leaves both where they were.
+  fs::create_directories(dir / "sub");
+  const auto& names = f.CNCDirectoryList.Items();
+  const auto sub = std::find(names.begin(), names.end(), "sub");
+  ASSERT_NE(sub, names.end());
+  f.CNCDirectoryList.UserDoubleClick(static_cast<int>(sub - names.begin()));
+  EXPECT_EQ(fs::current_path(), dir / "sub");
+  f.CNCDirectoryList.SetDirectory((dir / "missing").string());
+  EXPECT_EQ(fs::current_path(), dir / "sub");
 }
 
 }  // namespace
