@@ -21,6 +21,7 @@ vcl::UiPorts& QtWindowShell::Ports() {
 }
 
 void QtWindowShell::Attach(TForm1& form, void* parent) {
+  translation_ = std::make_unique<qtview::RussianTranslation>();
   view_ = std::make_unique<WindowView>(form);
   if (parent != nullptr) view_->Window()->setParent(static_cast<QWidget*>(parent), Qt::Window);
   ui_.SetParentWidget(view_->Window());
@@ -31,7 +32,12 @@ void QtWindowShell::Attach(TForm1& form, void* parent) {
 
 void QtWindowShell::Show(TForm1& /*form*/) {
   QWidget* window = view_->Window();
-  if (window->isMinimized()) window->showNormal();
+  // A later show brings a minimised window back (maximised if it was); the first one opens
+  // it in the state the settings gave.
+  if (shown_ && window->isMinimized()) {
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  }
+  shown_ = true;
   window->show();
   window->raise();
   window->activateWindow();
@@ -42,6 +48,8 @@ void QtWindowShell::ProcessMessages() { QCoreApplication::processEvents(); }
 void QtWindowShell::Detach(TForm1& /*form*/) {
   ui_.SetParentWidget(nullptr);
   view_.reset();
+  translation_.reset();
+  shown_ = false;
 }
 
 void QtWindowShell::ReleaseApplication() { ownApplication_.reset(); }

@@ -7,6 +7,7 @@
 
 #include "app/workbench.h"
 #include "app/qt/window_view.h"
+#include "platform/qtview/qt_locale.h"
 #include "platform/qtview/qt_ports.h"
 #include "platform/vcl/system_ports.h"
 
@@ -35,6 +36,9 @@ class QtWindowShell : public WindowShell {
   vcl::SystemMemoryPort memory_;
   vcl::UiPorts ports_{ui_, ui_, ui_, ui_, ui_, clock_, memory_};
   std::unique_ptr<WindowView> view_;
+  // Qt's own dialogs and keys speak Russian while the window lives.
+  std::unique_ptr<qtview::RussianTranslation> translation_;
+  bool shown_ = false;  // the first show keeps the state the settings gave
 };
 
 }  // namespace wb

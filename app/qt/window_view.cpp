@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "platform/chart/qt/chart_export.h"
+#include "platform/qtview/qt_locale.h"
 #include "platform/qtview/qt_palette.h"
 
 namespace wb {
@@ -140,10 +141,8 @@ class WindowView::ButtonAction : public vcl::ControlView {
 
 WindowView::WindowView(TForm1& form)
     : form_(form), view_(std::make_unique<qtview::FormView>(form)) {
-  // The window was designed for a small 8-point face; the pages' rows are measured for it.
-  QFont font = Window()->font();
-  font.setPointSize(8);
-  Window()->setFont(font);
+  // The pages' rows and captions were measured for the 8-point system face.
+  Window()->setFont(qtview::DesignFont());
   for (ChartHost* host : form_.ChartHosts()) {
     auto* chartView = new chart::ChartView(host->chart);
     chartView->setObjectName(QString::fromStdString(host->chart.Name()));

@@ -35,6 +35,27 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // ---- Window ------------------------------------------------------------------------------------
 
+Qt::WindowStates QtStateOf(vcl::WindowState state) {
+  switch (state) {
+    case vcl::WindowState::kMinimized:
+      return Qt::WindowMinimized;
+    case vcl::WindowState::kMaximized:
+      return Qt::WindowMaximized;
+    case vcl::WindowState::kNormal:
+      break;
+  }
+  return Qt::WindowNoState;
+}
+
+// Minimised wins over maximised: a maximised window the user minimised is minimised.
+vcl::WindowState ModelStateOf(Qt::WindowStates states) {
+  if (states & Qt::WindowMinimized) return vcl::WindowState::kMinimized;
+  if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) return vcl::WindowState::kMaximized;
+  return vcl::WindowState::kNormal;
+}
+
+// The window's size and state as the user (or the window manager) leaves them go into the
+// model at once, so the settings file written at the end holds what the user saw.
 class WindowWidget : public QWidget {
  public:
   explicit WindowWidget(vcl::Form& form) : form_(form) {}
@@ -42,12 +63,21 @@ class WindowWidget : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
-    if (!syncing) form_.SetBounds(form_.Left(), form_.Top(), width(), height());
+    if (!resizing) form_.SetBounds(form_.Left(), form_.Top(), width(), height());
+  }
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || settingState) return;
+    // The size of the new state comes with its own resize event.
+    followingState = true;
+    form_.SetState(ModelStateOf(windowState()));
+    followingState = false;
   }
 
  public:
-  bool syncing = false;
-
+  bool resizing = false;        // the view puts the model's size into the widget
+  bool settingState = false;    // the view puts the model's state into the widget
+  bool followingState = false;  // the model takes the widget's state
  private:
   vcl::Form& form_;
 };
@@ -55,14 +85,32 @@ class WindowWidget : public QWidget {
 class FormMirror : public Mirror {
  public:
   FormMirror(FormView& view, vcl::Form& form, WindowWidget* widget)
-      : Mirror(view, form, widget), window_(widget) {}
+      : Mirror(view, form, widget), form_(form), window_(widget) {}
 
  protected:
   void SyncCaption() override { widget_->setWindowTitle(Q(model_->Caption())); }
   void SyncBounds() override {
-    window_->syncing = true;
-    widget_->resize(model_->Width(), model_->Height());
-    window_->syncing = false;
+    if (!window_->followingState) {
+      const Qt::WindowStates wanted = QtStateOf(form_.State());
+      const Qt::WindowStates mask =
+          Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+      const Qt::WindowStates now = widget_->windowState() & mask;
+      // A minimised or maximised window keeps the size the window manager gave it; a normal
+      // one takes the model's size, which is also the size it comes back to.
+      if (now == Qt::WindowNoState) {
+        window_->resizing = true;
+        widget_->resize(model_->Width(), model_->Height());
+        window_->resizing = false;
+      }
+      if (now != wanted && !(wanted == Qt::WindowMinimized && (now & Qt::WindowMinimized))) {
+        // A maximised window minimised keeps its maximised mark: it comes back maximised.
+        const Qt::WindowStates kept =
+            wanted == Qt::WindowMinimized ? widget_->windowState() : widget_->windowState() & ~mask;
+        window_->settingState = true;
+        widget_->setWindowState(kept | wanted);
+        window_->settingState = false;
+      }
+    }
     view_.PlaceEmbedded(*model_);
   }
   void Sync(vcl::Change change) override {
@@ -75,6 +123,7 @@ class FormMirror : public Mirror {
   }
 
  private:
+  vcl::Form& form_;
   WindowWidget* window_;
 };
 

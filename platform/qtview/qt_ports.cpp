@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,18 +14,18 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// The title of a box that names none: the English title of its kind; a
-// plain box carries the application's title.
+// The title of a box that names none: the title of its kind, in Russian as the window's
+// other texts; a plain box carries the application's title.
 std::string DefaultTitle(vcl::MsgIcon icon, const std::string& applicationTitle) {
   switch (icon) {
     case vcl::MsgIcon::kError:
-      return "Error";
+      return "Ошибка";
     case vcl::MsgIcon::kWarning:
-      return "Warning";
+      return "Предупреждение";
     case vcl::MsgIcon::kInformation:
-      return "Information";
+      return "Информация";
     case vcl::MsgIcon::kConfirmation:
-      return "Confirm";
+      return "Подтверждение";
     case vcl::MsgIcon::kNone:
       break;
   }
@@ -63,7 +64,8 @@ vcl::ModalResult QtUiPorts::ShowMessage(const vcl::MessageBoxRequest& request) {
     case vcl::MsgIcon::kNone:
       break;
   }
-  // English captions whatever Qt's translation says, as the window's boxes always had.
+  // English captions whatever Qt's translation says, as the window's boxes always had: the
+  // window's questions name them («No», «Cancel»).
   struct Key {
     const char* caption;
     QMessageBox::ButtonRole role;
@@ -127,6 +129,7 @@ std::string QtUiPorts::QtFilter(const std::string& filter) {
 std::optional<vcl::FileDialogResult> QtUiPorts::RunDialog(bool save,
                                                           const vcl::FileDialogRequest& request) {
   QFileDialog dialog(parent_, Q(request.title), Q(request.initialDir));
+  dialog.setLocale(QLocale(QLocale::Russian, QLocale::Russia));  // sizes and dates as the texts
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(
       save ? QFileDialog::AnyFile

@@ -1,6 +1,7 @@
 #pragma once
-// The real UI ports on Qt: message boxes with English button captions, file dialogs, the
-// beep, the application's cursor (one value) and the event pump.
+// The real UI ports on Qt: message boxes with Russian titles and English button captions
+// (the window's questions name them), file dialogs, the beep, the application's cursor (one
+// value) and the event pump.
 
 #include "platform/vcl/ports.h"
 

@@ -34,7 +34,12 @@ std::string EnvironmentLocale(const char* categoryVariable) {
   return "C";
 }
 
-bool IsPlainLocale(const std::string& name) { return name == "C" || name == "POSIX"; }
+// The C locale with an encoding ("C.UTF-8") is no user's choice of date either: its
+// month-first short date would stand in a Russian log.
+bool IsPlainLocale(const std::string& name) {
+  return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0 ||
+         name.rfind("POSIX.", 0) == 0;
+}
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A user's session with the standalone program on a real X server: the workbench opens, the
 # user switches to the Setup page, types a new analysis window width into its edit, leaves the
-# edit, and closes the program's window as a window manager asks (WM_DELETE_WINDOW). The
-# program must end with 0 and its settings file must hold the typed value.
+# edit, lets a window manager maximise the workbench window (its _NET_WM_STATE), and closes
+# the program's window as a window manager asks (WM_DELETE_WINDOW). The program must end with
+# 0 and its settings file must hold the typed value and the maximised state (2). A second
+# start must open the workbench maximised from that file and write 2 back.
 # Usage: x_session.sh SYNAVORSTANDALONE X11_CLOSE_REQUEST
 set -euo pipefail
 launcher=$1
@@ -63,16 +65,44 @@ xdotool type --delay 20 "3.5"
 xdotool key Tab
 sleep 0.3
 
-"$close_request" "$launcher_window" || fail "the close request could not be sent"
-status=0
-timeout 30 tail --pid="$lpid" -f /dev/null || fail "the program did not end after the close request"
-wait "$lpid" || status=$?
-lpid=
-[ "$status" -eq 0 ] || fail "exit code $status: $(cat "$work/launcher.log")"
+# The window manager maximises the window: it sets the window's state property.
+xprop -id "$workbench" -f _NET_WM_STATE 32a \
+  -set _NET_WM_STATE _NET_WM_STATE_MAXIMIZED_VERT,_NET_WM_STATE_MAXIMIZED_HORZ
+sleep 0.5
+
+close_program() {
+  "$close_request" "$launcher_window" || fail "the close request could not be sent"
+  status=0
+  timeout 30 tail --pid="$lpid" -f /dev/null || fail "the program did not end after the close request"
+  wait "$lpid" || status=$?
+  lpid=
+  [ "$status" -eq 0 ] || fail "exit code $status: $(cat "$work/launcher.log")"
+}
+close_program
 
 ini="$work/SynavorStandalone.ini"
 [ -f "$ini" ] || fail "no settings file"
 keys=$(grep -c '=' "$ini")
 [ "$keys" -eq 70 ] || fail "$keys keys in the settings file"
 grep -qx 'DynamicWindowWidth=3.5' "$ini" || fail "typed value not saved: $(grep DynamicWindowWidth "$ini")"
-echo "ok: exit 0, $keys keys, DynamicWindowWidth=3.5"
+grep -qx 'MainWindowSize=2' "$ini" || fail "maximised window not saved: $(grep MainWindowSize "$ini")"
+echo "ok: exit 0, $keys keys, DynamicWindowWidth=3.5, MainWindowSize=2"
+
+# Second start: the workbench opens maximised from the settings file (it asks the window
+# manager for it in its state property) and writes 2 back.
+(cd "$work" && exec ./SynavorStandalone) >"$work/launcher.log" 2>&1 &
+lpid=$!
+launcher_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Synavor \(' | head -1) ||
+  fail "the launcher's window did not show again"
+workbench=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -1) ||
+  fail "the workbench window did not show again"
+sleep 0.5
+state=$(xprop -id "$workbench" _NET_WM_STATE)
+case "$state" in
+  *_NET_WM_STATE_MAXIMIZED_VERT*_NET_WM_STATE_MAXIMIZED_HORZ* | \
+    *_NET_WM_STATE_MAXIMIZED_HORZ*_NET_WM_STATE_MAXIMIZED_VERT*) ;;
+  *) fail "the workbench did not open maximised: $state" ;;
+esac
+close_program
+grep -qx 'MainWindowSize=2' "$ini" || fail "maximised window not written back: $(grep MainWindowSize "$ini")"
+echo "ok: opened maximised, MainWindowSize=2 written back"

@@ -224,6 +224,14 @@ TEST(UiLocale, EnvironmentGivesTheSeparatorAndThePlainLocaleKeepsTheDefaults) {
   text::UiLocale::InitFromSystem();
   EXPECT_EQ(text::UiLocale::DecimalSeparator(), '.');
   EXPECT_EQ(text::UiLocale::ShortDateFormat(), savedDate);
+  // The C locale with an encoding keeps the day-first date too (its own is month-first).
+  text::UiLocale::SetDateTimeFormats("%d.%m.%Y", "%H:%M:%S");
+  for (const char* plain : {"C.UTF-8", "C.utf8", "POSIX"}) {
+    ::setenv("LC_ALL", plain, 1);
+    text::UiLocale::InitFromSystem();
+    EXPECT_EQ(text::UiLocale::ShortDateFormat(), "%d.%m.%Y") << plain;
+    EXPECT_EQ(text::UiLocale::LongTimeFormat(), "%H:%M:%S") << plain;
+  }
   if (locale_t ru = newlocale(LC_NUMERIC_MASK, "ru_RU.UTF-8", static_cast<locale_t>(nullptr))) {
     freelocale(ru);
     ::setenv("LC_ALL", "ru_RU.UTF-8", 1);

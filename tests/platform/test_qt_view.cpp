@@ -395,9 +395,36 @@ TEST(QtPorts, YesNoBoxAnswersWithTheButtonPressed) {
   EXPECT_EQ(ports.ShowMessage({"Вы действительно хотите очистить журнал событий ?", "",
                                vcl::MsgIcon::kConfirmation, vcl::MsgButtons::kYesNo}),
             vcl::ModalResult::kNo);
-  EXPECT_EQ(title, "Confirm");
+  EXPECT_EQ(title, "Подтверждение");
   captions.sort();
   EXPECT_EQ(captions, (QStringList{"No", "Yes"}));
+}
+
+// Boxes without a title of their own carry their kind's Russian title; the keys keep the
+// English captions the window's questions name.
+TEST(QtPorts, BoxTitlesAreRussian) {
+  const struct {
+    vcl::MsgIcon icon;
+    const char* title;
+  } cases[] = {{vcl::MsgIcon::kError, "Ошибка"},
+               {vcl::MsgIcon::kWarning, "Предупреждение"},
+               {vcl::MsgIcon::kInformation, "Информация"},
+               {vcl::MsgIcon::kConfirmation, "Подтверждение"},
+               {vcl::MsgIcon::kNone, "Workbench"}};
+  qtview::QtUiPorts ports(nullptr, "Workbench");
+  for (const auto& c : cases) {
+    QString title;
+    QStringList captions;
+    WhenBoxOpens([&](QMessageBox& box) {
+      title = box.windowTitle();
+      for (QAbstractButton* b : box.buttons()) captions << b->text();
+      box.buttons().front()->click();
+    });
+    ports.ShowMessage({"Текст", "", c.icon, vcl::MsgButtons::kOkCancel});
+    EXPECT_EQ(title, QString::fromUtf8(c.title));
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{"Cancel", "OK"}));
+  }
 }
 
 }  // namespace

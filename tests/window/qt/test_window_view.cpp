@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -228,3 +229,100 @@ TEST_F(WindowView, TreeIconSheet) {
 }
 
 }  // namespace
+
+// The window state: the settings file's state reaches the Qt window when it opens, a state
+// set in code (the host's ResizeForm) reaches it at once, and the state the user leaves is
+// what the settings file gets back.
+class WindowState : public ::testing::Test {
+ protected:
+  void Open(const std::string& mainWindowSize) {
+    dir = fs::current_path() / "window_state";
+    fs::create_directories(dir);
+    ini = dir / "state_test.ini";
+    std::ofstream(ini) << "[Main]\nMainWindowSize=" << mainWindowSize << "\n";
+    rig = std::make_unique<WindowRig>(false);
+    rig->form.HostModulePath = (dir / "state_test").string();
+    rig->form.FormCreate(rig->form);
+    view = std::make_unique<wb::WindowView>(rig->form);
+    view->Window()->show();
+    QApplication::processEvents();
+  }
+  // Closes the window as the library's unload does and gives the key written back.
+  std::string WrittenBack() {
+    rig->form.FormDestroy(rig->form);
+    view.reset();
+    std::ifstream in(ini);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("MainWindowSize=", 0) == 0) return line.substr(15);
+    }
+    return "missing";
+  }
+  Qt::WindowStates Shown() const {
+    return view->Window()->windowState() &
+           (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+  }
+
+  fs::path dir, ini;
+  std::unique_ptr<WindowRig> rig;
+  std::unique_ptr<wb::WindowView> view;
+};
+
+TEST_F(WindowState, SettingsStateOpensTheWindowAndComesBack) {
+  const struct {
+    const char* setting;
+    Qt::WindowStates shown;
+    const char* written;
+  } cases[] = {{"0", Qt::WindowNoState, "0"},
+               {"1", Qt::WindowMinimized, "1"},
+               {"2", Qt::WindowMaximized, "2"},
+               {"7", Qt::WindowNoState, "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    Open(c.setting);
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(WrittenBack(), c.written);
+  }
+}
+
+TEST_F(WindowState, CodeStateReachesTheWindow) {
+  Open("0");
+  QWidget* w = view->Window();
+  EXPECT_EQ(w->size(), QSize(800, 576));
+  rig->form.SetState(vcl::WindowState::kMaximized);
+  QApplication::processEvents();
+  EXPECT_EQ(Shown(), Qt::WindowMaximized);
+  rig->form.SetState(vcl::WindowState::kMinimized);
+  QApplication::processEvents();
+  EXPECT_EQ(Shown(), Qt::WindowMinimized | Qt::WindowMaximized);
+  EXPECT_EQ(rig->form.State(), vcl::WindowState::kMinimized);
+  rig->form.SetState(vcl::WindowState::kNormal);
+  QApplication::processEvents();
+  EXPECT_EQ(Shown(), Qt::WindowNoState);
+  EXPECT_EQ(w->size(), QSize(800, 576));
+  EXPECT_EQ(WrittenBack(), "0");
+}
+
+TEST_F(WindowState, UsersStateIsWrittenBack) {
+  const struct {
+    Qt::WindowStates left;
+    vcl::WindowState model;
+    const char* written;
+  } cases[] = {{Qt::WindowMaximized, vcl::WindowState::kMaximized, "2"},
+               {Qt::WindowMinimized, vcl::WindowState::kMinimized, "1"},
+               {Qt::WindowMaximized | Qt::WindowMinimized, vcl::WindowState::kMinimized, "1"}};
+  for (const auto& c : cases) {
+    Open("0");
+    view->Window()->setWindowState(c.left);
+    QApplication::processEvents();
+    EXPECT_EQ(rig->form.State(), c.model);
+    EXPECT_EQ(WrittenBack(), c.written);
+  }
+  // Maximised, then back to normal by the user: the normal size again, and 0.
+  Open("2");
+  view->Window()->showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(rig->form.State(), vcl::WindowState::kNormal);
+  EXPECT_EQ(view->Window()->size(), QSize(800, 576));
+  EXPECT_EQ(WrittenBack(), "0");
+}
