@@ -262,6 +262,7 @@ TEST_F(CncExportTest, ConvertKeyWritesTheProgramOnShow) {
 // list shows: a name typed there is written into that folder and the list shows the file.
 TEST_F(CncExportTest, ConvertedProgramLandsInTheFolderTheListShows) {
   Put(dir / "a.drl", "F12.5\r\nX0 Y0 Z0\r\nX10000\r\n");
+  fs::create_directories(dir / "sub");
   Show("a.drl");
   EXPECT_EQ(fs::current_path(), dir);
   rig.ui.ExpectSaveDialog("converted.stp");
@@ -272,7 +273,6 @@ TEST_F(CncExportTest, ConvertedProgramLandsInTheFolderTheListShows) {
 
   // A folder opened by a double click moves the current folder with it; one that cannot be
   // opened leaves both where they were.
-  fs::create_directories(dir / "sub");
   const auto& names = f.CNCDirectoryList.Items();
   const auto sub = std::find(names.begin(), names.end(), "sub");
   ASSERT_NE(sub, names.end());
