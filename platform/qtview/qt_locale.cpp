@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 

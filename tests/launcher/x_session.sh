@@ -41,14 +41,17 @@ for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; don
 xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-(cd "$work" && exec ./SynavorStandalone) >"$work/launcher.log" 2>&1 &
-lpid=$!
-
-launcher_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Synavor \(' | head -1) ||
-  fail "the launcher's window did not show"
-workbench=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -1) ||
-  fail "the workbench window did not show"
-sleep 0.5
+# Starts the program and waits for its window and the workbench window.
+start_program() {
+  (cd "$work" && exec ./SynavorStandalone) >"$work/launcher.log" 2>&1 &
+  lpid=$!
+  launcher_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Synavor \(' | head -1) ||
+    fail "the launcher's window did not show"
+  workbench=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -1) ||
+    fail "the workbench window did not show"
+  sleep 0.5
+}
+start_program
 
 # No window manager: the windows stay where they were placed; positions are the workbench's.
 eval "$(xdotool getwindowgeometry --shell "$workbench")"
@@ -86,13 +89,7 @@ echo "ok: exit 0, $keys keys, DynamicWindowWidth=3.5, MainWindowSize=0"
 # Second start with the window maximised in the settings file: the workbench opens maximised
 # (it asks the window manager for it in its state property) and writes 2 back.
 sed -i 's/^MainWindowSize=0/MainWindowSize=2/' "$ini"
-(cd "$work" && exec ./SynavorStandalone) >"$work/launcher.log" 2>&1 &
-lpid=$!
-launcher_window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Synavor \(' | head -1) ||
-  fail "the launcher's window did not show again"
-workbench=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -1) ||
-  fail "the workbench window did not show again"
-sleep 0.5
+start_program
 state=$(xprop -id "$workbench" _NET_WM_STATE)
 case "$state" in
   *_NET_WM_STATE_MAXIMIZED_VERT*_NET_WM_STATE_MAXIMIZED_HORZ* | \

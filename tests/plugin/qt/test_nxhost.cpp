@@ -150,4 +150,42 @@ TEST(Nxhost, BadScriptNamesItsLine) {
       << ReadText(log);
 }
 
+// Unloading after a run asks about the unsaved results: a save that does not happen keeps the
+// plug-in and its window loaded; once saved, the unload goes and the settings are written.
+TEST(Nxhost, UnloadAfterARunAsksAndACancelledSaveKeepsThePlugin) {
+  TempDir dir;
+  fs::copy_file(WB_PLUGIN_LIBRARY, dir.Path() / "libCavitor.so");
+  fs::copy_file(WB_WORKBENCH_LIBRARY, dir.Path() / "libCavitord.so");
+  const fs::path results = dir.Path() / "results.syp";
+  std::ofstream script(dir.Path() / "run.nxs");
+  script << "start\n";
+  for (const char* check : {"ZigZagCheck", "OffsetOutCheck", "OffsetInCheck", "LoopCheck",
+                            "TrochoidalCheck", "SynapSpiral1Check", "SynapSpiral2Check",
+                            "SynapOffsetCheck", "ToolPathVisualizationCheck",
+                            "EmulationVisualizationCheck", "FrequencyVisualizationCheck",
+                            "AnimationCheck"}) {
+    script << "check " << check << " 0\n";
+  }
+  // The box's default key saves; the script has no file for it, so the save is cancelled.
+  script << "check ZigCheck 1\nselect 1\ncombo CalcDetailCombo 1\nunload\n"
+         << "save " << results.string() << "\nunload\n";
+  script.close();
+  const fs::path log = dir.Path() / "nxhost.log";
+  const std::string command = std::string(WB_NXHOST) + " '" + WB_EXAMPLES_DIR +
+                              "/demo-mm.part' --plugin '" +
+                              (dir.Path() / "libCavitor.so").string() + "' --script '" +
+                              (dir.Path() / "run.nxs").string() + "' > '" + log.string() +
+                              "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(log);
+  const std::string text = ReadText(log);
+  const std::size_t question = text.find("box: Вы имеете несохраненные данные");
+  const std::size_t kept = text.find("the plug-in stayed loaded");
+  ASSERT_NE(question, std::string::npos) << text;
+  ASSERT_NE(kept, std::string::npos) << text;
+  EXPECT_LT(question, kept);
+  EXPECT_EQ(text.find("the plug-in stayed loaded", kept + 1), std::string::npos) << text;
+  EXPECT_TRUE(fs::exists(results));
+  EXPECT_TRUE(fs::exists(dir.Path() / "libCavitor.ini"));
+}
+
 }  // namespace
