@@ -63,6 +63,9 @@ void TakeScreenshot(LauncherWindow& launcher, const std::string& fileName,
       const QImage picture = window->grab().toImage();
       if (!picture.isNull() && picture.save(QFile::decodeName(fileName.c_str()), "PNG")) {
         status = 0;
+        // Which window was taken: its caption names the results file it shows.
+        std::printf("SynavorStandalone: %s: «%s»\n", fileName.c_str(),
+                    window->windowTitle().toUtf8().constData());
       } else {
         std::fprintf(stderr, "SynavorStandalone: cannot write %s\n", fileName.c_str());
       }

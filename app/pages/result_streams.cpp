@@ -119,8 +119,12 @@ bool ReadSpectrumGrid(std::span<const std::uint8_t> bytes, chart::ColorGridSerie
     }
   }
   // The colours spread over this grid's own values, not over the last analysis shown.
-  series.SetPaletteStep(largest > 0 ? largest / std::max(1, series.PaletteSteps()) : 0.0);
+  SpreadSpectrumPalette(series, largest);
   return true;
+}
+
+void SpreadSpectrumPalette(chart::ColorGridSeries& series, double largest) {
+  series.SetPaletteStep(largest > 0 ? largest / std::max(1, series.PaletteSteps()) : 0.0);
 }
 
 PictureRect FitPictureRect(int imageWidth, int imageHeight, int bitmapWidth, int bitmapHeight) {

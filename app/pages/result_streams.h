@@ -32,6 +32,10 @@ void ReadSeriesSingle(std::span<const std::uint8_t> bytes, chart::XYSeries& seri
 bool ReadSpectrumGrid(std::span<const std::uint8_t> bytes, chart::ColorGridSeries& series,
                       std::int32_t& bandBase, std::int32_t& pointsPerDecade);
 
+// Spreads the spectrogram's palette over its own values: one step per palette step up to the
+// largest deflection (0 when there is none).
+void SpreadSpectrumPalette(chart::ColorGridSeries& series, double largest);
+
 // Where a picture of bw × bh goes in an image of iw × ih: scaled to fit without distortion
 // and centred, every coordinate rounded half to even.
 struct PictureRect {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "app/clips/avi_clip.h"
 #include "app/clips/clip_settings.h"
@@ -22,6 +23,7 @@
 #include "app/services/window_engine_observer.h"
 #include "app/window/form1.h"
 #include "app/pages/result_browser.h"
+#include "app/pages/result_streams.h"
 #include "platform/avi/dib.h"
 #include "platform/text/format.h"
 #include "simulation/cutting_model.h"
@@ -31,6 +33,7 @@
 #include "simulation/spectrum_grid.h"
 #include "simulation/spectrum_model.h"
 #include "app/pipeline/pipeline_canvas.h"
+#include "app/pipeline/tool_marker_look.h"
 #include "platform/text/loose_number.h"
 
 namespace wb {
@@ -48,6 +51,18 @@ void CompressAbove(ResultStream& stream) {
   if (stream.Size() > kPlainLimit) stream.SetLevel(ResultStream::kCompressed);
 }
 
+// Why a host strategy has no new path when the host answered without one and said nothing
+// (the standalone workbench's host always does).
+constexpr std::string_view kHostPathFailedBox =
+    "Ошибка!\nСАМ-система не сформировала траекторию инструмента для операции «%s» (без "
+    "САМ-системы траектории ее стратегий не формируются).";
+constexpr std::string_view kResultsKeptBox = "\nСохраненные результаты операции оставлены без изменений.";
+constexpr std::string_view kHostPathFailedLine =
+    "*** Ошибка: САМ-система не сформировала траекторию инструмента.";
+constexpr std::string_view kHostPathFailedKeptLine =
+    "*** Ошибка: САМ-система не сформировала траекторию инструмента; сохраненные результаты "
+    "операции оставлены без изменений.";
+
 }  // namespace
 
 // The Setup values an operation runs with, read once when it starts.
@@ -64,6 +79,33 @@ struct CalculationPipeline::OperationSettings {
   SetupSnapshot Setup;
   int Gamma = 0;
   bool Smooth = false;
+};
+
+// The results an operation held before its path is made anew. A run that brings no new path
+// puts them back instead of leaving the operation empty.
+struct CalculationPipeline::KeptResults {
+  std::uint32_t Status = 0;
+  std::array<std::unique_ptr<ResultStream>, kOperationStreams.size()> Streams;
+  double Duration = -1.0, WindowShift = 1.0, MaxDeflection = -1.0;
+
+  // Moves the results out of the operation, which gets empty streams in their place.
+  KeptResults(TOperationData& op, std::uint32_t status)
+      : Status(status), Duration(op.Duration), WindowShift(op.WindowShift),
+        MaxDeflection(op.MaxDeflection) {
+    if (!Any()) return;
+    for (std::size_t i = 0; i < Streams.size(); ++i) {
+      Streams[i] = std::exchange(op.*kOperationStreams[i], NewResultStream());
+    }
+  }
+  // Whether there is anything to keep: a stage reached.
+  bool Any() const { return StageOf(Status) != Stage::None; }
+  void PutBack(TOperationData& op) {
+    op.Status = Status;
+    for (std::size_t i = 0; i < Streams.size(); ++i) op.*kOperationStreams[i] = std::move(Streams[i]);
+    op.Duration = Duration;
+    op.WindowShift = WindowShift;
+    op.MaxDeflection = MaxDeflection;
+  }
 };
 
 // An engine observer whose pump, progress, log and boxes are the window's.
@@ -139,7 +181,8 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
     marker_ = marker;
     if (!visual_) return;
     ShapeControl& shape = p_.form_.ToolShape;
-    shape.SetPenColor(marker.State == ToolMarkerState::Clear ? vcl::clYellow : vcl::clRed);
+    const ToolMarkerLook look = ToolMarkerLookOf(marker.State);
+    shape.SetLook(look.Pen, look.Brush);
     shape.SetBounds(marker.Left, marker.Top, marker.Size, marker.Size);
     shape.SetVisible(true);
   }
@@ -193,11 +236,12 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
 };
 
 // The deflection analysis reporting to the window; with visualisation the spectrogram is
-// drawn on FreqSeries at every redraw, and a clip of FreqChart takes a frame each time.
+// drawn on FreqSeries at every redraw, with its palette, its title and the band layout and
+// window shift its axes are labelled with, and a clip of FreqChart takes a frame each time.
 class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionObserver> {
  public:
-  DeflectionWindow(CalculationPipeline& p, bool visual)
-      : WindowReporting(p.form_), p_(p), visual_(visual) {}
+  DeflectionWindow(CalculationPipeline& p, const TOperationData& op, bool visual)
+      : WindowReporting(p.form_), p_(p), op_(op), visual_(visual) {}
   ~DeflectionWindow() override { CloseAviClip(clip_); }
 
   // Opens the clip of the spectrum chart; a cancelled or failed one records nothing.
@@ -225,9 +269,15 @@ class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionO
 
  private:
   void Draw(const Spectrogram& s) {
+    TForm1& f = p_.form_;
+    // The frequency axis is labelled from the bands of the analysis that is running.
+    if (s.WindowCount() > 0) {
+      f.SpectrumBandBase = s.BandBase();
+      f.SpectrumPointsPerDecade = s.PointsPerDecade();
+    }
     if (!visual_) return;
     const double t0 = p_.Now();
-    chart::ColorGridSeries& grid = *p_.form_.FreqSeries;
+    chart::ColorGridSeries& grid = *f.FreqSeries;
     grid.Clear();
     grid.SetNumXValues(static_cast<int>(s.WindowCount()));
     grid.SetNumZValues(static_cast<int>(s.RowCount()));
@@ -236,10 +286,13 @@ class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionO
         grid.AddXYZ(static_cast<double>(w), s.At(w, r), static_cast<double>(r));
       }
     }
+    if (grid.PaletteSteps() > 0) SpreadSpectrumPalette(grid, s.Largest());
+    p_.b_->Browser.UpdateFreqChartTitle(op_);
     p_.seconds_.Display += p_.Now() - t0;
   }
 
   CalculationPipeline& p_;
+  const TOperationData& op_;
   bool visual_;
   ClipState clip_;
   std::unique_ptr<ClipPicture> chart_;
@@ -303,6 +356,7 @@ void CalculationPipeline::BeginCalculation(vcl::Component& /*sender*/) {
   vcl::TreeNode* node = form_.PocketTreeView.Selected();
   if (!node) return;
 
+  hostFailureShown_ = false;
   form_.ButtonBW.SetDown(false);
   form_.ButtonBWClick(form_.ButtonBW);
   SetRunKeys(true);
@@ -404,7 +458,15 @@ int CalculationPipeline::BuildToolPath(TOperationData& op, const OperationSettin
 
   int r = 0;
   if (op.Code >= 1 && op.Code <= 9) {
+    // A host that fails says why in the log (and in its own box); one that does not, like the
+    // standalone workbench's, leaves it to the workbench.
+    const std::size_t linesBefore = form_.LogMemo.Lines().size();
+    const std::string lastBefore = linesBefore > 0 ? form_.LogMemo.Lines().back() : std::string();
     r = form_.CalcPocketCallBack ? form_.CalcPocketCallBack(&op, GetOperationHostMode(&op)) : -1;
+    const auto& lines = form_.LogMemo.Lines();
+    const bool hostSaidWhy =
+        lines.size() != linesBefore || (!lines.empty() && lines.back() != lastBefore);
+    if (r < 0 && !hostSaidWhy) HostPathFailed(op);
   } else if (op.Code >= -3 && op.Code <= -1) {
     const int a = 1 << (s.Setup.NeuralNetLayer1Size + 6);
     const int b = 1 << (s.Setup.NeuralNetLayer2Size + 8);
@@ -427,6 +489,18 @@ int CalculationPipeline::BuildToolPath(TOperationData& op, const OperationSettin
   return r;
 }
 
+void CalculationPipeline::HostPathFailed(const TOperationData& op) {
+  const bool kept = kept_ && kept_->Any();
+  Log(kept ? kHostPathFailedKeptLine : kHostPathFailedLine);
+  // One box a run: a part without its host would ask once for every strategy.
+  if (hostFailureShown_) return;
+  hostFailureShown_ = true;
+  std::string box = Format(kHostPathFailedBox, GetOperationName(&op));
+  if (kept) box += kResultsKeptBox;
+  form_.Services.BeepUnlessSilent();
+  form_.Ports().boxes.ShowMessage({box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+}
+
 void CalculationPipeline::PrepareToolPathStage(TOperationData& op) {
   InvalidateOperationResults(&op, PocketFlags::kHostPath | PocketFlags::kNeuralPath);
   UpdateIcons();
@@ -446,7 +520,8 @@ void CalculationPipeline::PrepareDeflectionStage(TOperationData& op) {
   Pump();
 }
 
-bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSettings& s) {
+bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSettings& s,
+                                        std::uint32_t statusBefore) {
   const bool visual = s.PathVisual || s.Clip;
   if (visual) {
     const double t0 = Now();
@@ -464,11 +539,20 @@ bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSetti
 
   int r = 1;  // a kept path
   if (StageOf(op.Status) == Stage::None) {
+    KeptResults kept(op, statusBefore);
+    kept_ = &kept;
     PrepareToolPathStage(op);
     op.MotionStream->SetLevel(ResultStream::kPlain);
     r = BuildToolPath(op, s);
+    kept_ = nullptr;
     CompressAbove(*op.MotionStream);
-    form_.ResultsSaved = false;
+    if (r < 0 && kept.Any()) {
+      // No new path: the results the operation had stay as they were.
+      kept.PutBack(op);
+      RefreshPocketFlags(op.Pocket);
+    } else {
+      form_.ResultsSaved = false;
+    }
   }
   UpdateIcons();
   if (r < 1) return false;
@@ -745,7 +829,9 @@ void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSet
   logs.LogDeflectionHeader(state);
   state.StartSeconds = Now();
 
-  DeflectionWindow observer(*this, visual);
+  // The time axis is labelled with this run's shift from its first redraw on.
+  form_.SpectrumWindowShift = shift;
+  DeflectionWindow observer(*this, op, visual);
   if (s.Clip && settings.RedrawInterval >= 0) observer.OpenClip(s);
   const double t0 = Now();
   const double shown = seconds_.Display;
@@ -809,12 +895,13 @@ void CalculationPipeline::CalculateOperation(vcl::TreeNode& node) {
   Stage stage = Stage::None;  // the stage running, for a failure nobody expected
   try {
     const OperationSettings s = ReadSettings();
+    const std::uint32_t statusBefore = op->Status;
     const StagePlan plan = StagesToRun(s.Detail, op->Status, s.Keep);
     op->Status = plan.Status;
     // A stage also needs the one before it reached: a failed pass leaves the stage below.
     if (plan.ToolPath) {
       stage = Stage::ToolPath;
-      if (!ToolPathStage(*op, s)) return;
+      if (!ToolPathStage(*op, s, statusBefore)) return;
     }
     if (plan.Emulation && StageOf(op->Status) == Stage::ToolPath) {
       stage = Stage::Emulation;

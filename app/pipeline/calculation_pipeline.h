@@ -67,13 +67,15 @@ class CalculationPipeline {
 
  private:
   struct OperationSettings;
+  struct KeptResults;
   class EmulationWindow;
   class DeflectionWindow;
 
   OperationSettings ReadSettings();
   // The tool-path worker: > 0 a new path, 0 stopped (or no path maker), < 0 failed.
   int BuildToolPath(TOperationData& op, const OperationSettings& s);
-  bool ToolPathStage(TOperationData& op, const OperationSettings& s);
+  bool ToolPathStage(TOperationData& op, const OperationSettings& s, std::uint32_t statusBefore);
+  void HostPathFailed(const TOperationData& op);
   void RotatePath(TOperationData& op, const OperationSettings& s);
   bool EmulationStage(TOperationData& op, const OperationSettings& s);
   void DeflectionStage(TOperationData& op, const OperationSettings& s);
@@ -99,6 +101,8 @@ class CalculationPipeline {
   std::unique_ptr<avi::Dib> picture_;
   std::unique_ptr<PipelineCanvas> canvas_;
   PipelineSeconds seconds_;
+  KeptResults* kept_ = nullptr;  // while a path is being made anew
+  bool hostFailureShown_ = false;  // the box on a host without a path, once a run
   bool clearNeuralAfterRun_ = false;
   bool inStage_ = false;
 };

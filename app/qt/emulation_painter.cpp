@@ -4,6 +4,9 @@
 #include <QString>
 #include <stdexcept>
 
+#include "app/pipeline/tool_marker_look.h"
+#include "app/qt/shape_brush.h"
+
 namespace wb {
 namespace {
 
@@ -59,21 +62,10 @@ void EmulationPainter::PaintOverloadMarks(avi::Dib& picture, std::span<const Pic
 
 void EmulationPainter::DrawToolMarker(QPainter& painter, const ToolMarker& marker, int dx, int dy) {
   if (!marker.Visible || marker.Size <= 0) return;
-  const QColor red = ToQColor(bgr::kRed);
-  switch (marker.State) {
-    case ToolMarkerState::Clear:
-      painter.setPen(QPen(ToQColor(bgr::kYellow), 2));
-      painter.setBrush(::Qt::NoBrush);
-      break;
-    case ToolMarkerState::Overloaded:
-      painter.setPen(QPen(red, 2));
-      painter.setBrush(QBrush(red, ::Qt::DiagCrossPattern));
-      break;
-    case ToolMarkerState::SeverelyOverloaded:
-      painter.setPen(QPen(red, 2));
-      painter.setBrush(red);
-      break;
-  }
+  const ToolMarkerLook look = ToolMarkerLookOf(marker.State);
+  const QPalette palette;
+  painter.setPen(QPen(qtview::ToQColor(look.Pen, palette), 2));
+  painter.setBrush(ToQBrush(look.Brush, palette));
   painter.drawEllipse(marker.Left + dx, marker.Top + dy, marker.Size - 1, marker.Size - 1);
 }
 

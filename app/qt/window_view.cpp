@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include "app/qt/shape_brush.h"
 #include "platform/chart/qt/chart_export.h"
 #include "platform/qtview/qt_locale.h"
 #include "platform/qtview/qt_palette.h"
@@ -44,7 +45,7 @@ class ImageWidget : public QWidget {
   ImageControl& model_;
 };
 
-// The tool outline: a circle or a rectangle drawn with the model's pen.
+// The tool marker: a circle or a rectangle drawn with the model's pen and filled with its brush.
 class ShapeWidget : public QWidget {
  public:
   ShapeWidget(ShapeControl& model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -57,6 +58,7 @@ class ShapeWidget : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const int w = model_.PenWidth();
     p.setPen(QPen(qtview::ToQColor(model_.PenColor(), palette()), w));
+    p.setBrush(ToQBrush(model_.Brush(), palette()));
     const QRectF r = QRectF(rect()).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0);
     if (model_.Shape() == ShapeKind::kCircle) {
       p.drawEllipse(r);

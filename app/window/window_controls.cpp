@@ -26,6 +26,19 @@ void ShapeControl::SetPenWidth(int width) {
   LookChanged();
 }
 
+void ShapeControl::SetBrush(ShapeBrush brush) {
+  if (brush == brush_) return;
+  brush_ = brush;
+  LookChanged();
+}
+
+void ShapeControl::SetLook(vcl::TColor pen, ShapeBrush brush) {
+  if (pen == penColor_ && brush == brush_) return;
+  penColor_ = pen;
+  brush_ = brush;
+  LookChanged();
+}
+
 bool FileDialog::Execute(vcl::FileDialogPort& port) {
   const std::optional<vcl::FileDialogResult> result =
       save_ ? port.SaveFile(request) : port.OpenFile(request);

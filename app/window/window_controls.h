@@ -60,7 +60,16 @@ class ImageControl : public PaintedControl {
 
 enum class ShapeKind { kRectangle, kCircle };
 
-// An outline drawn over other controls (the tool marker).
+// How a shape is filled: not at all, solid, or with a diagonal-cross hatch.
+enum class BrushStyle { kClear, kSolid, kDiagCross };
+
+struct ShapeBrush {
+  BrushStyle style = BrushStyle::kClear;
+  vcl::TColor color = vcl::clWhite;
+  bool operator==(const ShapeBrush&) const = default;
+};
+
+// A shape drawn over other controls (the tool marker): its pen and its fill.
 class ShapeControl : public PaintedControl {
  public:
   explicit ShapeControl(std::string name) : PaintedControl(std::move(name)) {}
@@ -72,9 +81,14 @@ class ShapeControl : public PaintedControl {
   void SetPenColor(vcl::TColor color);
   int PenWidth() const { return penWidth_; }
   void SetPenWidth(int width);
+  const ShapeBrush& Brush() const { return brush_; }
+  void SetBrush(ShapeBrush brush);
+  // Pen colour and brush together: the view repaints once, never with half the change.
+  void SetLook(vcl::TColor pen, ShapeBrush brush);
 
  private:
   ShapeKind shape_ = ShapeKind::kRectangle;
+  ShapeBrush brush_;
   vcl::TColor penColor_ = vcl::clBlack;
   int penWidth_ = 1;
 };

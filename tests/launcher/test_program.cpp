@@ -103,4 +103,14 @@ TEST_F(Program, AnUnreadableResultsFileIsReportedAndTheRunGoesOn) {
   EXPECT_TRUE(fs::exists(dir_ / "SynavorStandalone.ini"));
 }
 
+TEST_F(Program, AResultsFileNamedOnTheCommandLineIsShown) {
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "three-pockets.syp", dir_ / "three-pockets.syp");
+  ASSERT_EQ(Run("--screenshot shot.png three-pockets.syp"), 0) << output_;
+  // Read without a question: no box had to be closed, and the window took the file's name.
+  EXPECT_EQ(output_.find("closed a box"), std::string::npos) << output_;
+  EXPECT_NE(output_.find("three-pockets.syp»"), std::string::npos) << output_;
+  EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "SynavorStandalone.ini"));
+}
+
 }  // namespace

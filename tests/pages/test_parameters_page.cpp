@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "../window/window_rig.h"
 #include "model/tables.h"
@@ -51,16 +53,17 @@ class ParametersPageTest : public ::testing::Test {
     h.CornerRadius = 15;
     return f.Pockets.AddPocketToTree(h);
   }
-  // Gives a pocket nine calculated operations and the flags of host tool paths.
-  void GiveHostPaths(wb::TPocketData* p) {
+  // Gives a pocket nine operations at a stage and the flags of the results it has.
+  void GiveResults(wb::TPocketData* p, std::uint32_t status, std::int32_t flags) {
     vcl::TreeNode* node = f.Pockets.FindPocketNode(p);
     for (int row = 0; row < wb::kOperationCount; ++row) {
       auto op = wb::NewOperation(p, row);
-      op->Status = 1;
+      op->Status = status;
       f.Pockets.AppendOperationNode(*node, "op", std::move(op));
     }
-    p->Flags = 1;
+    p->Flags = flags;
   }
+  void GiveHostPaths(wb::TPocketData* p) { GiveResults(p, 1, 1); }
   std::uint32_t StatusOf(wb::TPocketData* p, int row) {
     return wb::PocketTree::OperationOf(f.Pockets.FindPocketNode(p)->Item(row))->Status;
   }
@@ -331,6 +334,124 @@ TEST_F(ParametersPageTest, SingleToolCarriesThePageIntoEveryPocketAndAsksAboutCo
   EXPECT_EQ(b->ToolD, 12);
   EXPECT_EQ(c->ToolD, 12);
   EXPECT_FALSE(f.ApplyParametersKey.Enabled());
+}
+
+// The resonance switches enable their group's captions and edits and go into the pocket.
+TEST_F(ParametersPageTest, ResonanceSwitchesOpenTheirGroups) {
+  struct Case {
+    const char* name;
+    vcl::CheckBox& check;
+    std::vector<vcl::Control*> group;  // captions, unit labels and the two edits
+    std::int32_t wb::TPocketData::*field;
+  };
+  const Case cases[] = {
+      {"spindle", f.SpindelCheck,
+       {&f.Label46, &f.SpindelFreqLabel, &f.Label48, &f.SpindelFrictLabel, &f.SpindelFreqEdit,
+        &f.SpindelFrictEdit},
+       &wb::TPocketData::SpindelResonance},
+      {"blank", f.BlankCheck,
+       {&f.Label49, &f.BlankFreqLabel, &f.Label53, &f.BlankFrictLabel, &f.BlankFreqEdit,
+        &f.BlankFrictEdit},
+       &wb::TPocketData::BlankResonance},
+  };
+  wb::TPocketData* p = AddPocket();
+  Show(p);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool on : {true, false, true}) {
+      ASSERT_TRUE(c.check.SetFocus());
+      if (c.check.Checked() != on) c.check.UserClick();
+      for (vcl::Control* control : c.group) {
+        EXPECT_EQ(control->Enabled(), on) << control->Name();
+      }
+      // A pocket without results takes the switch at once.
+      EXPECT_EQ(p->*c.field, on ? 1 : 0);
+      EXPECT_FALSE(f.ApplyParametersKey.Enabled());
+    }
+  }
+  // Filling the page from a pocket sets the switches and their groups from it.
+  wb::TPocketData* q = AddPocket();
+  q->SpindelResonance = 0;
+  q->BlankResonance = 1;
+  Show(q);
+  EXPECT_FALSE(f.SpindelCheck.Checked());
+  EXPECT_FALSE(f.SpindelFreqEdit.Enabled());
+  EXPECT_TRUE(f.BlankCheck.Checked());
+  EXPECT_TRUE(f.BlankFrictEdit.Enabled());
+}
+
+// A pocket with emulation or deflection results: a change of that group waits in yellow (lime
+// for a switch) for Apply, which resets just those results; a change of a group the pocket has
+// no results of goes into the pocket at once.
+TEST_F(ParametersPageTest, EmulationAndDeflectionGroupsWaitForApply) {
+  // Recommendations of the user's own, which a material does not change.
+  f.CutDepthRecommendationManualRadio.SetChecked(true);
+  f.CutStepRecommendationManualRadio.SetChecked(true);
+  std::int32_t switchBefore = 0;
+  struct Case {
+    const char* name;
+    std::uint32_t status;  // of the operations
+    std::int32_t flags;
+    std::function<void()> change;  // of the group that conflicts
+    vcl::Control* marked;          // shows the difference
+    bool byFont;                   // the switch shows it by its font
+    std::function<bool(const wb::TPocketData&)> written;
+    std::uint32_t statusAfter;
+    std::int32_t flagsAfter;
+    std::function<void()> free;  // a change of a group without results, or nothing
+    std::function<bool(const wb::TPocketData&)> freeWritten;
+  };
+  const Case cases[] = {
+      {"emulation: material", 2, 1 | 4,
+       [&] {
+         ASSERT_TRUE(f.MaterialCombo.SetFocus());
+         f.MaterialCombo.UserSelect(5);
+       },
+       &f.MaterialCombo, false, [](const wb::TPocketData& p) { return p.MaterialIndex == 5; }, 1,
+       1, [&] { Type(f.ToolLEdit, "61"); },
+       [](const wb::TPocketData& p) { return p.ToolL == 61; }},
+      {"deflection: spindle resonance", 3, 1 | 4 | 8,
+       [&] {
+         switchBefore = f.SpindelCheck.Checked() ? 1 : 0;
+         ASSERT_TRUE(f.SpindelCheck.SetFocus());
+         f.SpindelCheck.UserClick();
+       },
+       &f.SpindelCheck, true,
+       [&](const wb::TPocketData& p) { return p.SpindelResonance == 1 - switchBefore; }, 2, 1 | 4,
+       nullptr, nullptr},
+      {"deflection: tool material", 3, 1 | 4 | 8, [&] { Type(f.ToolMaterialYoungEdit, "21000"); },
+       &f.ToolMaterialYoungEdit, false,
+       [](const wb::TPocketData& p) { return p.ToolMaterialYoung == 21000; }, 2, 1 | 4, nullptr,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wb::TPocketData* p = AddPocket();
+    GiveResults(p, c.status, c.flags);
+    Show(p);
+    c.change();
+    EXPECT_EQ(c.byFont ? c.marked->FontColor() : c.marked->Color(),
+              c.byFont ? vcl::clLime : vcl::clYellow);
+    EXPECT_TRUE(f.ApplyParametersKey.Enabled());
+    EXPECT_FALSE(c.written(*p));
+    if (c.free) {
+      c.free();
+      EXPECT_TRUE(c.freeWritten(*p));
+      EXPECT_TRUE(f.ApplyParametersKey.Enabled());
+    }
+
+    rig.ui.ExpectBox(ModalResult::kOk);
+    f.ApplyParametersKey.Click();
+    EXPECT_TRUE(c.written(*p));
+    for (int row = 0; row < wb::kOperationCount; ++row) {
+      EXPECT_EQ(StatusOf(p, row), c.statusAfter) << row;
+    }
+    // Only the group that conflicted lost its results.
+    EXPECT_EQ(p->Flags, c.flagsAfter);
+    EXPECT_FALSE(f.ApplyParametersKey.Enabled());
+    EXPECT_EQ(c.byFont ? c.marked->FontColor() : c.marked->Color(),
+              c.byFont ? vcl::clWindowText : vcl::clWindow);
+  }
 }
 
 }  // namespace

@@ -6,12 +6,17 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "model/force_sample.h"
 #include "pipeline_rig.h"
+#include "platform/text/format.h"
 #include "platform/text/ui_locale.h"
+#include "simulation/emulation.h"
+#include "simulation/spectrum_grid.h"
 
 namespace wb::testing {
 namespace {
@@ -168,6 +173,103 @@ TEST(CalculationPipeline, OverloadGivesThreePassesAndKeepsTheBit) {
   }
 }
 
+// Every look the tool marker shows: recorded at each change of the shape while it is on show.
+struct MarkerLooks : vcl::ControlView {
+  void ModelChanged(vcl::Control& control, vcl::Change) override {
+    const auto& shape = static_cast<const ShapeControl&>(control);
+    if (!shape.Visible()) return;
+    looks.insert({shape.PenColor().Value(), shape.Brush().style});
+    if (shape.Brush().style != BrushStyle::kClear && shape.Brush().color != shape.PenColor()) {
+      brushMatchesPen = false;
+    }
+  }
+  std::set<std::pair<std::uint32_t, BrushStyle>> looks;  // pen colour, brush style
+  bool brushMatchesPen = true;
+};
+
+TEST(CalculationPipeline, TheToolMarkerIsFilledByTheOverload) {
+  struct Case {
+    const char* name;
+    bool overload;
+    std::set<std::pair<std::uint32_t, BrushStyle>> expected;
+  };
+  const std::uint32_t yellow = vcl::clYellow.Value(), red = vcl::clRed.Value();
+  const Case cases[] = {
+      {"within the limits", false, {{yellow, BrushStyle::kClear}}},
+      {"overloaded",
+       true,
+       {{yellow, BrushStyle::kClear}, {red, BrushStyle::kDiagCross}, {red, BrushStyle::kSolid}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipelineRig rig;
+    rig.CheckStrategies(false, false);
+    rig.form.ZigCheck.SetChecked(true);
+    if (c.overload) {
+      // A small spindle: above its limit at the cut's ends, far above it in the middle.
+      rig.form.ToolMaterialLimitStressEdit.SetText("313");
+      rig.form.SpindelPowerEdit.SetText("5");
+    }
+    rig.form.OverloadProtectionCheck.SetChecked(false);
+    rig.form.EmulationVisualizationCheck.SetChecked(true);
+    rig.form.CalcDetailCombo.SetItemIndex(2);
+    MarkerLooks seen;
+    ShapeControl& shape = rig.form.ToolShape;
+    shape.SetView(&seen);
+    rig.Start(rig.PocketNode(rig.AddPocket("Карман 1")));
+    shape.SetView(nullptr);
+    EXPECT_EQ(seen.looks, c.expected);
+    EXPECT_TRUE(seen.brushMatchesPen);
+    EXPECT_FALSE(shape.Visible());
+  }
+}
+
+// A measure run that fails: the emulation's own box names the value, the pipeline's box and
+// line follow, the operation records a failed emulation and keeps its path.
+TEST(CalculationPipeline, AFailedMeasureRunIsReportedTwiceAndRecorded) {
+  struct Case {
+    const char* name;
+    std::function<void(PipelineRig&, TPocketData&)> spoil;
+    std::string emulationBox;
+  };
+  const Case cases[] = {
+      {"depth 0", [](PipelineRig&, TPocketData& p) { p.Depth = 0; },
+       text::Format(emulation_text::kBadDepth, 0.0)},
+      {"no chord tolerance", [](PipelineRig& r, TPocketData&) { r.form.Epsilon = 0; },
+       text::Format(emulation_text::kBadEpsilon, 0.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool visual : {false, true}) {
+      SCOPED_TRACE(visual ? "visual" : "not visual");
+      PipelineRig rig;
+      rig.CheckStrategies(false, false);
+      rig.form.ZigCheck.SetChecked(true);
+      rig.form.EmulationVisualizationCheck.SetChecked(visual);
+      TPocketData* pocket = rig.AddPocket("Карман 1");
+      c.spoil(rig, *pocket);
+      rig.ui.ExpectBox(c.emulationBox, vcl::ModalResult::kOk);
+      rig.ui.ExpectBox("Ошибка!\nПроцедура эмуляции процесса резания невозможна.",
+                       vcl::ModalResult::kOk);
+      rig.Start(rig.PocketNode(pocket));
+      EXPECT_TRUE(rig.ui.AllExpectationsUsed());
+      ASSERT_EQ(rig.ui.Boxes().size(), 2u);
+      EXPECT_TRUE(rig.ui.Boxes()[1].beepBefore);
+      TOperationData& op = rig.Op(pocket, 0);
+      EXPECT_EQ(op.Status, 0x11u);
+      EXPECT_GT(op.MotionStream->Size(), 0);
+      EXPECT_EQ(op.ForceSampleStream->Size(), 0);
+      EXPECT_EQ(op.EmulationImageStream->Size(), 0);
+      EXPECT_EQ(pocket->Flags, PocketFlags::kHostPath);
+      const auto lines = rig.LogLines();
+      EXPECT_EQ(CountStarting(lines, "*** Ошибка: Не удалось произвести эмуляцию процесса резания."),
+                1);
+      EXPECT_EQ(CountStarting(lines, kEmulationHeader), 0);
+      EXPECT_EQ(CountStarting(lines, kDeflectionHeader), 0);
+    }
+  }
+}
+
 TEST(CalculationPipeline, WithoutProtectionOnePass) {
   PipelineRig rig;
   rig.CheckStrategies(false, false);
@@ -180,6 +282,16 @@ TEST(CalculationPipeline, WithoutProtectionOnePass) {
   EXPECT_EQ(CountStarting(rig.LogLines(), kReemulationHeader), 0);
 }
 
+constexpr std::string_view kHostFailedBox =
+    "Ошибка!\nСАМ-система не сформировала траекторию инструмента для операции «%s» (без "
+    "САМ-системы траектории ее стратегий не формируются).";
+constexpr std::string_view kKeptBox = "\nСохраненные результаты операции оставлены без изменений.";
+constexpr std::string_view kHostFailedLine =
+    "*** Ошибка: САМ-система не сформировала траекторию инструмента.";
+constexpr std::string_view kHostFailedKeptLine =
+    "*** Ошибка: САМ-система не сформировала траекторию инструмента; сохраненные результаты "
+    "операции оставлены без изменений.";
+
 TEST(CalculationPipeline, HostFailureStopAndEmptySlot) {
   struct Case {
     const char* name;
@@ -187,14 +299,13 @@ TEST(CalculationPipeline, HostFailureStopAndEmptySlot) {
     ScriptedHost::Answer answer;
     std::uint32_t status;
     std::string_view line;
+    int boxes;  // a pocket without paths says so once
   };
   const Case cases[] = {
-      {"empty slot", true, ScriptedHost::Answer::kPath, 8,
-       "    -  статус завершения: «Ошибка», время расчета: "},
-      {"host fails", false, ScriptedHost::Answer::kFail, 8,
-       "    -  статус завершения: «Ошибка», время расчета: "},
+      {"empty slot", true, ScriptedHost::Answer::kPath, 8, kHostFailedLine, 1},
+      {"host fails", false, ScriptedHost::Answer::kFail, 8, kHostFailedLine, 1},
       {"host stops", false, ScriptedHost::Answer::kStop, 0,
-       "*** Операция формирования траектории инструмента прервана пользователем."},
+       "*** Операция формирования траектории инструмента прервана пользователем.", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,7 +313,12 @@ TEST(CalculationPipeline, HostFailureStopAndEmptySlot) {
     if (c.emptySlot) rig.form.CalcPocketCallBack = nullptr;
     rig.host.answer = c.answer;
     TPocketData* pocket = rig.AddPocket("Карман 1");
+    if (c.boxes > 0) {
+      rig.ui.ExpectBox(text::Format(kHostFailedBox, std::string(OperationTable[0].Name)),
+                       vcl::ModalResult::kOk);
+    }
     rig.Start(rig.PocketNode(pocket));
+    EXPECT_TRUE(rig.ui.AllExpectationsUsed());
     for (int row = 0; row < kHostOperationCount; ++row) {
       EXPECT_EQ(rig.Op(pocket, row).Status, c.status) << row;
     }
@@ -218,11 +334,80 @@ TEST(CalculationPipeline, AFailedPathLeavesTheOtherOperationsFlags) {
   rig.form.ZigZagCheck.SetChecked(true);
   rig.form.ZigCheck.SetChecked(false);
   rig.host.answer = ScriptedHost::Answer::kFail;
+  rig.ui.ExpectBox(vcl::ModalResult::kOk);
   rig.Start(rig.PocketNode(rig.pocket));
   EXPECT_EQ(rig.Op(rig.pocket, 1).Status, 8u);
   EXPECT_EQ(rig.Zig().Status, 3u);
   EXPECT_EQ(rig.pocket->Flags, PocketFlags::kHostPath | PocketFlags::kEmulation |
                                    PocketFlags::kDeflection);
+}
+
+// A recalculation that brings no new path keeps what the operation had: its status word, every
+// stream and value, the pocket's flags and the saved state; one box and one line say why.
+TEST(CalculationPipeline, ARecalculationWithoutAPathKeepsTheStoredResults) {
+  struct Case {
+    const char* name;
+    int detail;
+    bool keep;         // NonRecalcCheck
+    bool neural;       // the planner fails (it shows its own box)
+    bool hostSaysWhy;  // the host logs its own reason (and shows its own box)
+  };
+  const Case cases[] = {
+      {"full calculation of a host strategy", 0, true, false, false},
+      {"path anew of a host strategy", 1, false, false, false},
+      {"a host that says why", 0, true, false, true},
+      {"full calculation of a neural strategy", 0, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipelineRig rig;
+    rig.CheckStrategies(false, false);
+    const int row = c.neural ? kHostOperationCount : 0;
+    (c.neural ? rig.form.SynapSpiral1Check : rig.form.ZigCheck).SetChecked(true);
+    // The neural planner makes the host's path the first time and fails afterwards.
+    int plannerCalls = 0;
+    rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op) {
+      if (plannerCalls++ > 0) return -1;
+      return rig.host(&op, 0);
+    };
+    TPocketData* pocket = rig.AddPocket("Карман 1");
+    rig.Start(rig.PocketNode(pocket));
+    TOperationData& op = rig.Op(pocket, row);
+    ASSERT_EQ(op.Status & 7, 3u);
+    std::vector<std::vector<std::uint8_t>> before;
+    for (OperationStreamField f : kOperationStreams) before.push_back((op.*f)->PlainCopy());
+    const std::uint32_t status = op.Status;
+    const double duration = op.Duration, deflection = op.MaxDeflection;
+    const std::int32_t flags = pocket->Flags;
+    rig.form.ResultsSaved = true;
+
+    rig.host.answer = ScriptedHost::Answer::kFail;
+    if (c.hostSaysWhy) {
+      rig.host.during = [&] { rig.form.Log.AppendLogLine("*** Ошибка: путь не сформирован."); };
+    }
+    if (!c.neural && !c.hostSaysWhy) {
+      rig.ui.ExpectBox(text::Format(kHostFailedBox, GetOperationName(&op)) + std::string(kKeptBox),
+                       vcl::ModalResult::kOk);
+    }
+    rig.form.CalcDetailCombo.SetItemIndex(c.detail);
+    rig.form.NonRecalcCheck.SetChecked(c.keep);
+    rig.form.LogMemo.Clear();
+    rig.Start(rig.PocketNode(pocket).Item(row));
+    EXPECT_TRUE(rig.ui.AllExpectationsUsed());
+
+    EXPECT_EQ(op.Status, status);
+    for (std::size_t i = 0; i < kOperationStreams.size(); ++i) {
+      EXPECT_EQ((op.*kOperationStreams[i])->PlainCopy(), before[i]) << i;
+    }
+    EXPECT_EQ(op.Duration, duration);
+    EXPECT_EQ(op.MaxDeflection, deflection);
+    EXPECT_EQ(pocket->Flags, flags);
+    EXPECT_TRUE(rig.form.ResultsSaved);
+    const auto lines = rig.LogLines();
+    EXPECT_EQ(CountStarting(lines, "*** Ошибка"), 1);
+    EXPECT_EQ(CountStarting(lines, kHostFailedKeptLine), c.neural || c.hostSaysWhy ? 0 : 1);
+    EXPECT_EQ(CountStarting(lines, kEmulationHeader), 0);
+  }
 }
 
 TEST(CalculationPipeline, StopDuringThePathEndsTheWholeRun) {
@@ -349,6 +534,72 @@ TEST(CalculationPipeline, LongOperationsWidenTheWindowShift) {
     EXPECT_TRUE(HasLine(lines, c.width));
     EXPECT_TRUE(HasLine(lines, c.shift));
     EXPECT_EQ(rig.Zig().Status, 3u);
+  }
+}
+
+// What the spectrum page shows at one moment of a run.
+struct SpectrumShown {
+  int bandBase = 0, perDecade = 0;
+  double shift = 0, paletteStep = 0, largest = 0;
+  std::vector<std::string> title;
+  std::string lowestBandLabel;
+};
+
+TEST(CalculationPipeline, TheSpectrogramIsLabelledWhileItGrows) {
+  OneOperation rig;
+  // A force that turns at 1.3 Hz over 40 s, so that the bands hold something.
+  ResetResultStream(*rig.Zig().ForceSampleStream, 0);
+  for (int i = 0; i <= 800; ++i) {
+    const double t = i * 0.05, f = 10 + 5 * std::sin(2 * M_PI * 1.3 * t);
+    rig.Zig().ForceSampleStream->Write(
+        EncodeForceSample({static_cast<float>(f), 2.0f, static_cast<float>(t)}));
+  }
+  rig.Zig().Duration = 40;
+  rig.Zig().Status = 2;
+  rig.form.SpectrDiscrSpin.SetValue(32);
+  rig.form.DynamicWindowShiftEdit.SetText("0.5");
+  rig.form.FrequencyVisualizationCheck.SetChecked(true);
+  rig.form.CalcDetailCombo.SetItemIndex(3);
+  // What a result shown before the run left.
+  rig.form.SpectrumBandBase = -77;
+  rig.form.SpectrumPointsPerDecade = 128;
+  rig.form.SpectrumWindowShift = 1.0;
+  rig.form.FreqSeries->SetPaletteStep(99);
+  rig.form.FreqSeries->Clear();
+
+  std::vector<SpectrumShown> shown;
+  std::function<void()> watch = [&] {
+    TForm1& f = rig.form;
+    if (f.Calculating && f.FreqSeries->Count() > 0) {
+      SpectrumShown now{f.SpectrumBandBase, f.SpectrumPointsPerDecade, f.SpectrumWindowShift,
+                        f.FreqSeries->PaletteStep(), f.FreqSeries->ValueRange().max,
+                        f.FreqChart.Title().lines, "0"};
+      f.FreqChart.OnGetAxisLabel(f.FreqChart.LeftAxis(), nullptr, 0, now.lowestBandLabel);
+      shown.push_back(now);
+    }
+    rig.ui.ScheduleEvent(watch);  // at every pump of the run
+  };
+  rig.ui.ScheduleEvent(watch);
+  rig.Start(rig.ZigNode());
+  ASSERT_EQ(rig.Zig().Status, 3u);
+
+  const std::vector<std::uint8_t> grid = rig.Zig().SpectrumGridStream->PlainCopy();
+  const auto header = ReadSpectrumGridHeader(grid);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->PointsPerDecade, 32);
+  ASSERT_GT(shown.size(), 3u);
+  const std::string name = GetOperationName(&rig.Zig());
+  const std::string lowest =
+      text::FormatFloat("0.## Гц", std::pow(10.0, header->BandBase / 32.0));
+  for (const SpectrumShown& s : shown) {
+    EXPECT_EQ(s.bandBase, header->BandBase);
+    EXPECT_EQ(s.perDecade, 32);
+    EXPECT_EQ(s.shift, 0.5);
+    EXPECT_GT(s.largest, 0);
+    EXPECT_DOUBLE_EQ(s.paletteStep, s.largest / 16);
+    ASSERT_EQ(s.title.size(), 2u);
+    EXPECT_NE(s.title[1].find(name), std::string::npos) << s.title[1];
+    EXPECT_EQ(s.lowestBandLabel, lowest);
   }
 }
 
