@@ -56,7 +56,8 @@ void CompressAbove(ResultStream& stream) {
 constexpr std::string_view kHostPathFailedBox =
     "Ошибка!\nСАМ-система не сформировала траекторию инструмента для операции «%s» (без "
     "САМ-системы траектории ее стратегий не формируются).";
-constexpr std::string_view kResultsKeptBox = "\nСохраненные результаты операции оставлены без изменений.";
+constexpr std::string_view kResultsKeptBox =
+    "\nСохраненные результаты операции оставлены без изменений.";
 constexpr std::string_view kHostPathFailedLine =
     "*** Ошибка: САМ-система не сформировала траекторию инструмента.";
 constexpr std::string_view kHostPathFailedKeptLine =
@@ -101,7 +102,9 @@ struct CalculationPipeline::KeptResults {
   bool Any() const { return StageOf(Status) != Stage::None; }
   void PutBack(TOperationData& op) {
     op.Status = Status;
-    for (std::size_t i = 0; i < Streams.size(); ++i) op.*kOperationStreams[i] = std::move(Streams[i]);
+    for (std::size_t i = 0; i < Streams.size(); ++i) {
+      op.*kOperationStreams[i] = std::move(Streams[i]);
+    }
     op.Duration = Duration;
     op.WindowShift = WindowShift;
     op.MaxDeflection = MaxDeflection;

@@ -262,8 +262,8 @@ TEST(CalculationPipeline, AFailedMeasureRunIsReportedTwiceAndRecorded) {
       EXPECT_EQ(op.EmulationImageStream->Size(), 0);
       EXPECT_EQ(pocket->Flags, PocketFlags::kHostPath);
       const auto lines = rig.LogLines();
-      EXPECT_EQ(CountStarting(lines, "*** Ошибка: Не удалось произвести эмуляцию процесса резания."),
-                1);
+      EXPECT_EQ(
+          CountStarting(lines, "*** Ошибка: Не удалось произвести эмуляцию процесса резания."), 1);
       EXPECT_EQ(CountStarting(lines, kEmulationHeader), 0);
       EXPECT_EQ(CountStarting(lines, kDeflectionHeader), 0);
     }
