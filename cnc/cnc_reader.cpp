@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 #include "cnc/cnc_numbers.h"
 #include "model/arc_geometry.h"
@@ -46,6 +47,14 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
+bool InRange(double coordinate) { return std::fabs(coordinate) <= kCncMaxCoordinate; }
+
+constexpr std::string_view kCoordinateTooFar =
+    "».\nКоординаты дальше 1000000 мм от начала не принимаются, перемещение пропущено.";
+constexpr std::string_view kFeedOutOfRange =
+    "».\nПодача принимается от 0.001 до 1000000 мм/мин, будет использована ускоренная "
+    "подача.";
+
 class CncReader {
  public:
   CncReader(ResultStream& stream, CncKind kind) : stream_(stream), kind_(kind) {}
@@ -79,13 +88,28 @@ class CncReader {
   };
 
   void Warn(std::string text) {
-    for (CncWarning& w : result_.Warnings) {
-      if (w.Text == text) {
-        ++w.Count;
-        return;
-      }
+    if (const auto it = warningIndex_.find(text); it != warningIndex_.end()) {
+      ++result_.Warnings[it->second].Count;
+      return;
     }
+    if (result_.Warnings.size() == kCncWarningsKept) {
+      ++result_.OtherWarnings;
+      return;
+    }
+    warningIndex_.emplace(text, result_.Warnings.size());
     result_.Warnings.push_back({std::move(text), 1});
+  }
+
+  // The feed in mm/s; one that is no sensible feed gives the rapid feed, with a warning
+  // naming `word`.
+  void SetFeed(double perSecond, std::string_view word) {
+    feed_ = perSecond;
+    if (!(feed_ > 0)) {
+      feed_ = kRapidFeed;
+    } else if (!(feed_ * 60 >= kCncMinFeedPerMinute && feed_ * 60 <= kCncMaxFeedPerMinute)) {
+      Warn("Ошибка!\nНедопустимая подача «" + std::string(word) + std::string(kFeedOutOfRange));
+      feed_ = kRapidFeed;
+    }
   }
 
   void Append(float feed, const Point& p, const TCircleMotionData* arc) {
@@ -106,35 +130,41 @@ class CncReader {
   void ProgramLine(std::string_view line) {
     const double unit = 1.0 / CncScale(kind_);
     bool move = false;
+    bool refused = false;  // a coordinate out of range: the line appends no move
     for (std::string_view token : SplitTokens(line, " ")) {
       const auto number = cnc::ParseDataNumber(token.substr(1));
       if (!number) continue;
+      double* axis = nullptr;
       switch (token.front()) {
         case 'F':
         case 'f':
-          feed_ = *number / 12.5;
-          if (!(feed_ > 0)) feed_ = kRapidFeed;
+          SetFeed(*number / 12.5, token);
           break;
         case 'X':
         case 'x':
-          current_.x = *number * unit;
-          move = true;
+          axis = &current_.x;
           break;
         case 'Y':
         case 'y':
-          current_.y = *number * unit;
-          move = true;
+          axis = &current_.y;
           break;
         case 'Z':
         case 'z':
-          current_.z = *number * unit;
-          move = true;
+          axis = &current_.z;
           break;
         default:
           break;
       }
+      if (axis == nullptr) continue;
+      move = true;
+      if (!InRange(*number * unit)) {
+        Warn("Ошибка!\nКоордината «" + std::string(token) + std::string(kCoordinateTooFar));
+        refused = true;
+        continue;
+      }
+      *axis = *number * unit;
     }
-    if (!move || !current_.Known()) return;
+    if (!move || refused || !current_.Known()) return;
     Append(static_cast<float>(feed_), current_, nullptr);
     if (previous_.Known()) AddMove(Norm(current_.AsVec() - previous_.AsVec()));
     previous_ = current_;
@@ -186,8 +216,7 @@ class CncReader {
   void SetClsfFeed(std::string_view token) {
     const auto n = cnc::ParseDataNumber(token);
     if (!n) return;
-    feed_ = *n * factor_;
-    if (!(feed_ > 0)) feed_ = kRapidFeed;
+    SetFeed(*n * factor_, token);
   }
 
   void Fedrat(const std::vector<std::string_view>& tokens) {
@@ -213,23 +242,63 @@ class CncReader {
            std::string(tokens[5]) + "," + std::string(tokens[6]) +
            "».\nБудут использовано направление «0,0,1».");
     }
-    if (std::isnan(feed_)) return;
-    if (delta && !previous_.Known()) return;
     double xyz[3];
     for (int i = 0; i < 3; ++i) {
       const auto n =
           std::size_t(i + 1) < tokens.size() ? cnc::ParseDataNumber(tokens[i + 1]) : std::nullopt;
-      if (!n) return;
+      if (!n) {
+        Warn("Ошибка!\nВ команде «" + std::string(tokens[0]) +
+             "» нет трёх чисел координат.\nКоманда пропущена.");
+        return;
+      }
       xyz[i] = *n;
     }
-    current_ = {xyz[0], xyz[1], xyz[2]};
-    if (delta) current_ = {xyz[0] + previous_.x, xyz[1] + previous_.y, xyz[2] + previous_.z};
+    if (std::isnan(feed_)) return;
+    if (delta && !previous_.Known()) return;
+    Point next{xyz[0], xyz[1], xyz[2]};
+    if (delta) next = {xyz[0] + previous_.x, xyz[1] + previous_.y, xyz[2] + previous_.z};
+    if (!InRange(next.x) || !InRange(next.y) || !InRange(next.z)) {
+      Warn("Ошибка!\nКоманда «" + std::string(tokens[0]) + "/" + std::string(tokens[1]) + "," +
+           std::string(tokens[2]) + "," + std::string(tokens[3]) +
+           std::string(kCoordinateTooFar));
+      return;
+    }
+    current_ = next;
     const float feed = static_cast<float>(rapidPending_ ? kRapidFeed : feed_);
+    if (arcPending_ && FullTurn()) {
+      current_ = previous_;  // the same point as stored, so the sweep of the first turn is 0
+      if (arc_.Times < kMaxArcTurns) {
+        // Stored with one turn more: every reader of the stream takes an arc that ends on its
+        // start as no sweep in its first turn.
+        ++arc_.Times;
+        Warn("Ошибка!\nДуга заканчивается в своей начальной точке.\nОна прочитана как полный "
+             "оборот.");
+      } else {
+        arcPending_ = false;
+        Warn(TurnsWarning(std::to_string(arc_.Times)));
+      }
+    }
     Append(feed, current_, arcPending_ ? &arc_ : nullptr);
     if (previous_.Known()) AddMove(MoveLength());
     previous_ = current_;
     rapidPending_ = false;
     arcPending_ = false;
+  }
+
+  // The arc's end is its start as stored (in singles), and the start lies off the axis.
+  bool FullTurn() const {
+    if (!previous_.Known()) return false;
+    const auto single = [](double v) { return static_cast<float>(v); };
+    if (single(previous_.x) != single(current_.x) || single(previous_.y) != single(current_.y) ||
+        single(previous_.z) != single(current_.z)) {
+      return false;
+    }
+    return PlanArc(previous_.AsVec(), previous_.AsVec(), arc_).has_value();
+  }
+
+  static std::string TurnsWarning(std::string_view turns) {
+    return "Ошибка!\nЧисло оборотов дуги «" + std::string(turns) + "» вне диапазона от 1 до " +
+           std::to_string(kMaxArcTurns) + ".\nДуга будет прочитана как отрезок.";
   }
 
   double MoveLength() const {
@@ -248,15 +317,35 @@ class CncReader {
     for (int i = 0; i < 7; ++i) {
       const auto n =
           std::size_t(i + 1) < tokens.size() ? cnc::ParseDataNumber(tokens[i + 1]) : std::nullopt;
-      if (!n) return;
+      if (!n) {
+        Warn("Ошибка!\nВ команде «" + std::string(tokens[0]) +
+             "» нет семи чисел дуги.\nДуга будет прочитана как отрезок.");
+        return;
+      }
+      // The centre and the radius are lengths; the axis is only a direction.
+      const bool length = i < 3 || i == 6;
+      if (length ? !InRange(*n) : !std::isfinite(static_cast<float>(*n))) {
+        std::string numbers(tokens[1]);
+        for (int k = 2; k <= 7; ++k) numbers += "," + std::string(tokens[k]);
+        Warn("Ошибка!\nДуга «" + numbers +
+             "» задана дальше 1000000 мм от начала.\nДуга будет прочитана как отрезок.");
+        return;
+      }
       v[i] = static_cast<float>(*n);
-      if (!std::isfinite(v[i])) return;  // beyond a single's range
+    }
+    if (!(v[6] > 0)) {
+      Warn("Ошибка!\nРадиус дуги «" + std::string(tokens[7]) +
+           "» не больше нуля.\nДуга будет прочитана как отрезок.");
+      return;
     }
     std::int32_t turns = 1;
     if (tokens.size() >= 14 && EqualsNoCase(tokens[12], "TIMES")) {
       if (const auto n = cnc::ParseDataNumber(tokens[13])) {
         const double rounded = std::nearbyint(*n);
-        if (!(rounded >= 1 && rounded <= kMaxArcTurns)) return;
+        if (!(rounded >= 1 && rounded <= kMaxArcTurns)) {
+          Warn(TurnsWarning(tokens[13]));
+          return;
+        }
         turns = static_cast<std::int32_t>(rounded);
       }
     }
@@ -267,6 +356,7 @@ class CncReader {
   ResultStream& stream_;
   CncKind kind_;
   CncReadResult result_;
+  std::unordered_map<std::string, std::size_t> warningIndex_;  // text -> its entry
   double feed_ = kNaN;  // mm/s
   double factor_ = 1.0 / 60;
   Point current_, previous_;
@@ -299,7 +389,7 @@ CncReadResult ReadCncProgram(std::istream& in, CncKind kind, ResultStream& strea
   return reader.Result();
 }
 
-std::string CncWarningsText(const std::vector<CncWarning>& warnings) {
+std::string CncWarningsText(const std::vector<CncWarning>& warnings, std::int64_t otherWarnings) {
   static constexpr std::string_view kHead = "Ошибка!\n";
   std::string text(kHead);
   std::size_t shown = 0;
@@ -314,6 +404,9 @@ std::string CncWarningsText(const std::vector<CncWarning>& warnings) {
   }
   if (warnings.size() > shown) {
     text += "\nИ ещё сообщений: " + std::to_string(warnings.size() - shown) + ".";
+  }
+  if (otherWarnings > 0) {
+    text += "\nИ ещё строк с другими ошибками: " + std::to_string(otherWarnings) + ".";
   }
   return text;
 }

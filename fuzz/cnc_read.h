@@ -11,5 +11,5 @@ inline void FuzzReadCnc(const std::uint8_t* data, std::size_t size, wb::CncKind 
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   auto stream = wb::NewResultStream();
   const wb::CncReadResult result = wb::ReadCncProgram(in, kind, *stream);
-  if (!result.Warnings.empty()) (void)wb::CncWarningsText(result.Warnings);
+  if (!result.Warnings.empty()) (void)wb::CncWarningsText(result.Warnings, result.OtherWarnings);
 }

@@ -91,7 +91,7 @@ void CncPage::CNCFileListClick(vcl::Component& /*sender*/) {
   form_.CNCMillingSeries->SetActive(true);
   form_.CNCRapidSeries->SetActive(true);
   FitChartAxesEqualScale(c, false);
-  if (!lastRead_.Warnings.empty()) ErrorBox(CncWarningsText(lastRead_.Warnings));
+  if (!lastRead_.Warnings.empty()) ErrorBox(CncWarningsText(lastRead_.Warnings, lastRead_.OtherWarnings));
 }
 
 void CncPage::CNCAxisCheckClick(vcl::Component& /*sender*/) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cnc/cnc_reader.h"
+#include "model/arc_geometry.h"
 #include "model/motion_stream.h"
 #include "model/result_stream.h"
 
@@ -177,6 +178,50 @@ TEST(ClsfReader, CirclesBecomeArcRecordsWithTheirLength) {
     EXPECT_FLOAT_EQ(r.moves[1].Arc.R, 5);
     EXPECT_NEAR(r.result.Length, sweeps * std::numbers::pi * 5, 1e-9) << times;
   }
+}
+
+// An arc that ends where it starts is a whole turn (each TIMES one more): its length, and its
+// record, which every reader of the stream then sweeps as that many turns.
+TEST(ClsfReader, ArcEndingOnItsStartIsAFullTurn) {
+  for (const auto& [times, turns] : {std::pair{"", 1}, {",TIMES,3", 3}}) {
+    const Read r = ReadText(std::string("FEDRAT/MMPM,60\nGOTO/5,0,0\nCIRCLE/0,0,0,0,0,1,5,0.01,0.5,1,2") +
+                                times + "\nGOTO/5,0,0\n",
+                            CncKind::kClsf);
+    ASSERT_EQ(r.moves.size(), 2u) << times;
+    ASSERT_EQ(r.moves[1].Head.Kind, wb::kArcMotion);
+    EXPECT_NEAR(r.result.Length, turns * 2 * std::numbers::pi * 5, 1e-9) << times;
+    const auto plan = wb::PlanArc({5, 0, 0}, {5, 0, 0}, r.moves[1].Arc);
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_NEAR(plan->Sweep, -turns * 2 * std::numbers::pi, 1e-12) << times;
+    ASSERT_EQ(r.result.Warnings.size(), 1u);
+    EXPECT_EQ(r.result.Warnings[0].Text,
+              "Ошибка!\nДуга заканчивается в своей начальной точке.\nОна прочитана как полный "
+              "оборот.");
+  }
+  // No turn is left to add at the most turns taken: the move is a line, with a warning.
+  const Read most = ReadText(
+      "FEDRAT/MMPM,60\nGOTO/5,0,0\nCIRCLE/0,0,0,0,0,1,5,0,0,0,0,TIMES,10000\nGOTO/5,0,0\n",
+      CncKind::kClsf);
+  ASSERT_EQ(most.moves.size(), 2u);
+  EXPECT_EQ(most.moves[1].Head.Kind, wb::kLineMotion);
+  EXPECT_EQ(most.result.Length, 0);
+  ASSERT_EQ(most.result.Warnings.size(), 1u);
+}
+
+// Distinct warnings are kept up to a bound (a hostile file of a million unknown commands
+// must not keep a million texts); the lines past it are counted and shown as one line.
+TEST(ClsfReader, WarningsPastTheKeptOnesAreCounted) {
+  std::string text;
+  for (std::size_t i = 0; i < wb::kCncWarningsKept + 500; ++i) {
+    text += "CMD" + std::to_string(i) + "/1\nCMD0/1\n";
+  }
+  const Read r = ReadText(text, CncKind::kClsf);
+  ASSERT_EQ(r.result.Warnings.size(), wb::kCncWarningsKept);
+  EXPECT_EQ(r.result.Warnings[0].Count, static_cast<int>(wb::kCncWarningsKept) + 501);
+  EXPECT_EQ(r.result.OtherWarnings, 500);
+  const std::string box = wb::CncWarningsText(r.result.Warnings, r.result.OtherWarnings);
+  EXPECT_TRUE(box.ends_with("\nИ ещё сообщений: 990.\nИ ещё строк с другими ошибками: 500."))
+      << box;
 }
 
 TEST(ClsfReader, WarningsAreCountedOncePerText) {

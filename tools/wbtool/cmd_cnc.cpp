@@ -53,7 +53,8 @@ const Registration kRead("cnc read", "FILE [--motion OUT.bin]", [](Args a, std::
               {"time", r.Time},
               {"moves", r.Moves},
               {"warnings", warnings},
-              {"warningCounts", counts}}
+              {"warningCounts", counts},
+              {"otherWarnings", r.OtherWarnings}}
              .dump()
       << "\n";
   return 0;
