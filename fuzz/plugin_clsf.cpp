@@ -11,7 +11,7 @@ class NullSink final : public plugin::ClsfSink {
  public:
   void Line(float, float, float, float) override {}
   void Circle(float, float, float, float, const plugin::ClsfArc&, std::int32_t) override {}
-  void UnknownInstruction(std::string_view) override {}
+  void Warning(std::string_view, std::size_t) override {}
   void LongLineSkipped(std::size_t) override {}
 };
 

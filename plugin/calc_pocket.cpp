@@ -168,9 +168,10 @@ class MotionSink : public ClsfSink {
     State().Workbench.AddCircleMotion(operation_, feed, x, y, z, a[0], a[1], a[2], a[3], a[4],
                                       a[5], a[6], turns);
   }
-  void UnknownInstruction(std::string_view keyword) override {
-    LogToWorkbench("*** Ошибка: В CLSF файле встречена неизвестная инструкция «%s»",
-                   std::string(keyword).c_str());
+  void Warning(std::string_view text, std::size_t count) override {
+    std::string line(text);
+    if (count > 1) line += " (строк: " + std::to_string(count) + ")";
+    LogToWorkbench("%s", line.c_str());
   }
   void LongLineSkipped(std::size_t lineNumber) override {
     LogToWorkbench("*** Ошибка: Строка %zu CLSF файла «%s» длиннее %zu символов и пропущена",

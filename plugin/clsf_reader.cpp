@@ -1,6 +1,7 @@
 #include "plugin/clsf_reader.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "plugin/numbers.h"
@@ -17,16 +18,21 @@ void SkipBlanks(std::string_view text, std::size_t& pos) {
   while (pos < text.size() && IsBlank(text[pos])) ++pos;
 }
 
-// "%d": blanks, an optional sign, digits.
-bool ScanInt(std::string_view text, std::size_t pos, std::int32_t& value) {
+enum class IntScan { kNone, kValue, kOutOfRange };
+
+// "%d": blanks, an optional sign, digits; digits beyond an int32 are out of range.
+IntScan ScanInt(std::string_view text, std::size_t pos, std::int32_t& value) {
   SkipBlanks(text, pos);
   if (pos < text.size() && text[pos] == '+') ++pos;
   std::int32_t v = 0;
   const auto [end, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), v);
-  if (ec != std::errc()) return false;
+  if (ec == std::errc::result_out_of_range) return IntScan::kOutOfRange;
+  if (ec != std::errc()) return IntScan::kNone;
   value = v;
-  return true;
+  return IntScan::kValue;
 }
+
+bool InRange(float coordinate) { return std::fabs(coordinate) <= kMaxClsfCoordinate; }
 
 // "%f,%f,...": numbers each followed by a comma (none after the last).
 template <std::size_t N>
@@ -68,8 +74,30 @@ void ClsfReader::ReadLine(std::string_view line) {
   } else if (keyword == "CIRCLE" && hasArgs) {
     Circle(args);
   } else {
-    sink_.UnknownInstruction(keyword);
+    Warn("*** Ошибка: В CLSF файле встречена неизвестная инструкция «" + std::string(keyword) +
+         "»");
   }
+}
+
+void ClsfReader::Warn(std::string text) {
+  if (const auto it = warningIndex_.find(text); it != warningIndex_.end()) {
+    ++warnings_[it->second].second;
+  } else if (warnings_.size() < kClsfWarningKinds) {
+    warningIndex_.emplace(text, warnings_.size());
+    warnings_.emplace_back(std::move(text), 1);
+  } else {
+    ++otherWarnings_;
+  }
+}
+
+void ClsfReader::Finish() {
+  for (const auto& [text, count] : warnings_) sink_.Warning(text, count);
+  if (otherWarnings_ > 0) {
+    sink_.Warning("*** Ошибка: В CLSF файле встречены и другие ошибки", otherWarnings_);
+  }
+  warnings_.clear();
+  warningIndex_.clear();
+  otherWarnings_ = 0;
 }
 
 void ClsfReader::Feedrate(std::string_view args) {
@@ -77,14 +105,28 @@ void ClsfReader::Feedrate(std::string_view args) {
   std::size_t pos = 0;
   if (comma != std::string_view::npos && comma + 1 < args.size()) pos = comma + 1;
   float value = 0;
-  if (ScanReal(args, pos, value)) feed_ = value;
+  if (!ScanReal(args, pos, value)) return;
+  if (value != 0 && !(value >= kMinClsfFeed && value <= kMaxClsfFeed)) {
+    Warn("*** Ошибка: В CLSF файле встречена подача вне диапазона от 0.001 до 1000000 мм/мин, "
+         "подача не изменена");
+    return;
+  }
+  feed_ = value;
 }
 
 void ClsfReader::Goto(std::string_view args, bool delta) {
   std::array<float, 3> p{};
-  if (!ScanSingles(args, p)) return;
+  if (!ScanSingles(args, p)) {
+    Warn("*** Ошибка: В CLSF файле встречено перемещение без трёх чисел координат, оно пропущено");
+    return;
+  }
   if (delta) {
     for (int i = 0; i < 3; ++i) p[i] += last_[i];
+  }
+  if (!InRange(p[0]) || !InRange(p[1]) || !InRange(p[2])) {
+    Warn("*** Ошибка: В CLSF файле встречено перемещение дальше 1000000 мм от начала, оно "
+         "пропущено");
+    return;
   }
   const float feed = rapidPending_ ? 0.0f : feed_;
   if (arcArmed_) {
@@ -98,17 +140,36 @@ void ClsfReader::Goto(std::string_view args, bool delta) {
 }
 
 void ClsfReader::Circle(std::string_view args) {
+  // A refused arc leaves the next move a straight one.
+  arcArmed_ = false;
   ClsfArc arc{};
-  if (!ScanSingles(args, arc)) return;
-  arc_ = arc;
-  arcArmed_ = true;
-  turns_ = 1;
-  constexpr std::string_view kTimes = "TIMES,";
-  const std::size_t times = args.find(kTimes);
-  std::int32_t turns = 0;
-  if (times != std::string_view::npos && ScanInt(args, times + kTimes.size(), turns)) {
-    turns_ = turns;
+  if (!ScanSingles(args, arc)) {
+    Warn("*** Ошибка: В CLSF файле встречена дуга без семи чисел, она пропущена");
+    return;
   }
+  if (!InRange(arc[0]) || !InRange(arc[1]) || !InRange(arc[2]) || !InRange(arc[6])) {
+    Warn("*** Ошибка: В CLSF файле встречена дуга дальше 1000000 мм от начала, она пропущена");
+    return;
+  }
+  if (!(arc[6] > 0)) {
+    Warn("*** Ошибка: В CLSF файле встречена дуга с радиусом не больше нуля, она пропущена");
+    return;
+  }
+  std::int32_t turns = 1;
+  constexpr std::string_view kTimes = "TIMES,";
+  if (const std::size_t times = args.find(kTimes); times != std::string_view::npos) {
+    std::int32_t value = 0;
+    const IntScan scan = ScanInt(args, times + kTimes.size(), value);
+    if (scan == IntScan::kValue) turns = value;
+    if (scan == IntScan::kOutOfRange || turns < 1 || turns > kMaxClsfTurns) {
+      Warn("*** Ошибка: В CLSF файле встречена дуга с числом оборотов вне диапазона от 1 до " +
+           std::to_string(kMaxClsfTurns) + ", она пропущена");
+      return;
+    }
+  }
+  arc_ = arc;
+  turns_ = turns;
+  arcArmed_ = true;
 }
 
 void ReadClsfFile(std::FILE* file, ClsfSink& sink) {
@@ -149,6 +210,7 @@ void ReadClsfFile(std::FILE* file, ClsfSink& sink) {
     }
   }
   if (pending) endOfLine();
+  reader.Finish();
 }
 
 }  // namespace plugin

@@ -21,7 +21,7 @@ struct Move {
 class Recorder : public plugin::ClsfSink {
  public:
   std::vector<Move> moves;
-  std::vector<std::string> unknown;
+  std::vector<std::pair<std::string, std::size_t>> warnings;
   std::vector<std::size_t> longLines;
 
   void Line(float feed, float x, float y, float z) override {
@@ -31,7 +31,20 @@ class Recorder : public plugin::ClsfSink {
               std::int32_t turns) override {
     moves.push_back({true, feed, x, y, z, arc, turns});
   }
-  void UnknownInstruction(std::string_view keyword) override { unknown.emplace_back(keyword); }
+  void Warning(std::string_view text, std::size_t count) override {
+    warnings.emplace_back(text, count);
+  }
+  // The unknown keywords the warnings name, each as often as it came.
+  std::vector<std::string> Unknown() const {
+    constexpr std::string_view kHead = "*** Ошибка: В CLSF файле встречена неизвестная инструкция «";
+    std::vector<std::string> keywords;
+    for (const auto& [text, count] : warnings) {
+      if (!std::string_view(text).starts_with(kHead)) continue;
+      const std::string keyword = text.substr(kHead.size(), text.size() - kHead.size() - 2);
+      keywords.insert(keywords.end(), count, keyword);
+    }
+    return keywords;
+  }
   void LongLineSkipped(std::size_t line) override { longLines.push_back(line); }
 };
 
@@ -39,6 +52,7 @@ Recorder ReadLines(const std::vector<std::string>& lines) {
   Recorder r;
   plugin::ClsfReader reader(r);
   for (const std::string& line : lines) reader.ReadLine(line);
+  reader.Finish();
   return r;
 }
 
@@ -72,7 +86,7 @@ TEST_P(ClsfRecords, GiveTheirMotions) {
       EXPECT_EQ(r.moves[i].turns, c.moves[i].turns);
     }
   }
-  EXPECT_EQ(r.unknown, c.unknown);
+  EXPECT_EQ(r.Unknown(), c.unknown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,6 +159,68 @@ TEST(ClsfRecords, CircleKeepsItsData) {
   EXPECT_EQ(r.moves[0].arcData, expected);
 }
 
+// Hostile values never reach the workbench: each refused record leaves a warning, and each
+// kind of warning comes once with the number of lines that gave it.
+TEST(ClsfRecords, HostileValuesAreRefusedOneWarningPerKind) {
+  const Recorder r = ReadLines({
+      "FEDRAT/MMPM,100",
+      "CIRCLE/0,0,0,0,0,1,0", "GOTO/1,0,0",                       // radius 0
+      "CIRCLE/0,0,0,0,0,1,-5", "GOTO/2,0,0",                      // negative radius
+      "CIRCLE/0,0,0,0,0,1,5,TIMES,2000000000", "GOTO/3,0,0",      // too many turns
+      "CIRCLE/0,0,0,0,0,1,5,TIMES,-7", "GOTO/4,0,0",              // turns below 1
+      "CIRCLE/0,0,0,0,0,1,5,TIMES,99999999999", "GOTO/5,0,0",     // beyond an int32
+      "CIRCLE/1e38,0,0,0,0,1,5", "GOTO/6,0,0",                    // centre far away
+      "GOTO/1e38,0,0", "GODLTA/0,0,1e38",                         // points far away
+      "GOTO/1e39,0,0", "GOTO/1,2",                                // no three singles
+      "FEDRAT/MMPM,-5", "FEDRAT/1e-30", "FEDRAT/IPM,1e30",        // absurd feeds
+      "GOTO/7,0,0",
+      "CIRCLE/0,0,0,0,0,1,5,TIMES,10000", "GOTO/-5,0,0",          // the most turns taken
+  });
+  ASSERT_EQ(r.moves.size(), 8u);
+  for (std::size_t i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(r.moves[i].arc);
+    EXPECT_FLOAT_EQ(r.moves[i].x, static_cast<float>(i + 1));
+    EXPECT_FLOAT_EQ(r.moves[i].feed, 100);
+  }
+  EXPECT_TRUE(r.moves[7].arc);
+  EXPECT_EQ(r.moves[7].turns, 10000);
+  const std::vector<std::pair<std::string, std::size_t>> expected = {
+      {"*** Ошибка: В CLSF файле встречена дуга с радиусом не больше нуля, она пропущена", 2},
+      {"*** Ошибка: В CLSF файле встречена дуга с числом оборотов вне диапазона от 1 до 10000, "
+       "она пропущена",
+       3},
+      {"*** Ошибка: В CLSF файле встречена дуга дальше 1000000 мм от начала, она пропущена", 1},
+      {"*** Ошибка: В CLSF файле встречено перемещение дальше 1000000 мм от начала, оно "
+       "пропущено",
+       2},
+      {"*** Ошибка: В CLSF файле встречено перемещение без трёх чисел координат, оно пропущено",
+       2},
+      {"*** Ошибка: В CLSF файле встречена подача вне диапазона от 0.001 до 1000000 мм/мин, "
+       "подача не изменена",
+       3},
+  };
+  EXPECT_EQ(r.warnings, expected);
+}
+
+// A file of many unknown records gives one warning per keyword with its count; past the kinds
+// kept, the rest are counted on one line.
+TEST(ClsfRecords, RepeatedWarningsAreCounted) {
+  std::vector<std::string> lines(100000, "SPINDL/ON");
+  for (std::size_t i = 0; i < plugin::kClsfWarningKinds + 49; ++i) {
+    lines.push_back("KEY" + std::to_string(i) + "/1");
+  }
+  const Recorder r = ReadLines(lines);
+  ASSERT_EQ(r.warnings.size(), plugin::kClsfWarningKinds + 1);
+  EXPECT_EQ(r.warnings.front(),
+            std::make_pair(
+                std::string("*** Ошибка: В CLSF файле встречена неизвестная инструкция «SPINDL»"),
+                std::size_t{100000}));
+  EXPECT_EQ(r.warnings.back(),
+            std::make_pair(std::string("*** Ошибка: В CLSF файле встречены и другие ошибки"),
+                           std::size_t{50}));
+}
+
 // ---- The file ------------------------------------------------------------------------------
 
 Recorder ReadFile(const std::string& content) {
@@ -167,7 +243,7 @@ TEST(ClsfFile, LineEndsOfBothKinds) {
     EXPECT_FLOAT_EQ(r.moves[0].feed, 120);
     EXPECT_FLOAT_EQ(r.moves[1].z, 6);
     EXPECT_FLOAT_EQ(r.moves[1].feed, 0);
-    EXPECT_TRUE(r.unknown.empty());
+    EXPECT_TRUE(r.warnings.empty());
   }
 }
 
@@ -183,7 +259,7 @@ TEST(ClsfFile, LongRecordReadWholeTooLongSkipped) {
   EXPECT_FLOAT_EQ(r.moves[0].z, 7);
   EXPECT_FLOAT_EQ(r.moves[1].z, 6);
   EXPECT_EQ(r.longLines, std::vector<std::size_t>{2});
-  EXPECT_TRUE(r.unknown.empty());
+  EXPECT_TRUE(r.warnings.empty());
 }
 
 // ---- Parameter expressions -----------------------------------------------------------------
