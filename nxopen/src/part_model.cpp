@@ -45,16 +45,18 @@ class PartParser {
   PartParser(std::string_view name, PartSpec& part) : name_(name), part_(part) {}
 
   std::string Run(std::string_view text) {
+    // Editors that write UTF-8 may put a byte-order mark first.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     size_t pos = 0;
     while (pos <= text.size()) {
-      size_t end = text.find('\n', pos);
+      // Lines end with LF, CR LF or a lone CR.
+      size_t end = text.find_first_of("\r\n", pos);
       if (end == std::string_view::npos) end = text.size();
       std::string_view line = text.substr(pos, end - pos);
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       ++lineNo_;
       if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
       if (std::string error = Statement(Tokens(line)); !error.empty()) return Fail(lineNo_, error);
-      pos = end + 1;
+      pos = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
     }
     for (FeatureSpec& f : part_.features)
       if (std::string error = CheckFeature(f); !error.empty()) return Fail(f.line, error);
@@ -62,9 +64,19 @@ class PartParser {
   }
 
  private:
+  // Control characters of the file (a NUL, a lone CR) are shown as \xNN, never copied raw.
   std::string Fail(int line, const std::string& what) const {
     std::ostringstream out;
-    out << name_ << ":" << line << ": " << what;
+    out << name_ << ":" << line << ": ";
+    for (const char c : what) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7F) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
+      } else {
+        out << c;
+      }
+    }
     return out.str();
   }
 
@@ -159,6 +171,9 @@ class PartParser {
     if (general && key == "point") {
       double xy[2];
       if (std::string e = Numbers(t, 2, xy); !e.empty()) return e;
+      if (s.outline.size() == kMaxOutlinePoints)
+        return "a general pocket takes at most " + std::to_string(kMaxOutlinePoints) +
+               " outline points";
       s.outline.emplace_back(xy[0], xy[1]);
       return {};
     }

@@ -89,6 +89,24 @@ TEST_F(PartFileTest, SessionSetupAndLeftoverObjectsComeFromTheFile) {
   EXPECT_EQ(nxopen::ObjectName(nxopen::GroupMembers(roots.machineTool).at(0)), "XAUTO_MILL1");
 }
 
+// An outline up to the limit is taken; one point more is refused on its own line.
+TEST_F(PartFileTest, OutlinePointsAreBounded) {
+  auto outline = [](std::size_t points) {
+    std::string text = "feature GENERAL_POCKET\ndepth 5\n";
+    for (std::size_t i = 0; i < points; ++i) {
+      const double a = 6.283185307179586 * static_cast<double>(i) / static_cast<double>(points);
+      text += "point " + std::to_string(100 * std::cos(a)) + " " + std::to_string(100 * std::sin(a)) +
+              "\n";
+    }
+    return text;
+  };
+  ASSERT_EQ(nxopen::LoadPartText(outline(nxopen::kMaxOutlinePoints), "round"), "");
+  ASSERT_EQ(nxopen::Pockets().size(), 1u);
+  EXPECT_EQ(nxopen::LoadPartText(outline(nxopen::kMaxOutlinePoints + 1), "round"),
+            "round:10003: a general pocket takes at most 10000 outline points");
+  EXPECT_TRUE(nxopen::Pockets().empty());
+}
+
 TEST_F(PartFileTest, BadFilesNameTheLineAndLeaveNoPart) {
   for (const wbtest::BadInput& bad : wbtest::BadInputs("nxopen")) {
     SCOPED_TRACE(bad.file);

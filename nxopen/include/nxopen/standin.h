@@ -22,6 +22,9 @@ namespace nxopen {
 std::string LoadPartFile(const std::string& path);
 // The same from text; name stands for the file name in messages and the part name.
 std::string LoadPartText(std::string_view text, std::string_view name);
+// Outline points of one general pocket: an outline this long is already a fine polyline, and
+// every point makes a wall face, a floor edge and an outline curve of the part.
+inline constexpr std::size_t kMaxOutlinePoints = 10000;
 
 // Back to the state of a freshly loaded library: no part, no objects, API not initialised,
 // empty journal, no injected errors, no message boxes, every option offered.
