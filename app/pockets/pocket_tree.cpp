@@ -125,7 +125,9 @@ void PocketTree::AddFloorCurvePoints(const double* points, std::int32_t count,
   if (series == nullptr || points == nullptr || count < 2) return;
   const double f = b_.UnitsFactor;
   double px = points[0] * f, py = points[1] * f, pz = points[2] * f;
-  series->Reserve(series->Count() + static_cast<std::size_t>(count - 1));
+  // The host sends a contour edge by edge: an exact reserve for each would copy the whole
+  // series every time.
+  if (series->Count() == 0) series->Reserve(static_cast<std::size_t>(count - 1));
   for (std::int32_t i = 1; i < count; ++i) {
     const double x = points[3 * i] * f, y = points[3 * i + 1] * f, z = points[3 * i + 2] * f;
     series->AddVector(px, py, pz, x, y, z);

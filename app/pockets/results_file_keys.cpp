@@ -155,6 +155,7 @@ void ResultsFileKeys::LoadResultsFile(const std::string& name) {
       b_.Tree, [this](const ResultsSettingsBlock& s) { ApplySettings(s); },
       [this](int percent) { b_.Services.ReportProgress(percent); });
   const ResultsFileLoad load = ReadResultsFile(name, sink);
+  sink.Finish();
   const ResultsLoadOutcome& outcome = load.Outcome;
   const double megabytes = static_cast<double>(load.PlainRead) / kBytesPerMegabyte;
   if (!load.Opened) {

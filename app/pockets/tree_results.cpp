@@ -32,6 +32,10 @@ TreeResultsSink::TreeResultsSink(PocketTree& tree,
                                  std::function<void(int)> progress)
     : tree_(tree), settings_(std::move(settings)), progress_(std::move(progress)) {}
 
+void TreeResultsSink::Finish() {
+  if (iconsBehind_) UpdateIcons();
+}
+
 void TreeResultsSink::Settings(const ResultsSettingsBlock& settings) {
   if (settings_) settings_(settings);
 }
@@ -54,7 +58,7 @@ TPocketData* TreeResultsSink::PocketNode(std::string text, std::unique_ptr<TPock
   pocket->GeometrySeries = &series;
   TPocketData* live = pocket.get();
   pocketNode_ = &tree_.AppendPocketNode(std::move(text), std::move(pocket));
-  UpdateIcons();
+  iconsBehind_ = true;
   return live;
 }
 
@@ -66,23 +70,30 @@ TOperationData* TreeResultsSink::OperationNode(std::string text,
 }
 
 void TreeResultsSink::OperationsDone() {
-  UpdateIcons();
+  iconsBehind_ = true;
   if (pocketNode_ != nullptr) {
     pocketNode_->SetExpanded(true);
     for (int i = 0; i < pocketNode_->Count(); ++i) pocketNode_->Item(i).SetExpanded(true);
   }
 }
 
-void TreeResultsSink::NodeDone() { UpdateIcons(); }
+void TreeResultsSink::NodeDone() {
+  if (iconsBehind_ && iconsPercent_ != percent_) UpdateIcons();
+}
 
 void TreeResultsSink::Progress(std::uint64_t position, std::uint64_t plainSize) {
-  if (!progress_) return;
-  progress_(plainSize == 0 ? 0
-                           : static_cast<int>(std::nearbyint(static_cast<double>(position) * 100.0 /
-                                                             static_cast<double>(plainSize))));
+  const int percent =
+      plainSize == 0 ? 0
+                     : static_cast<int>(std::nearbyint(static_cast<double>(position) * 100.0 /
+                                                       static_cast<double>(plainSize)));
+  if (percent == percent_) return;
+  percent_ = percent;
+  if (progress_) progress_(percent);
 }
 
 void TreeResultsSink::UpdateIcons() {
+  iconsBehind_ = false;
+  iconsPercent_ = percent_;
   if (tree_.Binding().UpdatePocketTreeIcons) tree_.Binding().UpdatePocketTreeIcons();
 }
 

@@ -13,11 +13,17 @@ namespace wb {
 // Every top-level node with its pocket, contour and operations, in tree order.
 std::vector<SavedNode> SavedNodesOf(const PocketTree& tree);
 
+// The window shows the load as it goes, but only as often as the percentage moves: the
+// progress (which serves the window's events) and the tree's icons (which walk every node)
+// are brought up to date at most about a hundred times, so that a file of thousands of
+// pockets loads in linear time.
 class TreeResultsSink final : public ResultsContentSink {
  public:
   // settings applies the settings block to the controls; progress gets percent.
   TreeResultsSink(PocketTree& tree, std::function<void(const ResultsSettingsBlock&)> settings,
                   std::function<void(int percent)> progress);
+  // After the read, whatever its outcome: the icons of every node brought up to date.
+  void Finish();
 
   void Settings(const ResultsSettingsBlock& settings) override;
   void BeginNodes(std::int32_t count) override;
@@ -37,6 +43,9 @@ class TreeResultsSink final : public ResultsContentSink {
   std::function<void(const ResultsSettingsBlock&)> settings_;
   std::function<void(int)> progress_;
   vcl::TreeNode* pocketNode_ = nullptr;
+  int percent_ = -1;           // last reported
+  bool iconsBehind_ = false;   // nodes came since the icons were last brought up to date
+  int iconsPercent_ = -1;      // the percentage at that time
 };
 
 }  // namespace wb

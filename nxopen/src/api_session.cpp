@@ -289,11 +289,11 @@ int UF_NCGROUP_accept_member(tag_t group, tag_t object) {
   if (!g || !o) return c.Done(UF_ERR_INVALID_TAG);
   std::string why;
   if (!CanHold(g->kind, o->kind, why)) return c.Done(UF_ERR_WRONG_OBJECT_TYPE);
-  if (std::find(g->members.begin(), g->members.end(), object) != g->members.end())
-    return c.Done(0);
-  for (tag_t other : GroupsOf(object))
-    if (Family(Find(other)->kind) == Family(g->kind)) std::erase(Find(other)->members, object);
-  g->members.push_back(object);
+  const std::vector<tag_t> groups = GroupsOf(object);
+  if (std::find(groups.begin(), groups.end(), group) != groups.end()) return c.Done(0);
+  for (tag_t other : groups)
+    if (Family(Find(other)->kind) == Family(g->kind)) RemoveMember(other, object);
+  AddMember(group, object);
   return c.Done(0);
 }
 

@@ -130,6 +130,7 @@ void DropPart() {
   h.loaded = false;
   h.part = PartSpec{};
   h.objects.clear();
+  h.holders.clear();
   h.partTag = h.bodyTag = NULL_TAG;
   h.roots = SetupRoots{};
   h.features.clear();
@@ -162,7 +163,7 @@ void InstallPart(PartSpec part) {
       const tag_t tag = NewObject(MemberKindOf(rootKind));
       h.objects[tag].name = e.name;
       h.objects[tag].named = true;
-      h.objects[root].members.push_back(tag);
+      AddMember(root, tag);
     }
   }
 }
@@ -179,11 +180,26 @@ bool IsGroup(ObjKind kind) {
 }
 
 std::vector<tag_t> GroupsOf(tag_t object) {
-  std::vector<tag_t> out;
-  for (const auto& [tag, o] : Host().objects)
-    if (IsGroup(o.kind) && std::find(o.members.begin(), o.members.end(), object) != o.members.end())
-      out.push_back(tag);
-  return out;
+  const auto it = Host().holders.find(object);
+  return it == Host().holders.end() ? std::vector<tag_t>{} : it->second;
+}
+
+void AddMember(tag_t group, tag_t object) {
+  Object* g = Find(group);
+  if (!g) return;
+  std::vector<tag_t>& groups = Host().holders[object];
+  const auto at = std::lower_bound(groups.begin(), groups.end(), group);
+  if (at != groups.end() && *at == group) return;
+  groups.insert(at, group);
+  g->members.push_back(object);
+}
+
+void RemoveMember(tag_t group, tag_t object) {
+  if (Object* g = Find(group)) std::erase(g->members, object);
+  const auto it = Host().holders.find(object);
+  if (it == Host().holders.end()) return;
+  std::erase(it->second, group);
+  if (it->second.empty()) Host().holders.erase(it);
 }
 
 tag_t GroupOfKind(tag_t operation, ObjKind kind) {
@@ -193,7 +209,7 @@ tag_t GroupOfKind(tag_t operation, ObjKind kind) {
 }
 
 void RemoveFromGroups(tag_t object) {
-  for (auto& [tag, o] : Host().objects) std::erase(o.members, object);
+  for (tag_t group : GroupsOf(object)) RemoveMember(group, object);
 }
 
 void DeleteObject(tag_t object) {
@@ -202,6 +218,7 @@ void DeleteObject(tag_t object) {
   const std::vector<tag_t> members = o->members;
   const bool group = IsGroup(o->kind);
   RemoveFromGroups(object);
+  for (tag_t m : members) RemoveMember(object, m);
   Host().objects.erase(object);
   // Operations go with the group that held them, wherever else they were placed.
   if (group)

@@ -65,6 +65,9 @@ struct HostState {
   bool loaded = false;
   PartSpec part;
   std::map<tag_t, Object> objects;
+  // Object -> the groups whose members hold it, ascending: kept with every change of members,
+  // so that asking for an object's groups does not walk every group.
+  std::map<tag_t, std::vector<tag_t>> holders;
   tag_t nextTag = 101;
   tag_t partTag = NULL_TAG, bodyTag = NULL_TAG;
   SetupRoots roots;
@@ -85,8 +88,11 @@ void InstallPart(PartSpec part);
 void DropPart();
 
 bool IsGroup(ObjKind kind);
-// The groups (and roots) that hold the object.
+// The groups (and roots) that hold the object, ascending.
 std::vector<tag_t> GroupsOf(tag_t object);
+// Appends the object to the group's members (nothing when it is one already).
+void AddMember(tag_t group, tag_t object);
+void RemoveMember(tag_t group, tag_t object);
 // The group of the given kind that holds an operation, NULL_TAG when none.
 tag_t GroupOfKind(tag_t operation, ObjKind kind);
 void RemoveFromGroups(tag_t object);

@@ -297,6 +297,9 @@ class SpinMirror : public Mirror {
   vcl::SpinEdit& spin_;
 };
 
+// The memo's text reaches the widget when the event loop next runs, all lines that came
+// meanwhile at once: a scan that logs thousands of lines without serving events would
+// otherwise lay out and scroll the log for each of them, and nothing is painted before then.
 class MemoMirror : public Mirror {
  public:
   MemoMirror(FormView& view, vcl::Memo& model, QWidget* parent)
@@ -314,19 +317,13 @@ class MemoMirror : public Mirror {
   ColorRole Role() const override { return ColorRole::kTextArea; }
   void Sync(vcl::Change change) override {
     auto* w = static_cast<QPlainTextEdit*>(Widget());
-    if (change == vcl::Change::kText) {
-      syncing_ = true;
-      const auto& lines = memo_.Lines();
-      // The log only grows at its end: append what is new instead of rebuilding.
-      const bool grows = shown_ > 0 && lines.size() >= shown_ && lines[shown_ - 1] == lastShown_;
-      if (grows) {
-        for (std::size_t i = shown_; i < lines.size(); ++i) w->appendPlainText(Q(lines[i]));
-      } else if (w->toPlainText().toStdString() != memo_.Text()) {
-        w->setPlainText(Q(memo_.Text()));
-      }
-      shown_ = lines.size();
-      lastShown_ = lines.empty() ? std::string() : lines.back();
-      syncing_ = false;
+    if (change == vcl::Change::kText && !flushPosted_) {
+      flushPosted_ = true;
+      // Posted to an object of this mirror: it goes unserved when the mirror goes first.
+      QMetaObject::invokeMethod(&flushContext_, [this] {
+        flushPosted_ = false;
+        if (auto* widget = static_cast<QPlainTextEdit*>(Widget())) ShowText(*widget);
+      }, Qt::QueuedConnection);
     } else if (change == vcl::Change::kReadOnly) {
       w->setReadOnly(memo_.ReadOnly());
     }
@@ -334,7 +331,28 @@ class MemoMirror : public Mirror {
   }
 
  private:
+  void ShowText(QPlainTextEdit& w) {
+    syncing_ = true;
+    const auto& lines = memo_.Lines();
+    // The log only grows at its end: append what is new instead of rebuilding.
+    const bool grows = shown_ > 0 && lines.size() >= shown_ && lines[shown_ - 1] == lastShown_;
+    if (grows) {
+      if (lines.size() > shown_) {
+        std::string added = lines[shown_];
+        for (std::size_t i = shown_ + 1; i < lines.size(); ++i) added += "\n" + lines[i];
+        w.appendPlainText(Q(added));
+      }
+    } else if (w.toPlainText().toStdString() != memo_.Text()) {
+      w.setPlainText(Q(memo_.Text()));
+    }
+    shown_ = lines.size();
+    lastShown_ = lines.empty() ? std::string() : lines.back();
+    syncing_ = false;
+  }
+
   vcl::Memo& memo_;
+  QObject flushContext_;
+  bool flushPosted_ = false;
   bool syncing_ = false;
   std::size_t shown_ = 0;
   std::string lastShown_;

@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/qtview/form_view.h"
 #include "platform/qtview/mirror.h"
@@ -173,6 +174,9 @@ class TreeMirror : public Mirror {
     auto* w = static_cast<QTreeWidget*>(Widget());
     w->setHeaderHidden(true);
     w->setColumnCount(1);
+    // Every row is one line with one icon: the view then places a changed row without
+    // measuring every row above it.
+    w->setUniformRowHeights(true);
     QObject::connect(w, &QTreeWidget::currentItemChanged, w,
                      [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
                        if (syncing_) return;
@@ -196,13 +200,12 @@ class TreeMirror : public Mirror {
  protected:
   ColorRole Role() const override { return ColorRole::kTextArea; }
   void Sync(vcl::Change change) override {
-    if (change == vcl::Change::kNodes) Rebuild();
+    if (change == vcl::Change::kNodes) Follow(tree_.LastNodeChange());
     if (change == vcl::Change::kSelection || change == vcl::Change::kNodes) {
       auto* w = static_cast<QTreeWidget*>(Widget());
       syncing_ = true;
-      const auto it = std::find_if(items_.begin(), items_.end(),
-                                   [this](const auto& e) { return e.second == tree_.Selected(); });
-      w->setCurrentItem(it == items_.end() ? nullptr : it->first);
+      const auto it = itemOf_.find(tree_.Selected());
+      w->setCurrentItem(it == itemOf_.end() ? nullptr : it->second.item);
       syncing_ = false;
     }
     Mirror::Sync(change);
@@ -210,36 +213,115 @@ class TreeMirror : public Mirror {
 
  private:
   vcl::TreeNode* NodeOf(QTreeWidgetItem* item) const {
-    for (const auto& [i, node] : items_) {
-      if (i == item) return node;
-    }
-    return nullptr;
+    const auto it = nodeOf_.find(item);
+    return it == nodeOf_.end() ? nullptr : it->second;
   }
 
-  QIcon Icon(int index) const { return ImageListIcon(tree_.Images(), index); }
+  // Icons are made once per image index until the tree is built anew.
+  const QIcon& Icon(int index) {
+    if (index < 0) index = -1;
+    const auto [it, made] = icons_.try_emplace(index);
+    if (made) it->second = ImageListIcon(tree_.Images(), index);
+    return it->second;
+  }
+
+  // One node added or changed is mirrored on its own; anything else builds the tree anew.
+  void Follow(const vcl::NodeChange& change) {
+    if (change.kind == vcl::NodeChange::kAdded && Add(*change.node)) return;
+    if (change.kind == vcl::NodeChange::kChanged && Update(*change.node)) return;
+    Rebuild();
+  }
+
+  QTreeWidgetItem* NewItem(vcl::TreeNode& node) {
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, Q(node.Text()));
+    item->setIcon(0, Icon(node.ImageIndex()));
+    itemOf_[&node] = {item, node.ImageIndex()};
+    nodeOf_[item] = &node;
+    return item;
+  }
+
+  bool Add(const vcl::TreeNode& added) {
+    auto& node = const_cast<vcl::TreeNode&>(added);
+    if (node.Count() > 0) return false;
+    vcl::TreeNode* parent = node.Parent();
+    QTreeWidgetItem* parentItem = nullptr;
+    if (parent != nullptr) {
+      const auto it = itemOf_.find(parent);
+      if (it == itemOf_.end()) return false;
+      parentItem = it->second.item;
+    }
+    const int siblings = parent != nullptr ? parent->Count() : tree_.TopCount();
+    const vcl::TreeNode& last = parent != nullptr ? parent->Item(siblings - 1)
+                                                  : tree_.TopItem(siblings - 1);
+    const int index = &last == &node ? siblings - 1 : node.Index();
+    auto* w = static_cast<QTreeWidget*>(Widget());
+    const int itemCount = parentItem != nullptr ? parentItem->childCount() : w->topLevelItemCount();
+    if (itemCount != siblings - 1) return false;  // the widget and the model parted
+    syncing_ = true;
+    const QSignalBlocker block(w);
+    QTreeWidgetItem* item = NewItem(node);
+    if (parentItem != nullptr) {
+      parentItem->insertChild(index, item);
+      // An item takes its expansion only once it has children.
+      if (parent->Expanded() && !parentItem->isExpanded()) parentItem->setExpanded(true);
+    } else {
+      w->insertTopLevelItem(index, item);
+    }
+    syncing_ = false;
+    return true;
+  }
+
+  bool Update(const vcl::TreeNode& changed) {
+    const auto it = itemOf_.find(&changed);
+    if (it == itemOf_.end()) return false;
+    QTreeWidgetItem* item = it->second.item;
+    syncing_ = true;
+    const QSignalBlocker block(Widget());
+    const QString text = Q(changed.Text());
+    if (item->text(0) != text) item->setText(0, text);
+    if (it->second.image != changed.ImageIndex()) {
+      it->second.image = changed.ImageIndex();
+      item->setIcon(0, Icon(changed.ImageIndex()));
+    }
+    if (item->isExpanded() != changed.Expanded()) item->setExpanded(changed.Expanded());
+    syncing_ = false;
+    return true;
+  }
 
   void Rebuild() {
     auto* w = static_cast<QTreeWidget*>(Widget());
     syncing_ = true;
     const QSignalBlocker block(w);
     w->clear();
-    items_.clear();
-    std::vector<std::pair<QTreeWidgetItem*, vcl::TreeNode*>> expand;
+    itemOf_.clear();
+    nodeOf_.clear();
+    icons_.clear();
+    std::vector<QTreeWidgetItem*> expand;
     auto add = [&](auto& self, vcl::TreeNode& node, QTreeWidgetItem* parent) -> void {
-      auto* item = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(w);
-      item->setText(0, Q(node.Text()));
-      item->setIcon(0, Icon(node.ImageIndex()));
-      items_.emplace_back(item, &node);
-      if (node.Expanded()) expand.emplace_back(item, &node);
+      QTreeWidgetItem* item = NewItem(node);
+      if (parent != nullptr) {
+        parent->addChild(item);
+      } else {
+        w->addTopLevelItem(item);
+      }
+      if (node.Expanded()) expand.push_back(item);
       for (int i = 0; i < node.Count(); ++i) self(self, node.Item(i), item);
     };
     for (int i = 0; i < tree_.TopCount(); ++i) add(add, tree_.TopItem(i), nullptr);
-    for (const auto& [item, node] : expand) item->setExpanded(true);
+    for (QTreeWidgetItem* item : expand) item->setExpanded(true);
     syncing_ = false;
   }
 
+  struct Shown {
+    QTreeWidgetItem* item = nullptr;
+    int image = -1;  // the image index its icon shows
+  };
+
   vcl::TreeView& tree_;
-  std::vector<std::pair<QTreeWidgetItem*, vcl::TreeNode*>> items_;
+  std::unordered_map<const vcl::TreeNode*, Shown> itemOf_;
+  std::unordered_map<QTreeWidgetItem*, vcl::TreeNode*> nodeOf_;
+  std::unordered_map<int, QIcon> icons_;
   bool syncing_ = false;
 };
 

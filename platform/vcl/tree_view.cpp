@@ -12,19 +12,19 @@ TreeNode::TreeNode(Token, TreeView& owner, TreeNode* parent, std::string text)
 void TreeNode::SetText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
-  owner_->NodesChanged();
+  owner_->NodesChanged({NodeChange::kChanged, this});
 }
 
 void TreeNode::SetImageIndex(int index) {
   if (index == imageIndex_) return;
   imageIndex_ = index;
-  owner_->NodesChanged();
+  owner_->NodesChanged({NodeChange::kChanged, this});
 }
 
 void TreeNode::SetSelectedIndex(int index) {
   if (index == selectedIndex_) return;
   selectedIndex_ = index;
-  owner_->NodesChanged();
+  owner_->NodesChanged({NodeChange::kChanged, this});
 }
 
 int TreeNode::Level() const {
@@ -55,7 +55,7 @@ TreeNode* TreeNode::PrevSibling() const {
 void TreeNode::SetExpanded(bool expanded) {
   if (expanded == expanded_) return;
   expanded_ = expanded;
-  owner_->NodesChanged();
+  owner_->NodesChanged({NodeChange::kChanged, this});
 }
 
 // ---- TreeView --------------------------------------------------------------------------------
@@ -76,7 +76,7 @@ std::vector<std::unique_ptr<TreeNode>>& TreeView::SiblingsOf(TreeNode* parent) {
 TreeNode& TreeView::AddChild(TreeNode* parent, std::string text) {
   auto& siblings = SiblingsOf(parent);
   siblings.push_back(std::make_unique<TreeNode>(TreeNode::Token(), *this, parent, std::move(text)));
-  NodesChanged();
+  NodesChanged({NodeChange::kAdded, siblings.back().get()});
   return *siblings.back();
 }
 
@@ -86,7 +86,7 @@ TreeNode& TreeView::Insert(TreeNode* sibling, std::string text) {
   const auto it = siblings.begin() + sibling->Index();
   auto inserted = siblings.insert(
       it, std::make_unique<TreeNode>(TreeNode::Token(), *this, sibling->parent_, std::move(text)));
-  NodesChanged();
+  NodesChanged({NodeChange::kAdded, inserted->get()});
   return **inserted;
 }
 
@@ -106,7 +106,17 @@ void TreeView::Delete(TreeNode& node) {
 }
 
 void TreeView::DeleteChildren(TreeNode& node) {
-  while (!node.children_.empty()) Delete(*node.children_.back());
+  if (node.children_.empty()) return;
+  const bool loosesSelection = selected_ != nullptr && selected_ != &node && [&] {
+    for (const TreeNode* p = selected_; p != nullptr; p = p->parent_) {
+      if (p == &node) return true;
+    }
+    return false;
+  }();
+  if (loosesSelection) selected_ = nullptr;
+  node.children_.clear();
+  NodesChanged();
+  if (loosesSelection) SelectionLost();
 }
 
 void TreeView::Clear() {
@@ -163,12 +173,14 @@ void TreeView::SetImages(ImageList* images) {
   Notify(Change::kNodes);
 }
 
-void TreeView::NodesChanged() {
+void TreeView::NodesChanged(NodeChange change) {
   if (Updating()) {
     nodesDirty_ = true;
     return;
   }
+  lastChange_ = change;
   Notify(Change::kNodes);
+  lastChange_ = {};
 }
 
 }  // namespace vcl

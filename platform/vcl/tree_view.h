@@ -3,6 +3,9 @@
 // Rule: a change of the selected node, in code or by the user, fires OnChange; changes
 // bracketed by BeginUpdate/EndUpdate fire nothing (bulk filling and emptying). Deleting the
 // selected node (or a node above it) leaves no node selected.
+// Every change of the nodes notifies Change::kNodes at once, or once at the closing
+// EndUpdate; LastNodeChange tells a view whether only one node was added or changed, so
+// that it can follow a tree of thousands of nodes without building it anew each time.
 
 #include <any>
 #include <memory>
@@ -77,6 +80,14 @@ class TreeNode {
   std::vector<std::unique_ptr<TreeNode>> children_;
 };
 
+// What the kNodes notification being sent is about.
+struct NodeChange {
+  enum Kind { kAny, kAdded, kChanged };
+  Kind kind = kAny;             // kAny: anything may have changed
+  const TreeNode* node = nullptr;  // kAdded: a new node without children; kChanged: its own
+                                   // text, images or expansion
+};
+
 class TreeView : public Control {
  public:
   explicit TreeView(std::string name);
@@ -110,6 +121,8 @@ class TreeView : public Control {
   void BeginUpdate();
   void EndUpdate();
   bool Updating() const { return updateDepth_ > 0; }
+  // Valid while a kNodes notification is sent.
+  const NodeChange& LastNodeChange() const { return lastChange_; }
 
   ImageList* Images() const { return images_; }
   void SetImages(ImageList* images);
@@ -120,13 +133,14 @@ class TreeView : public Control {
  private:
   friend class TreeNode;
   std::vector<std::unique_ptr<TreeNode>>& SiblingsOf(TreeNode* parent);
-  void NodesChanged();
+  void NodesChanged(NodeChange change = {});
   void SelectionLost();
 
   std::vector<std::unique_ptr<TreeNode>> roots_;
   TreeNode* selected_ = nullptr;
   int updateDepth_ = 0;
   bool nodesDirty_ = false;
+  NodeChange lastChange_;
   ImageList* images_ = nullptr;
   bool readOnly_ = false;
 };

@@ -303,9 +303,11 @@ TEST(QtView, SpinTreeAndMemoMirrorTheirModels) {
 
   w.memo.AddLine("13.12.2005 14:03:17 - one");
   w.memo.AddLine("two\nthree");
+  QApplication::processEvents();  // the lines reach the widget together
   EXPECT_EQ(w.Widget<QPlainTextEdit>(w.memo)->toPlainText(),
             QString::fromUtf8("13.12.2005 14:03:17 - one\ntwo\nthree"));
   w.memo.Clear();
+  QApplication::processEvents();
   EXPECT_TRUE(w.Widget<QPlainTextEdit>(w.memo)->toPlainText().isEmpty());
 }
 
@@ -322,6 +324,55 @@ TEST(QtView, ExpandingANodeReachesTheModel) {
   tree->collapseItem(tree->topLevelItem(0));
   QApplication::processEvents();
   EXPECT_FALSE(a.Expanded());
+}
+
+// The widget's items hold the model's nodes in order, with their texts and expansion.
+void ExpectSameTree(const vcl::TreeView& model, QTreeWidget& widget) {
+  std::function<void(const vcl::TreeNode&, QTreeWidgetItem&)> same =
+      [&](const vcl::TreeNode& node, QTreeWidgetItem& item) {
+        ASSERT_EQ(item.text(0), QString::fromStdString(node.Text()));
+        ASSERT_EQ(item.childCount(), node.Count()) << node.Text();
+        if (node.Count() > 0) ASSERT_EQ(item.isExpanded(), node.Expanded()) << node.Text();
+        for (int i = 0; i < node.Count(); ++i) same(node.Item(i), *item.child(i));
+      };
+  ASSERT_EQ(widget.topLevelItemCount(), model.TopCount());
+  for (int i = 0; i < model.TopCount(); ++i) same(model.TopItem(i), *widget.topLevelItem(i));
+}
+
+// A node added or changed is mirrored on its own: the items already there stay (a tree of
+// thousands of pockets is not built anew for each one); deleting and bulk changes build it
+// once; the widget always shows the model.
+TEST(QtView, TreeFollowsEachNodeAndBuildsBulkChangesOnce) {
+  Window w;
+  auto* tree = w.Widget<QTreeWidget>(w.tree);
+  vcl::TreeNode& first = w.tree.AddChild(nullptr, "1: Прямоугольный карман");
+  QTreeWidgetItem* firstItem = tree->topLevelItem(0);
+  for (int p = 2; p <= 300; ++p) {
+    vcl::TreeNode& pocket = w.tree.AddChild(nullptr, std::to_string(p) + ": Обобщенный карман");
+    pocket.SetImageIndex(0);
+    for (const char* op : {"Зиг", "Зиг-Заг", "Петля"}) w.tree.AddChild(&pocket, op).SetImageIndex(1);
+    if (p % 3 == 0) pocket.SetExpanded(true);
+  }
+  w.tree.Insert(&first, "Все карманы:");
+  first.SetText("1: Цилиндрический карман");
+  w.tree.AddChild(&first, "Трохоида");
+  first.SetExpanded(true);
+  w.tree.UserSelect(&w.tree.TopItem(5).Item(1));
+  EXPECT_EQ(tree->topLevelItem(1), firstItem);  // the first item was never made anew
+  ExpectSameTree(w.tree, *tree);
+  EXPECT_EQ(tree->currentItem(), tree->topLevelItem(5)->child(1));
+
+  w.tree.DeleteChildren(w.tree.TopItem(5));
+  w.tree.Delete(w.tree.TopItem(7));
+  ExpectSameTree(w.tree, *tree);
+  EXPECT_EQ(tree->currentItem(), nullptr);
+
+  w.tree.BeginUpdate();
+  w.tree.Clear();
+  for (int p = 1; p <= 50; ++p) w.tree.AddChild(nullptr, std::to_string(p));
+  EXPECT_EQ(tree->topLevelItemCount(), 300);  // nothing shown before the bracket closes
+  w.tree.EndUpdate();
+  ExpectSameTree(w.tree, *tree);
 }
 
 TEST(QtView, FolderListOpensOnDoubleClickAndTheFileListFollows) {

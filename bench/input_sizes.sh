@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Wall time of whole programs on inputs a user can really hand over, made here (nothing big is
+# kept in the repository): results files and parts of many pockets, CNC and CLSF files of many
+# records, part outlines of many points. Each run is cut off after LIMIT seconds.
+# Usage: bench/input_sizes.sh [BUILD_DIR] [LIMIT] [WHAT...]
+#   WHAT: results parts cnc plugin outline (all when none is named)
+set -uo pipefail
+build_dir=$(cd "${1:-build}" && pwd)
+limit=${2:-120}
+shift 2 2>/dev/null || shift $#
+what=${*:-results parts cnc plugin outline}
+bin=$build_dir/bin
+wbtool=$build_dir/tools/wbtool/wbtool
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
+# Prints "label: seconds" (or the exit status when the run failed or was cut off).
+timed() {
+  local label=$1
+  shift
+  local t0 t1 status
+  t0=$(date +%s.%N)
+  timeout "$limit" "$@" >"$work/out.txt" 2>"$work/err.txt"
+  status=$?
+  t1=$(date +%s.%N)
+  local seconds
+  seconds=$(echo "$t1 - $t0" | bc)
+  if [ "$status" -eq 124 ]; then
+    printf '%-44s over %s s (cut off)\n' "$label" "$limit"
+  elif [ "$status" -ne 0 ]; then
+    printf '%-44s %6.2f s, exit %d: %s\n' "$label" "$seconds" "$status" \
+      "$(tail -c 200 "$work/err.txt" | tr '\n' ' ')"
+  else
+    printf '%-44s %6.2f s\n' "$label" "$seconds"
+  fi
+}
+
+# A results file of N pockets, each with a contour and its nine operations.
+results_case() {
+  awk -v n="$1" 'BEGIN {
+    printf "{\"pockets\": [";
+    split("2 1 4 4 7 9 -1 -2 -3", codes, " ");
+    for (p = 1; p <= n; p++) {
+      if (p > 1) printf ",";
+      printf "{\"name\": \"%d: Прямоугольный карман\", \"pocket\": {\"ToolD\": 10, \"Depth\": 12, ", p;
+      printf "\"contour\": [[0,0,0,40,0,0],[40,0,0,40,30,0],[40,30,0,0,30,0],[0,30,0,0,0,0]]}, ";
+      printf "\"operations\": [";
+      for (k = 1; k <= 9; k++) {
+        if (k > 1) printf ",";
+        printf "{\"Code\": %d, \"Status\": 1, \"motions\": [{\"line\": [600, 5, 5, 0]}]}", codes[k];
+      }
+      printf "]}";
+    }
+    printf "]}\n";
+  }'
+}
+
+# A part of N rectangular pockets in a row.
+part_of_pockets() {
+  awk -v n="$1" 'BEGIN {
+    print "part many";
+    for (p = 0; p < n; p++) {
+      print "feature RECT_POCKET";
+      printf "  at %d 0 0\n  length 60\n  width 40\n  depth 20\n  corner 12\n", p * 100;
+    }
+  }'
+}
+
+# A general pocket whose outline is a circle of N points.
+part_of_outline() {
+  awk -v n="$1" 'BEGIN {
+    print "part outline\nfeature GENERAL_POCKET\n  depth 10";
+    for (i = 0; i < n; i++) {
+      a = 2 * 3.14159265358979 * i / n;
+      printf "  point %.9f %.9f\n", 100 * cos(a), 100 * sin(a);
+    }
+  }'
+}
+
+for w in $what; do
+  case $w in
+    results)
+      for n in 100 200 500 1000; do
+        results_case "$n" >"$work/case.json"
+        "$wbtool" syp make "$work/case.json" --out "$work/p$n.syp" >/dev/null
+        timed "load a results file of $n pockets" "$bin/SynavorStandalone" --screenshot \
+          "$work/shot.png" "$work/p$n.syp"
+      done
+      ;;
+    parts)
+      for n in 1000 10000; do
+        part_of_pockets "$n" >"$work/p$n.part"
+        timed "scan a part of $n pockets" "$bin/nxhost" "$work/p$n.part" --screenshot \
+          "$work/shot.png"
+      done
+      ;;
+    cnc)
+      for n in 100000 1000000; do
+        awk -v n="$n" 'BEGIN { print "FEDRAT/MMPM,600"; for (i = 0; i < n; i++) printf "CMD%d/1\n", i }' \
+          >"$work/u$n.cls"
+        timed "cnc read: $n distinct unknown commands" "$wbtool" cnc read "$work/u$n.cls"
+      done
+      # Five-axis: the tool axis turns a little with every GOTO.
+      awk 'BEGIN { print "FEDRAT/MMPM,600"; for (i = 0; i < 100000; i++) {
+             a = i * 0.0001; printf "GOTO/%.4f,%.4f,%.4f,%.6f,%.6f,%.6f\n", i * 0.01, 5 * sin(a), -1, sin(a) * 0.3, 0, cos(a) } }' \
+        >"$work/five_axis.cls"
+      timed "cnc read: 5-axis CLSF, 10^5 GOTOs ($(du -h "$work/five_axis.cls" | cut -f1))" \
+        "$wbtool" cnc read "$work/five_axis.cls"
+      ;;
+    plugin)
+      # The host's CLSF file of one general pocket: 10^5 unknown instructions among the moves.
+      awk 'BEGIN { print "FEDRAT/MMPM,600"; for (i = 0; i < 100000; i++) {
+             printf "PPRINT/NOTE\nGOTO/%d,0,-5\n", i % 20 } }' >"$work/unknown.cls"
+      printf 'part plug\nfeature GENERAL_POCKET\n  depth 10\n  point -50 -50\n  point 50 -50\n  point 50 50\n  point -50 50\n  clsf unknown.cls\n' \
+        >"$work/plug.part"
+      printf 'start\nselect 1 1\ncalculate\nunload\n' >"$work/plug.script"
+      timed "plug-in: CLSF of 10^5 unknown instructions" "$bin/nxhost" "$work/plug.part" \
+        --script "$work/plug.script"
+      ;;
+    outline)
+      for n in 10000 100000 1000000; do
+        part_of_outline "$n" >"$work/o$n.part"
+        timed "part outline of $n points" "$bin/nxhost" "$work/o$n.part" --screenshot \
+          "$work/shot.png"
+      done
+      ;;
+  esac
+done
