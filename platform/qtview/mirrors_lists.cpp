@@ -207,6 +207,12 @@ class TreeMirror : public Mirror {
       const auto it = itemOf_.find(tree_.Selected());
       w->setCurrentItem(it == itemOf_.end() ? nullptr : it->second.item);
       syncing_ = false;
+      // The view opens the parents of the node it shows: the model learns of it.
+      for (vcl::TreeNode* p = tree_.Selected() ? tree_.Selected()->Parent() : nullptr; p != nullptr;
+           p = p->Parent()) {
+        const auto shown = itemOf_.find(p);
+        if (shown != itemOf_.end() && shown->second.item->isExpanded()) p->SetExpanded(true);
+      }
     }
     Mirror::Sync(change);
   }

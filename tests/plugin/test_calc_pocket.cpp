@@ -2,8 +2,13 @@
 // file read back into the operation's motions; every failure answers -1.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "api/workbench_api.h"
 #include "model/records.h"
@@ -132,6 +137,47 @@ TEST_F(CalcPocketTest, WritesToolAndOperationThenReadsThePathBack) {
   EXPECT_EQ(log[6], "Путь инструмента для операции мех.обработки «AUTO_OPERATION1» успешно "
                     "сгенерирован");
   EXPECT_TRUE(nxopen::MessageBoxes().empty());
+}
+
+// A host file full of unknown and hostile records: each kind of warning is logged once with
+// its count, and only sane moves reach the workbench.
+TEST_F(CalcPocketTest, HostileClsfRecordsAreCountedAndRefused) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("wb_hostile_" + std::to_string(::getpid()) + ".cls");
+  {
+    std::ofstream out(file);
+    out << "FEDRAT/MMPM,600\n";
+    for (int i = 0; i < 1000; ++i) out << "PPRINT/NOTE\nGOTO/" << i % 10 << ",0,-5\n";
+    out << "GOTO/1e38,0,0\nCIRCLE/0,0,0,0,0,1,0\nGOTO/1,1,1\nCIRCLE/0,0,0,0,0,1,5,TIMES,-7\n"
+           "GOTO/2,2,2\nGOTO/1e39,0,0\n";
+  }
+  const std::string part =
+      "units mm\nfeature GENERAL_POCKET\n point -20 -10\n point 20 -10\n point 20 10\n"
+      " depth 8\n clsf " + file.string() + "\n";
+  Scan(part.c_str());
+  const int answer = Calc();
+  std::filesystem::remove(file);
+  ASSERT_EQ(answer, 1);
+  ASSERT_EQ(fake_->motions.size(), 1002u);
+  for (const auto& m : fake_->motions) {
+    EXPECT_FALSE(m.arc);
+    EXPECT_LE(std::fabs(m.x), 10.0f);
+    EXPECT_EQ(m.feed, 600.0f);
+  }
+  const std::vector<std::string> log = NewLog();
+  ASSERT_GE(log.size(), 5u);
+  const std::vector<std::string> warnings(log.end() - 5, log.end());
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "*** Ошибка: В CLSF файле встречена неизвестная инструкция «PPRINT» "
+                          "(строк: 1000)",
+                          "*** Ошибка: В CLSF файле встречено перемещение дальше 1000000 мм от "
+                          "начала, оно пропущено",
+                          "*** Ошибка: В CLSF файле встречена дуга с радиусом не больше нуля, она "
+                          "пропущена",
+                          "*** Ошибка: В CLSF файле встречена дуга с числом оборотов вне "
+                          "диапазона от 1 до 10000, она пропущена",
+                          "*** Ошибка: В CLSF файле встречено перемещение без трёх чисел "
+                          "координат, оно пропущено"}));
 }
 
 TEST_F(CalcPocketTest, InchPartDividesLengthsButNotPercentages) {
