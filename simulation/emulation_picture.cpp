@@ -94,12 +94,12 @@ void EmulationPicture::PaintFootprint(const HeightRaster& raster, const Cell& st
   const PicturePoint corner = MarkerCorner(place);
   const std::int64_t i0 = step.i - toolCells_ / 2;
   const std::int64_t j0 = step.j - toolCells_ / 2;
-  const std::span<const std::uint8_t> cells = raster.Cells();
   const auto rows = static_cast<std::int64_t>(raster.NY());
   // The raster column of each display column (−1 off the raster).
   for (std::int32_t a = 0; a < nDd; ++a) {
     const std::int64_t i = i0 + source_[a];
-    columns_[a] = i >= 0 && i < raster.NX() ? i * rows : -1;
+    columns_[a] =
+        i >= 0 && i < raster.NX() ? static_cast<std::int64_t>(raster.ColumnOffset(i)) : -1;
   }
   const std::int32_t bFirst = std::max(0, -corner.Y);
   const std::int32_t bEnd = std::min(nDd, pixels_.Height - corner.Y);
@@ -114,7 +114,7 @@ void EmulationPicture::PaintFootprint(const HeightRaster& raster, const Cell& st
       std::memset(p, 0xFF, 3 * std::size_t(aLast - aFirst + 1));
       continue;
     }
-    const std::uint8_t* row = cells.data() + j;
+    const std::uint8_t* row = raster.Data() + raster.RowOffset(j);
     // Four bytes at a time, the fourth overwritten by the next pixel; the last pixel of the
     // run gets its three bytes alone. Columns run monotonically, so a run whose ends lie on
     // the raster lies on it throughout.

@@ -86,6 +86,13 @@ class HeightRaster {
   std::int32_t NY() const { return nY_; }
   std::uint8_t At(std::int64_t i, std::int64_t j) const { return cells_[Index(i, j)]; }
   std::span<const std::uint8_t> Cells() const { return cells_; }
+  // Readers that walk many cells: cell (i, j) is Data()[ColumnOffset(i) + RowOffset(j)]
+  // for 0 ≤ i < nX, 0 ≤ j < nY, whatever the layout.
+  const std::uint8_t* Data() const { return cells_.data(); }
+  std::size_t ColumnOffset(std::int64_t i) const {
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(nY_);
+  }
+  std::size_t RowOffset(std::int64_t j) const { return static_cast<std::size_t>(j); }
 
   // The literal scan of the tool's square round the step's cell (columns outermost),
   // testing the disc cell by cell; lowers the cells above the level when lower is set.
