@@ -39,6 +39,11 @@ class ArcFrame {
   ArcLocal ToLocal(const Vec3& p) const;
   Vec3 ToPoint(double u, double v, double w) const;
   const Vec3& Centre() const { return c_; }
+  // The terms that one coordinate of d = p − centre adds to u, v and w: ToLocal sums them
+  // axis by axis, x first, so sums of these terms in that order give ToLocal's values.
+  ArcLocal TermsX(double dx) const { return {e2_.x * dx, e1_.x * dx, e3_.x * dx}; }
+  ArcLocal TermsY(double dy) const { return {e2_.y * dy, e1_.y * dy, e3_.y * dy}; }
+  ArcLocal TermsZ(double dz) const { return {e2_.z * dz, e1_.z * dz, e3_.z * dz}; }
 
  private:
   Vec3 c_, e1_, e2_, e3_;

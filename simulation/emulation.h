@@ -57,6 +57,8 @@ struct EmulationInput {
   // Scan the tool's whole square at every step, cell by cell: the literal reference the
   // fast path is checked against (tests and benchmarks only).
   bool ReferenceScan = false;
+  // Walk arcs with every neighbour's angle by atan2: the literal reference of the arc walk.
+  bool ReferenceArcWalk = false;
   // Raster steps a run may take in all before it fails (bounds the time and the memory of
   // the force samples and overload rows).
   std::int64_t MaxPathSteps = std::int64_t{1} << 24;

@@ -51,13 +51,23 @@ class CuttingEmulation {
                                      const TCircleMotionData& arc, double& walkCells) const;
   void ReplayArc(const ArcPlan& plan, const Vec3& arcEnd, const TCircleMotionData& arc);
   double CellArcAngle(const ArcPlan& plan, const Cell& cell) const;
-  // One neighbour of the arc walk: how far it lies off the arc, and its angle unwrapped
-  // next to alpha.
-  struct ArcCandidate {
-    double error, angle;
+  // The angle of local (u, v) unwrapped to within half a turn of alpha.
+  static double UnwrappedArcAngle(const ArcLocal& local, double alpha);
+  // How far a neighbour of the arc walk lies off the arc, given its angle beta.
+  static double ArcCellError(const ArcPlan& plan, const ArcLocal& local, double beta, double alpha0,
+                             double sweep, bool arrives);
+  // One step of the arc walk: the advancing neighbour nearest to the arc and its angle
+  // (found false when none advances).
+  struct ArcStep {
+    bool found = false;
+    Cell cell;
+    double angle = 0;
   };
-  ArcCandidate ArcCellError(const ArcPlan& plan, const Cell& next, double alpha, double alpha0,
-                            double sweep, bool arrives) const;
+  ArcStep NearestArcNeighbour(const ArcPlan& plan, const Cell& walk, const Cell& target,
+                              bool lastTurn, double alpha, double alpha0, double sweep) const;
+  ArcStep NearestArcNeighbourByAngles(const ArcPlan& plan, const Cell& walk, const Cell& target,
+                                      bool lastTurn, double alpha, double alpha0,
+                                      double sweep) const;
   void UpdateArcFeedDirection(const Cell& cell, const Vec3& centre, const Vec3& axis);
 
   // Step.

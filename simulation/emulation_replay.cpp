@@ -165,24 +165,23 @@ double CuttingEmulation::CellArcAngle(const ArcPlan& plan, const Cell& cell) con
   return ArcAngle(local.u, local.v);
 }
 
-CuttingEmulation::ArcCandidate CuttingEmulation::ArcCellError(const ArcPlan& plan,
-                                                             const Cell& next, double alpha,
-                                                             double alpha0, double sweep,
-                                                             bool arrives) const {
-  // Distance from the arc's radius and from the height that runs from the start's to the
-  // centre's over the sweep; the target on the last turn counts as on the arc.
-  const ArcLocal local = plan.Frame.ToLocal(geometry_.CellPoint(next));
+double CuttingEmulation::UnwrappedArcAngle(const ArcLocal& local, double alpha) {
   double beta = ArcAngle(local.u, local.v);
   beta += kTwoPi * std::nearbyint((alpha - beta) / kTwoPi);
   while (beta - alpha < -kPi) beta += kTwoPi;
   while (beta - alpha > kPi) beta -= kTwoPi;
+  return beta;
+}
+
+double CuttingEmulation::ArcCellError(const ArcPlan& plan, const ArcLocal& local, double beta,
+                                      double alpha0, double sweep, bool arrives) {
+  // Distance from the arc's radius and from the height that runs from the start's to the
+  // centre's over the sweep; the target on the last turn counts as on the arc.
   double w = local.w;
   if (sweep != 0) w -= (1 - (beta - alpha0) / sweep) * plan.Start.w;
-  const double error =
-      arrives ? 0
-              : std::fabs(plan.Radius - std::sqrt(local.u * local.u + local.v * local.v)) +
-                    std::fabs(w);
-  return {error, beta};
+  return arrives ? 0
+                 : std::fabs(plan.Radius - std::sqrt(local.u * local.u + local.v * local.v)) +
+                       std::fabs(w);
 }
 
 void CuttingEmulation::UpdateArcFeedDirection(const Cell& cell, const Vec3& centre,
@@ -196,6 +195,128 @@ void CuttingEmulation::UpdateArcFeedDirection(const Cell& cell, const Vec3& cent
     dirX_ = tx / t;
     dirY_ = ty / t;
   }
+}
+
+CuttingEmulation::ArcStep CuttingEmulation::NearestArcNeighbourByAngles(
+    const ArcPlan& plan, const Cell& walk, const Cell& target, bool lastTurn, double alpha,
+    double alpha0, double sweep) const {
+  // The literal walk: every neighbour's angle by atan2.
+  ArcStep step;
+  double best = 1e308;
+  for (int di = -1; di <= 1; ++di) {
+    for (int dj = -1; dj <= 1; ++dj) {
+      for (int dh = -1; dh <= 1; ++dh) {
+        if (di == 0 && dj == 0 && dh == 0) continue;
+        const Cell next{walk.i + di, walk.j + dj, walk.h + dh};
+        const ArcLocal local = plan.Frame.ToLocal(geometry_.CellPoint(next));
+        const double beta = UnwrappedArcAngle(local, alpha);
+        const double error =
+            ArcCellError(plan, local, beta, alpha0, sweep, lastTurn && next == target);
+        const bool advances = sweep > 0 ? beta > alpha : beta < alpha;
+        if (error < best && advances) {
+          best = error;
+          step = {true, next, beta};
+        }
+      }
+    }
+  }
+  return step;
+}
+
+CuttingEmulation::ArcStep CuttingEmulation::NearestArcNeighbour(const ArcPlan& plan,
+                                                                const Cell& walk,
+                                                                const Cell& target, bool lastTurn,
+                                                                double alpha, double alpha0,
+                                                                double sweep) const {
+  // The same choice as the literal walk, with one atan2 per step instead of 26. The local
+  // coordinates are ToLocal's sums of the same per-axis products. A neighbour advances
+  // when it lies ahead of the walk cell in the sense of the sweep: the sign of their cross
+  // product, where it is clear of what rounding of the angles can shift (else its angle
+  // decides, as in the literal walk). Its error needs its angle only where the height
+  // runs over the sweep (wS ≠ 0), and not where its distance from the radius alone
+  // already reaches the best error.
+  const ArcFrame& frame = plan.Frame;
+  const Vec3& centre = frame.Centre();
+  ArcLocal tx[3], ty[3], tz[3];
+  for (int o = 0; o < 3; ++o) {
+    const Vec3 p = geometry_.CellPoint({walk.i + o - 1, walk.j + o - 1, walk.h + o - 1});
+    tx[o] = frame.TermsX(p.x - centre.x);
+    ty[o] = frame.TermsY(p.y - centre.y);
+    tz[o] = frame.TermsZ(p.z - centre.z);
+  }
+  const auto localOf = [&](int di, int dj, int dh) {
+    const ArcLocal &x = tx[di + 1], &y = ty[dj + 1], &z = tz[dh + 1];
+    return ArcLocal{x.u + y.u + z.u, x.v + y.v + z.v, x.w + y.w + z.w};
+  };
+  const ArcLocal here = localOf(0, 0, 0);
+  // Angles as the walk holds them are off their exact values by a few units in the last
+  // place of their size (atan2, the turns added); 2^-40 of it is far beyond that.
+  const double angleSlack = std::ldexp(std::fabs(alpha) + 16, -40);
+  const double crossSlack = 2 * (angleSlack + std::ldexp(1.0, -50));
+  const double hereSize = std::fabs(here.u) + std::fabs(here.v);
+  // With no height to follow the error is the distance alone (w − (1 − q)·0 = w).
+  const bool flat = plan.Start.w == 0 && std::fabs(sweep) >= 1e-290;
+
+  ArcStep step;
+  ArcLocal chosenLocal;
+  bool chosenAngled = false;
+  double hereAngle = 0;
+  bool hereAngled = false;
+  double best = 1e308;
+  for (int di = -1; di <= 1; ++di) {
+    for (int dj = -1; dj <= 1; ++dj) {
+      for (int dh = -1; dh <= 1; ++dh) {
+        if (di == 0 && dj == 0 && dh == 0) continue;
+        const ArcLocal local = localOf(di, dj, dh);
+        const double cross = here.u * local.v - here.v * local.u;
+        const double size = hereSize * (std::fabs(local.u) + std::fabs(local.v));
+        double beta = 0;
+        bool angled = false;
+        if (size > 1e-250 && std::fabs(cross) > crossSlack * size) {
+          if (sweep > 0 ? !(cross > 0) : !(cross < 0)) continue;
+        } else {
+          // The angle is a function of (u, v) and alpha: neighbours straight above or below
+          // the walk cell on a vertical axis share the walk cell's, found once (v ≠ 0: the
+          // sign of a zero v chooses between π and −π).
+          if (local.u == here.u && local.v == here.v && local.v != 0) {
+            if (!hereAngled) hereAngle = UnwrappedArcAngle(here, alpha);
+            hereAngled = true;
+            beta = hereAngle;
+          } else {
+            beta = UnwrappedArcAngle(local, alpha);
+          }
+          angled = true;
+          if (!(sweep > 0 ? beta > alpha : beta < alpha)) continue;
+        }
+        const Cell next{walk.i + di, walk.j + dj, walk.h + dh};
+        const bool arrives = lastTurn && next == target;
+        double error;
+        if (flat) {
+          error = arrives
+                      ? 0
+                      : std::fabs(plan.Radius - std::sqrt(local.u * local.u + local.v * local.v)) +
+                            std::fabs(local.w);
+        } else {
+          // error ≥ its distance part, so a distance at or above the best cannot win.
+          if (!arrives &&
+              !(std::fabs(plan.Radius - std::sqrt(local.u * local.u + local.v * local.v)) < best)) {
+            continue;
+          }
+          if (!angled) beta = UnwrappedArcAngle(local, alpha);
+          angled = true;
+          error = ArcCellError(plan, local, beta, alpha0, sweep, arrives);
+        }
+        if (error < best) {
+          best = error;
+          step = {true, next, beta};
+          chosenLocal = local;
+          chosenAngled = angled;
+        }
+      }
+    }
+  }
+  if (step.found && !chosenAngled) step.angle = UnwrappedArcAngle(chosenLocal, alpha);
+  return step;
 }
 
 void CuttingEmulation::ReplayArc(const ArcPlan& plan, const Vec3& arcEnd,
@@ -231,33 +352,16 @@ void CuttingEmulation::ReplayArc(const ArcPlan& plan, const Vec3& arcEnd,
     if (lastTurn && walk == target) break;
     if (!(sweep > 0 ? alpha < alpha1 : (sweep < 0 && alpha > alpha1))) break;
 
-    double best = 1e308, bestAngle = alpha;
-    Cell chosen;
-    bool found = false;
-    for (int di = -1; di <= 1; ++di) {
-      for (int dj = -1; dj <= 1; ++dj) {
-        for (int dh = -1; dh <= 1; ++dh) {
-          if (di == 0 && dj == 0 && dh == 0) continue;
-          const Cell next{walk.i + di, walk.j + dj, walk.h + dh};
-          const ArcCandidate candidate =
-              ArcCellError(plan, next, alpha, alpha0, sweep, lastTurn && next == target);
-          const double beta = candidate.angle, error = candidate.error;
-          const bool advances = sweep > 0 ? beta > alpha : beta < alpha;
-          if (error < best && advances) {
-            best = error;
-            bestAngle = beta;
-            chosen = next;
-            found = true;
-          }
-        }
-      }
-    }
-    if (!found || ++taken > stepLimit) {
+    const ArcStep step =
+        input_.ReferenceArcWalk
+            ? NearestArcNeighbourByAngles(plan, walk, target, lastTurn, alpha, alpha0, sweep)
+            : NearestArcNeighbour(plan, walk, target, lastTurn, alpha, alpha0, sweep);
+    if (!step.found || ++taken > stepLimit) {
       observer_.ErrorBox(emulation_text::kArcLoop);
       break;
     }
-    walk = chosen;
-    alpha = bestAngle;
+    walk = step.cell;
+    alpha = step.angle;
     const double f = (alpha - alpha0) / sweep;
     UpdateArcFeedDirection(walk, centre, axis);
     EmulateToolStep(walk, time_ + f * duration, pathLength_ + f * length);

@@ -1,6 +1,7 @@
-// The fast path (crescent scans while the level holds) against the literal scan of the
-// tool's whole square at every step, on seeded random paths: byte-identical force samples,
-// rasters, motion streams and pictures.
+// The fast paths against their literal references on seeded random paths: crescent scans
+// while the level holds against the scan of the tool's whole square at every step, and the
+// arc walk by cross products against the angle of every neighbour; byte-identical force
+// samples, rasters, motion streams and pictures.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -73,10 +74,51 @@ void BuildCase(std::uint32_t seed, EmulationCase& e) {
   }
 }
 
-Outcome Emulate(std::uint32_t seed, bool reference) {
+// Arcs only, many of them: helical (start above or below the centre), about tilted axes,
+// of several turns, with radii from under a tool radius to across the pocket, on rasters
+// from coarse to fine.
+void BuildArcCase(std::uint32_t seed, EmulationCase& e) {
+  std::mt19937 random(seed);
+  auto uniform = [&](double a, double b) {
+    return std::uniform_real_distribution<double>(a, b)(random);
+  };
+  const double size = uniform(10, 30), depth = uniform(4, 12);
+  e.input.Contour = {{0, 0, 0, size, 0, 0},
+                     {size, 0, 0, size, size, 0},
+                     {size, size, 0, 0, size, 0},
+                     {0, size, 0, 0, 0, 0}};
+  e.input.Depth = depth;
+  e.input.ToolD = uniform(1, 4);
+  e.input.ArraySize = 1 + seed % 3;
+  if (seed % 2 == 0) e.WithPicture(180, 140, 10);
+  float x = float(uniform(0, size)), y = float(uniform(0, size)), z = float(depth + 1);
+  e.Line(0, x, y, z);
+  for (int m = 0; m < 8; ++m) {
+    const float cx = float(uniform(0, size)), cy = float(uniform(0, size));
+    const float ex = float(uniform(0, size)), ey = float(uniform(0, size));
+    const float ez = float(uniform(depth * 0.2, depth * 1.1));
+    // Helices: the centre at the end's height while the walk starts from the current one.
+    const float cz = random() % 2 ? z : ez;
+    const bool tilted = random() % 3 == 0;
+    const float k = random() % 2 ? 1.0f : -1.0f;
+    const std::int32_t turns = random() % 4 == 0 ? 2 + random() % 2 : 1;
+    const float r = float(random() % 5 == 0 ? uniform(0.2, 1) : uniform(1, size / 2));
+    e.Arc(float(uniform(200, 1500)), ex, ey, ez, cx, cy, cz, tilted ? float(uniform(-0.4, 0.4)) : 0,
+          tilted ? float(uniform(-0.4, 0.4)) : 0, k, r, turns);
+    x = ex, y = ey, z = ez;
+  }
+}
+
+struct References {
+  bool scan = false, arcWalk = false;
+};
+
+Outcome Emulate(std::uint32_t seed, References reference,
+                void (*build)(std::uint32_t, EmulationCase&)) {
   EmulationCase e;
-  BuildCase(seed, e);
-  e.input.ReferenceScan = reference;
+  build(seed, e);
+  e.input.ReferenceScan = reference.scan;
+  e.input.ReferenceArcWalk = reference.arcWalk;
   RecordingObserver observer;
   Outcome out;
   out.report = e.Full(observer, seed % 3 == 0);
@@ -93,8 +135,8 @@ Outcome Emulate(std::uint32_t seed, bool reference) {
 TEST(EmulationFastPath, MatchesTheLiteralScanOnSeededRandomPaths) {
   std::int64_t steps = 0, fastSteps = 0;
   for (std::uint32_t seed = 1; seed <= 24; ++seed) {
-    const Outcome fast = Emulate(seed, false);
-    const Outcome literal = Emulate(seed, true);
+    const Outcome fast = Emulate(seed, {}, BuildCase);
+    const Outcome literal = Emulate(seed, {.scan = true, .arcWalk = true}, BuildCase);
     ASSERT_EQ(fast.report.Code, 1) << "seed " << seed;
     ASSERT_EQ(literal.report.Code, 1) << "seed " << seed;
     EXPECT_EQ(fast.report.Steps, literal.report.Steps) << "seed " << seed;
@@ -110,6 +152,23 @@ TEST(EmulationFastPath, MatchesTheLiteralScanOnSeededRandomPaths) {
   }
   // The paths exercise the fast path, not only the fall-backs.
   EXPECT_GT(fastSteps, steps / 4);
+}
+
+TEST(EmulationFastPath, ArcWalkMatchesTheWalkByAnglesOnSeededRandomArcs) {
+  std::int64_t steps = 0;
+  for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+    const Outcome fast = Emulate(seed, {}, BuildArcCase);
+    const Outcome literal = Emulate(seed, {.arcWalk = true}, BuildArcCase);
+    ASSERT_EQ(fast.report.Code, 1) << "seed " << seed;
+    ASSERT_EQ(literal.report.Code, 1) << "seed " << seed;
+    EXPECT_EQ(fast.report.Steps, literal.report.Steps) << "seed " << seed;
+    EXPECT_EQ(fast.report.Time, literal.report.Time) << "seed " << seed;
+    EXPECT_TRUE(fast.samples == literal.samples) << "seed " << seed << ": samples differ";
+    EXPECT_TRUE(fast.raster == literal.raster) << "seed " << seed << ": rasters differ";
+    EXPECT_TRUE(fast.picture == literal.picture) << "seed " << seed << ": pictures differ";
+    steps += fast.report.Steps;
+  }
+  EXPECT_GT(steps, 10000);  // the arcs were walked, not taken as straight moves
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ class EmulateCommand {
   void BuildInput() {
     input_ = wb::EmulationInputOf(case_.Pocket, case_.Contour, case_.Setup);
     input_.ReferenceScan = reference_;
+    input_.ReferenceArcWalk = reference_;
     if (hasPicture_) {
       input_.Picture = &picture_;
       input_.PictureWidth = width_;
