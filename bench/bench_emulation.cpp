@@ -1,6 +1,12 @@
 // The cutting emulation on a zig-zag pocket path: raster steps per second of the fast
 // path and of the literal full scan, with and without the picture, at several raster
-// sizes; and the time at 32 and 96 cells per mm.
+// sizes; the time at 32 and 96 cells per mm; and the raster scan alone at 32 and 96 cells
+// per mm, in cell updates per second.
+//
+// A cell update is one cell of a step's crescent: a cell of the tool's disc at the step
+// that its disc at the step before did not cover, which the scan reads, counts and lowers.
+// The count comes from the stencil alone (the sizes of its crescents), so it is the same
+// whatever the raster's layout and whichever scan walks it.
 //
 // The scene is tests/data/emulation/zigzag.json: pocket 0..100 × 0..60 mm, depth 10, D 10,
 // Z 4, V 100, material row 0, rapid 15000; rapid to (5, 5, 15), plunge at 600 mm/min to
@@ -10,14 +16,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include "bench/bench_main.h"
 #include "model/records.h"
 #include "platform/avi/dib.h"
 #include "simulation/emulation_runner.h"
+#include "simulation/raster.h"
 #include "tools/wbtool/case_file.h"
 
 namespace {
@@ -53,14 +62,27 @@ std::unique_ptr<Scene> MakeScene(std::int32_t arraySize, double floorRadius, boo
   return scene;
 }
 
+// The thread's CPU time: on a loaded machine the wall clock also counts other programs'
+// turns on the core.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The full run's start: its first progress report (a measure run reports none).
 class FullRunClock : public wb::EmulationObserver {
  public:
   void Progress(long long, long long) override {
-    if (!start) start = Now();
+    if (!start) {
+      start = Now();
+      cpuStart = ThreadSeconds();
+    }
   }
   double Seconds() { return std::chrono::duration<double>(Now() - *start).count(); }
+  double CpuSeconds() const { return ThreadSeconds() - cpuStart; }
   std::optional<Clock::time_point> start;
+  double cpuStart = 0;
 };
 
 // Stops the run once a time budget is spent (the literal scan at large rasters would take
@@ -141,7 +163,7 @@ void BM_CellsPerMm(benchmark::State& state) {
                                                {.FullPasses = 1, .MeasureObserver = &quiet},
                                                observer)
                             .Report;
-    seconds = observer.Seconds();
+    seconds = observer.CpuSeconds();
     actualK = report.K;
     state.counters["k"] = report.K;
     state.counters["steps"] = static_cast<double>(report.Steps);
@@ -151,6 +173,89 @@ void BM_CellsPerMm(benchmark::State& state) {
 BENCHMARK(BM_CellsPerMm)
     ->Arg(32)
     ->Arg(96)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The raster scan alone, on the scene's box at k cells per mm with its 10 mm tool: the
+// tool put down at level 128 at the first point, then moved cell by cell along straight
+// legs through the others, at that level.
+struct ScanPath {
+  const char* name;
+  std::vector<std::pair<double, double>> points;  // mm
+};
+const std::vector<ScanPath>& ScanPaths() {
+  static const std::vector<ScanPath> paths = [] {
+    std::vector<ScanPath> p = {{"x", {{5, 5}, {95, 5}}},
+                               {"y", {{5, 5}, {5, 55}}},
+                               {"diagonal", {{5, 5}, {55, 55}}},
+                               {"zigzag", {}}};
+    // The scene's zig-zag: x 5↔95 at y 5, 9, … 53, joined by steps of 4 mm along y.
+    for (int leg = 0; leg <= 12; ++leg) {
+      const double y = 5 + 4 * leg;
+      p.back().points.push_back({leg % 2 == 0 ? 5 : 95, y});
+      p.back().points.push_back({leg % 2 == 0 ? 95 : 5, y});
+    }
+    return p;
+  }();
+  return paths;
+}
+
+struct ScanFigure {
+  double updatesPerSecond = 0, seconds = 0;
+  long long updates = 0, steps = 0;
+};
+std::map<std::pair<int, int>, ScanFigure> scanFigures;  // (cells per mm, path)
+
+void BM_RasterScan(benchmark::State& state) {
+  const double k = static_cast<double>(state.range(0));
+  const ScanPath& path = ScanPaths()[static_cast<std::size_t>(state.range(1))];
+  const double margin = 2 * kEpsilon + 2;
+  const auto nX = static_cast<std::int32_t>(std::lround((100 + 2 * margin) * k));
+  const auto nY = static_cast<std::int32_t>(std::lround((60 + 2 * margin) * k));
+  const auto nD = static_cast<std::int32_t>(std::lround(10 * k));
+  const wb::ToolStencil disc(nD);
+  long long sizes[3][3] = {};
+  for (int di = -1; di <= 1; ++di) {
+    for (int dj = -1; dj <= 1; ++dj) {
+      for (const auto& run : disc.Crescent(di, dj))
+        sizes[di + 1][dj + 1] += run.Last - run.First + 1;
+    }
+  }
+  const auto cellOf = [&](std::pair<double, double> p) {
+    return wb::Cell{std::llround((p.first + margin) * k), std::llround((p.second + margin) * k),
+                    128};
+  };
+  ScanFigure figure;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto raster = std::make_unique<wb::HeightRaster>(nX, nY);
+    wb::Cell at = cellOf(path.points.front());
+    raster->ScanDisc(disc, at, 255, true);
+    long long updates = 0, steps = 0, sum = 0;
+    state.ResumeTiming();
+    const double start = ThreadSeconds();
+    for (std::size_t p = 1; p < path.points.size(); ++p) {
+      const wb::Cell to = cellOf(path.points[p]);
+      while (at.i != to.i || at.j != to.j) {
+        const wb::Cell next{at.i + (to.i > at.i) - (to.i < at.i),
+                            at.j + (to.j > at.j) - (to.j < at.j), 128};
+        sum += raster->ScanCrescent(disc, next, at, true).Count;
+        updates += sizes[next.i - at.i + 1][next.j - at.j + 1];
+        ++steps;
+        at = next;
+      }
+    }
+    const double seconds = ThreadSeconds() - start;
+    benchmark::DoNotOptimize(sum);
+    figure = {updates / seconds, seconds, updates, steps};
+  }
+  state.counters["cell_updates_per_s"] = figure.updatesPerSecond;
+  scanFigures[{static_cast<int>(k), static_cast<int>(state.range(1))}] = figure;
+}
+BENCHMARK(BM_RasterScan)
+    ->ArgsProduct({{32, 96}, {0, 1, 2, 3}})
+    ->ArgNames({"cells_per_mm", "path"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -173,7 +278,18 @@ const wb_bench::Summary kSummary([] {
                 picRate > 0 ? fast->second.stepsPerSecond / picRate : 0.0);
   }
   for (const auto& [cells, figure] : peerTimes) {
-    std::printf("%d cells per mm (k %.3f): full run %.3f s\n", cells, figure.first, figure.second);
+    std::printf("%d cells per mm (k %.3f): full run %.3f s of CPU time\n", cells, figure.first,
+                figure.second);
+  }
+  if (!scanFigures.empty()) {
+    std::printf("\nraster scan: cell updates per second (crescent cells of one-cell steps)\n");
+    std::printf("%12s %9s %10s %14s %10s %16s\n", "cells per mm", "path", "steps", "updates",
+                "CPU s", "updates per s");
+  }
+  for (const auto& [key, figure] : scanFigures) {
+    std::printf("%12d %9s %10lld %14lld %10.4f %16.4g\n", key.first,
+                ScanPaths()[static_cast<std::size_t>(key.second)].name, figure.steps,
+                figure.updates, figure.seconds, figure.updatesPerSecond);
   }
 });
 

@@ -259,7 +259,7 @@ void CuttingEmulation::EndOfRun() {
     }
   }
   if (fullRun_) {
-    observer_.RasterDone(raster_->Cells(), raster_->NX(), raster_->NY());
+    observer_.RasterDone(*raster_);
     raster_.reset();
     disc_.reset();
     picture_.reset();

@@ -22,6 +22,7 @@ class Dib;
 namespace wb {
 
 struct TOperationData;
+class HeightRaster;
 
 // Everything the emulation reads, gathered once before the run.
 struct EmulationInput {
@@ -112,10 +113,9 @@ class EmulationObserver : public EngineObserver {
   }
   virtual void CloseClip() {}
 
-  // The raster as a full run leaves it (nX columns of nY rows, column by column), just
-  // before it is released: for checks of the emulation itself.
-  virtual void RasterDone(std::span<const std::uint8_t> /*cells*/, std::int32_t /*nX*/,
-                          std::int32_t /*nY*/) {}
+  // The raster as a full run leaves it, just before it is released: for checks of the
+  // emulation itself.
+  virtual void RasterDone(const HeightRaster& /*raster*/) {}
 };
 
 // What a run found beside the operation's fields: the totals, the raster and its

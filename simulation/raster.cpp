@@ -1,7 +1,20 @@
 #include "simulation/raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define WB_BLOCK_SCAN 1
+#endif
 
 namespace wb {
 
@@ -44,8 +57,12 @@ Vec3 RasterGeometry::CellPoint(const Cell& c) const {
           (static_cast<double>(c.h) - ZOff) / ZScale};
 }
 
+namespace {
+std::atomic<std::uint64_t> stencilCount{0};
+}
+
 ToolStencil::ToolStencil(std::int32_t nD)
-    : nD_(nD), disc_(std::size_t(nD) * nD), low_(nD), high_(nD) {
+    : nD_(nD), id_(++stencilCount), disc_(std::size_t(nD) * nD), low_(nD), high_(nD) {
   const double c = (nD - 1) / 2.0;
   const double radius = nD / 2.0;
   auto within = [radius](double a, double b, double centre) {
@@ -94,8 +111,76 @@ ToolStencil::ToolStencil(std::int32_t nD)
   }
 }
 
-HeightRaster::HeightRaster(std::int32_t nX, std::int32_t nY)
-    : nX_(nX), nY_(nY), cells_(std::size_t(nX) * std::size_t(nY), 255) {}
+namespace {
+
+constexpr unsigned kBlockShift = 3;  // blocks of 8 × 8 cells: one cache line
+// A large raster is aligned to a huge page and asked to be backed by them: a step's disc
+// spans thousands of 4 KB pages of a fine raster.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::uint8_t* AllocateCells(std::size_t size) {
+  const std::size_t alignment = size >= 2 * kHugePage ? kHugePage : 64;
+  const std::size_t rounded =
+      (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
+  void* p = std::aligned_alloc(alignment, rounded);
+  if (!p) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (alignment == kHugePage) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+  return static_cast<std::uint8_t*>(p);
+}
+
+}  // namespace
+
+HeightRaster::HeightRaster(std::int32_t nX, std::int32_t nY) : nX_(nX), nY_(nY) {
+  const auto padded = [](std::int32_t n, unsigned shift) {
+    return ((static_cast<std::size_t>(n) + (std::size_t{1} << shift) - 1) >> shift) << shift;
+  };
+  const std::size_t cells = static_cast<std::size_t>(nX) * static_cast<std::size_t>(nY);
+  // Blocks unless padding to whole blocks would add more than a quarter (a thin raster).
+  const std::size_t blocked = padded(nX, kBlockShift) * padded(nY, kBlockShift);
+  shift_ = blocked <= cells + cells / 4 ? kBlockShift : 0;
+  mask_ = (std::size_t{1} << shift_) - 1;
+  columnStride_ = padded(nY, shift_) << shift_;
+  size_ = padded(nX, shift_) * padded(nY, shift_);
+  cells_ = AllocateCells(size_);
+  std::memset(cells_, 255, size_);
+}
+
+HeightRaster::HeightRaster(const HeightRaster& other)
+    : nX_(other.nX_),
+      nY_(other.nY_),
+      shift_(other.shift_),
+      mask_(other.mask_),
+      columnStride_(other.columnStride_),
+      size_(other.size_),
+      cells_(AllocateCells(other.size_)),
+      blockScan_(other.blockScan_) {
+  std::memcpy(cells_, other.cells_, size_);
+}
+
+HeightRaster::~HeightRaster() { std::free(cells_); }
+
+bool HeightRaster::BlockScanAvailable() {
+#if WB_BLOCK_SCAN
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  }();
+  return available;
+#else
+  return false;
+#endif
+}
+
+std::vector<std::uint8_t> HeightRaster::ColumnMajor() const {
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(nX_) * static_cast<std::size_t>(nY_));
+  for (std::int64_t i = 0; i < nX_; ++i) {
+    for (std::int64_t j = 0; j < nY_; ++j) out.push_back(At(i, j));
+  }
+  return out;
+}
 
 CutTally HeightRaster::ScanSquare(const ToolStencil& disc, const Cell& step,
                                   std::int64_t previousLevel, bool lower) {
@@ -109,7 +194,7 @@ CutTally HeightRaster::ScanSquare(const ToolStencil& disc, const Cell& step,
     for (std::int32_t b = 0; b < nD; ++b) {
       const std::int64_t j = j0 + b;
       if (j < 0 || j >= nY_) continue;
-      std::uint8_t& cell = cells_[Index(i, j)];
+      std::uint8_t& cell = cells_[ColumnOffset(i) + RowOffset(j)];
       const std::int64_t h = cell;
       if (!disc.Inside(a, b)) continue;
       if (h > previousLevel) {
@@ -127,18 +212,50 @@ CutTally HeightRaster::ScanSquare(const ToolStencil& disc, const Cell& step,
 
 namespace {
 
-// The byte loop over the runs of one step: cells at or above countFrom are counted with
-// their heights, cells above top noted and (with Lower) cut down to top.
+#if WB_BLOCK_SCAN
+// The crescent's cells block by block: each block one 64-byte vector, its cells a mask.
+template <bool Count, bool Lower>
+__attribute__((target("avx512f,avx512bw,popcnt"))) void ScanBlocks(
+    std::uint8_t* base, const std::uint32_t* blocks, const std::uint64_t* masks, std::size_t n,
+    std::uint8_t countFrom, std::uint8_t top, std::uint64_t& count, std::uint64_t& heights,
+    std::uint8_t& above) {
+  const __m512i from = _mm512_set1_epi8(static_cast<char>(countFrom));
+  const __m512i ceiling = _mm512_set1_epi8(static_cast<char>(top));
+  const __m512i zero = _mm512_setzero_si512();
+  __m512i sums = zero;
+  std::uint64_t c = 0;
+  __mmask64 over = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::uint8_t* p = base + blocks[k];
+    const __mmask64 m = masks[k];
+    const __m512i h = _mm512_load_si512(p);
+    if constexpr (Count) {
+      const __mmask64 counted = _mm512_mask_cmpge_epu8_mask(m, h, from);
+      c += static_cast<std::uint64_t>(__builtin_popcountll(counted));
+      sums = _mm512_add_epi64(sums, _mm512_sad_epu8(_mm512_maskz_mov_epi8(counted, h), zero));
+    }
+    over |= _mm512_mask_cmpgt_epu8_mask(m, h, ceiling);
+    if constexpr (Lower) _mm512_mask_storeu_epi8(p, m, _mm512_min_epu8(h, ceiling));
+  }
+  alignas(64) std::uint64_t lanes[8];
+  _mm512_store_si512(lanes, sums);
+  count += c;
+  for (const std::uint64_t lane : lanes) heights += lane;
+  above |= over != 0;
+}
+#endif
+
+// The byte loops of one step: cells at or above countFrom are counted with their heights,
+// cells above top noted and (with Lower) cut down to top.
 template <bool Count, bool Lower>
 struct RunScanner {
-  std::uint8_t* cells;
-  std::int64_t rows;
   std::uint8_t countFrom, top;
   std::uint64_t count = 0, heights = 0;
   std::uint8_t above = 0;
 
+  // n adjacent bytes.
   void Scan(std::uint8_t* p, std::size_t n) {
-    std::uint32_t c = 0, s = 0;  // a run is one disc column: no overflow
+    std::uint32_t c = 0, s = 0;  // a run is at most one disc column: no overflow
     std::uint8_t a = 0;
     for (std::size_t r = 0; r < n; ++r) {
       const std::uint8_t h = p[r];
@@ -154,12 +271,32 @@ struct RunScanner {
     heights += s;
     above |= a;
   }
-  // Rows [first, last] of column i, cut to the raster's rows.
-  void Run(std::int64_t i, std::int64_t first, std::int64_t last) {
-    first = std::max<std::int64_t>(first, 0);
-    last = std::min<std::int64_t>(last, rows - 1);
-    if (first <= last) Scan(cells + i * rows + first, static_cast<std::size_t>(last - first + 1));
+  // The bytes at base + each offset (a crescent: no overflow either).
+  void Scan(std::uint8_t* base, const std::uint32_t* offsets, std::size_t n) {
+    std::uint32_t c = 0, s = 0;
+    std::uint8_t a = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      std::uint8_t* p = base + offsets[k];
+      const std::uint8_t h = *p;
+      if constexpr (Count) {
+        const std::uint32_t counts = h >= countFrom;
+        c += counts;
+        s += counts * h;
+      }
+      a |= h > top;
+      if constexpr (Lower) *p = h < top ? h : top;
+    }
+    count += c;
+    heights += s;
+    above |= a;
   }
+#if WB_BLOCK_SCAN
+  // Whole blocks at base + each offset, their cells the bits of each mask.
+  void ScanBlocks(std::uint8_t* base, const std::uint32_t* blocks, const std::uint64_t* masks,
+                  std::size_t n) {
+    wb::ScanBlocks<Count, Lower>(base, blocks, masks, n, countFrom, top, count, heights, above);
+  }
+#endif
 };
 
 }  // namespace
@@ -183,13 +320,26 @@ CutTally HeightRaster::Tally(std::int64_t previousLevel, std::int64_t level, boo
     tally.Changed = scanner.above != 0;
     return tally;
   };
-  std::uint8_t* cells = cells_.data();
   if (counting) {
-    if (lower) return run(RunScanner<true, true>{cells, nY_, countFrom, top});
-    return run(RunScanner<true, false>{cells, nY_, countFrom, top});
+    if (lower) return run(RunScanner<true, true>{countFrom, top});
+    return run(RunScanner<true, false>{countFrom, top});
   }
-  if (lower) return run(RunScanner<false, true>{cells, nY_, countFrom, top});
-  return run(RunScanner<false, false>{cells, nY_, countFrom, top});
+  if (lower) return run(RunScanner<false, true>{countFrom, top});
+  return run(RunScanner<false, false>{countFrom, top});
+}
+
+template <typename Scanner>
+void HeightRaster::ScanColumn(Scanner& scanner, std::int64_t i, std::int64_t first,
+                              std::int64_t last) {
+  first = std::max<std::int64_t>(first, 0);
+  last = std::min<std::int64_t>(last, nY_ - 1);
+  std::uint8_t* column = cells_ + ColumnOffset(i);
+  const auto blockLast = static_cast<std::int64_t>(mask_);
+  while (first <= last) {
+    const std::int64_t end = blockLast == 0 ? last : std::min(last, first | blockLast);
+    scanner.Scan(column + RowOffset(first), static_cast<std::size_t>(end - first + 1));
+    first = end + 1;
+  }
 }
 
 CutTally HeightRaster::ScanDisc(const ToolStencil& disc, const Cell& step,
@@ -199,11 +349,77 @@ CutTally HeightRaster::ScanDisc(const ToolStencil& disc, const Cell& step,
   const std::int64_t j0 = step.j - nD / 2;
   const auto aFirst = static_cast<std::int32_t>(std::max<std::int64_t>(0, -i0));
   const auto aEnd = static_cast<std::int32_t>(std::min<std::int64_t>(nD, nX_ - i0));
+  const auto side = static_cast<std::int64_t>(mask_) + 1;
   return Tally(previousLevel, step.h, lower, [&](auto& scanner) {
-    for (std::int32_t a = aFirst; a < aEnd; ++a) {
-      scanner.Run(i0 + a, j0 + disc.Low(a), j0 + disc.High(a));
+    // Column by column of blocks: the blocks that all of its columns' runs cover lie one
+    // after another, and are scanned as one; the ends of the runs on their own.
+    for (std::int32_t a = aFirst; a < aEnd;) {
+      const std::int64_t i = i0 + a;
+      const std::int64_t blockStart = i & ~static_cast<std::int64_t>(mask_);
+      const auto next =
+          static_cast<std::int32_t>(std::min<std::int64_t>(aEnd, blockStart + side - i0));
+      std::int64_t coveredFirst = 0, coveredEnd = 0;  // rows of whole blocks
+      if (side > 1 && blockStart == i && next - a == side) {
+        std::int64_t low = 0, high = nY_ - 1;
+        for (std::int32_t c = a; c < next; ++c) {
+          low = std::max<std::int64_t>(low, j0 + disc.Low(c));
+          high = std::min<std::int64_t>(high, j0 + disc.High(c));
+        }
+        coveredFirst = (low + side - 1) / side * side;
+        coveredEnd = std::max(coveredFirst, (high + 1) / side * side);
+        if (coveredEnd > coveredFirst) {
+          scanner.Scan(cells_ + ColumnOffset(i) + RowOffset(coveredFirst),
+                       static_cast<std::size_t>((coveredEnd - coveredFirst) * side));
+        }
+      }
+      for (std::int32_t c = a; c < next; ++c) {
+        const std::int64_t first = j0 + disc.Low(c), last = j0 + disc.High(c);
+        if (coveredEnd > coveredFirst) {
+          ScanColumn(scanner, i0 + c, first, coveredFirst - 1);
+          ScanColumn(scanner, i0 + c, coveredEnd, last);
+        } else {
+          ScanColumn(scanner, i0 + c, first, last);
+        }
+      }
+      a = next;
     }
   });
+}
+
+const HeightRaster::CrescentCells* HeightRaster::CrescentOffsets(const ToolStencil& disc, int di,
+                                                                 int dj, std::int64_t i0,
+                                                                 std::int64_t j0) {
+  if (size_ > std::numeric_limits<std::uint32_t>::max()) return nullptr;
+  const std::size_t corners = (mask_ + 1) * (mask_ + 1);
+  if (offsetsStencil_ != disc.Id()) {
+    offsets_.assign(9 * corners, {});
+    offsetsStencil_ = disc.Id();
+  }
+  const auto ci = static_cast<std::size_t>(i0) & mask_, cj = static_cast<std::size_t>(j0) & mask_;
+  CrescentCells& list =
+      offsets_[static_cast<std::size_t>((di + 1) * 3 + dj + 1) * corners + ci * (mask_ + 1) + cj];
+  if (list.cells.empty()) {
+    for (const ToolStencil::Run& run : disc.Crescent(di, dj)) {
+      const std::size_t column = ColumnOffset(static_cast<std::int64_t>(ci) + run.A);
+      for (std::int32_t b = run.First; b <= run.Last; ++b) {
+        list.cells.push_back(
+            static_cast<std::uint32_t>(column + RowOffset(static_cast<std::int64_t>(cj) + b)));
+      }
+    }
+    // In memory order: the step walks its cache lines once, forwards.
+    std::sort(list.cells.begin(), list.cells.end());
+    // The raster starts on a multiple of 64 and so does every block.
+    const bool blocks = (mask_ + 1) * (mask_ + 1) == 64;
+    for (const std::uint32_t cell : list.cells) {
+      const std::uint32_t line = cell & ~std::uint32_t{63};
+      if (list.lines.empty() || list.lines.back() != line) {
+        list.lines.push_back(line);
+        if (blocks) list.masks.push_back(0);
+      }
+      if (blocks) list.masks.back() |= std::uint64_t{1} << (cell & 63);
+    }
+  }
+  return &list;
 }
 
 CutTally HeightRaster::ScanCrescent(const ToolStencil& disc, const Cell& step, const Cell& previous,
@@ -216,18 +432,38 @@ CutTally HeightRaster::ScanCrescent(const ToolStencil& disc, const Cell& step, c
     // A move to a neighbour: the crescent's runs are known in advance.
     const auto runs = disc.Crescent(static_cast<int>(di), static_cast<int>(dj));
     const bool inside = i0 >= 0 && i0 + nD <= nX_ && j0 >= 0 && j0 + nD <= nY_;
+    const CrescentCells* offsets =
+        inside ? CrescentOffsets(disc, static_cast<int>(di), static_cast<int>(dj), i0, j0)
+               : nullptr;
     return Tally(previous.h, step.h, lower, [&](auto& scanner) {
-      if (inside) {
-        std::uint8_t* origin = cells_.data() + Index(i0, j0);
-        for (const ToolStencil::Run& run : runs) {
-          scanner.Scan(origin + std::int64_t{run.A} * nY_ + run.First,
-                       static_cast<std::size_t>(run.Last - run.First + 1));
+      if (offsets) {
+        const auto corner = static_cast<std::int64_t>(~mask_);
+        std::uint8_t* base = cells_ + ColumnOffset(i0 & corner) + RowOffset(j0 & corner);
+        if (mask_ != 0) {
+          // The crescent two blocks ahead, where the tool goes on a straight move, has the
+          // same cells about its own corner: its cache lines are asked for now, so that the
+          // ones the tool enters come in before it arrives.
+          const auto ahead = static_cast<std::ptrdiff_t>(2 * di) *
+                                 static_cast<std::ptrdiff_t>(columnStride_) +
+                             static_cast<std::ptrdiff_t>(2 * dj) * 64;
+          const auto origin = reinterpret_cast<std::uintptr_t>(base) + ahead;
+          for (const std::uint32_t line : offsets->lines) {
+            __builtin_prefetch(reinterpret_cast<const void*>(origin + line));
+          }
         }
+#if WB_BLOCK_SCAN
+        if (blockScan_ && !offsets->masks.empty()) {
+          scanner.ScanBlocks(base, offsets->lines.data(), offsets->masks.data(),
+                             offsets->lines.size());
+          return;
+        }
+#endif
+        scanner.Scan(base, offsets->cells.data(), offsets->cells.size());
         return;
       }
       for (const ToolStencil::Run& run : runs) {
         const std::int64_t i = i0 + run.A;
-        if (i >= 0 && i < nX_) scanner.Run(i, j0 + run.First, j0 + run.Last);
+        if (i >= 0 && i < nX_) ScanColumn(scanner, i, j0 + run.First, j0 + run.Last);
       }
     });
   }
@@ -242,14 +478,14 @@ CutTally HeightRaster::ScanCrescent(const ToolStencil& disc, const Cell& step, c
       const std::int64_t last = j0 + disc.High(a);
       const std::int64_t old = i - pi0;  // the same column in the previous disc
       if (old < 0 || old >= nD) {
-        scanner.Run(i, first, last);
+        ScanColumn(scanner, i, first, last);
         continue;
       }
       const std::int64_t oldFirst = pj0 + disc.Low(static_cast<std::int32_t>(old));
       const std::int64_t oldLast = pj0 + disc.High(static_cast<std::int32_t>(old));
       // The new run less the old one: the part below it and the part above it.
-      scanner.Run(i, first, std::min(last, oldFirst - 1));
-      scanner.Run(i, std::max(first, oldLast + 1), last);
+      ScanColumn(scanner, i, first, std::min(last, oldFirst - 1));
+      ScanColumn(scanner, i, std::max(first, oldLast + 1), last);
     }
   });
 }

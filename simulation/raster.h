@@ -49,6 +49,8 @@ class ToolStencil {
  public:
   explicit ToolStencil(std::int32_t nD);
   std::int32_t Size() const { return nD_; }
+  // Tells stencils apart for what is derived from one (a number no other stencil has).
+  std::uint64_t Id() const { return id_; }
   bool Inside(std::int32_t a, std::int32_t b) const { return disc_[std::size_t(a) * nD_ + b] != 0; }
   std::int32_t Low(std::int32_t a) const { return low_[a]; }
   std::int32_t High(std::int32_t a) const { return high_[a]; }
@@ -64,6 +66,7 @@ class ToolStencil {
 
  private:
   std::int32_t nD_;
+  std::uint64_t id_;
   std::vector<std::uint8_t> disc_;  // ToolDisc, column by column
   std::vector<std::int32_t> low_, high_;
   std::int64_t crescent_ = 1;
@@ -78,21 +81,36 @@ struct CutTally {
   bool Changed = false;
 };
 
-// HeightRaster: nX columns of nY rows, column by column, every cell 255 at the start.
+// HeightRaster: nX columns of nY rows, every cell 255 at the start. Cells are stored in
+// blocks of 8 × 8 (one cache line; a column's 8 cells of a block lie side by side), the
+// blocks column by column, so that the crescent of a step along X and of a step along Y
+// both touch few cache lines; rasters too thin for blocks keep one column after another.
+// Every reader goes through At or the column and row offsets.
 class HeightRaster {
  public:
   HeightRaster(std::int32_t nX, std::int32_t nY);
+  HeightRaster(const HeightRaster& other);
+  HeightRaster& operator=(const HeightRaster&) = delete;
+  ~HeightRaster();
+
   std::int32_t NX() const { return nX_; }
   std::int32_t NY() const { return nY_; }
-  std::uint8_t At(std::int64_t i, std::int64_t j) const { return cells_[Index(i, j)]; }
-  std::span<const std::uint8_t> Cells() const { return cells_; }
+  std::uint8_t At(std::int64_t i, std::int64_t j) const {
+    return cells_[ColumnOffset(i) + RowOffset(j)];
+  }
   // Readers that walk many cells: cell (i, j) is Data()[ColumnOffset(i) + RowOffset(j)]
   // for 0 ≤ i < nX, 0 ≤ j < nY, whatever the layout.
-  const std::uint8_t* Data() const { return cells_.data(); }
+  const std::uint8_t* Data() const { return cells_; }
   std::size_t ColumnOffset(std::int64_t i) const {
-    return static_cast<std::size_t>(i) * static_cast<std::size_t>(nY_);
+    const auto u = static_cast<std::size_t>(i);
+    return (u >> shift_) * columnStride_ + ((u & mask_) << shift_);
   }
-  std::size_t RowOffset(std::int64_t j) const { return static_cast<std::size_t>(j); }
+  std::size_t RowOffset(std::int64_t j) const {
+    const auto u = static_cast<std::size_t>(j);
+    return ((u >> shift_) << (2 * shift_)) + (u & mask_);
+  }
+  // The cells column by column (nX columns of nY rows).
+  std::vector<std::uint8_t> ColumnMajor() const;
 
   // The literal scan of the tool's square round the step's cell (columns outermost),
   // testing the disc cell by cell; lowers the cells above the level when lower is set.
@@ -107,16 +125,38 @@ class HeightRaster {
   CutTally ScanCrescent(const ToolStencil& disc, const Cell& step, const Cell& previous,
                         bool lower);
 
+  // Whether crescents are scanned a block at a time with 64-byte vectors, where the
+  // processor has them (on by default); the cell-by-cell loop gives the same results.
+  static bool BlockScanAvailable();
+  void SetBlockScan(bool on) { blockScan_ = on && BlockScanAvailable(); }
+
  private:
-  std::size_t Index(std::int64_t i, std::int64_t j) const {
-    return static_cast<std::size_t>(i) * static_cast<std::size_t>(nY_) +
-           static_cast<std::size_t>(j);
-  }
   template <typename Body>
   CutTally Tally(std::int64_t previousLevel, std::int64_t level, bool lower, Body&& body);
+  // Rows [first, last] of column i, cut to the raster's rows, in runs of adjacent bytes.
+  template <typename Scanner>
+  void ScanColumn(Scanner& scanner, std::int64_t i, std::int64_t first, std::int64_t last);
+  // The crescent of a neighbour move as offsets of its cells from the block that holds
+  // the square's corner, ascending, and the offsets of its cache lines; none when the
+  // layout's offsets do not fit. In blocks of 8 × 8 a line is a block, and masks tells
+  // which of each line's 64 bytes are cells of the crescent.
+  struct CrescentCells {
+    std::vector<std::uint32_t> cells, lines;
+    std::vector<std::uint64_t> masks;
+  };
+  const CrescentCells* CrescentOffsets(const ToolStencil& disc, int di, int dj, std::int64_t i0,
+                                       std::int64_t j0);
 
   std::int32_t nX_, nY_;
-  std::vector<std::uint8_t> cells_;
+  unsigned shift_ = 0;            // log2 of the block side (3, or 0 for one column a block)
+  std::size_t mask_ = 0;          // block side − 1
+  std::size_t columnStride_ = 0;  // bytes from one column of blocks to the next
+  std::size_t size_ = 0;          // bytes held, padding included
+  std::uint8_t* cells_ = nullptr;
+  bool blockScan_ = BlockScanAvailable();
+  // Crescent offsets for the stencil last used: per move and corner within its block.
+  std::uint64_t offsetsStencil_ = 0;
+  std::vector<CrescentCells> offsets_;
 };
 
 }  // namespace wb

@@ -16,6 +16,7 @@
 #include "simulation/emulation.h"
 #include "simulation/emulation_runner.h"
 #include "simulation/emulation_samples.h"
+#include "simulation/raster.h"
 
 namespace wb::testing {
 
@@ -71,10 +72,10 @@ class RecordingObserver : public EmulationObserver {
     return true;
   }
   void CloseClip() override { ++clipClosings; }
-  void RasterDone(std::span<const std::uint8_t> cells, std::int32_t nX, std::int32_t nY) override {
-    raster.assign(cells.begin(), cells.end());
-    rasterX = nX;
-    rasterY = nY;
+  void RasterDone(const HeightRaster& done) override {
+    raster = done.ColumnMajor();
+    rasterX = done.NX();
+    rasterY = done.NY();
   }
 
   Clock::time_point now{};

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "simulation/raster.h"
 
@@ -104,11 +108,15 @@ HeightRaster RandomRaster(std::mt19937& random, std::int32_t nX, std::int32_t nY
 
 TEST(HeightRaster, DiscWalkEqualsTheLiteralSquareScan) {
   std::mt19937 random(7);
-  for (const std::int32_t nD : {1, 2, 7, 16, 33}) {
+  // (raster columns, rows, tool cells): discs that cover whole blocks and cross the
+  // border, and a raster too thin for blocks.
+  const std::array<std::int32_t, 3> cases[] = {
+      {50, 40, 1}, {50, 40, 2}, {50, 40, 7}, {50, 40, 16}, {50, 40, 33}, {75, 81, 40}, {4, 200, 9}};
+  for (const auto& [nX, nY, nD] : cases) {
     const ToolStencil disc(nD);
-    HeightRaster a = RandomRaster(random, 50, 40);
+    HeightRaster a = RandomRaster(random, nX, nY);
     HeightRaster b = a;
-    std::uniform_int_distribution<int> column(-nD, 50 + nD), row(-nD, 40 + nD), level(0, 254),
+    std::uniform_int_distribution<int> column(-nD, nX + nD), row(-nD, nY + nD), level(0, 254),
         previous(-300, 400);
     for (int k = 0; k < 200; ++k) {
       const Cell step{column(random), row(random), level(random)};
@@ -120,17 +128,44 @@ TEST(HeightRaster, DiscWalkEqualsTheLiteralSquareScan) {
       ASSERT_EQ(literal.Sum, walked.Sum) << nD << " step " << k;
       ASSERT_EQ(literal.Changed, walked.Changed) << nD << " step " << k;
     }
-    EXPECT_TRUE(std::ranges::equal(a.Cells(), b.Cells()));
+    EXPECT_TRUE(a.ColumnMajor() == b.ColumnMajor());
+  }
+}
+
+TEST(HeightRaster, EveryCellHasAByteOfItsOwnInEveryLayout) {
+  // Blocked rasters, ones with partial blocks at both ends, and ones too thin for blocks.
+  const std::pair<std::int32_t, std::int32_t> sizes[] = {{1, 1},   {8, 8},   {65, 17},
+                                                         {3, 300}, {300, 2}, {64, 64}};
+  for (const auto& [nX, nY] : sizes) {
+    const HeightRaster raster(nX, nY);
+    std::vector<std::size_t> offsets;
+    for (std::int64_t i = 0; i < nX; ++i) {
+      for (std::int64_t j = 0; j < nY; ++j) {
+        offsets.push_back(raster.ColumnOffset(i) + raster.RowOffset(j));
+        ASSERT_EQ(raster.At(i, j), 255);
+      }
+    }
+    std::ranges::sort(offsets);
+    EXPECT_EQ(std::ranges::adjacent_find(offsets), offsets.end()) << nX << " x " << nY;
+    EXPECT_EQ(raster.ColumnMajor(), std::vector<std::uint8_t>(offsets.size(), 255));
   }
 }
 
 TEST(HeightRaster, CrescentEqualsTheFullScanAfterACut) {
   std::mt19937 random(11);
-  for (const std::int32_t nD : {1, 3, 12, 25}) {
+  // (raster columns, rows, tool cells): blocked rasters whose discs cross blocks at every
+  // corner, and a raster too thin for blocks.
+  const std::array<std::int32_t, 3> cases[] = {{60, 45, 1},  {60, 45, 3},  {60, 45, 12},
+                                               {60, 45, 25}, {90, 70, 33}, {3, 300, 3}};
+  // Each case with the crescent's cells one by one, and a block at a time where the
+  // processor can.
+  for (int c = 0; c < 2 * static_cast<int>(std::size(cases)); ++c) {
+    const auto& [nX, nY, nD] = cases[c / 2];
     const ToolStencil disc(nD);
-    HeightRaster a = RandomRaster(random, 60, 45);
+    HeightRaster a = RandomRaster(random, nX, nY);
     HeightRaster b = a;
-    std::uniform_int_distribution<int> column(-nD, 60 + nD), row(-nD, 45 + nD), level(0, 200),
+    b.SetBlockScan(c % 2 == 1);
+    std::uniform_int_distribution<int> column(-nD, nX + nD), row(-nD, nY + nD), level(0, 200),
         near(-1, 1), far(-40, 40), rise(0, 3);
     Cell previous{column(random), row(random), level(random)};
     a.ScanSquare(disc, previous, 255, true);
@@ -141,8 +176,8 @@ TEST(HeightRaster, CrescentEqualsTheFullScanAfterACut) {
       Cell step{previous.i + (jump ? far(random) : near(random)),
                 previous.j + (jump ? far(random) : near(random)),
                 std::min<std::int64_t>(previous.h + (k % 5 == 0 ? rise(random) : 0), 254)};
-      step.i = std::clamp<std::int64_t>(step.i, 0, 59);
-      step.j = std::clamp<std::int64_t>(step.j, 0, 44);
+      step.i = std::clamp<std::int64_t>(step.i, 0, nX - 1);
+      step.j = std::clamp<std::int64_t>(step.j, 0, nY - 1);
       const bool lower = k % 4 != 0;
       const CutTally full = a.ScanSquare(disc, step, previous.h, true);
       const CutTally fast = b.ScanCrescent(disc, step, previous, lower);
@@ -152,7 +187,7 @@ TEST(HeightRaster, CrescentEqualsTheFullScanAfterACut) {
       ASSERT_EQ(full.Changed, fast.Changed) << nD << " step " << k;
       previous = step;
     }
-    EXPECT_TRUE(std::ranges::equal(a.Cells(), b.Cells())) << nD;
+    EXPECT_TRUE(a.ColumnMajor() == b.ColumnMajor()) << nD;
   }
 }
 
