@@ -23,17 +23,22 @@ struct Outcome {
 // A random pocket and path for the seed: lines at random heights (plunges, ramps, rapids
 // above the material), arcs about vertical and tilted axes with up to three turns, and
 // points beyond the raster, which the steps clamp onto its border.
+// A rectangular pocket from the origin.
+void SetPocket(EmulationCase& e, double width, double height, double depth) {
+  e.input.Contour = {{0, 0, 0, width, 0, 0},
+                     {width, 0, 0, width, height, 0},
+                     {width, height, 0, 0, height, 0},
+                     {0, height, 0, 0, 0, 0}};
+  e.input.Depth = depth;
+}
+
 void BuildCase(std::uint32_t seed, EmulationCase& e) {
   std::mt19937 random(seed);
   auto uniform = [&](double a, double b) {
     return std::uniform_real_distribution<double>(a, b)(random);
   };
   const double width = uniform(8, 25), height = uniform(8, 25), depth = uniform(4, 12);
-  e.input.Contour = {{0, 0, 0, width, 0, 0},
-                     {width, 0, 0, width, height, 0},
-                     {width, height, 0, 0, height, 0},
-                     {0, height, 0, 0, 0, 0}};
-  e.input.Depth = depth;
+  SetPocket(e, width, height, depth);
   e.input.ToolD = uniform(1, 3.5);
   e.input.ToolZ = 2 + seed % 3;
   e.input.FloorRadius = uniform(0, 1);
@@ -83,11 +88,7 @@ void BuildArcCase(std::uint32_t seed, EmulationCase& e) {
     return std::uniform_real_distribution<double>(a, b)(random);
   };
   const double size = uniform(10, 30), depth = uniform(4, 12);
-  e.input.Contour = {{0, 0, 0, size, 0, 0},
-                     {size, 0, 0, size, size, 0},
-                     {size, size, 0, 0, size, 0},
-                     {0, size, 0, 0, 0, 0}};
-  e.input.Depth = depth;
+  SetPocket(e, size, size, depth);
   e.input.ToolD = uniform(1, 4);
   e.input.ArraySize = 1 + seed % 3;
   if (seed % 2 == 0) e.WithPicture(180, 140, 10);
