@@ -24,7 +24,7 @@ void FullPartRun(benchmark::State& state) {
     sum.Emulation += s.Emulation;
     sum.Deflection += s.Deflection;
     sum.Display += s.Display;
-    sum.ToolPath += s.ToolPath;
+    sum.ToolPath += s.ToolPath + s.Neural;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["emulation_s"] = sum.Emulation / n;

@@ -480,7 +480,7 @@ int CalculationPipeline::BuildToolPath(TOperationData& op, const OperationSettin
     if (r < 0) Log("*** Ошибка: Не удалось сформировать траекторию инструмента.");
     if (r > 0) Log("Траектория инструмента успешно сгенерирована.");
   }
-  seconds_.ToolPath += Now() - start;
+  (op.Code < 0 ? seconds_.Neural : seconds_.ToolPath) += Now() - start;
 
   MarkResult(op, Stage::ToolPath, r);
   if (r == 0) Log("*** Операция формирования траектории инструмента прервана пользователем.");

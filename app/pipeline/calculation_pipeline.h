@@ -33,7 +33,8 @@ struct PipelineBinding {
 
 // Seconds of the monotonic clock spent in each part of the runs so far.
 struct PipelineSeconds {
-  double ToolPath = 0;    // the tool-path workers
+  double ToolPath = 0;    // the host's tool paths
+  double Neural = 0;      // the neural path planner
   double Emulation = 0;   // the emulation runs (measure and passes)
   double Deflection = 0;  // the deflection analyses
   double Display = 0;     // drawing the path, its rotation, the force and spectrum charts

@@ -49,14 +49,18 @@ void CopyArrows(chart::ArrowSeries& s, const NeuralSeriesData& d) {
 }
 
 void CopyGrid(chart::ColorGridSeries& s, const NeuralGridData& g) {
+  // One change for the chart, not one per cell.
+  s.BeginUpdate();
   s.Clear();
-  if (!s.SetNumXValues(g.NumX) || !s.SetNumZValues(g.NumZ)) return;
-  std::size_t i = 0;
-  for (int x = 0; x < g.NumX; ++x) {
-    for (int z = 0; z < g.NumZ && i < g.Values.size(); ++z, ++i) {
-      s.AddXYZ(x, static_cast<double>(g.Values[i]), z);
+  if (s.SetNumXValues(g.NumX) && s.SetNumZValues(g.NumZ)) {
+    std::size_t i = 0;
+    for (int x = 0; x < g.NumX; ++x) {
+      for (int z = 0; z < g.NumZ && i < g.Values.size(); ++z, ++i) {
+        s.AddXYZ(x, static_cast<double>(g.Values[i]), z);
+      }
     }
   }
+  s.EndUpdate();
 }
 
 }  // namespace

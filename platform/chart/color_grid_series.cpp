@@ -62,14 +62,6 @@ Color Hue(double degrees) {
 
 }  // namespace
 
-std::size_t Palette::IndexOf(double value) const {
-  if (colors.size() <= 1 || !(step > 0) || std::isnan(value)) return 0;
-  const double f = std::floor((value - min) / step);
-  if (!(f > 0)) return 0;
-  if (f >= static_cast<double>(colors.size() - 1)) return colors.size() - 1;
-  return static_cast<std::size_t>(f);
-}
-
 std::vector<Color> PaletteColors(PaletteStyle style, int steps) {
   steps = std::max(steps, 1);
   // The strong ramp halfway to white: low contrast, yet every level stands apart.

@@ -8,6 +8,7 @@
 // to 2^24, for example), and double precision from the first value that is not, so the
 // values read back are always the values added.
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -27,8 +28,16 @@ struct Palette {
   double step = 1;
   std::vector<Color> colors;
 
-  std::size_t IndexOf(double value) const;
+  // Inline: drawing looks up every cell.
+  std::size_t IndexOf(double value) const {
+    if (colors.size() <= 1 || !(step > 0) || std::isnan(value)) return 0;
+    const double f = std::floor((value - min) / step);
+    if (!(f > 0)) return 0;
+    if (f >= static_cast<double>(colors.size() - 1)) return colors.size() - 1;
+    return static_cast<std::size_t>(f);
+  }
   Color ColorOf(double value) const { return colors[IndexOf(value)]; }
+  friend bool operator==(const Palette&, const Palette&) = default;
 };
 
 // `steps` colours of a style, from the low end to the high end.

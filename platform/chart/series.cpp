@@ -1,12 +1,20 @@
 #include "platform/chart/series.h"
 
+#include <atomic>
 #include <utility>
 
 #include "platform/chart/chart.h"
 
 namespace chart {
 
-Series::Series(SeriesKind kind, Color color) : kind_(kind), color_(color) { pen_.color = color; }
+namespace {
+std::atomic<std::uint64_t> gSeriesMade{0};
+}  // namespace
+
+Series::Series(SeriesKind kind, Color color)
+    : kind_(kind), color_(color), serial_(++gSeriesMade) {
+  pen_.color = color;
+}
 
 Series::~Series() {
   if (chart_) chart_->Detach(*this);

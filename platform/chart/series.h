@@ -97,6 +97,12 @@ class Series {
   void SetHorizAxis(Axis* axis);
   void SetVertAxis(Axis* axis);
 
+  // A number of its own for every series made, and a count of its changes of data or
+  // look: together they tell one state of one series from any other (drawings kept for
+  // reuse are keyed by them).
+  std::uint64_t Serial() const { return serial_; }
+  std::uint64_t Revision() const { return revision_; }
+
   // Changes inside a bracket reach the chart once, at the outermost EndUpdate.
   void BeginUpdate() { ++updateDepth_; }
   void EndUpdate();
@@ -111,6 +117,7 @@ class Series {
   explicit Series(SeriesKind kind, Color color);
   // Data or look changed: asks the chart to repaint (once per update bracket).
   void Changed() {
+    ++revision_;
     if (updateDepth_ > 0) {
       pendingChange_ = true;
     } else if (chart_) {
@@ -136,6 +143,8 @@ class Series {
   Axis* vertAxis_ = nullptr;
   int updateDepth_ = 0;
   bool pendingChange_ = false;
+  std::uint64_t serial_;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace chart

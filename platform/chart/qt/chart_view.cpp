@@ -22,21 +22,36 @@ ChartView::ChartView(Chart& chart, QWidget* parent)
   setMouseTracking(false);
   static const bool installed = (InstallQtTextMeasurer(), true);
   (void)installed;
-  chart_.SetChangeListener([this] { update(); });
+  repaintLater_.setSingleShot(true);
+  connect(&repaintLater_, &QTimer::timeout, this, [this] { update(); });
+  chart_.SetChangeListener([this] { ChartChanged(); });
+}
+
+void ChartView::ChartChanged() {
+  // A hidden view paints nothing now and is painted afresh when shown.
+  const qint64 since = sincePaint_.isValid() ? sincePaint_.elapsed() : kRepaintInterval;
+  if (!isVisible() || since >= kRepaintInterval) {
+    update();
+  } else if (!repaintLater_.isActive()) {
+    repaintLater_.start(static_cast<int>(kRepaintInterval - since));
+  }
 }
 
 ChartView::~ChartView() { chart_.SetChangeListener(nullptr); }
 
 ChartLayout ChartView::CurrentLayout() const {
-  if (painted_) return layout_;
+  if (painted_ && paintedRevision_ == chart_.Revision()) return layout_;
   return LayoutChart(chart_, width(), height());
 }
 
 void ChartView::paintEvent(QPaintEvent*) {
   chart_.TakeChanges();
+  repaintLater_.stop();
+  sincePaint_.start();
   QPainter painter(this);
   layout_ = PaintChart(chart_, painter, width(), height());
   painted_ = true;
+  paintedRevision_ = chart_.Revision();
   if (auto r = interaction_.ZoomRect()) {
     painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

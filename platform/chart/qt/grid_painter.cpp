@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QTransform>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -56,12 +58,14 @@ std::vector<QRgb> PaletteTable(const Palette& p) {
 }
 
 // The grid reduced to a target rectangle of the screen (2-D pixels).
-QImage ReduceToPixels(const ColorGridSeries& grid, const AxisScale& h, const AxisScale& v,
-                      const QRect& target) {
+QImage ReduceToPixels(const ColorGridSeries& grid, const Palette& palette, const AxisScale& h,
+                      const AxisScale& v, const QRect& target) {
   QImage image(target.size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  const Palette palette = grid.MakePalette();
   const std::vector<QRgb> table = PaletteTable(palette);
+  // Rows are reached through one pointer: no accessor of the image per cell.
+  QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
+  const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
   std::vector<int> colFirst, colLast, rowFirst, rowLast;
   CellRanges(h, target.x(), target.width(), grid.NumXValues(), colFirst, colLast);
   CellRanges(v, target.y(), target.height(), grid.NumZValues(), rowFirst, rowLast);
@@ -76,24 +80,24 @@ QImage ReduceToPixels(const ColorGridSeries& grid, const AxisScale& h, const Axi
         FoldColumn(grid.DoubleColumn(x), rowFirst, rowLast, acc);
       }
     }
-    for (int oy = 0; oy < target.height(); ++oy) {
+    QRgb* out = bits + ox;
+    for (int oy = 0; oy < target.height(); ++oy, out += stride) {
       const double value = acc[static_cast<std::size_t>(oy)];
-      if (!std::isnan(value)) {
-        reinterpret_cast<QRgb*>(image.scanLine(oy))[ox] = table[palette.IndexOf(value)];
-      }
+      if (!std::isnan(value)) *out = table[palette.IndexOf(value)];
     }
   }
   return image;
 }
 
 // One pixel per visible cell, oriented as on the screen; `cells` receives the cell range.
-QImage CellImage(const ColorGridSeries& grid, const AxisScale& h, const AxisScale& v, int x0,
-                 int x1, int z0, int z1) {
+QImage CellImage(const ColorGridSeries& grid, const Palette& palette, const AxisScale& h,
+                 const AxisScale& v, int x0, int x1, int z0, int z1) {
   const int w = x1 - x0 + 1, hgt = z1 - z0 + 1;
   QImage image(w, hgt, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
-  const Palette palette = grid.MakePalette();
   const std::vector<QRgb> table = PaletteTable(palette);
+  QRgb* bits = reinterpret_cast<QRgb*>(image.bits());
+  const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
   const bool flipX = h.endPixel < h.startPixel;
   const bool flipZ = v.endPixel > v.startPixel;  // screen y grows downwards
   for (int x = x0; x <= x1; ++x) {
@@ -102,10 +106,57 @@ QImage CellImage(const ColorGridSeries& grid, const AxisScale& h, const AxisScal
       const double value = grid.Value(x, z);
       if (std::isnan(value)) continue;
       const int row = flipZ ? z - z0 : z1 - z;
-      reinterpret_cast<QRgb*>(image.scanLine(row))[col] = table[palette.IndexOf(value)];
+      bits[row * stride + col] = table[palette.IndexOf(value)];
     }
   }
   return image;
+}
+
+// The last pictures made of grids. A chart is repainted whenever anything on it changes
+// (a path series grows lap by lap), while its grid mostly stays as it was: the picture of
+// an unchanged grid on unchanged axes is taken again instead of being made anew.
+class GridPictures {
+ public:
+  template <class Make>
+  QImage Get(const ColorGridSeries& grid, const Palette& palette, const AxisScale& h,
+             const AxisScale& v, const std::array<int, 5>& area, Make make) {
+    Key key{grid.Serial(), grid.Revision(), palette, h, v, area};
+    for (Entry& e : entries_) {
+      if (e.key == key) return e.image;
+    }
+    Entry& slot = entries_[next_];
+    next_ = (next_ + 1) % entries_.size();
+    slot.key = std::move(key);
+    slot.image = make();
+    return slot.image;
+  }
+
+ private:
+  struct Key {
+    std::uint64_t serial = 0, revision = 0;
+    Palette palette;
+    AxisScale h, v;
+    std::array<int, 5> area{};  // picture kind (0 pixels, 1 cells) and its extent
+    bool operator==(const Key& o) const {
+      return serial == o.serial && revision == o.revision && palette == o.palette &&
+             Same(h, o.h) && Same(v, o.v) && area == o.area;
+    }
+    static bool Same(const AxisScale& a, const AxisScale& b) {
+      return a.min == b.min && a.max == b.max && a.startPixel == b.startPixel &&
+             a.endPixel == b.endPixel;
+    }
+  };
+  struct Entry {
+    Key key;
+    QImage image;
+  };
+  std::array<Entry, 4> entries_;
+  std::size_t next_ = 0;
+};
+
+GridPictures& Pictures() {
+  thread_local GridPictures pictures;
+  return pictures;
 }
 
 }  // namespace
@@ -149,7 +200,10 @@ void PaintColorGrid(const PaintContext& ctx, const Series& series) {
         z1 = cellOf(v, target.bottom() + 1, grid.NumZValues());
     if (x0 > x1) std::swap(x0, x1);
     if (z0 > z1) std::swap(z0, z1);
-    const QImage image = CellImage(grid, h, v, x0, x1, z0, z1);
+    const Palette palette = grid.MakePalette();
+    const QImage image = Pictures().Get(grid, palette, h, v, {1, x0, x1, z0, z1}, [&] {
+      return CellImage(grid, palette, h, v, x0, x1, z0, z1);
+    });
     const QRectF dest = QRectF(QPointF(h.ToPixel(x0 - 0.5), v.ToPixel(z0 - 0.5)),
                                QPointF(h.ToPixel(x1 + 0.5), v.ToPixel(z1 + 0.5)))
                             .normalized();
@@ -157,7 +211,11 @@ void PaintColorGrid(const PaintContext& ctx, const Series& series) {
     p.drawImage(dest, image);
     return;
   }
-  p.drawImage(target.topLeft(), ReduceToPixels(grid, h, v, target));
+  const Palette palette = grid.MakePalette();
+  const std::array<int, 5> area{0, target.x(), target.y(), target.width(), target.height()};
+  p.drawImage(target.topLeft(), Pictures().Get(grid, palette, h, v, area, [&] {
+    return ReduceToPixels(grid, palette, h, v, target);
+  }));
 }
 
 }  // namespace chart
