@@ -13,9 +13,13 @@ namespace {
 
 std::atomic<char> gDecimalSeparator{'.'};
 
+// The group separator of a Russian system (a no-break space): a "," between groups would
+// read as a decimal comma to a Russian user ("360,000" for 360 thousand).
+constexpr const char* kRussianThousandSeparator = "\u00A0";
+
 struct TextSettings {
   std::mutex mutex;
-  std::string thousandSeparator = ",";
+  std::string thousandSeparator = kRussianThousandSeparator;
   std::string shortDate = "%d.%m.%Y";
   std::string longTime = "%H:%M:%S";
 };
@@ -81,8 +85,10 @@ void UiLocale::InitFromSystem() {
   if (locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr))) {
     const char* radix = nl_langinfo_l(RADIXCHAR, numeric);
     if (radix != nullptr && std::strlen(radix) == 1) SetDecimalSeparator(radix[0]);
+    // A locale without one (the C locale) keeps the Russian one.
     const char* thousands = nl_langinfo_l(THOUSEP, numeric);
-    if (thousands != nullptr && *thousands != '\0') SetThousandSeparator(thousands);
+    SetThousandSeparator(thousands != nullptr && *thousands != '\0' ? thousands
+                                                                    : kRussianThousandSeparator);
     freelocale(numeric);
   }
   if (locale_t time = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr))) {

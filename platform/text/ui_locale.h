@@ -12,7 +12,8 @@ class UiLocale {
   static char DecimalSeparator();
   static void SetDecimalSeparator(char separator);
 
-  // Inserted between groups of three digits by patterns that ask for it.
+  // Inserted between groups of three digits by patterns that ask for it: the locale's, a
+  // no-break space (as on a Russian system) where the locale has none.
   static std::string ThousandSeparator();
   static void SetThousandSeparator(std::string separator);
 

@@ -225,13 +225,19 @@ TEST(UiLocale, EnvironmentGivesTheSeparatorAndThePlainLocaleKeepsTheDefaults) {
   EXPECT_EQ(text::UiLocale::DecimalSeparator(), '.');
   EXPECT_EQ(text::UiLocale::ShortDateFormat(), savedDate);
   // The C locale with an encoding keeps the day-first date too (its own is month-first).
+  // So does the group separator of chart labels: a no-break space, never a "," that a
+  // Russian reader takes for a decimal comma ("360,000,000").
   text::UiLocale::SetDateTimeFormats("%d.%m.%Y", "%H:%M:%S");
+  const std::string savedThousands = text::UiLocale::ThousandSeparator();
   for (const char* plain : {"C.UTF-8", "C.utf8", "POSIX"}) {
     ::setenv("LC_ALL", plain, 1);
+    text::UiLocale::SetThousandSeparator(",");
     text::UiLocale::InitFromSystem();
     EXPECT_EQ(text::UiLocale::ShortDateFormat(), "%d.%m.%Y") << plain;
     EXPECT_EQ(text::UiLocale::LongTimeFormat(), "%H:%M:%S") << plain;
+    EXPECT_EQ(text::FormatFloat("#,##0.###", 360000000), "360\u00A0000\u00A0000") << plain;
   }
+  text::UiLocale::SetThousandSeparator(savedThousands);
   if (locale_t ru = newlocale(LC_NUMERIC_MASK, "ru_RU.UTF-8", static_cast<locale_t>(nullptr))) {
     freelocale(ru);
     ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
