@@ -169,7 +169,7 @@ void Strategies(benchmark::State& state) {
       wb::NeuralInput input = Rectangle(2, 0, false);
       input.Code = code;
       input.Layer2SizeIndex = 1;
-      input.SynapSpiral2Check = true;
+      input.VariableStepSpiralNext = true;
       strategyRuns.push_back(RunStrategy(input, analysis));
       if (strategyRuns.back().result != 1) state.SkipWithError("a strategy failed");
     }

@@ -1,24 +1,26 @@
 #pragma once
 // What the neural planner reads, taken once when it starts: a snapshot of the operation's
-// code, the pocket record, its floor contours and the window's switches.
+// code, the pocket record, its floor contours, and the setup values of the planner: the
+// approximation error, the layer sizes and the display and clip switches.
 
 #include <cstdint>
 #include <vector>
 
 #include "model/contour.h"
 #include "model/records.h"
+#include "model/settings/setup_snapshot.h"
 
 namespace wb {
 
-// Display and clip switches of the analysis page.
+// What the planner shows while it works, and whether it records a clip of it.
 struct NeuralSwitches {
-  bool SynapVisualizationCheck = false;
-  bool SynapExtremumVisualizationCheck = false;
-  bool SynapFullExtremumVisualizationCheck = false;
-  bool AnimationCheck = false;
-  bool SynapSpiralVisualizationCheck = false;
-  bool SynapConnectingVisualizationCheck = false;
-  bool SynapWaveExpansionVisualizationCheck = false;  // checked and enabled
+  bool ShowNetworkRun = false;        // the network field while it relaxes
+  bool ShowExtremumLine = false;      // the extremum line found
+  bool ShowFullExtremumLine = false;  // every extremum point, not only the chosen line
+  bool RecordClip = false;            // clips of the network chart
+  bool ShowSpiral = false;            // the spiral paths as they grow
+  bool ShowConnecting = false;        // the moves connecting the paths
+  bool ShowWaveExpansion = false;     // the engage zone's wave on layer 2
 };
 
 struct NeuralInput {
@@ -26,9 +28,9 @@ struct NeuralInput {
   TPocketData Pocket{};                 // GeometrySeries is not read: the contour comes below
   std::vector<ContourSegment> Contour;  // the floor contours in series order
   double Epsilon = 0;                   // approximation error, mm
-  std::int32_t Layer1SizeIndex = 0;     // SynapLayer1SizeCombo: 0 "64 Х 64" .. 6 "4096 Х 4096"
-  std::int32_t Layer2SizeIndex = 0;     // SynapLayer2SizeCombo: 0 "256 Х 256" .. 4
-  bool SynapSpiral2Check = false;       // the variable-step spiral runs after this one
+  std::int32_t Layer1SizeIndex = 0;     // 0: 64 × 64 cells .. 6: 4096 × 4096
+  std::int32_t Layer2SizeIndex = 0;     // 0: 256 × 256 cells .. 4
+  bool VariableStepSpiralNext = false;  // the variable-step spiral runs after this one
   NeuralSwitches Switches;
 
   // The field solver: 0 uses the cores present (up to four), 1 keeps it on the calling
@@ -37,5 +39,8 @@ struct NeuralInput {
   // The plain sweep without the diagonal layout; for reference runs only.
   bool ReferenceSolver = false;
 };
+
+// The setup part of the input (code, pocket and contour stay empty).
+NeuralInput NeuralInputOf(const SetupSnapshot& setup);
 
 }  // namespace wb

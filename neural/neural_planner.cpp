@@ -122,7 +122,7 @@ int NeuralPlanner::AnalyseLayer1() {
   observer_.FitNetworkAxes();
   if (!Pump()) return 0;
 
-  if (input_.Code == -1 && input_.SynapSpiral2Check) {
+  if (input_.Code == -1 && input_.VariableStepSpiralNext) {
     try {
       analysis_.SavedLayer1Field = layer1Field_;
       analysis_.Key = GridKey();
@@ -196,7 +196,7 @@ void NeuralPlanner::ShowLayer2Grid(Layer2View view) {
 }
 
 void NeuralPlanner::OpenClip(std::string_view title) {
-  if (!input_.Switches.AnimationCheck || clipOpen_) return;
+  if (!input_.Switches.RecordClip || clipOpen_) return;
   clipOpen_ = observer_.OpenClip(title);
 }
 

@@ -45,7 +45,7 @@ int NeuralPlanner::FindSafeRetract() {
   const NeuralSwitches& s = input_.Switches;
   ShowSeries(NeuralSeries::SpiralSeries1, true);
   ShowSeries(NeuralSeries::SpiralSeries2, true);
-  ShowSeries(NeuralSeries::SpiralSeries3, s.SynapConnectingVisualizationCheck);
+  ShowSeries(NeuralSeries::SpiralSeries3, s.ShowConnecting);
   if (!Pump()) return 0;
   ClipFrame();
   return 1;

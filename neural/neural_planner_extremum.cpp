@@ -20,7 +20,7 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 }  // namespace
 
 bool NeuralPlanner::Visualising() const {
-  return input_.Switches.SynapExtremumVisualizationCheck || clipOpen_;
+  return input_.Switches.ShowExtremumLine || clipOpen_;
 }
 
 void NeuralPlanner::IndexBlockedCells() {
@@ -350,7 +350,7 @@ int NeuralPlanner::FinishExtremumLine() {
 }
 
 void NeuralPlanner::ShowExtremumStage() {
-  const bool full = input_.Switches.SynapFullExtremumVisualizationCheck;
+  const bool full = input_.Switches.ShowFullExtremumLine;
   NeuralSeriesData& kept = charts_[NeuralSeries::ExtremumSeries0a];
   NeuralSeriesData& dropped = charts_[NeuralSeries::ExtremumSeries0b];
   kept.Points.clear();

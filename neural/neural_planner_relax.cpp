@@ -100,7 +100,7 @@ void NeuralPlanner::FitAxesOnce(RelaxRun& run) {
 
 // The field as it stands, at most about once a second.
 bool NeuralPlanner::ShowRelaxLive(RelaxRun& run) {
-  if (!input_.Switches.SynapVisualizationCheck) return true;
+  if (!input_.Switches.ShowNetworkRun) return true;
   if (run.lastRedraw && !(observer_.Now() - *run.lastRedraw > std::chrono::seconds(1))) {
     return true;
   }

@@ -235,14 +235,14 @@ int NeuralPlanner::CheckStartRadius() {
 }
 
 bool NeuralPlanner::SpiralVisualising() const {
-  return input_.Switches.SynapSpiralVisualizationCheck || clipOpen_;
+  return input_.Switches.ShowSpiral || clipOpen_;
 }
 
 void NeuralPlanner::ShowSpiralSeries() {
   const bool on = SpiralVisualising();
   ShowSeries(NeuralSeries::SpiralSeries1, on);
   ShowSeries(NeuralSeries::SpiralSeries2, on);
-  ShowSeries(NeuralSeries::SpiralSeries3, on && input_.Switches.SynapConnectingVisualizationCheck);
+  ShowSeries(NeuralSeries::SpiralSeries3, on && input_.Switches.ShowConnecting);
   if (on) ClipFrame();
 }
 
@@ -515,7 +515,7 @@ int NeuralPlanner::WindSpiral() {
     }
 
     ShowSpiralSeries();
-    if (input_.Switches.SynapWaveExpansionVisualizationCheck) ShowLayer2Grid(Layer2View::Zone);
+    if (input_.Switches.ShowWaveExpansion) ShowLayer2Grid(Layer2View::Zone);
     if (!Pump()) return 0;
   } while (dmax - r > 1e-6);
 

@@ -261,10 +261,10 @@ int NeuralPlanner::CleanWalls() {
 // gets `frames` frames), hidden otherwise.
 void NeuralPlanner::ShowPathSeries(int frames) {
   const NeuralSwitches& s = input_.Switches;
-  const bool visual = s.SynapSpiralVisualizationCheck || clipOpen_;
+  const bool visual = s.ShowSpiral || clipOpen_;
   ShowSeries(NeuralSeries::SpiralSeries1, visual);
   ShowSeries(NeuralSeries::SpiralSeries2, visual);
-  ShowSeries(NeuralSeries::SpiralSeries3, visual && s.SynapConnectingVisualizationCheck);
+  ShowSeries(NeuralSeries::SpiralSeries3, visual && s.ShowConnecting);
   for (int i = 0; visual && i < frames; ++i) ClipFrame();
 }
 

@@ -1,7 +1,6 @@
 #include "app/pages/setup_page.h"
 
 #include <cmath>
-#include <unordered_map>
 
 #include "app/services/shared_services.h"
 #include "app/window/form1.h"
@@ -38,12 +37,6 @@ void FreqRadioClick(vcl::RadioButton& manual, vcl::Edit& edit, vcl::Label& label
   edit.SetEnabled(on);
   edit.SetColor(on ? vcl::clWindow : vcl::clBtnFace);
   label.SetEnabled(on);
-}
-
-void Collect(const vcl::Control& control,
-             std::unordered_map<std::string_view, const vcl::Control*>& out) {
-  out.emplace(control.Name(), &control);
-  for (const vcl::Control* child : control.Children()) Collect(*child, out);
 }
 
 }  // namespace
@@ -186,59 +179,6 @@ void SetupPageHandlers::ChartFitCheckClick(vcl::Component& /*sender*/) {
   width(f_.EngageLineSeries, 3, 2);
   width(f_.CNCMillingSeries, 4, 1);
   width(f_.CNCRapidSeries, 4, 1);
-}
-
-SetupSnapshot ReadSetupSnapshot(const TForm1& form) {
-  std::unordered_map<std::string_view, const vcl::Control*> controls;
-  Collect(form, controls);
-  SetupSnapshot s;
-  for (const SettingKey* key : SetupSnapshotKeys()) {
-    const auto it = controls.find(key->Control);
-    if (key->WrittenFromField && key->Field == "Epsilon") {
-      SetSetupValue(s, key->Key, form.Epsilon);
-      continue;
-    }
-    if (it == controls.end()) continue;
-    const vcl::Control& c = *it->second;
-    double v = 0;
-    switch (key->Binding) {
-      case SettingBinding::kItemIndex:
-        v = dynamic_cast<const vcl::ItemList&>(c).ItemIndex();
-        break;
-      case SettingBinding::kLog2ItemIndex: {
-        const int index = dynamic_cast<const vcl::ItemList&>(c).ItemIndex();
-        v = index < 0 ? key->Default : static_cast<double>(std::int64_t{1} << index);
-        break;
-      }
-      case SettingBinding::kSpinValue:
-        v = dynamic_cast<const vcl::SpinEdit&>(c).Value();
-        break;
-      case SettingBinding::kEditText:
-      case SettingBinding::kFieldFirst:
-        v = text::StrToFloatLoose(dynamic_cast<const vcl::Edit&>(c).Text());
-        break;
-      case SettingBinding::kChecked:
-        v = dynamic_cast<const vcl::CheckBox&>(c).Checked() ? 1 : 0;
-        break;
-      case SettingBinding::kAutoManualRadio:
-        v = dynamic_cast<const vcl::RadioButton&>(c).Checked() ? 1 : 0;
-        break;
-      default:
-        continue;
-    }
-    switch (key->Type) {
-      case SettingType::kBoolean:
-        SetSetupValue(s, key->Key, v != 0);
-        break;
-      case SettingType::kInteger:
-        SetSetupValue(s, key->Key, static_cast<std::int32_t>(v));
-        break;
-      case SettingType::kReal:
-        SetSetupValue(s, key->Key, v);
-        break;
-    }
-  }
-  return s;
 }
 
 }  // namespace wb

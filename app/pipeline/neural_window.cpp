@@ -5,6 +5,8 @@
 #include "app/plots/chart_fit.h"
 #include "app/services/window_engine_observer.h"
 #include "app/window/form1.h"
+#include "app/window/settings_binding.h"
+#include "app/window/window_clips.h"
 #include "neural/neural_planner.h"
 #include "app/pipeline/calculation_pipeline.h"
 #include "app/pipeline/pipeline_canvas.h"
@@ -13,7 +15,7 @@ namespace wb {
 namespace {
 
 NeuralInput InputOf(const TForm1& f, const TOperationData& op) {
-  NeuralInput in;
+  NeuralInput in = NeuralInputOf(ReadSetupSnapshot(f));
   in.Code = op.Code;
   in.Pocket = *op.Pocket;
   if (const auto* series = dynamic_cast<const chart::Vector3DSeries*>(op.Pocket->GeometrySeries)) {
@@ -21,19 +23,9 @@ NeuralInput InputOf(const TForm1& f, const TOperationData& op) {
       in.Contour.push_back({g.x0, g.y0, g.z0, g.x1, g.y1, g.z1});
     }
   }
-  in.Epsilon = f.Epsilon;
-  in.Layer1SizeIndex = f.SynapLayer1SizeCombo.ItemIndex();
-  in.Layer2SizeIndex = f.SynapLayer2SizeCombo.ItemIndex();
-  in.SynapSpiral2Check = f.SynapSpiral2Check.Checked();
-  in.Switches = {
-      .SynapVisualizationCheck = f.SynapVisualizationCheck.Checked(),
-      .SynapExtremumVisualizationCheck = f.SynapExtremumVisualizationCheck.Checked(),
-      .SynapFullExtremumVisualizationCheck = f.SynapFullExtremumVisualizationCheck.Checked(),
-      .AnimationCheck = f.AnimationCheck.Checked(),
-      .SynapSpiralVisualizationCheck = f.SynapSpiralVisualizationCheck.Checked(),
-      .SynapConnectingVisualizationCheck = f.SynapConnectingVisualizationCheck.Checked(),
-      .SynapWaveExpansionVisualizationCheck = f.SynapWaveExpansionVisualizationCheck.Checked() &&
-                                              f.SynapWaveExpansionVisualizationCheck.Enabled()};
+  // The page offers the wave only with a spiral strategy and its spirals shown or a clip.
+  in.Switches.ShowWaveExpansion =
+      in.Switches.ShowWaveExpansion && f.SynapWaveExpansionVisualizationCheck.Enabled();
   return in;
 }
 
@@ -150,9 +142,7 @@ class NeuralWindow::Mirror : public NeuralObserver {
     const std::optional<ClipKind> kind = ClipKindOfTitle(dialogTitle);
     PipelineCanvas* canvas = f_.Pipeline ? f_.Pipeline->Canvas() : nullptr;
     if (!kind || canvas == nullptr) return false;
-    const AnimationSetup setup = AnimationSetupOf(f_.AnimationCheck, f_.AnimationPixelFormatCombo,
-                                                  f_.AnimationFullRadio, f_.AnimationMediumRadio,
-                                                  kScreenBits);
+    const AnimationSetup setup = AnimationSetupOf(f_);
     picture_ = canvas->PictureOf(f_.SynapChart);
     ClipSubject subject;
     subject.Layout = NetworkFrameLayoutOf(f_.SynapChart, canvas->LayoutOf(f_.SynapChart),
@@ -200,11 +190,7 @@ class NeuralWindow::Mirror : public NeuralObserver {
     return f_.SynapColorGrid;
   }
 
-  static constexpr std::int32_t kScreenBits = 32;  // clip frames "as on the screen"
-
-  ClipHost Host() {
-    return {f_.Ports().files, f_.Ports().boxes, f_.Ports().pump, f_.Services, f_.Log};
-  }
+  ClipHost Host() { return ClipHostOf(f_); }
 
   TForm1& f_;
   WindowEngineObserver window_;

@@ -90,6 +90,35 @@ class Binder {
     return std::visit([](auto* field) { return static_cast<double>(*field); }, fields_.at(name));
   }
 
+  // The value a key's control (or field) holds, as the settings file stores it.
+  double ControlValue(const SettingKey& key) const {
+    switch (key.Binding) {
+      case SettingBinding::kWindowState:
+        return static_cast<int>(form_.State());
+      case SettingBinding::kItemIndex:
+        return As<vcl::ItemList>(key.Control).ItemIndex();
+      case SettingBinding::kLog2ItemIndex: {
+        const int index = As<vcl::ItemList>(key.Control).ItemIndex();
+        return index < 0 ? key.Default : static_cast<double>(std::int64_t{1} << index);
+      }
+      case SettingBinding::kSpinValue:
+        return As<vcl::SpinEdit>(key.Control).Value();
+      case SettingBinding::kEditText:
+      case SettingBinding::kFieldFirst:
+        return key.WrittenFromField ? Field(key.Field)
+                                    : text::StrToFloatLoose(As<vcl::Edit>(key.Control).Text());
+      case SettingBinding::kChecked:
+        return As<vcl::CheckBox>(key.Control).Checked() ? 1 : 0;
+      case SettingBinding::kAutoManualRadio:
+        return As<vcl::RadioButton>(key.Control).Checked() ? 1 : 0;
+      case SettingBinding::kAreaRadio:
+        return As<vcl::RadioButton>(key.Control).Checked()        ? 0
+               : As<vcl::RadioButton>(key.OtherControl).Checked() ? 1
+                                                                   : 2;
+    }
+    return key.Default;
+  }
+
   void RunThen(const SettingKey& key) const {
     if (key.Then.empty()) return;
     if (key.Then == kEditSetup) {
@@ -117,19 +146,6 @@ class Binder {
   std::unordered_map<std::string_view, vcl::Control*> controls_;
 };
 
-// The value of a key as the file gives it, or the key's default.
-double ReadValue(const ini::IniStore& ini, const SettingKey& key) {
-  switch (key.Type) {
-    case SettingType::kInteger:
-      return ini.ReadInteger(key.Section, key.Key, DefaultInteger(key));
-    case SettingType::kBoolean:
-      return ini.ReadBool(key.Section, key.Key, DefaultBoolean(key)) ? 1 : 0;
-    case SettingType::kReal:
-      return ini.ReadFloat(key.Section, key.Key, key.Default);
-  }
-  return key.Default;
-}
-
 // The item of the dynamic window size: Round(log2(size)); a size below 1 is unreadable and
 // a size beyond the list takes its last item.
 int DynamicWindowItem(int size, const SettingKey& key, int itemCount) {
@@ -153,6 +169,18 @@ vcl::WindowState StateOf(int code) {
 
 }  // namespace
 
+double SettingFileValue(const ini::IniStore& ini, const SettingKey& key) {
+  switch (key.Type) {
+    case SettingType::kInteger:
+      return ini.ReadInteger(key.Section, key.Key, DefaultInteger(key));
+    case SettingType::kBoolean:
+      return ini.ReadBool(key.Section, key.Key, DefaultBoolean(key)) ? 1 : 0;
+    case SettingType::kReal:
+      return ini.ReadFloat(key.Section, key.Key, key.Default);
+  }
+  return key.Default;
+}
+
 std::string SettingsFilePath(std::string_view modulePath) {
   if (modulePath.empty()) return {};
   const std::size_t slash = modulePath.rfind('/');
@@ -167,7 +195,7 @@ void ReadSettings(TForm1& form, const ini::IniStore& ini) {
   const SettingKey* pending = nullptr;  // a key read into its field only, shown by the next
   double pendingValue = 0;
   for (const SettingKey& key : SettingKeysInReadOrder()) {
-    double value = ReadValue(ini, key);
+    double value = SettingFileValue(ini, key);
     if (key.Key == "ErrorOfApproximation" && !(std::isfinite(value) && value > 0)) {
       value = key.Default;  // a tolerance that is not a positive number is unreadable
     }
@@ -222,46 +250,26 @@ void ReadSettings(TForm1& form, const ini::IniStore& ini) {
 
 void WriteSettings(TForm1& form, ini::IniStore& ini) {
   const Binder bind(form);
-  for (const SettingKey* keyRef : SettingKeysInWriteOrder()) {
-    const SettingKey& key = *keyRef;
-    const auto& section = key.Section;
-    switch (key.Binding) {
-      case SettingBinding::kWindowState:
-        ini.WriteInteger(section, key.Key, static_cast<int>(form.State()));
+  for (const SettingKey* key : SettingKeysInWriteOrder()) {
+    const double value = bind.ControlValue(*key);
+    switch (key->Type) {
+      case SettingType::kInteger:
+        ini.WriteInteger(key->Section, key->Key, static_cast<int>(value));
         break;
-      case SettingBinding::kItemIndex:
-        ini.WriteInteger(section, key.Key, bind.As<vcl::ItemList>(key.Control).ItemIndex());
+      case SettingType::kBoolean:
+        ini.WriteBool(key->Section, key->Key, value != 0);
         break;
-      case SettingBinding::kLog2ItemIndex: {
-        const int index = bind.As<vcl::ItemList>(key.Control).ItemIndex();
-        ini.WriteInteger(section, key.Key, index < 0 ? DefaultInteger(key) : 1 << index);
+      case SettingType::kReal:
+        ini.WriteFloat(key->Section, key->Key, value);
         break;
-      }
-      case SettingBinding::kSpinValue:
-        ini.WriteInteger(section, key.Key, bind.As<vcl::SpinEdit>(key.Control).Value());
-        break;
-      case SettingBinding::kEditText:
-      case SettingBinding::kFieldFirst:
-        ini.WriteFloat(section, key.Key,
-                       key.WrittenFromField
-                           ? bind.Field(key.Field)
-                           : text::StrToFloatLoose(bind.As<vcl::Edit>(key.Control).Text()));
-        break;
-      case SettingBinding::kChecked:
-        ini.WriteBool(section, key.Key, bind.As<vcl::CheckBox>(key.Control).Checked());
-        break;
-      case SettingBinding::kAutoManualRadio:
-        ini.WriteBool(section, key.Key, bind.As<vcl::RadioButton>(key.Control).Checked());
-        break;
-      case SettingBinding::kAreaRadio: {
-        const int area = bind.As<vcl::RadioButton>(key.Control).Checked()        ? 0
-                         : bind.As<vcl::RadioButton>(key.OtherControl).Checked() ? 1
-                                                                                  : 2;
-        ini.WriteInteger(section, key.Key, area);
-        break;
-      }
     }
   }
+}
+
+SetupSnapshot ReadSetupSnapshot(const TForm1& form) {
+  // The binder reads the controls only.
+  const Binder bind(const_cast<TForm1&>(form));
+  return SetupSnapshotOf([&bind](const SettingKey& key) { return bind.ControlValue(key); });
 }
 
 }  // namespace wb

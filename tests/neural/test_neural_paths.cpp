@@ -227,12 +227,12 @@ TEST(NeuralPaths, DisplayAndReuseDoNotChangeTheMotions) {
   NeuralAnalysis shared;
   for (std::int32_t code : {-1, -2, -3}) {
     NeuralInput input = InputOf(pocket, code);
-    input.SynapSpiral2Check = true;
-    input.Switches.SynapVisualizationCheck = true;
-    input.Switches.SynapSpiralVisualizationCheck = true;
-    input.Switches.SynapConnectingVisualizationCheck = true;
-    input.Switches.SynapWaveExpansionVisualizationCheck = true;
-    input.Switches.SynapExtremumVisualizationCheck = true;
+    input.VariableStepSpiralNext = true;
+    input.Switches.ShowNetworkRun = true;
+    input.Switches.ShowSpiral = true;
+    input.Switches.ShowConnecting = true;
+    input.Switches.ShowWaveExpansion = true;
+    input.Switches.ShowExtremumLine = true;
     EXPECT_EQ(Generate(input, shared).bytes, fresh[static_cast<std::size_t>(-code - 1)]) << code;
   }
 }

@@ -72,7 +72,7 @@ TEST(NeuralPlanner, ThreeStrategiesOfAPocketShareOneAnalysis) {
   NeuralAnalysis analysis;
   RecordingObserver first;
   NeuralInput constant = Small(-1);
-  constant.SynapSpiral2Check = true;
+  constant.VariableStepSpiralNext = true;
   {
     NeuralPlanner planner(constant, analysis, first);
     ASSERT_EQ(planner.RunAnalysis(), 1);
@@ -149,8 +149,8 @@ TEST(NeuralPlanner, AnalysisOfOtherGridsIsNotReused) {
 
 TEST(NeuralPlanner, StopAtAnyPointEndsWithZero) {
   NeuralInput input = Small(-2);
-  input.Switches.AnimationCheck = true;
-  input.Switches.SynapExtremumVisualizationCheck = true;
+  input.Switches.RecordClip = true;
+  input.Switches.ShowExtremumLine = true;
   long long total = 0;
   {
     NeuralAnalysis analysis;
@@ -234,7 +234,7 @@ TEST(NeuralPlanner, RunsRepeatBitForBitOnEverySolver) {
 
 TEST(NeuralPlanner, ClipsOfTheSolvesAndTheTrace) {
   NeuralInput input = Small(-2);
-  input.Switches.AnimationCheck = true;
+  input.Switches.RecordClip = true;
   NeuralAnalysis analysis;
   RecordingObserver observer;
   observer.AcceptClips = true;
@@ -266,7 +266,7 @@ class SteppingClock : public RecordingObserver {
 
 TEST(NeuralPlanner, LiveViewRedrawsAtMostOnceASecond) {
   NeuralInput input = Small(-1);
-  input.Switches.SynapVisualizationCheck = true;
+  input.Switches.ShowNetworkRun = true;
   SteppingClock slow(std::chrono::milliseconds(1));
   NeuralAnalysis a;
   NeuralPlanner quiet(input, a, slow);

@@ -9,6 +9,7 @@
 
 #include "../window/window_rig.h"
 #include "app/pages/setup_page.h"
+#include "app/window/settings_binding.h"
 #include "platform/text/ui_locale.h"
 
 namespace {
@@ -199,10 +200,12 @@ TEST_F(SetupPageTest, SnapshotHoldsWhatThePageShows) {
   f.SpectrDiscrSpin.SetValue(64);
   f.OverloadProtectionCheck.SetChecked(false);
   f.SynapLayer1SizeCombo.UserSelect(3);
+  f.DynamicWindowShiftEdit.SetText("-1");
   const wb::SetupSnapshot s = wb::ReadSetupSnapshot(f);
   EXPECT_DOUBLE_EQ(s.ErrorOfApproximation, 0.25);
   EXPECT_EQ(s.DynamicWindowSize, 2048);
   EXPECT_DOUBLE_EQ(s.DynamicWindowWidth, 1.5);
+  EXPECT_DOUBLE_EQ(s.DynamicWindowShiftStep, 1.0);  // the engines' fallback for a bad shift
   EXPECT_FALSE(s.MinimalFrequencyAutoSet);
   EXPECT_TRUE(std::isnan(s.MinimalFrequency));
   EXPECT_EQ(s.LogarithmicSpectrStep, 64);

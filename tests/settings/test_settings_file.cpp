@@ -228,6 +228,48 @@ TEST_F(SettingsFile, EditsWrittenAsTheirTextReadsAndNotANumberComesBackAsDefault
   again.Destroy();
 }
 
+// The engines see the same setup whether it passes through the window's controls or is
+// taken from the file directly; bad edits in the file (empty, not a number, not positive)
+// come out as the same defaults and fallbacks both ways.
+TEST_F(SettingsFile, SnapshotThroughTheControlsEqualsTheSnapshotOfTheFile) {
+  const char* files[] = {
+      "",
+      "[Main]\nDynamicWindowWidth=\nDynamicWindowShiftStep=abc\nMinimalFrequency=\n",
+      "[Main]\nDynamicWindowWidth=-1\nDynamicWindowShiftStep=0\nMaximalFrequency=много\n"
+      "MinimalFrequencyAutoSet=0\nPeriodogrammWindowMethod=2\n",
+      "[Main]\nDynamicWindowWidth=0,5\nDynamicWindowShiftStep=0.25\nDynamicWindowSize=512\n"
+      "ErrorOfApproximation=0.05\nNeuralNetLayer1Size=3\nNeuralNetLayer2Size=2\n"
+      "EnableOverloadProtection=0\n"
+      "AnimationEnabled=1\nLogarithmicSpectrStep=32\n"
+      "[CuttingParameters]\nSpindelPower=\nToolMaterialLimitStress=-3\n"
+      "SpindelSpindelEfficiency=70\nBlankResonaceFrequency=4.5\nEnableSpindelResonance=0\n",
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    WriteText(Ini(), file);
+    ini::IniStore ini(Ini().string());
+    ASSERT_TRUE(ini.Load());
+    const SetupSnapshot direct =
+        SetupSnapshotOf([&ini](const SettingKey& key) { return SettingFileValue(ini, key); });
+    SettingsRig rig(Module());
+    const SetupSnapshot shown = ReadSetupSnapshot(rig.form);
+    for (const SettingKey* key : SetupSnapshotKeys()) {
+      SCOPED_TRACE(key->Key);
+      const SettingValue a = SetupValue(direct, key->Key), b = SetupValue(shown, key->Key);
+      if (const double* x = std::get_if<double>(&a)) {
+        const double y = std::get<double>(b);
+        EXPECT_TRUE(*x == y || (std::isnan(*x) && std::isnan(y))) << *x << " / " << y;
+      } else {
+        EXPECT_EQ(a, b);
+      }
+    }
+    // The deflection windows always get a usable width and shift.
+    EXPECT_GT(shown.DynamicWindowWidth, 0);
+    EXPECT_GT(shown.DynamicWindowShiftStep, 0);
+    rig.Destroy();
+  }
+}
+
 TEST_F(SettingsFile, AFailedWriteIsReportedOnceAndTheWindowStillGoes) {
   const fs::path missing = folder_.path / "gone" / "libCavitor.so";
   SettingsRig rig(missing);

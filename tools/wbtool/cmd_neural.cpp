@@ -29,21 +29,10 @@ wb::NeuralInput ReadCase(const std::string& path) {
                              (c.HasCode ? ", got " + std::to_string(c.Code) : ", got none"));
   }
   const wb::SetupSnapshot& s = c.Setup;
-  wb::NeuralInput input;
+  wb::NeuralInput input = wb::NeuralInputOf(c.Setup);
   input.Code = c.Code;
   input.Pocket = c.Pocket;
   input.Contour = c.Contour;
-  input.Epsilon = s.ErrorOfApproximation;
-  input.Layer1SizeIndex = s.NeuralNetLayer1Size;
-  input.Layer2SizeIndex = s.NeuralNetLayer2Size;
-  input.SynapSpiral2Check = s.EnableSynapSpiralVariableStepStrategy;
-  input.Switches = {.SynapVisualizationCheck = s.NeuralNetRunningVisualization,
-                    .SynapExtremumVisualizationCheck = s.SynapExtremumLineVisualization,
-                    .SynapFullExtremumVisualizationCheck = s.SynapFullExtremumLineVisualization,
-                    .AnimationCheck = s.AnimationEnabled,
-                    .SynapSpiralVisualizationCheck = s.SynapSpiralVisualization,
-                    .SynapConnectingVisualizationCheck = s.SynapConnectingVisualization,
-                    .SynapWaveExpansionVisualizationCheck = s.SynapWaveExpantionVisualization};
   if (c.Own.contains("SolverThreads")) {
     input.SolverThreads =
         static_cast<int>(CaseInteger(c.Own.at("SolverThreads"), "SolverThreads", 0, 64));
