@@ -8,6 +8,22 @@
 
 namespace wb {
 
+void ConnectRunAndBrowser(TForm1& form, CalculationPipeline& run, ResultBrowser& browser,
+                          std::function<void()> clearNeural) {
+  PipelineBinding binding;
+  binding.ClearNeuralAnalysisArrays = std::move(clearNeural);
+  binding.StageChanged = [&browser] { browser.UpdatePocketTreeIcons(); };
+  binding.ForcesChanged = [&browser](const TOperationData& op) {
+    browser.UpdateForceChartTitle(op);
+  };
+  binding.SpectrumChanged = [&browser](const TOperationData& op) {
+    browser.UpdateFreqChartTitle(op);
+  };
+  binding.RunFinished = [&browser, &form] { browser.PocketTreeViewClick(form.PocketTreeView); };
+  run.Bind(std::move(binding));
+  browser.SetStartCalculation([&run](vcl::Component& sender) { run.BeginCalculation(sender); });
+}
+
 void PocketPort::AddPocket(TForm1& form, THostPocketData& pocket) {
   form.Pockets.AddPocketToTree(pocket);
 }
@@ -147,7 +163,8 @@ void Workbench::AssembleAreas() {
   form_->Pipeline->GenerateNeuralToolPath = [neural](TOperationData& op) {
     return neural->GenerateNeuralToolPath(op);
   };
-  form_->Pipeline->Bind({*browser_, [neural] { neural->ClearNeuralAnalysisArrays(); }});
+  ConnectRunAndBrowser(*form_, *form_->Pipeline, *browser_,
+                       [neural] { neural->ClearNeuralAnalysisArrays(); });
   form_->UpdatePocketTreeIcons = [this] { browser_->UpdatePocketTreeIcons(); };
   browser_->HookEvents();
 }

@@ -17,7 +17,14 @@
 
 namespace wb {
 
+class CalculationPipeline;
 class ResultBrowser;
+
+// The run and the result browser meet here only: the browser follows the run's stage,
+// force, spectrum and end events and starts runs through the pipeline; `clearNeural`
+// forgets the neural analysis the run shares between strategies.
+void ConnectRunAndBrowser(TForm1& form, CalculationPipeline& run, ResultBrowser& browser,
+                          std::function<void()> clearNeural);
 
 // What the window needs from the toolkit that shows it.
 class WindowShell {

@@ -17,17 +17,21 @@
 
 namespace wb {
 
-EmulationReport EmulateCutting(TOperationData& operation, const EmulationInput& input, bool fullRun,
+EmulationReport EmulateCutting(TOperationData& operation, const EmulationInput& input, RunKind run,
                                std::span<TForceDataItem> overloadRows,
                                EmulationObserver& observer) {
-  CuttingEmulation run(operation, input, fullRun, overloadRows, observer);
-  return run.Run();
+  CuttingEmulation emulation(operation, input, run, overloadRows, observer);
+  return emulation.Run();
 }
 
 CuttingEmulation::CuttingEmulation(TOperationData& operation, const EmulationInput& input,
-                                   bool fullRun, std::span<TForceDataItem> rows,
+                                   RunKind run, std::span<TForceDataItem> rows,
                                    EmulationObserver& observer)
-    : operation_(operation), input_(input), fullRun_(fullRun), rows_(rows), observer_(observer) {}
+    : operation_(operation),
+      input_(input),
+      fullRun_(run == RunKind::Full),
+      rows_(rows),
+      observer_(observer) {}
 
 CuttingEmulation::~CuttingEmulation() = default;
 

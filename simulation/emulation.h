@@ -142,11 +142,15 @@ struct EmulationReport : EngineResult {
   std::int64_t FastSteps = 0;     // raster steps that scanned only the crescent
 };
 
+// A measuring run only times the path (duration, length, steps); a full run also records the
+// force samples, draws the picture and may lower feeds.
+enum class RunKind { Measure, Full };
+
 // Runs the emulation. Reads Status, Duration and the motion stream of the operation and
 // writes Status (bits 0x40, 0x80, 0x100), Duration, the force-sample stream and the motion
 // stream (rewritten under overload protection). Overload protection is on in a full run
 // with overload rows and a positive admissible force.
-EmulationReport EmulateCutting(TOperationData& operation, const EmulationInput& input, bool fullRun,
+EmulationReport EmulateCutting(TOperationData& operation, const EmulationInput& input, RunKind run,
                                std::span<TForceDataItem> overloadRows, EmulationObserver& observer);
 
 // The error texts of the emulation.

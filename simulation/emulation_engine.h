@@ -18,7 +18,7 @@ namespace wb {
 
 class CuttingEmulation {
  public:
-  CuttingEmulation(TOperationData& operation, const EmulationInput& input, bool fullRun,
+  CuttingEmulation(TOperationData& operation, const EmulationInput& input, RunKind run,
                    std::span<TForceDataItem> rows, EmulationObserver& observer);
   ~CuttingEmulation();
   EmulationReport Run();

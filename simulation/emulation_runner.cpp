@@ -36,7 +36,7 @@ EmulationPasses RunEmulationPasses(TOperationData& operation, const EmulationInp
                                    const EmulationPassPlan& plan, EmulationObserver& observer) {
   EmulationPasses result;
   EmulationObserver& measureObserver = plan.MeasureObserver ? *plan.MeasureObserver : observer;
-  result.Report = EmulateCutting(operation, input, false, {}, measureObserver);
+  result.Report = EmulateCutting(operation, input, RunKind::Measure, {}, measureObserver);
   if (plan.FullPasses <= 0 || result.Report.Code != kEngineDone) return result;
   if (plan.Measured && !plan.Measured(result.Report)) return result;
 
@@ -52,7 +52,7 @@ EmulationPasses RunEmulationPasses(TOperationData& operation, const EmulationInp
   double time = result.Report.Time;
   for (int pass = 1; pass <= plan.FullPasses; ++pass) {
     if (plan.BeforePass) plan.BeforePass(pass, time);
-    result.Report = EmulateCutting(operation, input, true, rows, observer);
+    result.Report = EmulateCutting(operation, input, RunKind::Full, rows, observer);
     result.Passes.push_back({operation.Duration, result.Report.MaxForce, operation.Status});
     if (plan.AfterPass) plan.AfterPass(pass, result.Report);
     if (result.Report.Code != kEngineDone ||
@@ -60,7 +60,7 @@ EmulationPasses RunEmulationPasses(TOperationData& operation, const EmulationInp
       break;
     }
     if (plan.MeasureBetweenPasses) {
-      result.Report = EmulateCutting(operation, input, false, {}, measureObserver);
+      result.Report = EmulateCutting(operation, input, RunKind::Measure, {}, measureObserver);
       if (result.Report.Code != kEngineDone) break;
       time = result.Report.Time;
     }

@@ -11,12 +11,13 @@
 #include "app/plots/motion_drawing.h"
 #include "app/pockets/pocket_tree.h"
 #include "app/window/form1.h"
+#include "app/window/tree_icons.h"
+#include "model/stages/operation_stages.h"
 #include "app/pages/rating.h"
 #include "app/pages/result_streams.h"
 #include "app/pages/result_texts.h"
 #include "platform/text/format.h"
 #include "simulation/cutting_model.h"
-#include "app/pipeline/calculation_pipeline.h"
 
 namespace wb {
 
@@ -26,22 +27,33 @@ namespace St = OperationStatus;
 namespace texts = result_texts;
 using texts::NodeKind;
 
-constexpr int kIconNoRecord = 9;
-constexpr int kIconAllDone = 10;
-
 int OperationIcon(const TOperationData* op) {
   if (!op) return kIconNoRecord;
   if (const std::uint32_t failed = St::FailedStage(op->Status)) {
-    return 5 + static_cast<int>(std::min<std::uint32_t>(failed, 3));
+    return kIconFailedStage1 - 1 + static_cast<int>(std::min<std::uint32_t>(failed, 3));
   }
   const std::uint32_t stage = St::Stage(op->Status);
-  if (stage == 0) return 0;
+  if (stage == 0) return kIconNotCalculated;
   const int row = std::clamp(op->ConstIndex, 0, kOperationCount - 1);
-  return 10 + 3 * row + static_cast<int>(std::min<std::uint32_t>(stage, 3));
+  return StrategyIcon(row, static_cast<int>(std::min<std::uint32_t>(stage, 3)));
 }
 
-// The icon of a running calculation by the detail chosen: 3 tool path, 4 force, 5 the rest.
-int RunningIcon(int detail) { return detail == 1 ? 3 : detail == 2 ? 4 : 5; }
+// The icon of a running calculation by the detail chosen.
+int RunningIcon(int detail) {
+  switch (static_cast<CalcDetail>(detail)) {
+    case CalcDetail::ToolPath:
+      return kIconRunningToolPath;
+    case CalcDetail::CuttingForce:
+      return kIconRunningForce;
+    default:
+      return kIconRunningDeflection;
+  }
+}
+
+// A pocket's (or the part's) icon from the weakest stage among its strategies.
+int StageIcon(int weakest) {
+  return weakest == 3 ? kIconAllDone : kIconNotCalculated + weakest;
+}
 
 void SetIcon(vcl::TreeNode& node, int icon) {
   node.SetImageIndex(icon);
@@ -55,10 +67,10 @@ NodeKind KindOf(const vcl::TreeNode& node) {
 
 // Whether a node at `stage` has results for the detail (so the texts offer recalculation).
 bool Recalculates(int detail, int stage) {
-  switch (detail) {
-    case 2:
+  switch (static_cast<CalcDetail>(detail)) {
+    case CalcDetail::CuttingForce:
       return stage > 1;
-    case 3:
+    case CalcDetail::Deflection:
       return stage > 2;
     default:
       return stage > 0;
@@ -124,12 +136,12 @@ void ResultBrowser::UpdatePocketTreeIcons() {
     if (f.Calculating && pocket == f.CalculatingPocket) {
       SetIcon(top, RunningIcon(detail));
     } else {
-      SetIcon(top, weakest == 3 ? kIconAllDone : weakest);
+      SetIcon(top, StageIcon(weakest));
     }
     lowest = std::min(lowest, weakest);
   }
   if (partNode) {
-    SetIcon(*partNode, f.Calculating ? RunningIcon(detail) : lowest == 3 ? kIconAllDone : lowest);
+    SetIcon(*partNode, f.Calculating ? RunningIcon(detail) : StageIcon(lowest));
   }
 }
 
@@ -428,8 +440,8 @@ void ResultBrowser::UpdateFreqChartTitle(const TOperationData& op) {
 
 void ResultBrowser::CalcDetailChange(vcl::Component& sender) {
   PocketTreeViewClick(sender);
-  if (&sender == &form_.CalcDetailCombo && !form_.Calculating && form_.Pipeline) {
-    form_.Pipeline->BeginCalculation(sender);
+  if (&sender == &form_.CalcDetailCombo && !form_.Calculating && startCalculation_) {
+    startCalculation_(sender);
   }
 }
 
@@ -444,7 +456,7 @@ void ResultBrowser::ExportCNCTrajectory(vcl::Component& sender) {
   for (int i = 0; i < 4; ++i) {
     if (&sender != items[i]) continue;
     f.CalcDetailCombo.SetItemIndex(i);
-    if (!f.Calculating && f.Pipeline) f.Pipeline->BeginCalculation(sender);
+    if (!f.Calculating && startCalculation_) startCalculation_(sender);
     return;
   }
 }

@@ -5,6 +5,7 @@
 // list, the popup menu and the rating chart following the node.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/chart/xy_series.h"
@@ -24,6 +25,11 @@ class ResultBrowser {
 
   // Hooks the tree click, the detail list, the popup items and the chart texts.
   void HookEvents();
+  // What starts a calculation of the selected node (the detail list and the popup items
+  // start one); none is started while it is empty.
+  void SetStartCalculation(std::function<void(vcl::Component& sender)> start) {
+    startCalculation_ = std::move(start);
+  }
 
   // Every node's picture from the stage its records reached (see tree_icons.h).
   void UpdatePocketTreeIcons();
@@ -62,6 +68,7 @@ class ResultBrowser {
   void ShowOnlyGeometryOf(const chart::Series* series);
 
   TForm1& form_;
+  std::function<void(vcl::Component&)> startCalculation_;
 };
 
 }  // namespace wb

@@ -148,6 +148,13 @@ vcl::Bitmap FittedEmulationPicture(std::span<const std::uint8_t> bmp, int width,
   } catch (const std::exception&) {
     return {};  // a malformed picture stays hidden
   }
+  return FittedPicture(dib, width, height);
+}
+
+vcl::Bitmap BitmapOf(const avi::Dib& dib) { return FittedPicture(dib, dib.Width(), dib.Height()); }
+
+vcl::Bitmap FittedPicture(const avi::Dib& dib, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
   const int bw = dib.Width(), bh = dib.Height();
   const int bytesPerPixel = dib.BitCount() / 8;
   if (bw <= 0 || bh <= 0 || (bytesPerPixel != 3 && bytesPerPixel != 4)) return {};

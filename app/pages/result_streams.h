@@ -12,6 +12,10 @@
 #include "platform/chart/xy_series.h"
 #include "platform/vcl/components.h"
 
+namespace avi {
+class Dib;
+}
+
 namespace wb {
 
 class ResultStream;
@@ -47,5 +51,9 @@ PictureRect FitPictureRect(int imageWidth, int imageHeight, int bitmapWidth, int
 // The emulation picture as stored (a bitmap file image) stretched into a black image of the
 // given size; empty (0 × 0) when the stream holds no readable picture of positive size.
 vcl::Bitmap FittedEmulationPicture(std::span<const std::uint8_t> bmp, int width, int height);
+// A 24- or 32-bit picture stretched the same way; empty for any other or an empty size.
+vcl::Bitmap FittedPicture(const avi::Dib& dib, int width, int height);
+// The picture as it is, pixel for pixel.
+vcl::Bitmap BitmapOf(const avi::Dib& dib);
 
 }  // namespace wb

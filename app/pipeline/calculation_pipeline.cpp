@@ -17,13 +17,14 @@
 #include "app/pockets/pocket_tree.h"
 #include "model/stages/operation_stages.h"
 #include "model/stages/result_invalidation.h"
+#include "app/pages/result_streams.h"
 #include "app/pockets/stage_logs.h"
 #include "app/services/event_log.h"
 #include "app/services/shared_services.h"
 #include "app/services/window_engine_observer.h"
 #include "app/window/form1.h"
-#include "app/pages/result_browser.h"
-#include "app/pages/result_streams.h"
+#include "app/window/settings_binding.h"
+#include "app/window/window_clips.h"
 #include "platform/avi/dib.h"
 #include "platform/text/format.h"
 #include "simulation/cutting_model.h"
@@ -45,7 +46,6 @@ constexpr std::int64_t kPlainLimit = 256;  // bytes a stream may hold before it 
 constexpr double kRapidDefault = 15000.0;  // mm/min
 constexpr double kSecondsPerDegree = 10.0 / 360.0;
 constexpr int kPictureLineHeight = 16;  // the warning band without a painter
-constexpr std::int32_t kScreenBits = 32;  // clip frames "as on the screen"
 
 void CompressAbove(ResultStream& stream) {
   if (stream.Size() > kPlainLimit) stream.SetLevel(ResultStream::kCompressed);
@@ -76,7 +76,7 @@ struct CalculationPipeline::OperationSettings {
   bool Clip = false;
   AnimationSetup Animation;
   MachineLimits Limits;
-  // What the engines' input builders read; the window width and shift already checked.
+  // What the engines' input builders read.
   SetupSnapshot Setup;
   int Gamma = 0;
   bool Smooth = false;
@@ -218,14 +218,14 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
       if (p_.canvas_ && marker_.Visible) p_.canvas_->DrawToolMarker(canvas, marker_, dx, dy);
     };
     clip_ = OpenAviClip(ClipKind::Emulation, GetAnimationPixelFormat(s_.Animation),
-                        std::move(subject), p_.ClipHostOf());
+                        std::move(subject), wb::ClipHostOf(p_.form_));
     return clip_.Enabled;
   }
   bool WriteClipFrame(const avi::Dib& /*picture*/, const PictureLayout& /*layout*/,
                       const ToolMarker& marker) override {
     marker_ = marker;
     // The engine beeps, logs and stops recording after a failed frame.
-    return AppendClipFrame(clip_, p_.ClipHostOf()) != ClipFrameResult::Failed;
+    return AppendClipFrame(clip_, wb::ClipHostOf(p_.form_)) != ClipFrameResult::Failed;
   }
   void CloseClip() override { CloseAviClip(clip_); }
 
@@ -257,15 +257,15 @@ class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionO
                                             GetAnimationAreaType(s.Animation));
     subject.Pictures = {chart_.get()};
     clip_ = OpenAviClip(ClipKind::Frequency, GetAnimationPixelFormat(s.Animation),
-                        std::move(subject), p_.ClipHostOf());
+                        std::move(subject), wb::ClipHostOf(p_.form_));
   }
 
   void Redraw(const Spectrogram& spectrogram) override {
     Draw(spectrogram);
-    if (clip_.Enabled) wb::WriteClipFrame(clip_, p_.ClipHostOf());
+    if (clip_.Enabled) wb::WriteClipFrame(clip_, wb::ClipHostOf(p_.form_));
   }
   void LoopEnded(const Spectrogram& /*spectrogram*/) override {
-    if (clip_.Enabled) wb::WriteClipFrame(clip_, p_.ClipHostOf());
+    if (clip_.Enabled) wb::WriteClipFrame(clip_, wb::ClipHostOf(p_.form_));
     CloseAviClip(clip_);
   }
   void Finished(const Spectrogram& spectrogram) override { Draw(spectrogram); }
@@ -290,7 +290,7 @@ class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionO
       }
     }
     if (grid.PaletteSteps() > 0) SpreadSpectrumPalette(grid, s.Largest());
-    p_.b_->Browser.UpdateFreqChartTitle(op_);
+    if (p_.b_->SpectrumChanged) p_.b_->SpectrumChanged(op_);
     p_.seconds_.Display += p_.Now() - t0;
   }
 
@@ -319,13 +319,10 @@ void CalculationPipeline::SetCanvas(std::unique_ptr<PipelineCanvas> canvas) {
   canvas_ = std::move(canvas);
 }
 
-ClipHost CalculationPipeline::ClipHostOf() {
-  return {form_.Ports().files, form_.Ports().boxes, form_.Ports().pump, form_.Services,
-          form_.Log};
-}
-
 void CalculationPipeline::Log(std::string_view line) { form_.Log.AppendLogLine(line); }
-void CalculationPipeline::UpdateIcons() { b_->Browser.UpdatePocketTreeIcons(); }
+void CalculationPipeline::UpdateIcons() {
+  if (b_->StageChanged) b_->StageChanged();
+}
 void CalculationPipeline::Pump() { form_.Ports().pump.ProcessEvents(); }
 double CalculationPipeline::Now() const { return form_.Ports().clock.MonotonicSeconds(); }
 
@@ -386,7 +383,7 @@ void CalculationPipeline::BeginCalculation(vcl::Component& /*sender*/) {
   if (b_->ClearNeuralAnalysisArrays && clearNeuralAfterRun_) b_->ClearNeuralAnalysisArrays();
   clearNeuralAfterRun_ = false;
   UpdateIcons();
-  b_->Browser.PocketTreeViewClick(form_.PocketTreeView);
+  if (b_->RunFinished) b_->RunFinished();
 }
 
 void CalculationPipeline::StopCalculation(vcl::Component& /*sender*/) {
@@ -592,7 +589,7 @@ void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings
                                            canvas_->LayoutOf(form_.GeometryChart), minY, maxY);
     subject.Pictures = {picture.get()};
     clip = OpenAviClip(ClipKind::ToolPath, GetAnimationPixelFormat(s.Animation),
-                       std::move(subject), ClipHostOf());
+                       std::move(subject), wb::ClipHostOf(form_));
   }
   // One full turn, paced by the clock so that it lasts at least 10 s on any machine; a clip
   // takes every second degree (181 frames).
@@ -601,7 +598,7 @@ void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings
     const double set = Now();
     if (clip.Enabled && step % 2 == 0) {
       const double t0 = Now();
-      WriteClipFrame(clip, ClipHostOf());
+      WriteClipFrame(clip, wb::ClipHostOf(form_));
       seconds_.Display += Now() - t0;
     }
     while (form_.Calculating && Now() - set < kSecondsPerDegree) Pump();
@@ -610,26 +607,6 @@ void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings
 }
 
 // ---- Emulation ------------------------------------------------------------------------------
-
-namespace {
-
-vcl::Bitmap BitmapOf(const avi::Dib& dib) {
-  vcl::Bitmap bitmap;
-  if (dib.BitCount() != 24) return bitmap;
-  bitmap.width = dib.Width();
-  bitmap.height = dib.Height();
-  bitmap.argb.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height);
-  for (int y = 0; y < bitmap.height; ++y) {
-    const std::uint8_t* row = dib.ScanLine(y);
-    std::uint32_t* out = &bitmap.argb[static_cast<std::size_t>(y) * bitmap.width];
-    for (int x = 0; x < bitmap.width; ++x, row += 3) {
-      out[x] = 0xFF000000u | (std::uint32_t{row[2]} << 16) | (std::uint32_t{row[1]} << 8) | row[0];
-    }
-  }
-  return bitmap;
-}
-
-}  // namespace
 
 void CalculationPipeline::EmulationFailed(TOperationData& op, const char* box, const char* line) {
   form_.Services.BeepUnlessSilent();
@@ -744,7 +721,7 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
     state.EmulationSteps = report.Steps;
     RecordEmulationPass(op, report.Code, pass, plan.FullPasses);
     logs.LogEmulationResult(state, pass);
-    b_->Browser.UpdateForceChartTitle(op);
+    if (b_->ForcesChanged) b_->ForcesChanged(op);
     RefreshPocketFlags(op.Pocket);
     if (visual) form_.EmulationImage.SetPicture(BitmapOf(*picture_));
   };
@@ -861,33 +838,12 @@ CalculationPipeline::OperationSettings CalculationPipeline::ReadSettings() {
   s.EmulationVisual = f.EmulationVisualizationCheck.Checked();
   s.FrequencyVisual = f.FrequencyVisualizationCheck.Checked();
   s.Clip = f.AnimationCheck.Checked();
-  s.Animation = AnimationSetupOf(f.AnimationCheck, f.AnimationPixelFormatCombo,
-                                 f.AnimationFullRadio, f.AnimationMediumRadio, kScreenBits);
-  s.Limits = f.Parameters.ReadMachineLimits();
+  s.Animation = AnimationSetupOf(f);
   s.Gamma = f.SpectrGammaCombo.ItemIndex();
   s.Smooth = f.SpectrSmoothCheck.Checked();
-
-  SetupSnapshot& u = s.Setup;
-  u.ErrorOfApproximation = f.Epsilon;
-  u.EmulationArraySize = f.EmulationArraySizeSpin.Value();
-  u.EnableOverloadProtection = f.OverloadProtectionCheck.Checked();
-  u.ToolMaterialLimitStress = s.Limits.LimitStress;
-  u.SpindelPower = s.Limits.SpindlePower;
-  u.SpindelSpindelEfficiency = static_cast<std::int32_t>(s.Limits.SpindleEfficiency);
-  u.NeuralNetLayer1Size = f.SynapLayer1SizeCombo.ItemIndex();
-  u.NeuralNetLayer2Size = f.SynapLayer2SizeCombo.ItemIndex();
-  u.AnimationEnabled = s.Clip;
-  u.DynamicWindowSize = std::int32_t{1} << std::clamp(f.DynamicWindowSizeCombo.ItemIndex(), 0, 17);
-  const double width = text::StrToFloatLoose(f.DynamicWindowWidthEdit.Text());
-  const double shift = text::StrToFloatLoose(f.DynamicWindowShiftEdit.Text());
-  u.DynamicWindowWidth = text::IsPositiveValue(width) ? width : 2.0;
-  u.DynamicWindowShiftStep = text::IsPositiveValue(shift) ? shift : 1.0;
-  u.LogarithmicSpectrStep = f.SpectrDiscrSpin.Value();
-  u.MinimalFrequency = text::StrToFloatLoose(f.MinFreqEdit.Text());
-  u.MinimalFrequencyAutoSet = f.MinFreqAutoRadio.Checked();
-  u.MaximalFrequency = text::StrToFloatLoose(f.MaxFreqEdit.Text());
-  u.MaximalFrequencyAutoSet = f.MaxFreqAutoRadio.Checked();
-  u.PeriodogrammWindowMethod = std::max(0, f.WindowMethodCombo.ItemIndex());
+  s.Setup = ReadSetupSnapshot(form_);
+  s.Limits = {s.Setup.ToolMaterialLimitStress, s.Setup.SpindelPower,
+              static_cast<double>(s.Setup.SpindelSpindelEfficiency)};
   return s;
 }
 

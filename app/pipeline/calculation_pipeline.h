@@ -20,15 +20,21 @@ namespace wb {
 
 class TForm1;
 class PipelineCanvas;
-class ResultBrowser;
-struct ClipHost;
 class Spectrogram;
 
-// What the pipeline needs beyond the window's controls, fields, tree, log and services.
+// What the pipeline needs beyond the window's controls, fields, tree, log and services, and
+// the events it raises for the areas that follow a run (each may be empty).
 struct PipelineBinding {
-  ResultBrowser& Browser;
   // Forgets the extremum-line analysis the neural strategies of one pocket share.
   std::function<void()> ClearNeuralAnalysisArrays;
+  // A stage has begun or ended, or a status word has changed: the tree's icons follow.
+  std::function<void()> StageChanged;
+  // An emulation pass has stored the operation's force samples.
+  std::function<void(const TOperationData&)> ForcesChanged;
+  // The live spectrogram of the operation has been redrawn.
+  std::function<void(const TOperationData&)> SpectrumChanged;
+  // The run is over and the keys are back: the selected node is shown again.
+  std::function<void()> RunFinished;
 };
 
 // Seconds of the monotonic clock spent in each part of the runs so far.
@@ -90,7 +96,6 @@ class CalculationPipeline {
   void SetRunKeys(bool running);
   int DefaultNeuralToolPath(TOperationData& op);
 
-  ClipHost ClipHostOf();
   void Log(std::string_view line);
   void UpdateIcons();
   void Pump();

@@ -4,6 +4,7 @@
 #include "app/plots/chart_colors.h"
 #include "model/stages/result_invalidation.h"
 #include "app/services/shared_services.h"
+#include "app/window/tree_icons.h"
 #include "platform/text/loose_number.h"
 
 namespace wb {
@@ -73,7 +74,7 @@ vcl::TreeNode& PocketTree::AppendPocketNode(std::string text, std::unique_ptr<TP
   TPocketData* p = pocket.get();
   pockets_[p] = std::move(pocket);
   vcl::TreeNode& node = b_.PocketTreeView.AddChild(nullptr, std::move(text));
-  node.SetImageIndex(0);
+  node.SetImageIndex(kIconNotCalculated);
   node.SetData(p);
   return node;
 }
@@ -83,7 +84,7 @@ vcl::TreeNode& PocketTree::AppendOperationNode(vcl::TreeNode& pocketNode, std::s
   TOperationData* op = operation.get();
   operations_[op] = std::move(operation);
   vcl::TreeNode& node = b_.PocketTreeView.AddChild(&pocketNode, std::move(text));
-  node.SetImageIndex(0);
+  node.SetImageIndex(kIconNotCalculated);
   node.SetData(op);
   return node;
 }

@@ -55,27 +55,19 @@ void TForm1::BuildComponents() {
     PocketPopupMenu.Add(*item);
   }
   PocketPopupMenu.SetImages(&ImageList1);
-  PocketPopupMenuItem1.SetImageIndex(10);
-  PocketPopupMenuItem2.SetImageIndex(3);
-  PocketPopupMenuItem3.SetImageIndex(4);
-  PocketPopupMenuItem4.SetImageIndex(5);
-  PocketPopupMenuItem5.SetImageIndex(38);
+  PocketPopupMenuItem1.SetImageIndex(kIconAllDone);
+  PocketPopupMenuItem2.SetImageIndex(kIconRunningToolPath);
+  PocketPopupMenuItem3.SetImageIndex(kIconRunningForce);
+  PocketPopupMenuItem4.SetImageIndex(kIconRunningDeflection);
+  PocketPopupMenuItem5.SetImageIndex(kIconCncExport);
   ShowMemTimer.SetInterval(100);
 
   SaveLogDialog.request.defaultExt = "txt";
   SaveLogDialog.request.filter = "Текстовые файлы|*.txt|Все файлы|*.*";
   SaveLogDialog.request.overwritePrompt = true;
-  SaveDialog.request.defaultExt = "syp";
-  SaveDialog.request.filter = "Файлы результатов|*.syp|Все файлы|*.*";
-  SaveDialog.request.overwritePrompt = true;
-  LoadDialog.request.defaultExt = "syp";
-  LoadDialog.request.filter = "Файлы результатов|*.syp|Все файлы|*.*";
-  LoadDialog.request.fileMustExist = true;
   SaveDRLDialog.request.defaultExt = "drl";
   SaveDRLDialog.request.filter = "Файлы DRL|*.drl|Файлы STP|*.stp";
   SaveDRLDialog.request.overwritePrompt = true;
-  SaveAVIDialog.request.defaultExt = "avi";
-  SaveAVIDialog.request.filter = "Видеоклипы AVI|*.avi";
 
   Titled(ButtonOptimize, "Оптимизировать", "Оптимизировать масштаб");
   Titled(ButtonBW, "Ч/Б", "Черно-белая палитра");

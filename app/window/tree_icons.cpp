@@ -148,9 +148,9 @@ void Hourglass(Canvas& c, std::uint32_t tint) {
 
 vcl::Bitmap TreeIcon(int index) {
   Canvas c;
-  if (index == 0) {
+  if (index == kIconNotCalculated) {
     c.Circle(7.5, 7.5, 5.5, kGrey);
-  } else if (index == 1 || index == 2) {
+  } else if (index == kIconPocketStage1 || index == kIconPocketStage1 + 1) {
     c.Frame(1, 1, 14, 14, kHostInk);
     for (int i = 0; i < 3; ++i) {
       const int y = 3 + 4 * i;
@@ -160,16 +160,16 @@ vcl::Bitmap TreeIcon(int index) {
         c.Frame(3, y, 12, y + 2, kLightGrey);
       }
     }
-  } else if (index >= 3 && index <= 5) {
+  } else if (index >= kIconRunningToolPath && index <= kIconRunningDeflection) {
     const std::uint32_t tints[] = {kHostInk, 0xFFE07010, kNeuralInk};
-    Hourglass(c, tints[index - 3]);
-  } else if (index >= 6 && index <= 8) {
+    Hourglass(c, tints[index - kIconRunningToolPath]);
+  } else if (index >= kIconFailedStage1 && index <= kIconFailedStage1 + 2) {
     c.Line(2, 1, 12, 11, kRed);
     c.Line(3, 1, 13, 11, kRed);
     c.Line(12, 1, 2, 11, kRed);
     c.Line(13, 1, 3, 11, kRed);
-    StageDots(c, index - 5, kRed);
-  } else if (index == 9) {
+    StageDots(c, index - kIconFailedStage1 + 1, kRed);
+  } else if (index == kIconNoRecord) {
     for (int i = 1; i < 15; i += 3) {
       c.Dot(i, 1, kGrey), c.Dot(i, 14, kGrey), c.Dot(1, i, kGrey), c.Dot(14, i, kGrey);
     }
@@ -178,18 +178,18 @@ vcl::Bitmap TreeIcon(int index) {
     c.Line(10, 7, 8, 8, kBlack);
     c.Line(8, 8, 8, 9, kBlack);
     c.Dot(8, 11, kBlack);
-  } else if (index == 10) {
+  } else if (index == kIconAllDone) {
     c.Circle(7.5, 7.5, 7, kGreen, true);
     c.Line(4, 8, 7, 11, kWhite);
     c.Line(4, 7, 7, 10, kWhite);
     c.Line(7, 11, 12, 4, kWhite);
     c.Line(7, 10, 12, 3, kWhite);
-  } else if (index >= 11 && index <= 37) {
-    const int row = (index - 11) / 3;
-    const int stage = (index - 11) % 3 + 1;
+  } else if (index >= StrategyIcon(0, 1) && index < kIconCncExport) {
+    const int row = (index - StrategyIcon(0, 1)) / 3;
+    const int stage = (index - StrategyIcon(0, 1)) % 3 + 1;
     StrategyGlyph(c, row, row >= 6 ? kNeuralInk : kHostInk);
     StageDots(c, stage, kGreen);
-  } else if (index == 38) {
+  } else if (index == kIconCncExport) {
     c.Fill(2, 1, 10, 14, kWhite);
     c.Frame(2, 1, 10, 14, kBlack);
     for (int y = 4; y <= 11; y += 3) c.Line(4, y, 8, y, kGrey);

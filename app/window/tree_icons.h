@@ -14,7 +14,21 @@
 
 namespace wb {
 
+// The indexes of the legend above.
+inline constexpr int kIconNotCalculated = 0;
+inline constexpr int kIconPocketStage1 = 1;  // 2 for stage 2
+inline constexpr int kIconRunningToolPath = 3;
+inline constexpr int kIconRunningForce = 4;
+inline constexpr int kIconRunningDeflection = 5;
+inline constexpr int kIconFailedStage1 = 6;  // 7 and 8 for stages 2 and 3
+inline constexpr int kIconNoRecord = 9;
+inline constexpr int kIconAllDone = 10;
+inline constexpr int kIconStrategyBase = 10;  // + 3 × strategy row + stage (1 to 3)
+inline constexpr int kIconCncExport = 38;
 inline constexpr int kTreeIconCount = 39;
+
+// A strategy of table row `row` at stage 1, 2 or 3.
+constexpr int StrategyIcon(int row, int stage) { return kIconStrategyBase + 3 * row + stage; }
 
 // The picture of one index (16 x 16).
 vcl::Bitmap TreeIcon(int index);

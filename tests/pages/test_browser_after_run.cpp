@@ -12,9 +12,7 @@ using wb::testing::PipelineRig;
 
 struct BrowserRun : PipelineRig {
   BrowserRun() {
-    browser.HookEvents();
-    // The window's handle on the run, as the workbench gives it (the rig owns the run).
-    form.Pipeline = std::shared_ptr<wb::CalculationPipeline>(&pipeline, [](auto*) {});
+    browser.HookEvents();  // the rig has connected the run and the browser
     pocket = AddPocket("Карман 1");
     form.PocketTreeView.SetSelected(&PocketNode(pocket));
   }

@@ -15,6 +15,7 @@
 #include "app/pages/result_browser.h"
 #include "platform/vcl/scripted_ports.h"
 #include "app/pipeline/calculation_pipeline.h"
+#include "app/workbench.h"
 
 namespace wb::testing {
 
@@ -60,7 +61,7 @@ struct PipelineRig {
   PipelineRig() {
     form.CalcPocketCallBack = [this](TOperationData* op, int mode) { return host(op, mode); };
     form.PocketTreeView.SetImages(&form.ImageList1);
-    pipeline.Bind({browser, [this] { ++neuralClears; }});
+    ConnectRunAndBrowser(form, pipeline, browser, [this] { ++neuralClears; });
     for (vcl::CheckBox* c : {&form.ToolPathVisualizationCheck, &form.EmulationVisualizationCheck,
                              &form.FrequencyVisualizationCheck, &form.AnimationCheck}) {
       c->SetChecked(false);

@@ -150,7 +150,7 @@ struct EmulationCase {
   }
 
   EmulationReport Measure(EmulationObserver& observer) {
-    return EmulateCutting(*operation, input, false, {}, observer);
+    return EmulateCutting(*operation, input, RunKind::Measure, {}, observer);
   }
   // A quiet measure run, then one full run, as the pipeline's first pass; the overload rows
   // stay for further passes.

@@ -49,7 +49,7 @@ TEST(EmulationChecks, EachFailedCheckShowsItsMessageAndLeavesNothing) {
       {"rapid", [](EmulationInput& in) { in.Rapid = 0; }, kBadRapid, "0,00"},
   };
   for (const auto& c : cases) {
-    for (const bool full : {false, true}) {
+    for (const RunKind run : {RunKind::Measure, RunKind::Full}) {
       EmulationCase e;
       e.Line(600, 10, 0, 5);
       e.Line(600, 20, 0, 5);
@@ -59,7 +59,7 @@ TEST(EmulationChecks, EachFailedCheckShowsItsMessageAndLeavesNothing) {
       e.operation->ForceSampleStream->SetSize(4 * TForceSample::Size);
       e.operation->ForceSampleStream->Seek(2 * TForceSample::Size);
       RecordingObserver observer;
-      const auto r = EmulateCutting(*e.operation, e.input, full, {}, observer);
+      const auto r = EmulateCutting(*e.operation, e.input, run, {}, observer);
       std::string expected(c.text);
       expected.replace(expected.find("%f"), 2, c.value);
       EXPECT_EQ(r.Code, -1) << c.name;
@@ -522,7 +522,7 @@ TEST(EmulationProgress, PercentOfThePreviousTimeStaysWithinTheBar) {
                                           static_cast<std::int64_t>(TForceSample::Size));
   e.operation->Duration = measure.Time / 3;  // the previous time falls short
   RecordingObserver observer;
-  EmulateCutting(*e.operation, e.input, true, {}, observer);
+  EmulateCutting(*e.operation, e.input, RunKind::Full, {}, observer);
   ASSERT_GE(observer.progress.size(), 3u);
   EXPECT_EQ(observer.progress.front(), 0);
   EXPECT_EQ(observer.progress.back(), 0);  // the bar goes back at the end

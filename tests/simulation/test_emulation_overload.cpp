@@ -125,7 +125,7 @@ TEST(OverloadProtection, OverloadedRunLowersTheFeedOfTheCuttingMoves) {
 
   // The next pass at the lowered feed stays within about 0.99 A.
   RecordingObserver second;
-  const auto again = EmulateCutting(*e.operation, e.input, true, e.rows, second);
+  const auto again = EmulateCutting(*e.operation, e.input, RunKind::Full, e.rows, second);
   EXPECT_LT(again.MaxForce, 100 * 1.02);
 }
 
@@ -165,7 +165,7 @@ TEST(OverloadProtection, FewerRowsThanStepsAreFilledAndNoMore) {
   EmulationObserver quiet;
   const auto measure = e.Measure(quiet);
   std::vector<TForceDataItem> rows(10);
-  const auto r = EmulateCutting(*e.operation, e.input, true, rows, quiet);
+  const auto r = EmulateCutting(*e.operation, e.input, RunKind::Full, rows, quiet);
   EXPECT_EQ(r.Code, 1);
   EXPECT_GT(measure.Steps, 10);
   EXPECT_EQ(r.Samples, measure.Steps);
