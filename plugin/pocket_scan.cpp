@@ -565,7 +565,31 @@ bool SetPocketGeometry(const wb::THostPocketData& pocket) {
   return true;
 }
 
-// The operation, tool and geometry of pocket n; false ends the scan.
+// One object of a pocket: created and named, then put into its group and under another.
+struct CreateStep {
+  CreateProc Create;
+  const char* Subtype;
+  std::string Name;
+  tag_t* Object;
+  std::set<tag_t>* Created;  // where the scan remembers it, or null
+  // Formats of name, type, subtype, pocket number and feature (the failure last).
+  const char* Failed;
+  const char* HostError;
+  const char* Done;
+};
+
+// A group taking an object; the log lines are written out, the reason appended when given.
+struct PlaceStep {
+  const tag_t* Group;
+  const tag_t* Object;
+  std::string Refused;
+  bool WithReason;
+  const char* Box;
+  std::string Placed;
+};
+
+// The operation, tool and geometry of pocket n, each created and then placed twice; false
+// ends the scan.
 bool CreatePocketObjects(int n, const Roots& r, wb::THostPocketData& pocket) {
   PluginState& s = State();
   const unsigned number = static_cast<unsigned>(n);
@@ -573,102 +597,92 @@ bool CreatePocketObjects(int n, const Roots& r, wb::THostPocketData& pocket) {
   const std::string tool = FormatC("%s%u", "AUTO_MILL", number);
   const std::string geometry = FormatC("%s%u", "AUTO_MILL_AREA", number);
   const tag_t feature = pocket.FeatureTag;
-  std::string reason;
+  const char* op = operation.c_str();
 
-  int code = CreateNamed(UF_OPER_create, kOperationSubtype, operation, pocket.OperationTag);
-  if (code != 0) {
-    LogToWorkbench(
+  struct Object {
+    CreateStep create;
+    PlaceStep places[2];
+  };
+  const Object objects[] = {
+      {{UF_OPER_create, kOperationSubtype, operation, &pocket.OperationTag, &s.Operations,
         "*** Ошибка: Невозможно создать операцию «%s» мех.обработки (тип - «%s», подтип обработки "
         "- «%s») для обработки %d-го кармана (ID: %u). %s",
-        operation.c_str(), kType, kOperationSubtype, n, feature, FailMessage(code).c_str());
-    ShowHostError("Невозможно создать операцию мех.обработки", code);
-    return false;
-  }
-  s.Operations.insert(pocket.OperationTag);
-  LogToWorkbench(
-      "Операция «%s» мех.обработки (тип - «%s», подтип обработки - «%s») для обработки %d-го "
-      "кармана (ID: %u) успешно создана",
-      operation.c_str(), kType, kOperationSubtype, n, feature);
-  if (!Place(r.programGroup, pocket.OperationTag, reason)) {
-    LogToWorkbench(
-        "*** Ошибка: Невозможно поместить операцию мех.обработки «%s» в программную группу «%s»",
-        operation.c_str(), kProgramName);
-    ShowBox("Невозможно поместить операцию мех.обработки в программную группу");
-    return false;
-  }
-  LogToWorkbench("Операция мех.обработки «%s» помещена в программную группу «%s»",
-                 operation.c_str(), kProgramName);
-  if (!Place(r.millMethod, pocket.OperationTag, reason)) {
-    LogToWorkbench("*** Ошибка: Невозможно ассоциировать операцию мех.обработки «%s» с методом «%s»",
-                   operation.c_str(), kMethodName);
-    ShowBox("Невозможно ассоциировать операцию мех.обработки с методом");
-    return false;
-  }
-  LogToWorkbench("Операция мех.обработки «%s» ассоциирована с методом «%s»", operation.c_str(),
-                 kMethodName);
-
-  code = CreateNamed(UF_CUTTER_create, kToolSubtype, tool, pocket.ToolTag);
-  if (code != 0) {
-    LogToWorkbench(
+        "Невозможно создать операцию мех.обработки",
+        "Операция «%s» мех.обработки (тип - «%s», подтип обработки - «%s») для обработки %d-го "
+        "кармана (ID: %u) успешно создана"},
+       {{&r.programGroup, &pocket.OperationTag,
+         FormatC("*** Ошибка: Невозможно поместить операцию мех.обработки «%s» в программную "
+                 "группу «%s»",
+                 op, kProgramName),
+         false, "Невозможно поместить операцию мех.обработки в программную группу",
+         FormatC("Операция мех.обработки «%s» помещена в программную группу «%s»", op,
+                 kProgramName)},
+        {&r.millMethod, &pocket.OperationTag,
+         FormatC("*** Ошибка: Невозможно ассоциировать операцию мех.обработки «%s» с методом «%s»",
+                 op, kMethodName),
+         false, "Невозможно ассоциировать операцию мех.обработки с методом",
+         FormatC("Операция мех.обработки «%s» ассоциирована с методом «%s»", op, kMethodName)}}},
+      {{UF_CUTTER_create, kToolSubtype, tool, &pocket.ToolTag, &s.Tools,
         "*** Ошибка: Невозможно создать инструмент «%s» мех.обработки (тип - «%s», подтип "
         "инструмента - «%s») для обработки %d-го кармана (ID: %u). %s",
-        tool.c_str(), kType, kToolSubtype, n, feature, FailMessage(code).c_str());
-    ShowHostError("Невозможно создать инструмент мех.обработки", code);
-    return false;
-  }
-  s.Tools.insert(pocket.ToolTag);
-  LogToWorkbench(
-      "Инструмент «%s» мех.обработки (тип - «%s», подтип инструмента - «%s») для обработки %d-го "
-      "кармана (ID: %u) успешно создан",
-      tool.c_str(), kType, kToolSubtype, n, feature);
-  if (!Place(r.machineTool, pocket.ToolTag, reason)) {
-    LogToWorkbench(
-        "*** Ошибка: Невозможно поместить инструмент мех.обработки «%s» в корень инструментов. %s",
-        tool.c_str(), reason.c_str());
-    ShowBox("Невозможно поместить инструмент мех.обработки в корень инструментов");
-    return false;
-  }
-  LogToWorkbench("Инструмент мех.обработки «%s» помещен в корень инструментов", tool.c_str());
-  if (!Place(pocket.ToolTag, pocket.OperationTag, reason)) {
-    LogToWorkbench(
-        "*** Ошибка: Невозможно ассоциировать операцию мех.обработки «%s» с инструментом «%s»",
-        operation.c_str(), tool.c_str());
-    ShowBox("Невозможно ассоциировать операцию мех.обработки с инструментом");
-    return false;
-  }
-  LogToWorkbench("Операция мех.обработки «%s» ассоциирована с инструментом «%s»",
-                 operation.c_str(), tool.c_str());
-
-  code = CreateNamed(UF_NCGEOM_create, kGeometrySubtype, geometry, pocket.GeometryTag);
-  if (code != 0) {
-    LogToWorkbench(
+        "Невозможно создать инструмент мех.обработки",
+        "Инструмент «%s» мех.обработки (тип - «%s», подтип инструмента - «%s») для обработки %d-го "
+        "кармана (ID: %u) успешно создан"},
+       {{&r.machineTool, &pocket.ToolTag,
+         FormatC("*** Ошибка: Невозможно поместить инструмент мех.обработки «%s» в корень "
+                 "инструментов. ",
+                 tool.c_str()),
+         true, "Невозможно поместить инструмент мех.обработки в корень инструментов",
+         FormatC("Инструмент мех.обработки «%s» помещен в корень инструментов", tool.c_str())},
+        {&pocket.ToolTag, &pocket.OperationTag,
+         FormatC("*** Ошибка: Невозможно ассоциировать операцию мех.обработки «%s» с "
+                 "инструментом «%s»",
+                 op, tool.c_str()),
+         false, "Невозможно ассоциировать операцию мех.обработки с инструментом",
+         FormatC("Операция мех.обработки «%s» ассоциирована с инструментом «%s»", op,
+                 tool.c_str())}}},
+      {{UF_NCGEOM_create, kGeometrySubtype, geometry, &pocket.GeometryTag, nullptr,
         "*** Ошибка: Невозможно создать геометрию «%s» мех.обработки (тип - «%s», подтип "
         "геометрии - «%s») для обработки %d-го кармана (ID: %u). %s",
-        geometry.c_str(), kType, kGeometrySubtype, n, feature, FailMessage(code).c_str());
-    ShowHostError("Невозможно создать геометрию мех.обработки", code);
-    return false;
+        "Невозможно создать геометрию мех.обработки",
+        "Геометрия «%s» мех.обработки (тип - «%s», подтип геометрии - «%s») для обработки %d-го "
+        "кармана (ID: %u) успешно создана"},
+       {{&r.geometry, &pocket.GeometryTag,
+         FormatC("** Ошибка: Невозможно поместить геометрию мех.обработки «%s» в корень "
+                 "геометрий. ",
+                 geometry.c_str()),
+         true, "Невозможно поместить геометрию мех.обработки в корень геометрий",
+         FormatC("Геометрия мех.обработки «%s» помещена в корень геометрий", geometry.c_str())},
+        {&pocket.GeometryTag, &pocket.OperationTag,
+         FormatC("** Ошибка: Невозможно ассоциировать операцию мех.обработки «%s» с геометрией "
+                 "«%s»",
+                 op, geometry.c_str()),
+         false, "Невозможно ассоциировать операцию мех.обработки с геометрией",
+         FormatC("Операция мех.обработки «%s» ассоциирована с геометрией «%s»", op,
+                 geometry.c_str())}}},
+  };
+
+  std::string reason;
+  for (const Object& object : objects) {
+    const CreateStep& c = object.create;
+    const int code = CreateNamed(c.Create, c.Subtype, c.Name, *c.Object);
+    if (code != 0) {
+      LogToWorkbench(c.Failed, c.Name.c_str(), kType, c.Subtype, n, feature,
+                     FailMessage(code).c_str());
+      ShowHostError(c.HostError, code);
+      return false;
+    }
+    if (c.Created) c.Created->insert(*c.Object);
+    LogToWorkbench(c.Done, c.Name.c_str(), kType, c.Subtype, n, feature);
+    for (const PlaceStep& p : object.places) {
+      if (!Place(*p.Group, *p.Object, reason)) {
+        LogToWorkbench("%s%s", p.Refused.c_str(), p.WithReason ? reason.c_str() : "");
+        ShowBox(p.Box);
+        return false;
+      }
+      LogToWorkbench("%s", p.Placed.c_str());
+    }
   }
-  LogToWorkbench(
-      "Геометрия «%s» мех.обработки (тип - «%s», подтип геометрии - «%s») для обработки %d-го "
-      "кармана (ID: %u) успешно создана",
-      geometry.c_str(), kType, kGeometrySubtype, n, feature);
-  if (!Place(r.geometry, pocket.GeometryTag, reason)) {
-    LogToWorkbench(
-        "** Ошибка: Невозможно поместить геометрию мех.обработки «%s» в корень геометрий. %s",
-        geometry.c_str(), reason.c_str());
-    ShowBox("Невозможно поместить геометрию мех.обработки в корень геометрий");
-    return false;
-  }
-  LogToWorkbench("Геометрия мех.обработки «%s» помещена в корень геометрий", geometry.c_str());
-  if (!Place(pocket.GeometryTag, pocket.OperationTag, reason)) {
-    LogToWorkbench(
-        "** Ошибка: Невозможно ассоциировать операцию мех.обработки «%s» с геометрией «%s»",
-        operation.c_str(), geometry.c_str());
-    ShowBox("Невозможно ассоциировать операцию мех.обработки с геометрией");
-    return false;
-  }
-  LogToWorkbench("Операция мех.обработки «%s» ассоциирована с геометрией «%s»", operation.c_str(),
-                 geometry.c_str());
   UF_UI_ONT_refresh();
   return true;
 }

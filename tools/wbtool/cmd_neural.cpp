@@ -28,7 +28,6 @@ wb::NeuralInput ReadCase(const std::string& path) {
     throw std::runtime_error("\"" + path + "\": operation.Code: expected -1, -2 or -3" +
                              (c.HasCode ? ", got " + std::to_string(c.Code) : ", got none"));
   }
-  const wb::SetupSnapshot& s = c.Setup;
   wb::NeuralInput input = wb::NeuralInputOf(c.Setup);
   input.Code = c.Code;
   input.Pocket = c.Pocket;
