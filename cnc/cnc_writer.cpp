@@ -2,10 +2,13 @@
 
 #include <cctype>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "cnc/cnc_numbers.h"
 #include "model/result_stream.h"
+#include "platform/fs/replacement_file.h"
 
 namespace wb {
 namespace {
@@ -30,6 +33,17 @@ std::optional<std::int64_t> ProgramUnits(double mm, double scale) {
 }
 
 double Distance2(const Vec3& a, const Vec3& b) { return Dot(a - b, a - b); }
+
+// Appending to a program whose last line is not ended would join two lines into one.
+bool EndsWithoutLineFeed(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+  if (size <= 0) return false;
+  file.seekg(size - 1);
+  char last = 0;
+  file.get(last);
+  return file && last != '\n';
+}
 
 }  // namespace
 
@@ -126,6 +140,22 @@ void CopyAndWriteCncProgram(const ResultStream* source, std::ostream* out,
   if (!source || !out) return;
   const StreamSnapshot snapshot(*source);
   WriteCncProgram(snapshot.Bytes(), *out, options);
+}
+
+CncFileResult WriteCncProgramFile(const std::filesystem::path& path, bool append,
+                                  std::span<const std::uint8_t> motions,
+                                  const CncWriteOptions& options) {
+  const bool lineFeed = append && EndsWithoutLineFeed(path);
+  auto file = files::ReplacementFile::Create(
+      path, append ? files::ReplacementFile::Start::kCopyOfTarget
+                   : files::ReplacementFile::Start::kEmpty);
+  if (!file) return CncFileResult::kCannotOpen;
+  std::ostringstream program;
+  if (lineFeed) program << "\r\n";
+  WriteCncProgram(motions, program, options);
+  const std::string text = program.str();
+  return file->Write(text) && file->Commit() ? CncFileResult::kWritten
+                                             : CncFileResult::kWriteFailed;
 }
 
 }  // namespace wb

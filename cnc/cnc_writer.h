@@ -4,6 +4,7 @@
 // line ended by CR LF, numbers with "." whatever the locale.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <span>
@@ -66,5 +67,18 @@ void WriteCncProgram(std::span<const std::uint8_t> motions, std::ostream& out,
 // The same for a result stream (read from one plain copy). Nothing without a stream.
 void CopyAndWriteCncProgram(const ResultStream* source, std::ostream* out,
                             const CncWriteOptions& options);
+
+enum class CncFileResult {
+  kWritten,
+  kCannotOpen,   // the file could not be created or opened (nothing was written)
+  kWriteFailed,  // writing failed (a full disk, a file-size limit): the file is as it was
+};
+
+// Writes the program into a file through a temporary file renamed over it: `append` puts it
+// after the program already there (a line end first when the last line has none), else it
+// takes the file's place. A failure leaves an existing program as it was.
+CncFileResult WriteCncProgramFile(const std::filesystem::path& path, bool append,
+                                  std::span<const std::uint8_t> motions,
+                                  const CncWriteOptions& options);
 
 }  // namespace wb

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QWidget>
+#include <sys/stat.h>
 
 namespace nxhost {
 
@@ -24,6 +24,20 @@ T* Find(const std::string& name) {
 }
 
 std::string Missing(const std::string& name) { return "no control " + name + " in the window"; }
+
+// Which file a name stands for now; a save that replaced it leaves another one there.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const std::string& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino};
+}
 
 }  // namespace
 
@@ -95,13 +109,15 @@ std::string WorkbenchDriver::Click(const std::string& name) {
 }
 
 std::string WorkbenchDriver::Save(const std::string& file) {
-  QFile::remove(QString::fromStdString(file));
+  // An existing file stays until the workbench's own save has written the new one whole.
+  const FileIdentity before = IdentityOf(file);
   pendingSave_ = file;
   refusedAnswers_ = 0;
   std::string error = Click("SaveKey");
   pendingSave_.clear();
   if (!error.empty()) return error;
-  if (!QFile::exists(QString::fromStdString(file))) return "the results were not saved to " + file;
+  const FileIdentity after = IdentityOf(file);
+  if (!after.exists || after == before) return "the results were not saved to " + file;
   return {};
 }
 
@@ -143,7 +159,12 @@ bool WorkbenchDriver::AnswerModal(std::string& report) {
   }
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     report = "box: " + box->text().toStdString();
-    if (QAbstractButton* button = box->defaultButton()) {
+    // The save dialog asks before it replaces the file the script names: yes.
+    auto* dialog = qobject_cast<QFileDialog*>(box->parentWidget());
+    QAbstractButton* replace = box->button(QMessageBox::Yes);
+    if (!pendingSave_.empty() && dialog != nullptr && replace != nullptr) {
+      replace->click();
+    } else if (QAbstractButton* button = box->defaultButton()) {
       button->click();
     } else if (QAbstractButton* escape = box->escapeButton()) {
       escape->click();

@@ -23,17 +23,6 @@ constexpr double kDefaultRapid = 15000;   // mm/min
 
 std::string Quoted(const std::string& name) { return "«" + name + "»"; }
 
-// Appending to a program whose last line is not ended would join two lines into one.
-bool EndsWithoutLineFeed(std::fstream& file) {
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  if (size <= 0) return false;
-  file.seekg(size - 1);
-  char last = 0;
-  file.get(last);
-  return last != '\n';
-}
-
 }  // namespace
 
 CncPage::CncPage(TForm1& form) : form_(form) {
@@ -210,30 +199,24 @@ void CncPage::ExportTrajectory(const ResultStream* stream) {
       return;
     }
   }
-  std::fstream file;
-  if (append) {
-    file.open(path, std::ios::in | std::ios::out | std::ios::binary);
-    if (!file) {
-      ErrorBox("Ошибка!\nНевозможно открыть файл " + Quoted(name) + " для записи.");
-      return;
-    }
-    const bool lineFeed = EndsWithoutLineFeed(file);
-    file.seekp(0, std::ios::end);
-    if (lineFeed) file << "\r\n";
-  } else {
-    file.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) {
-      ErrorBox("Ошибка!\nНевозможно создать файл " + Quoted(name) + ".");
-      return;
-    }
-  }
   CncWriteOptions options;
   options.Kind = kind;
   options.RapidFeed = rapid;
   options.Epsilon = form_.Epsilon;
   options.Pump = [this] { form_.Ports().pump.ProcessEvents(); };
-  CopyAndWriteCncProgram(stream, &file, options);
-  file.close();
+  const StreamSnapshot motions(*stream);
+  switch (WriteCncProgramFile(path, append, motions.Bytes(), options)) {
+    case CncFileResult::kWritten:
+      break;
+    case CncFileResult::kCannotOpen:
+      ErrorBox(append ? "Ошибка!\nНевозможно открыть файл " + Quoted(name) + " для записи."
+                      : "Ошибка!\nНевозможно создать файл " + Quoted(name) + ".");
+      return;
+    case CncFileResult::kWriteFailed:
+      ErrorBox("Ошибка!\nНевозможно записать траекторию в файл " + Quoted(name) +
+               ".\nОшибка записи файла.");
+      break;
+  }
   form_.CNCFileList.Update();
 }
 

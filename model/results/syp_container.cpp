@@ -7,7 +7,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +19,7 @@
 #include <thread>
 
 #include "model/byte_io.h"
+#include "platform/fs/replacement_file.h"
 
 namespace wb {
 namespace {
@@ -35,19 +35,6 @@ constexpr std::size_t kSizeOffset = 6;
   throw ResultsFileFailure(code, what);
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 std::array<std::uint8_t, kSypHeaderSize> MakeHeader(int level, std::uint64_t plainSize) {
   std::array<std::uint8_t, kSypHeaderSize> header{};
   std::copy(kSypMagic.begin(), kSypMagic.end(), header.begin());
@@ -55,14 +42,6 @@ std::array<std::uint8_t, kSypHeaderSize> MakeHeader(int level, std::uint64_t pla
   header[5] = static_cast<std::uint8_t>(level);
   PutLE<std::uint64_t>(header, kSizeOffset, plainSize);
   return header;
-}
-
-// A name beside the target that no other save uses at the same moment.
-std::filesystem::path TemporaryNameFor(const std::filesystem::path& target, int attempt) {
-  static std::atomic<unsigned> counter{0};
-  std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                     std::to_string(counter++) + "." + std::to_string(attempt) + ".tmp";
-  return target.parent_path() / name;
 }
 
 }  // namespace
@@ -196,12 +175,9 @@ struct SypBlock {
 };
 
 struct SypWriter::State {
-  std::filesystem::path target;
-  std::filesystem::path temporary;
-  int fd = -1;
+  std::unique_ptr<files::ReplacementFile> file;
   int level = kSypSaveLevel;
   unsigned threads = 1;
-  bool committed = false;
   std::uint64_t plainSent = 0;    // plain bytes handed to blocks
   std::uint64_t packedBytes = 0;  // of the zlib stream written so far
   uLong adler = 0;                // of the plain bytes written so far
@@ -220,44 +196,25 @@ SypWriter::SypWriter(std::unique_ptr<State> state) : s_(std::move(state)) {}
 
 std::unique_ptr<SypWriter> SypWriter::Create(const std::filesystem::path& target, int level,
                                              unsigned threads) {
-  // A folder in the way: no file can be created on that name, so nothing is written.
-  struct stat existing {};
-  const bool replaces = ::stat(target.c_str(), &existing) == 0;
-  if (replaces && S_ISDIR(existing.st_mode)) return nullptr;
   auto state = std::make_unique<State>();
-  state->target = target;
+  state->file = files::ReplacementFile::Create(target);
+  if (!state->file) return nullptr;
   state->level = level;
   state->threads = threads == 0 ? DefaultSypThreads() : threads;
   state->adler = adler32(0, nullptr, 0);
   state->filling->plain.reserve(kSypBlockSize);
-  for (int attempt = 0; attempt < 100 && state->fd < 0; ++attempt) {
-    state->temporary = TemporaryNameFor(target, attempt);
-    state->fd = ::open(state->temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (state->fd < 0 && errno != EEXIST) break;
-  }
-  if (state->fd < 0) return nullptr;
-  // A file that is replaced keeps its permissions.
-  if (replaces) ::fchmod(state->fd, existing.st_mode & 07777);
   std::unique_ptr<SypWriter> writer(new SypWriter(std::move(state)));
   State& s = *writer->s_;
   const auto header = MakeHeader(level, 0);
   const auto zlibHeader = ZlibHeader(level);
-  if (!WriteAll(s.fd, header.data(), header.size()) ||
-      !WriteAll(s.fd, zlibHeader.data(), zlibHeader.size())) {
-    return nullptr;  // the destructor removes the temporary file
+  if (!s.file->Write(header) || !s.file->Write(zlibHeader)) {
+    return nullptr;  // the temporary file goes with it
   }
   s.packedBytes = zlibHeader.size();
   return writer;
 }
 
-SypWriter::~SypWriter() {
-  s_->pool.reset();
-  if (s_->fd >= 0) ::close(s_->fd);
-  if (!s_->committed) {
-    std::error_code ignored;
-    std::filesystem::remove(s_->temporary, ignored);
-  }
-}
+SypWriter::~SypWriter() { s_->pool.reset(); }
 
 unsigned SypWriter::Threads() const { return s_->threads; }
 
@@ -308,8 +265,8 @@ void SypWriter::WriteBlocks(std::size_t waiting) {
     }
     front.done.get();  // passes on a failure of the deflater
     SypBlock& block = *front.block;
-    if (!WriteAll(s.fd, block.packed.data(), block.packed.size())) {
-      Fail(ResultsFileCode::kReadWrite, "cannot write " + s.temporary.string());
+    if (!s.file->Write(block.packed)) {
+      Fail(ResultsFileCode::kReadWrite, "cannot write " + s.file->WrittenPath().string());
     }
     s.packedBytes += block.packed.size();
     s.adler = adler32_combine(s.adler, block.adler, static_cast<z_off_t>(block.plain.size()));
@@ -337,22 +294,15 @@ std::uint64_t SypWriter::Commit() {
   WriteBlocks(0);
   std::array<std::uint8_t, 4> trailer{};
   for (int i = 0; i < 4; ++i) trailer[static_cast<std::size_t>(i)] = (s.adler >> (24 - 8 * i)) & 0xFF;
-  if (!WriteAll(s.fd, trailer.data(), trailer.size())) {
-    Fail(ResultsFileCode::kReadWrite, "cannot write " + s.temporary.string());
-  }
+  const std::string written = s.file->WrittenPath().string();
+  if (!s.file->Write(trailer)) Fail(ResultsFileCode::kReadWrite, "cannot write " + written);
   s.packedBytes += trailer.size();
   const std::uint64_t packed = kSypHeaderSize + s.packedBytes;
   const auto header = MakeHeader(s.level, s.plainSent);
-  if (::pwrite(s.fd, header.data() + kSizeOffset, 8, kSizeOffset) != 8) {
-    Fail(ResultsFileCode::kReadWrite, "cannot write " + s.temporary.string());
+  if (::pwrite(s.file->Descriptor(), header.data() + kSizeOffset, 8, kSizeOffset) != 8) {
+    Fail(ResultsFileCode::kReadWrite, "cannot write " + written);
   }
-  const int fd = s.fd;
-  s.fd = -1;
-  if (::close(fd) != 0) Fail(ResultsFileCode::kReadWrite, "cannot close " + s.temporary.string());
-  if (std::rename(s.temporary.c_str(), s.target.c_str()) != 0) {
-    Fail(ResultsFileCode::kReadWrite, "cannot rename to " + s.target.string());
-  }
-  s.committed = true;
+  if (!s.file->Commit()) Fail(ResultsFileCode::kReadWrite, "cannot replace " + written);
   return packed;
 }
 
@@ -412,15 +362,24 @@ SypReader::~SypReader() {
 }
 
 std::unique_ptr<SypReader> SypReader::Open(const std::filesystem::path& path, unsigned threads) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: opening a pipe for reading would wait for a writer. Only a regular
+  // file is read (not a pipe, a device or a folder).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
   auto state = std::make_unique<State>();
   state->fd = fd;
   state->threads = threads == 0 ? DefaultSypThreads() : threads;
   const off_t end = ::lseek(fd, 0, SEEK_END);
   if (end < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
     ::close(fd);
-    return nullptr;  // not a file one can read (a folder, a pipe)
+    return nullptr;
   }
   state->fileSize = static_cast<std::uint64_t>(end);
   return std::unique_ptr<SypReader>(new SypReader(std::move(state)));

@@ -1,10 +1,7 @@
 #include "platform/ini/ini_store.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/fs/replacement_file.h"
 #include "platform/text/format.h"
 
 namespace ini {
@@ -45,32 +43,6 @@ std::optional<std::string_view> SectionName(std::string_view line) {
 }
 
 bool IsBlank(std::string_view line) { return Trim(line).empty(); }
-
-// The file the name stands for: a symbolic link is followed, so that saving replaces the
-// file it points to and keeps the link.
-std::string TargetPath(const std::string& path) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = realpath(path.c_str(), nullptr)) {
-      std::string target(real);
-      std::free(real);
-      return target;
-    }
-  }
-  return path;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -238,26 +210,10 @@ void IniStore::WriteFloat(std::string_view section, std::string_view key, double
 }
 
 std::optional<std::string> IniStore::Save() const {
-  const std::string failure = "Unable to write to " + path_;
-  const std::string target = TargetPath(path_);
-  mode_t mode = 0666;  // a new file gets what the umask leaves
-  struct stat st {};
-  const bool exists = stat(target.c_str(), &st) == 0;
-  if (exists) mode = st.st_mode & 07777;
-
-  static int counter = 0;
-  const std::string temp =
-      target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return failure;
-  bool ok = WriteAll(fd, Text());
-  if (ok && exists) ok = ::fchmod(fd, mode) == 0;
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return failure;
+  const std::string content = Text();
+  if (!files::ReplaceFileContent(
+          path_, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()))) {
+    return "Unable to write to " + path_;
   }
   return std::nullopt;
 }

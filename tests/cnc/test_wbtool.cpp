@@ -67,4 +67,39 @@ TEST_F(WbtoolCnc, BadUseFailsWithoutWriting) {
   EXPECT_EQ(RunTool("cnc read").exitCode, 2);
 }
 
+std::vector<std::string> Hidden(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename());
+  }
+  return names;
+}
+
+// On a full disk (a file-size limit of 512 bytes) the tool fails saying so, and the output
+// that was there stays as it was.
+TEST_F(WbtoolCnc, FailedWriteKeepsTheOldOutput) {
+  cnc_test::Motions m;
+  for (int i = 0; i < 200; ++i) m.Line(200, static_cast<float>(i), static_cast<float>(i % 7), 0);
+  {
+    std::ofstream f(P("moves.bin"), std::ios::binary);
+    f.write(reinterpret_cast<const char*>(m.bytes.data()), std::streamsize(m.bytes.size()));
+  }
+  ASSERT_EQ(RunTool("cnc write " + P("long.drl") + " " + P("moves.bin")).exitCode, 0);
+  struct Case {
+    const char* out;
+    std::string arguments;
+  };
+  const Case cases[] = {{"a.drl", "cnc write " + P("a.drl") + " " + P("moves.bin")},
+                        {"back.bin", "cnc read " + P("long.drl") + " --motion " + P("back.bin")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::ofstream(P(c.out)) << "old";
+    const auto run = RunTool(c.arguments, "ulimit -f 1; ");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    EXPECT_EQ(Slurp(P(c.out)), "old");
+    EXPECT_TRUE(Hidden(dir_).empty());
+  }
+}
+
 }  // namespace

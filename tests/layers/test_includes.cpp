@@ -4,8 +4,8 @@
 //   api/                                 -> nothing of ours
 //   app/qt/                              -> app/, engines, model/, platform/ (Qt allowed)
 //   app/                                 -> engines, model/, api/, platform/ without its Qt
-//   engines (simulation/, neural/, cnc/) -> model/, platform/{text,avi}
-//   model/                               -> platform/text
+//   engines (simulation/, neural/, cnc/) -> model/, platform/{text,fs,avi}
+//   model/                               -> platform/{text,fs}
 //   platform/                            -> platform/ (Qt only in qtview and chart/qt)
 //
 // A failure names the file, the line and the include that points the wrong way.
@@ -37,7 +37,7 @@ struct Layer {
 
 const std::vector<std::string> kPlatformBase = {
     "platform/text/", "platform/vcl/",  "platform/ini/", "platform/chart/",
-    "platform/avi/",  "platform/bgr_color.h"};
+    "platform/avi/",  "platform/fs/",   "platform/bgr_color.h"};
 const std::vector<std::string> kPlatformQt = {"platform/qtview/", "platform/chart/qt/"};
 const std::vector<std::string> kEngines = {"simulation/", "neural/", "cnc/"};
 
@@ -53,10 +53,12 @@ const std::vector<Layer>& Layers() {
       {"platform/qt", {"platform/qtview/", "platform/chart/qt/"}, {"platform/"}, true},
       {"model",
        {"model/"},
-       {"model/", "platform/text/", "platform/bgr_color.h", "platform/chart/segment3d.h"}},
+       {"model/", "platform/text/", "platform/fs/", "platform/bgr_color.h",
+        "platform/chart/segment3d.h"}},
       {"engines",
        kEngines,
-       Join({kEngines, {"model/", "platform/text/", "platform/avi/", "platform/bgr_color.h"}})},
+       Join({kEngines,
+             {"model/", "platform/text/", "platform/fs/", "platform/avi/", "platform/bgr_color.h"}})},
       {"app",
        {"app/"},
        Join({kPlatformBase, kEngines, {"model/", "api/", "app/"}}),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -138,6 +140,55 @@ TEST(SypTool, MakeSavesTheCaseAsAResultsFile) {
   EXPECT_EQ(first.Operations[3].Operation->HostParam3, 1);
   EXPECT_EQ(doc.Nodes[2].Operations.size(), 0u);
   EXPECT_EQ(doc.Nodes[2].Pocket->ToolD, 6);
+}
+
+// On a full disk (a file-size limit of 512 bytes) an existing output stays as it was, and the
+// failure is one of writing.
+TEST(SypTool, FailedWriteKeepsTheOldOutput) {
+  const auto dir = ScratchDir("tool_full_disk");
+  const ResultsDocument doc = OnePocket(3, {0, 0, 0, 0, 0, 0, 0, 0, 4000});
+  ASSERT_EQ(WriteResultsFile(dir / "a.syp", doc.SettingsBlock, doc.Saved()).Code,
+            ResultsFileCode::kOk);
+  // Motions that do not pack below the limit.
+  std::string motions;
+  for (int i = 0; i < 300; ++i) {
+    motions += std::string(i ? "," : "") + "{\"line\": [" + std::to_string(100 + i * 37 % 911) +
+               ", " + std::to_string(i * 0.731) + ", " + std::to_string(i * 1.37 / 3) + ", 0]}";
+  }
+  WriteText(dir / "case.json", R"({"pockets": [{"name": "a", "pocket": {},
+                                   "operations": [{"Code": 1, "motions": [)" + motions + "]}]}]}");
+  const std::string limit = "ulimit -f 1; ";
+  for (const char* out : {"plain.bin", "made.syp"}) std::ofstream(dir / out) << "old";
+
+  const auto plain = RunTool(
+      "syp plain " + (dir / "a.syp").string() + " " + (dir / "plain.bin").string(), limit);
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_NE(plain.err.find("cannot write"), std::string::npos) << plain.err;
+  const auto made = RunTool(
+      "syp make " + (dir / "case.json").string() + " --out " + (dir / "made.syp").string(), limit);
+  EXPECT_EQ(made.exitCode, 1) << made.err;
+  EXPECT_EQ(json::parse(made.out)["message"], "Ошибка записи файла.");
+  for (const char* out : {"plain.bin", "made.syp"}) {
+    std::ifstream in(dir / out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << out;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  }
+}
+
+// A pipe or a device is not a results file: refused at once, without waiting for a writer.
+TEST(SypTool, PipeIsRefusedWithoutWaiting) {
+  const auto dir = ScratchDir("tool_pipe");
+  ASSERT_EQ(::mkfifo((dir / "pipe.syp").c_str(), 0600), 0);
+  for (const std::string file : {(dir / "pipe.syp").string(), std::string("/dev/zero"),
+                                 dir.string()}) {
+    const auto run = RunTool("syp info " + file, "timeout -k 5 120 ");
+    EXPECT_EQ(run.exitCode, 1) << file;
+    EXPECT_NE(run.err.find("cannot open"), std::string::npos) << run.err;
+  }
+  ResultsDocument doc;
+  EXPECT_FALSE(ReadResultsFile(dir / "pipe.syp", doc).Opened);
 }
 
 TEST(SypTool, MakeRefusesABadCaseAndWritesNothing) {

@@ -19,11 +19,12 @@ struct ToolRun {
   std::string err;
 };
 
-inline ToolRun RunTool(const std::string& arguments) {
+// `shell` goes before the command in the same shell (a "ulimit -f 1; " for a full disk).
+inline ToolRun RunTool(const std::string& arguments, const std::string& shell = {}) {
   const auto errPath = std::filesystem::temp_directory_path() /
                        ("wbtool_err_" + std::to_string(::getpid()) + ".txt");
   const std::string command =
-      std::string(WBTOOL_PATH) + " " + arguments + " 2>" + errPath.string();
+      shell + std::string(WBTOOL_PATH) + " " + arguments + " 2>" + errPath.string();
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   std::array<char, 4096> buffer;

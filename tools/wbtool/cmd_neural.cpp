@@ -101,9 +101,13 @@ class DumpObserver : public wb::NeuralObserver {
 };
 
 // One line per row (y ascending), values separated by spaces.
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+  WriteFileBytes(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
 template <class T>
 void WriteGrid(const std::filesystem::path& path, const wb::Grid<T>& grid) {
-  std::ofstream out(path, std::ios::binary);
+  std::ostringstream out;
   for (int y = 0; y < grid.Ny(); ++y) {
     for (int x = 0; x < grid.Nx(); ++x) {
       if (x > 0) out << ' ';
@@ -111,11 +115,13 @@ void WriteGrid(const std::filesystem::path& path, const wb::Grid<T>& grid) {
     }
     out << '\n';
   }
+  WriteText(path, out.str());
 }
 
 void WriteCells(const std::filesystem::path& path, const std::vector<wb::CellXY>& cells) {
-  std::ofstream out(path, std::ios::binary);
+  std::ostringstream out;
   for (const wb::CellXY& c : cells) out << c.X << ' ' << c.Y << '\n';
+  WriteText(path, out.str());
 }
 
 int Derive(const wb::NeuralInput& input, std::ostream& out) {
@@ -177,13 +183,6 @@ int Dump(const wb::NeuralInput& input, const std::filesystem::path& dir, std::os
   return result == -1 ? 1 : 0;
 }
 
-void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("\"" + path.string() + "\": cannot be written");
-}
-
 // The whole planner on the case's pocket: the motion stream into `motions`; with a dump
 // folder also the path cells (one "X Y" line each) and the network streams.
 int Generate(const wb::NeuralInput& input, const std::filesystem::path& motions,
@@ -196,7 +195,7 @@ int Generate(const wb::NeuralInput& input, const std::filesystem::path& motions,
   wb::NeuralPlanner planner(input, analysis, observer);
   planner.KeepPathCells(dump != nullptr);
   const int result = planner.Generate(*op);
-  WriteBytes(motions, op->MotionStream->PlainCopy());
+  WriteFileBytes(motions, op->MotionStream->PlainCopy());
 
   json summary = {{"result", result}, {"motionBytes", op->MotionStream->Size()}};
   if (!observer.Error.empty()) summary["error"] = observer.Error;
@@ -216,7 +215,7 @@ int Generate(const wb::NeuralInput& input, const std::filesystem::path& motions,
         {"perimeter.bin", &wb::TOperationData::PerimeterStream},
         {"nonlinear.bin", &wb::TOperationData::NonLinearStream}};
     for (const auto& [name, field] : streams) {
-      WriteBytes(*dump / name, ((*op).*field)->PlainCopy());
+      WriteFileBytes(*dump / name, ((*op).*field)->PlainCopy());
       files.push_back(name);
     }
     summary["files"] = files;

@@ -1,7 +1,6 @@
 // wbtool syp ...: results files without the window.
 #include <array>
 #include <cmath>
-#include <fstream>
 
 #include "model/motion_stream.h"
 #include "model/pocket_fields.h"
@@ -12,6 +11,7 @@
 #include "model/results/results_document.h"
 #include "model/results/results_file.h"
 #include "model/results/syp_container.h"
+#include "platform/fs/replacement_file.h"
 #include "tools/wbtool/case_file.h"
 #include "tools/wbtool/commands.h"
 
@@ -28,9 +28,12 @@ constexpr std::array<const char*, 12> kStreamNames = {
 // JSON has no NaN or infinity: such values show as null.
 json Number(double value) { return std::isfinite(value) ? json(value) : json(nullptr); }
 
+std::string WithoutLeadingBreak(const std::string& detail) {
+  return detail.empty() ? detail : detail.substr(1);
+}
+
 std::string MessageOf(wb::ResultsFileCode code, double fileVersion, double programVersion) {
-  std::string detail = wb::LoadErrorDetail(code, fileVersion, programVersion);
-  return detail.empty() ? detail : detail.substr(1);  // without the line break that leads it
+  return WithoutLeadingBreak(wb::LoadErrorDetail(code, fileVersion, programVersion));
 }
 
 json PocketJson(const wb::DocumentNode& node) {
@@ -79,22 +82,20 @@ const Registration kPlain("syp plain", "FILE OUT", [](Args a, std::ostream& out)
   ExpectArgs(a, 2);
   auto reader = wb::SypReader::Open(a[0]);
   if (!reader) throw std::runtime_error("cannot open \"" + a[0] + "\"");
-  std::ofstream file(a[1], std::ios::binary);
-  if (!file) throw std::runtime_error("cannot create \"" + a[1] + "\"");
+  auto file = files::ReplacementFile::Create(a[1]);
+  if (!file) ThrowWriteFailure(a[1]);
   wb::ResultsFileCode code = wb::ResultsFileCode::kOk;
   try {
     reader->ReadHeader();
     while (reader->Remaining() > 0) {
-      const auto piece = reader->ReadSome(reader->Remaining());
-      file.write(reinterpret_cast<const char*>(piece.data()),
-                 static_cast<std::streamsize>(piece.size()));
+      if (!file->Write(reader->ReadSome(reader->Remaining()))) ThrowWriteFailure(a[1]);
     }
     reader->Finish();
   } catch (const wb::ResultsFileFailure& failure) {
     code = failure.Code();
   }
-  file.close();
-  if (!file) throw std::runtime_error("cannot write \"" + a[1] + "\"");
+  // What a damaged file gave is kept: it is what the reader saw.
+  if (!file->Commit()) ThrowWriteFailure(a[1]);
   out << json{{"code", static_cast<int>(code)},
               {"message", MessageOf(code, 0, 0)},
               {"bytes", reader->Position()}}
@@ -229,7 +230,7 @@ const Registration kMake("syp make", "CASE.json --out FILE.syp", [](Args a, std:
   std::size_t operations = 0;
   for (const wb::DocumentNode& node : doc.Nodes) operations += node.Operations.size();
   out << json{{"code", static_cast<int>(save.Code)},
-              {"message", MessageOf(save.Code, 0, 0)},
+              {"message", WithoutLeadingBreak(wb::SaveErrorDetail(save.Code))},
               {"pockets", doc.Nodes.size() - 1},
               {"operations", operations},
               {"plain", wb::ResultsContentSize(nodes)},

@@ -1,8 +1,12 @@
 #include "tools/wbtool/commands.h"
 
 #include <charconv>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "platform/fs/replacement_file.h"
 
 namespace wbtool {
 namespace {
@@ -71,10 +75,11 @@ nlohmann::json ReadJsonFile(const std::filesystem::path& path) {
 }
 
 void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw std::runtime_error("cannot write \"" + path.string() + "\"");
+  if (!files::ReplaceFileContent(path, bytes)) ThrowWriteFailure(path);
+}
+
+void ThrowWriteFailure(const std::filesystem::path& path) {
+  throw std::runtime_error("cannot write \"" + path.string() + "\": " + std::strerror(errno));
 }
 
 int Dispatch(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {

@@ -45,7 +45,10 @@ void ExpectArgs(Args args, std::size_t n);
 // Files a command reads and writes; failures throw std::runtime_error naming the file.
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 nlohmann::json ReadJsonFile(const std::filesystem::path& path);
+// Written through a temporary file: on failure an existing file stays as it was.
 void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// Throws the failure to write `path`, with errno's text.
+[[noreturn]] void ThrowWriteFailure(const std::filesystem::path& path);
 
 int Dispatch(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 

@@ -1,6 +1,9 @@
 // The CNC page on the window's models: showing a file, the title, the axis switch, the resize
 // rules, legend clicks and the export with its questions, all with scripted boxes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -227,6 +230,50 @@ TEST_F(CncExportTest, RefusalsTouchNothing) {
   rig.ui.ExpectBox("Ошибка!\nНевозможно создать файл «" + (dir / "sub.drl").string() + "».",
                    vcl::ModalResult::kOk);
   f.Cnc->ExportTrajectory(stream.get());
+}
+
+// A write that fails after the file was opened (a file-size limit, as a full disk) is
+// reported, and the program that was there is kept whole: replaced, appended to or new.
+TEST_F(CncExportTest, FailedWriteIsReportedAndKeepsTheOldProgram) {
+  cnc_test::Motions m;
+  for (int i = 0; i < 1000; ++i) m.Line(200, static_cast<float>(i), static_cast<float>(i % 7), 0);
+  stream = wb::NewResultStream();
+  stream->Write(m.bytes);
+  struct Case {
+    const char* name;
+    const char* before;  // null: no file
+    vcl::ModalResult answer;
+  } cases[] = {{"replace.drl", "old\r\nprogram\r\n", vcl::ModalResult::kNo},
+               {"append.drl", "old\r\nprogram", vcl::ModalResult::kYes},
+               {"new.drl", nullptr, vcl::ModalResult::kNone}};
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = dir / c.name;
+    if (c.before) Put(out, c.before);
+    rig.ui.ExpectSaveDialog(out.string());
+    if (c.before) rig.ui.ExpectBox(Question(out), c.answer);
+    rig.ui.ExpectBox("Ошибка!\nНевозможно записать траекторию в файл «" + out.string() +
+                         "».\nОшибка записи файла.",
+                     vcl::ModalResult::kOk);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    f.Cnc->ExportTrajectory(stream.get());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_TRUE(rig.ui.Boxes().back().beepBefore);
+    if (c.before) {
+      EXPECT_EQ(Slurp(out), c.before);
+    } else {
+      EXPECT_FALSE(fs::exists(out));
+    }
+  }
+  signal(SIGXFSZ, oldHandler);
+  for (const auto& e : fs::directory_iterator(dir)) {
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  }
 }
 
 TEST_F(CncExportTest, SelectedStrategyExportsWithItsPocketsRapidFeed) {

@@ -189,3 +189,33 @@ TEST(Nxhost, UnloadAfterARunAsksAndACancelledSaveKeepsThePlugin) {
 }
 
 }  // namespace
+
+// A save that cannot be written (here a file-size limit of 512 bytes) keeps the results file
+// that was there; a second save over a good file replaces it.
+TEST(Nxhost, FailedSaveKeepsTheOldResultsFile) {
+  TempDir dir;
+  fs::copy_file(WB_PLUGIN_LIBRARY, dir.Path() / "libCavitor.so");
+  fs::copy_file(WB_WORKBENCH_LIBRARY, dir.Path() / "libCavitord.so");
+  const fs::path results = dir.Path() / "results.syp";
+  std::ofstream(results) << "the old results";
+  std::ofstream(dir.Path() / "run.nxs") << "start\nsave " << results.string() << "\nunload\n";
+  const fs::path log = dir.Path() / "log";
+  auto run = [&](const std::string& limit) {
+    // The limit's signal is ignored, so a write past it fails as on a full disk.
+    return std::system(("trap '' XFSZ; " + limit + std::string(WB_NXHOST) + " '" +
+                        WB_EXAMPLES_DIR + "/demo-mm.part' --plugin '" +
+                        (dir.Path() / "libCavitor.so").string() + "' --script '" +
+                        (dir.Path() / "run.nxs").string() + "' > '" + log.string() + "' 2>&1")
+                           .c_str());
+  };
+  EXPECT_NE(run("ulimit -f 1; "), 0);
+  EXPECT_NE(ReadText(log).find("the results were not saved"), std::string::npos) << ReadText(log);
+  EXPECT_EQ(ReadText(results), "the old results");
+
+  EXPECT_EQ(run(""), 0) << ReadText(log);
+  wb::ResultsDocument doc;
+  EXPECT_EQ(wb::ReadResultsFile(results, doc).Outcome.Code, wb::ResultsFileCode::kOk);
+  for (const auto& entry : fs::directory_iterator(dir.Path())) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << "left behind: " << entry.path();
+  }
+}
