@@ -33,7 +33,9 @@ void ShowForm(void* parent, const char* modulePath, const char* fileName);
 
 // Destroys the workbench window (its settings file is written) while Qt is alive. With
 // askFirst, the unsaved-results question comes first and 0 means the user kept the window.
-// 1 when no window is left.
+// 1 when no window is left. 2 while a results file is being read or written: the window
+// stays for now (a load is stopped, a save goes on); ask again once control is back in the
+// event loop.
 int32_t UnloadWorkbench(int32_t askFirst);
 
 #ifdef __cplusplus

@@ -138,6 +138,16 @@ void Workbench::ResizeForm(std::int32_t stateCode) {
 }
 
 void Workbench::ShowForm(void* parent, std::string_view modulePath, std::string_view fileName) {
+  if (!fileName.empty() && FileBusy()) {
+    // Not a second file over one being read: its nodes are still being filled.
+    if (form_) {
+      form_->Log.AppendLogLine("*** Ошибка: файл «" + std::string(fileName) +
+                               "» не загружен: идет чтение или запись другого файла");
+    }
+    fileName = {};
+  }
+  ++showing_;
+  if (showing_ == 1) stopShowLoad_ = false;
   if (!form_) {
     hostModulePath_ = std::string(modulePath);
     form_ = std::make_unique<TForm1>(shell_.Ports());
@@ -149,10 +159,11 @@ void Workbench::ShowForm(void* parent, std::string_view modulePath, std::string_
   }
   shell_.Show(*form_);
   shell_.ProcessMessages();
-  if (!fileName.empty()) {
+  if (!fileName.empty() && !stopShowLoad_) {
     pockets_.LoadResultsFile(*form_, std::string(fileName));
     shell_.ProcessMessages();
   }
+  --showing_;
 }
 
 // The areas whose handlers the window owns through the pipeline and the result browser.
@@ -169,8 +180,17 @@ void Workbench::AssembleAreas() {
   browser_->HookEvents();
 }
 
+bool Workbench::FileBusy() const {
+  return showing_ > 0 || (form_ && form_->ResultsFile.Busy());
+}
+
 bool Workbench::Unload(bool askFirst) {
   if (!form_) return true;
+  if (FileBusy()) {
+    stopShowLoad_ = true;
+    form_->ResultsFile.StopLoad();
+    return false;
+  }
   if (askFirst && form_->ConfirmDiscardResults && !form_->ConfirmDiscardResults()) return false;
   form_->FormDestroy(*form_);
   shell_.Detach(*form_);

@@ -86,7 +86,12 @@ class Workbench {
   void ResizeForm(std::int32_t stateCode);
   void ShowForm(void* parent, std::string_view modulePath, std::string_view fileName);
   // FormDestroy and away; with askFirst the unsaved-results question may keep the window.
+  // While a results file is read or written (FileBusy) the window stays: a load is told to
+  // stop, a save goes on, and the caller asks again once it has ended.
   bool Unload(bool askFirst);
+  // ShowForm, a save or a load is on the stack: they pump messages and go on with the window
+  // afterwards.
+  bool FileBusy() const;
 
   // The operation of the callback 1 that is running (null when none).
   TOperationData* RunningOperation() const { return running_; }
@@ -106,6 +111,8 @@ class Workbench {
   CalcPocketProc calcPocket_ = nullptr;
   ReloadGeometryProc reloadGeometry_ = nullptr;
   TOperationData* running_ = nullptr;
+  int showing_ = 0;           // ShowForm calls on the stack
+  bool stopShowLoad_ = false;  // an unload came while ShowForm was under way
 };
 
 }  // namespace wb

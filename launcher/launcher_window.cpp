@@ -85,9 +85,17 @@ void LauncherWindow::FormShow() {
 
 void LauncherWindow::closeEvent(QCloseEvent* event) {
   // The workbench may ask about unsaved results; a Cancel keeps everything open.
-  if (UnloadWorkbench(1) == 0) {
-    event->ignore();
-    return;
+  switch (UnloadWorkbench(1)) {
+    case 0:
+      event->ignore();
+      return;
+    case 2:
+      // A results file is being read (told to stop) or written: closed once it has ended.
+      event->ignore();
+      QTimer::singleShot(10, this, [this] { close(); });
+      return;
+    default:
+      break;
   }
   event->accept();
   QCoreApplication::quit();

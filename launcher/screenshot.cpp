@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <cstdio>
 
+#include "api/workbench_api.h"
 #include "launcher/launcher_window.h"
 
 namespace launcher {
@@ -33,20 +34,26 @@ bool Ready(LauncherWindow& launcher, QWidget* window) {
 
 void TakeScreenshot(LauncherWindow& launcher, const std::string& fileName,
                     std::function<void(int)> done) {
-  auto* poll = new QTimer(&launcher);
-  auto* clock = new QElapsedTimer;
-  clock->start();
-  QObject::connect(poll, &QTimer::timeout, &launcher, [&launcher, fileName, done, poll, clock] {
-    // Nobody is there to answer a box (a results file that cannot be read): it is
-    // reported and closed as the user closing it would.
+  // Nobody is there to answer a box (a results file that cannot be read, a settings file
+  // that cannot be written at close): each one is reported and closed as the user closing
+  // it would, for as long as the program runs.
+  auto* boxes = new QTimer(QCoreApplication::instance());
+  QObject::connect(boxes, &QTimer::timeout, [] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
       const auto* box = qobject_cast<QMessageBox*>(modal);
       std::fprintf(stderr, "SynavorStandalone: closed a box: %s\n",
                    box != nullptr ? box->text().toUtf8().constData()
                                   : modal->windowTitle().toUtf8().constData());
       modal->close();
-      return;
     }
+  });
+  boxes->start(10);
+
+  auto* poll = new QTimer(&launcher);
+  auto* clock = new QElapsedTimer;
+  clock->start();
+  QObject::connect(poll, &QTimer::timeout, &launcher, [&launcher, fileName, done, poll, clock] {
+    if (QApplication::activeModalWidget() != nullptr) return;  // closed by the other timer
     QWidget* window = WorkbenchWindow();
     const bool timedOut = clock->elapsed() > 30000;
     if (!Ready(launcher, window) && !timedOut) return;
@@ -71,7 +78,10 @@ void TakeScreenshot(LauncherWindow& launcher, const std::string& fileName,
       }
     }
     done(status);
-    launcher.close();
+    // A closed question about unsaved results keeps the window: the run ends all the same.
+    if (!launcher.close() && launcher.isVisible() && UnloadWorkbench(0) == 1) {
+      QCoreApplication::quit();
+    }
   });
   poll->start(10);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "app/pockets/tree_results.h"
 #include "platform/text/format.h"
@@ -23,6 +24,22 @@ vcl::FileDialogRequest DialogRequest(std::string_view title, bool save) {
   request.enableSizing = true;
   return request;
 }
+
+// Counts a save or a load for as long as it is on the stack.
+class BusyScope {
+ public:
+  explicit BusyScope(int& depth) : depth_(depth) { ++depth_; }
+  ~BusyScope() { --depth_; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  int& depth_;
+};
+
+struct LoadStopped : std::runtime_error {
+  LoadStopped() : std::runtime_error("the load was stopped") {}
+};
 
 int Percent(std::uint64_t done, std::uint64_t total) {
   if (total == 0) return 0;
@@ -88,7 +105,8 @@ void ResultsFileKeys::ApplySettings(const ResultsSettingsBlock& s) {
 }
 
 void ResultsFileKeys::SaveKeyClick(vcl::Component&) {
-  if (b_.Calculating) return;  // the key is off during a run; a stray click does nothing
+  // The key is off during a run, a save and a load; a stray click does nothing.
+  if (b_.Calculating || Busy()) return;
   Save();
 }
 
@@ -100,6 +118,7 @@ void ResultsFileKeys::Save() {
   const auto chosen = b_.Files.SaveFile(DialogRequest(kSaveTitle, true));
   if (!chosen) return;
   const std::string& name = chosen->fileName;
+  const BusyScope busy(busy_);
   b_.Pump.ProcessEvents();  // repaint where the dialog was
   auto writer = CreateResultsFile(name);
   if (!writer) {
@@ -138,6 +157,9 @@ void ResultsFileKeys::Save() {
 }
 
 void ResultsFileKeys::LoadResultsFile(const std::string& name) {
+  if (Busy()) return;  // one file at a time: the caller refuses a second one
+  const BusyScope busy(busy_);
+  stopLoad_ = false;
   auto reader = SypReader::Open(name);
   if (!reader) {
     ErrorBox(std::string(kCannotOpen) + name + "».");
@@ -153,12 +175,17 @@ void ResultsFileKeys::LoadResultsFile(const std::string& name) {
 
   TreeResultsSink sink(
       b_.Tree, [this](const ResultsSettingsBlock& s) { ApplySettings(s); },
-      [this](int percent) { b_.Services.ReportProgress(percent); });
+      [this](int percent) {
+        b_.Services.ReportProgress(percent);
+        if (stopLoad_) throw LoadStopped();  // ends the read like a failure, quietly
+      });
   const ResultsFileLoad load = ReadResultsFile(name, sink);
   sink.Finish();
   const ResultsLoadOutcome& outcome = load.Outcome;
   const double megabytes = static_cast<double>(load.PlainRead) / kBytesPerMegabyte;
-  if (!load.Opened) {
+  if (stopLoad_) {
+    // Stopped for the window to go: nothing to report.
+  } else if (!load.Opened) {
     // Gone between the two opens: reported as a read failure.
     ErrorBox(std::string(kCannotLoad) + name + "»." + std::string(kReadFailed));
   } else if (outcome.Code != ResultsFileCode::kOk) {
@@ -170,7 +197,7 @@ void ResultsFileKeys::LoadResultsFile(const std::string& name) {
   SetKeysEnabled(true);
   b_.Pump.ProcessEvents();
   b_.Cursor.SetCursor(vcl::Cursor::kDefault);
-  if (load.Opened && outcome.Code == ResultsFileCode::kOk) {
+  if (!stopLoad_ && load.Opened && outcome.Code == ResultsFileCode::kOk) {
     b_.Services.BeepUnlessSilent();
     b_.Log.AppendLogLine(text::Format(kLoadedLog, name, megabytes));
     b_.Window.SetCaption(name);
@@ -178,7 +205,7 @@ void ResultsFileKeys::LoadResultsFile(const std::string& name) {
 }
 
 void ResultsFileKeys::LoadKeyClick(vcl::Component&) {
-  if (b_.Calculating) return;
+  if (b_.Calculating || Busy()) return;
   if (!ConfirmDiscardResults()) return;
   const auto chosen = b_.Files.OpenFile(DialogRequest(kLoadTitle, false));
   if (!chosen) return;

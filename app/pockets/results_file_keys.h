@@ -66,6 +66,12 @@ class ResultsFileKeys {
   void FormClose(vcl::Component& sender);
   void SetKeysEnabled(bool on);
 
+  // A save or a load is under way: both pump messages, so a handler that runs meanwhile
+  // (a close, an unload) must not take the window away under them.
+  bool Busy() const { return busy_ > 0; }
+  // Ends a running load at its next progress report, without a box; a save goes on.
+  void StopLoad() { stopLoad_ = true; }
+
  private:
   void Save();
   ResultsSettingsBlock SettingsOfControls() const;
@@ -75,6 +81,8 @@ class ResultsFileKeys {
   std::uint32_t HighestStage() const;
 
   ResultsFileKeysBinding b_;
+  int busy_ = 0;
+  bool stopLoad_ = false;
   int saveHandler_ = 0;
   int loadHandler_ = 0;
   int closeHandler_ = 0;

@@ -102,7 +102,8 @@ void ShowForm(void* parent, const char* modulePath, const char* fileName) {
 
 int32_t UnloadWorkbench(int32_t askFirst) {
   Library& lib = Lib();
-  if (!lib.workbench.Unload(askFirst != 0)) return 0;
+  const bool busy = lib.workbench.FileBusy();
+  if (!lib.workbench.Unload(askFirst != 0)) return busy ? 2 : 0;
   lib.shell.ReleaseApplication();
   return 1;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,11 +35,13 @@ class Program : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs the program in its folder without a display; the exit code.
+  // Runs the program in its folder without a display; the exit code (124 when it had to be
+  // ended: a hang).
   int Run(const std::string& arguments) {
     const std::string command = "cd '" + dir_.string() +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
-                                "./SynavorStandalone " + arguments + " > out.txt 2>&1";
+                                "' && timeout -k 5 300 env -u DISPLAY -u WAYLAND_DISPLAY "
+                                "-u QT_QPA_PLATFORM ./SynavorStandalone " + arguments +
+                                " > out.txt 2>&1";
     const int status = std::system(command.c_str());
     output_ = ReadText(dir_ / "out.txt");
     fs::remove(dir_ / "out.txt");
@@ -111,6 +114,29 @@ TEST_F(Program, AResultsFileNamedOnTheCommandLineIsShown) {
   EXPECT_NE(output_.find("three-pockets.syp»"), std::string::npos) << output_;
   EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
   EXPECT_TRUE(fs::exists(dir_ / "SynavorStandalone.ini"));
+}
+
+// A pipe or a device named as the results file is refused at once, without waiting for a
+// writer: the open box, and the run goes on.
+TEST_F(Program, APipeAsResultsFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.syp").c_str(), 0600), 0);
+  ASSERT_EQ(Run("--screenshot shot.png pipe.syp"), 0) << output_;
+  EXPECT_NE(output_.find("closed a box: Ошибка!\nНевозможно открыть файл «pipe.syp»."),
+            std::string::npos)
+      << output_;
+  ASSERT_EQ(Run("--screenshot shot.png /dev/zero"), 0) << output_;
+  EXPECT_NE(output_.find("Невозможно открыть файл «/dev/zero»."), std::string::npos) << output_;
+  EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
+}
+
+// A settings file that cannot be written (a folder in its place) brings a box at close: it is
+// reported and closed, and the run ends.
+TEST_F(Program, ScreenshotEndsWhenABoxComesAtClose) {
+  fs::create_directory(dir_ / "SynavorStandalone.ini");
+  ASSERT_EQ(Run("--screenshot shot.png"), 0) << output_;
+  EXPECT_NE(output_.find("closed a box: Unable to write to"), std::string::npos) << output_;
+  EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
+  EXPECT_TRUE(fs::is_directory(dir_ / "SynavorStandalone.ini"));
 }
 
 }  // namespace
