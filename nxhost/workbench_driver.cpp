@@ -141,6 +141,8 @@ bool WorkbenchDriver::AnswerModal(std::string& report) {
       report = "file dialog «" + dialog->windowTitle().toStdString() + "»: " + pendingSave_;
       // selectFile leaves the name field alone while it has the focus, so a dialog that was
       // answered once would keep refusing: the full path goes into the field itself.
+      // The script names the file to replace: the dialog does not ask again.
+      dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
       dialog->selectFile(QString::fromStdString(pendingSave_));
       if (auto* field = dialog->findChild<QLineEdit*>("fileNameEdit")) {
         field->setText(QString::fromStdString(pendingSave_));
@@ -159,12 +161,7 @@ bool WorkbenchDriver::AnswerModal(std::string& report) {
   }
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     report = "box: " + box->text().toStdString();
-    // The save dialog asks before it replaces the file the script names: yes.
-    auto* dialog = qobject_cast<QFileDialog*>(box->parentWidget());
-    QAbstractButton* replace = box->button(QMessageBox::Yes);
-    if (!pendingSave_.empty() && dialog != nullptr && replace != nullptr) {
-      replace->click();
-    } else if (QAbstractButton* button = box->defaultButton()) {
+    if (QAbstractButton* button = box->defaultButton()) {
       button->click();
     } else if (QAbstractButton* escape = box->escapeButton()) {
       escape->click();

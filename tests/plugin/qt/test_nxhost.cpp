@@ -200,13 +200,16 @@ TEST(Nxhost, FailedSaveKeepsTheOldResultsFile) {
   std::ofstream(results) << "the old results";
   std::ofstream(dir.Path() / "run.nxs") << "start\nsave " << results.string() << "\nunload\n";
   const fs::path log = dir.Path() / "log";
+  const fs::path status = dir.Path() / "status";
   auto run = [&](const std::string& limit) {
-    // The limit's signal is ignored, so a write past it fails as on a full disk.
-    return std::system(("trap '' XFSZ; " + limit + std::string(WB_NXHOST) + " '" +
-                        WB_EXAMPLES_DIR + "/demo-mm.part' --plugin '" +
-                        (dir.Path() / "libCavitor.so").string() + "' --script '" +
-                        (dir.Path() / "run.nxs").string() + "' > '" + log.string() + "' 2>&1")
-                           .c_str());
+    // The limit's signal is ignored, so a write past it fails as on a full disk; the log
+    // goes through a pipe, out of the limit's reach.
+    std::system(("trap '' XFSZ; (" + limit + std::string(WB_NXHOST) + " '" + WB_EXAMPLES_DIR +
+                 "/demo-mm.part' --plugin '" + (dir.Path() / "libCavitor.so").string() +
+                 "' --script '" + (dir.Path() / "run.nxs").string() + "'; echo $? > '" +
+                 status.string() + "') 2>&1 | cat > '" + log.string() + "'")
+                    .c_str());
+    return std::stoi(ReadText(status));
   };
   EXPECT_NE(run("ulimit -f 1; "), 0);
   EXPECT_NE(ReadText(log).find("the results were not saved"), std::string::npos) << ReadText(log);
