@@ -29,6 +29,9 @@ constexpr std::uint64_t kMinOperationEntry = 4 + kOperationImageSize + 12 * 4;
 [[noreturn]] void ReadFailure(const char* what) {
   throw ResultsFileFailure(ResultsFileCode::kReadWrite, what);
 }
+[[noreturn]] void FormatFailure(const char* what) {
+  throw ResultsFileFailure(ResultsFileCode::kWrongFormat, what);
+}
 
 // ---- Writing -----------------------------------------------------------------------------
 
@@ -238,6 +241,7 @@ class ContentReader {
   }
   std::string Text() {
     const std::int32_t length = Count(1);
+    if (static_cast<std::size_t>(length) > kMaxNodeTextBytes) FormatFailure("a node text too long");
     std::string bytes(static_cast<std::size_t>(length), '\0');
     in_.ReadExact(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
     return text::Cp1251ToUtf8(bytes);
@@ -340,6 +344,20 @@ double VersionNumber(std::string_view cp1251) {
   return text::StrToFloatLoose(text::Cp1251ToUtf8(cp1251));
 }
 
+// The content ends with its last node: more bytes are a layout this reader does not know.
+// (A container that only announces more and then ends early is a read failure.)
+void ExpectEnd(PlainIn& in) {
+  if (in.Remaining() == 0) return;
+  in.ReadSome(1);
+  FormatFailure("content after the last node");
+}
+
+// Versions of the program's major number, from its own up, keep its layout; a later major
+// number (or "1e9") is a layout this reader does not know.
+bool ReadableVersion(double file, double program) {
+  return file < std::floor(program) + 1;
+}
+
 }  // namespace
 
 void MemoryPlainIn::ReadExact(std::span<std::uint8_t> dst) {
@@ -424,14 +442,19 @@ ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink,
       outcome.Code = ResultsFileCode::kOldVersion;
       return outcome;
     }
-    ContentReader r(in, sink, packer);
-    sink.Settings(r.Settings());
-    const auto count = r.Scalar<std::int32_t>();
-    if (count > 0 && static_cast<std::uint64_t>(count) > in.Remaining() / kMinNodeEntry) {
-      ReadFailure("a node count beyond the end of the file");
+    if (!ReadableVersion(outcome.FileVersion, outcome.ProgramVersion)) {
+      return outcome;  // a layout this program does not know: not its format
     }
+    ContentReader r(in, sink, packer);
+    const ResultsSettingsBlock settings = r.Settings();
+    // The count is checked before anything reaches the window, so a refused file changes
+    // nothing.
+    const auto count = r.Count(kMinNodeEntry);
+    if (count == 0) ExpectEnd(in);
+    sink.Settings(settings);
     sink.BeginNodes(count);
     for (std::int32_t i = 0; i < count; ++i) r.Node();
+    ExpectEnd(in);
     packer.Place(true);
     outcome.Code = ResultsFileCode::kOk;
   } catch (const ResultsFileFailure& failure) {

@@ -22,6 +22,9 @@ namespace wb {
 
 inline constexpr std::size_t kSettingsBlockSize = 29;
 inline constexpr std::size_t kContentPreambleSize = 44;  // header, version, settings, N
+// The longest node text the reader takes, in bytes: the program's own texts are a few dozen
+// bytes; longer ones only make the tree slow.
+inline constexpr std::size_t kMaxNodeTextBytes = 1024;
 
 // The Setup values saved with the results.
 struct ResultsSettingsBlock {
@@ -90,7 +93,10 @@ struct ResultsLoadOutcome {
   double ProgramVersion = 0;  // "1.2" read the same way
 };
 
-// Reads the content; never throws. A stop of the header or version check keeps code 3 or 4.
+// Reads the content; never throws. A stop of the header or version check keeps code 3 or 4;
+// a version of a later major number, a node text above kMaxNodeTextBytes and content after
+// the last node give code 3, a negative node count code 1. The settings block reaches the
+// sink only once the node count has passed its checks.
 // Streams above 256 bytes come back packed; `packThreads` above 1 pack them on that many
 // worker threads while reading goes on.
 ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink,

@@ -135,6 +135,36 @@ TEST(ResultsFile, DamagedFilesGiveTheirCodeAndMessage) {
   }
 }
 
+// A node count that cannot be right is refused before the settings block reaches the window.
+TEST(ResultsFile, RefusedNodeCountChangesNothing) {
+  for (const char* file : {"node-count-negative.syp", "node-count-0-then-a-node.syp",
+                           "version-9.9.syp"}) {
+    SCOPED_TRACE(file);
+    ResultsDocument doc = OnePocket(1);
+    doc.SettingsBlock.SpindelEfficiency = 55;
+    const auto load =
+        ReadResultsFile(std::string(WB_TEST_DATA_DIR) + "/bad-inputs/results/" + file, doc);
+    EXPECT_NE(load.Outcome.Code, ResultsFileCode::kOk);
+    EXPECT_EQ(doc.SettingsBlock.SpindelEfficiency, 55);
+    ASSERT_EQ(doc.Nodes.size(), 1u);
+    EXPECT_EQ(doc.Nodes[0].Operations.size(), 1u);
+  }
+}
+
+TEST(ResultsContent, NodeTextsUpToTheBoundLoad) {
+  for (const std::size_t length : {kMaxNodeTextBytes, kMaxNodeTextBytes + 1}) {
+    SCOPED_TRACE(length);
+    ResultsDocument doc = OnePocket(1);
+    doc.Nodes[0].Text = std::string(length, 'a');
+    const auto plain = PlainOf(doc);
+    MemoryPlainIn in(plain);
+    ResultsDocument back;
+    EXPECT_EQ(ReadResultsContent(in, back).Code, length <= kMaxNodeTextBytes
+                                                     ? ResultsFileCode::kOk
+                                                     : ResultsFileCode::kWrongFormat);
+  }
+}
+
 TEST(ResultsFile, MissingFileIsNotOpened) {
   ResultsDocument doc;
   EXPECT_FALSE(ReadResultsFile(ScratchDir("missing") / "none.syp", doc).Opened);

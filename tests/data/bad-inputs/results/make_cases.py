@@ -95,6 +95,15 @@ cases = [
     ("stream-broken.syp", bytes(broken), 1, READ),
     ("stream-checksum-wrong.syp", bytes(bad_sum), 1, READ),
     ("stream-missing.syp", container(good)[:14], 1, READ),
+    ("version-9.9.syp", container(content(version=b"9.9", nodes=pocket_node(4))), 3, FORMAT),
+    ("version-1e9.syp", container(content(version=b"1e9", nodes=pocket_node(4))), 3, FORMAT),
+    ("node-count-negative.syp", container(content(count=-1, nodes=pocket_node(4))), 1, READ),
+    ("node-count-0-then-a-node.syp", container(content(count=0, nodes=pocket_node(4))), 3,
+     FORMAT),
+    ("bytes-after-last-node.syp", container(content(nodes=pocket_node(4) + b"\x00" * 8)), 3,
+     FORMAT),
+    ("node-text-1-mb.syp",
+     container(content(nodes=text(b"\xe0" * (1 << 20)) + b"\x00")), 3, FORMAT),
 ]
 
 with open("cases.tsv", "w", encoding="utf-8") as tsv:
