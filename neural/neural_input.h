@@ -31,6 +31,7 @@ struct NeuralInput {
   std::int32_t Layer1SizeIndex = 0;     // 0: 64 × 64 cells .. 6: 4096 × 4096
   std::int32_t Layer2SizeIndex = 0;     // 0: 256 × 256 cells .. 4
   bool VariableStepSpiralNext = false;  // the variable-step spiral runs after this one
+  double MemoryAvailable = 0;           // bytes the grids may take; 0 when not known
   NeuralSwitches Switches;
 
   // The field solver: 0 uses the cores present (up to four), 1 keeps it on the calling

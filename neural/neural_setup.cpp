@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 
+#include "model/settings/run_limits.h"
 #include "neural/neural_texts.h"
 #include "platform/text/format.h"
 
@@ -162,6 +163,23 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   d.Lwin = std::max<std::int32_t>(8, static_cast<std::int32_t>(RoundHalfEven(d.n / 16.0)));
   d.Lkeep =
       std::min<std::int32_t>(d.Lwin - 1, static_cast<std::int32_t>(RoundHalfEven(0.875 * d.Lwin)));
+
+  // Grids that cannot finish or fit are refused here, before any is allocated: an allocation
+  // that succeeds on paper would otherwise run for hours or push the system into swap.
+  const double updates = RelaxCellUpdates(d.Nx1, d.Ny1);
+  if (updates > kMaxRelaxCellUpdates) {
+    error = RefusalOf(LayerWorkReason(std::int32_t{1} << d.k1, updates)).Box;
+    return false;
+  }
+  const double bytes = NeuralGridBytes(d.Nx1, d.Ny1, d.Nx2, d.Ny2);
+  if (input.MemoryAvailable > 0 && bytes > input.MemoryAvailable) {
+    const bool second = d.k2 > d.k1;
+    error = RefusalOf(MemoryReason(LayerSizeText(second ? 2 : 1,
+                                                 std::int32_t{1} << (second ? d.k2 : d.k1)),
+                                   bytes, input.MemoryAvailable))
+                .Box;
+    return false;
+  }
   return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include "app/services/shared_services.h"
 #include "app/window/form1.h"
+#include "model/settings/run_limits.h"
+#include "platform/text/format.h"
 #include "platform/text/loose_number.h"
 
 namespace wb {
@@ -71,16 +73,22 @@ void SetupPageHandlers::HookEvents() {
   f_.ChartFitCheck.OnClick.Add(bind(&SetupPageHandlers::ChartFitCheckClick));
 }
 
+// The approximation error must also be one the program can use (not below a micrometre).
+bool SetupPageHandlers::ValidValue(const vcl::Edit& edit) const {
+  const double v = text::StrToFloatLoose(edit.Text());
+  if (&edit == &f_.EpsilonEdit) return IsUsableApproximationError(v);
+  return text::IsPositiveValue(v);
+}
+
 void SetupPageHandlers::CheckEdit(vcl::Edit& edit, vcl::Label& label, std::string_view unit) {
-  const bool valid = text::IsPositiveValue(text::StrToFloatLoose(edit.Text()));
+  const bool valid = ValidValue(edit);
   edit.SetColor(valid ? vcl::clWindow : vcl::clRed);
   label.SetCaption(valid ? std::string(unit) : std::string());
 }
 
 void SetupPageHandlers::EditSetup(vcl::Component& sender) {
   if (&sender == &f_.EpsilonEdit) {
-    const double v = text::StrToFloatLoose(f_.EpsilonEdit.Text());
-    if (text::IsPositiveValue(v)) f_.Epsilon = v;
+    if (ValidValue(f_.EpsilonEdit)) f_.Epsilon = text::StrToFloatLoose(f_.EpsilonEdit.Text());
     CheckEdit(f_.EpsilonEdit, f_.EpsilonLabel, kMillimetres);
   } else if (&sender == &f_.DynamicWindowWidthEdit || &sender == &f_.DynamicWindowShiftEdit) {
     const bool width = &sender == &f_.DynamicWindowWidthEdit;
@@ -106,9 +114,14 @@ void SetupPageHandlers::EndOfSetupEdit(vcl::Component& sender) {
   for (const EditRow& row : kEdits) {
     vcl::Edit& edit = f_.*row.edit;
     if (&sender != &edit) continue;
-    if (text::IsPositiveValue(text::StrToFloatLoose(edit.Text()))) return;
-    f_.Ports().boxes.ShowMessage(
-        {std::string(row.invalidMessage), {}, vcl::MsgIcon::kNone, vcl::MsgButtons::kOk});
+    if (ValidValue(edit)) return;
+    std::string message(row.invalidMessage);
+    const double v = text::StrToFloatLoose(edit.Text());
+    if (&edit == &f_.EpsilonEdit && text::IsPositiveValue(v)) {
+      message += text::Format(".\nПогрешность аппроксимации не может быть меньше %g мм",
+                              kMinApproximationError);
+    }
+    f_.Ports().boxes.ShowMessage({message, {}, vcl::MsgIcon::kNone, vcl::MsgButtons::kOk});
     f_.PageControl1.SetActivePage(&f_.SetupPage);
     edit.SetFocus();
     edit.SelectAll();

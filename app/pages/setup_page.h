@@ -40,6 +40,7 @@ class SetupPageHandlers {
   void ChartFitCheckClick(vcl::Component& sender);
 
  private:
+  bool ValidValue(const vcl::Edit& edit) const;
   void CheckEdit(vcl::Edit& edit, vcl::Label& label, std::string_view unit);
   TForm1& f_;
 };

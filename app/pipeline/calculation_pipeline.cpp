@@ -13,6 +13,7 @@
 #include "app/plots/chart_fit.h"
 #include "app/plots/motion_drawing.h"
 #include "model/force_sample.h"
+#include "model/settings/run_limits.h"
 #include "model/tables.h"
 #include "app/pockets/pocket_tree.h"
 #include "model/stages/operation_stages.h"
@@ -349,12 +350,38 @@ void CalculationPipeline::SetRunKeys(bool running) {
   form_.Ports().cursor.SetCursor(running ? vcl::Cursor::kHourGlass : vcl::Cursor::kDefault);
 }
 
+bool CalculationPipeline::RefusedBeforeRun(const vcl::TreeNode& node) {
+  RunLimitsInput limits;
+  limits.ErrorOfApproximation = form_.Epsilon;
+  limits.EmulationArraySize = form_.EmulationArraySizeSpin.Value();
+  limits.NeuralNetLayer1Size = form_.SynapLayer1SizeCombo.ItemIndex();
+  limits.NeuralNetLayer2Size = form_.SynapLayer2SizeCombo.ItemIndex();
+  limits.Emulation = form_.CalcDetailCombo.ItemIndex() != 1;
+  if (const TOperationData* op = node.Level() == 1 ? PocketTree::OperationOf(node) : nullptr) {
+    limits.Neural = op->Code < 0;
+  } else {
+    limits.Neural = form_.SynapSpiral1Check.Checked() || form_.SynapSpiral2Check.Checked() ||
+                    form_.SynapOffsetCheck.Checked();
+  }
+  if (const auto memory = form_.Ports().memory.SystemMemory()) {
+    limits.MemoryAvailable =
+        static_cast<double>(memory->availablePhysical + memory->availablePageFile);
+  }
+  const auto refusal = CheckRunLimits(limits);
+  if (!refusal) return false;
+  form_.Services.BeepUnlessSilent();
+  form_.Ports().boxes.ShowMessage({refusal->Box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+  Log(refusal->LogLine);
+  return true;
+}
+
 void CalculationPipeline::BeginCalculation(vcl::Component& /*sender*/) {
   if (!b_ || form_.Calculating) return;
   form_.PocketTreeView.SetFocus();
   Pump();
   vcl::TreeNode* node = form_.PocketTreeView.Selected();
   if (!node) return;
+  if (RefusedBeforeRun(*node)) return;
 
   hostFailureShown_ = false;
   form_.ButtonBW.SetDown(false);

@@ -94,6 +94,8 @@ class CalculationPipeline {
   void RefreshPocketFlags(TPocketData* pocket);
   void EmulationFailed(TOperationData& op, const char* box, const char* line);
   void SetRunKeys(bool running);
+  // Settings the run cannot use, fit or finish: box and log line, and true.
+  bool RefusedBeforeRun(const vcl::TreeNode& node);
   int DefaultNeuralToolPath(TOperationData& op);
 
   void Log(std::string_view line);

@@ -26,6 +26,9 @@ NeuralInput InputOf(const TForm1& f, const TOperationData& op) {
   // The page offers the wave only with a spiral strategy and its spirals shown or a clip.
   in.Switches.ShowWaveExpansion =
       in.Switches.ShowWaveExpansion && f.SynapWaveExpansionVisualizationCheck.Enabled();
+  if (const auto memory = f.Ports().memory.SystemMemory()) {
+    in.MemoryAvailable = static_cast<double>(memory->availablePhysical + memory->availablePageFile);
+  }
   return in;
 }
 

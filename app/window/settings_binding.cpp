@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "app/services/shared_services.h"
+#include "model/settings/run_limits.h"
 #include "model/settings/setting_keys.h"
 #include "app/window/form1.h"
 #include "platform/text/format.h"
@@ -196,26 +197,33 @@ void ReadSettings(TForm1& form, const ini::IniStore& ini) {
   double pendingValue = 0;
   for (const SettingKey& key : SettingKeysInReadOrder()) {
     double value = SettingFileValue(ini, key);
-    if (key.Key == "ErrorOfApproximation" && !(std::isfinite(value) && value > 0)) {
-      value = key.Default;  // a tolerance that is not a positive number is unreadable
+    if (key.Key == "ErrorOfApproximation" && !IsUsableApproximationError(value)) {
+      value = key.Default;  // a tolerance the program cannot use is unreadable
     }
     switch (key.Binding) {
       case SettingBinding::kWindowState:
         form.SetState(StateOf(static_cast<int>(value)));
         break;
-      case SettingBinding::kItemIndex:
+      case SettingBinding::kItemIndex: {
+        // An index beyond the list takes the key's default: no item selected would stop
+        // every calculation after the tool path, or turn the recommendations manual.
+        auto& list = bind.As<vcl::ItemList>(key.Control);
+        if (value < 0 || value >= list.Count()) value = key.Default;
         bind.SetField(key.Field, value);
-        bind.As<vcl::ItemList>(key.Control).SetItemIndex(static_cast<int>(value));
+        list.SetItemIndex(static_cast<int>(value));
         break;
+      }
       case SettingBinding::kLog2ItemIndex: {
         auto& list = bind.As<vcl::ItemList>(key.Control);
         list.SetItemIndex(DynamicWindowItem(static_cast<int>(value), key, list.Count()));
         break;
       }
-      case SettingBinding::kSpinValue:
-        bind.SetField(key.Field, value);
-        bind.As<vcl::SpinEdit>(key.Control).SetValue(static_cast<int>(value));
+      case SettingBinding::kSpinValue: {
+        auto& spin = bind.As<vcl::SpinEdit>(key.Control);
+        bind.SetField(key.Field, spin.CheckValue(static_cast<int>(value)));  // as the spin shows it
+        spin.SetValue(static_cast<int>(value));
         break;
+      }
       case SettingBinding::kEditText:
         bind.SetField(key.Field, value);
         bind.As<vcl::Edit>(key.Control).SetText(EditText(value));

@@ -220,6 +220,40 @@ TEST(NeuralSetup, ToolsTooLargeOrTooSmallForEveryLayer) {
   EXPECT_LE(2 * d.R1, d.n);
 }
 
+// Layers that cannot finish or fit are refused by the set-up itself, whether or not an
+// address-space limit would make their allocation fail.
+TEST(NeuralSetup, LayersThatCannotFinishOrFitAreRefused) {
+  struct Case {
+    const char* name;
+    std::int32_t layer1, layer2;
+    double memory;
+    const char* start;  // of the message; "" passes
+  };
+  const Case cases[] = {
+      {"4096 layer 1", 6, 4, 0,
+       "Ошибка!\nРасчет невозможен: он не будет закончен за разумное время. Размер 1-го слоя "
+       "клеточной нейросети 4096 Х 4096 ячеек требует около 3.5·10^13 пересчетов ячеек"},
+      {"2048 layer 1, memory unknown", 5, 4, 0, ""},
+      {"2048 layer 1, 1 GB", 5, 4, 1e9, ""},
+      {"4096 layer 2 in 100 MB", 5, 4, 100e6,
+       "Ошибка!\nРасчет невозможен: недостаточно памяти. Размер 2-го слоя клеточной нейросети "
+       "4096 Х 4096 ячеек требует "},
+      {"default layers in 100 MB", 2, 1, 100e6, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NeuralInput input = RectangleInput(100, 60);
+    input.Layer1SizeIndex = c.layer1;
+    input.Layer2SizeIndex = c.layer2;
+    input.MemoryAvailable = c.memory;
+    NeuralDerived d;
+    std::string error;
+    const bool passed = DeriveNeuralValues(input, d, error);
+    EXPECT_EQ(passed, *c.start == 0) << error;
+    EXPECT_TRUE(error.starts_with(c.start)) << error;
+  }
+}
+
 TEST(NeuralSetup, PassingEdgesOfTheChecks) {
   for (std::int32_t angle : {1, 90, 179}) {
     NeuralInput input = RectangleInput(100, 60);

@@ -44,7 +44,10 @@ TEST_F(SetupPageTest, EpsilonTakesEitherSeparatorAndKeepsTheLastValidValue) {
   EXPECT_EQ(f.EpsilonEdit.Color(), vcl::clWindow);
   EXPECT_EQ(f.EpsilonLabel.Caption(), "мм");
 
-  for (const char* bad : {"0", "-1", "abc", ""}) {
+  f.EpsilonEdit.SetText("0,001");  // the least the program can use
+  EXPECT_DOUBLE_EQ(f.Epsilon, 0.001);
+  f.EpsilonEdit.SetText("0.05");
+  for (const char* bad : {"0", "-1", "abc", "", "0,0009", "1e-300"}) {
     f.EpsilonEdit.SetText(bad);
     EXPECT_EQ(f.EpsilonEdit.Color(), vcl::clRed) << bad;
     EXPECT_EQ(f.EpsilonLabel.Caption(), "") << bad;
@@ -81,6 +84,18 @@ TEST_F(SetupPageTest, LeavingAnInvalidEditNotesItWithoutBeepAndBringsTheFocusBac
   // A valid value leaves without a note.
   f.EpsilonEdit.SetFocus();
   f.ZigCheck.SetFocus();
+
+  // A tolerance below a micrometre is a number, but one the program cannot use: the note says
+  // which is the least.
+  ASSERT_TRUE(f.EpsilonEdit.SetFocus());
+  f.EpsilonEdit.SetText("1e-300");
+  rig.ui.ExpectBox(
+      "Введено некорректное значение погрешности аппроксимации.\nПогрешность аппроксимации не "
+      "может быть меньше 0,001 мм",
+      ModalResult::kOk);
+  f.ZigCheck.SetFocus();
+  EXPECT_TRUE(f.EpsilonEdit.Focused());
+  f.EpsilonEdit.SetText("1");
 }
 
 TEST_F(SetupPageTest, UnitLabelsTakeThePluralFormByTheRule) {

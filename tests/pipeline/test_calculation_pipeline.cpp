@@ -110,6 +110,61 @@ TEST(CalculationPipeline, NothingSelectedStartsNothing) {
   EXPECT_TRUE(rig.form.StartCalcPocketKey.Enabled());
 }
 
+// Settings that cannot be used, fit or finish are refused before anything runs: one box, one
+// log line naming the setting, and the keys as they were.
+TEST(CalculationPipeline, SettingsThatCannotFitOrFinishAreRefusedBeforeTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void(PipelineRig&)> set;
+    const char* reason;  // the start of the text after "Ошибка!\n"
+  };
+  const Case cases[] = {
+      {"4096 layer 1",
+       [](PipelineRig& r) {
+         r.CheckStrategies(true, true);
+         r.form.SynapLayer1SizeCombo.SetItemIndex(6);
+         r.form.SynapLayer2SizeCombo.SetItemIndex(4);
+       },
+       "Расчет невозможен: он не будет закончен за разумное время. Размер 1-го слоя клеточной "
+       "нейросети 4096 Х 4096 ячеек требует около 5.6·10^13 пересчетов ячеек (допустимо не более "
+       "1.0·10^13). Выберите меньший размер 1-го слоя на странице «Настройки»."},
+      {"emulation array in 100 MB",
+       [](PipelineRig& r) {
+         r.form.EmulationArraySizeSpin.SetValue(128);
+         r.memory.SetSystemMemory(vcl::MemoryStatus{.availablePhysical = 100u << 20});
+       },
+       "Расчет невозможен: недостаточно памяти. Размер массива эмуляции 128 Мб требует 512 Мбайт "
+       "памяти, доступно 100 Мбайт."},
+      {"approximation error below a micrometre",
+       [](PipelineRig& r) { r.form.Epsilon = 1e-300; },
+       "Расчет невозможен. Погрешность аппроксимации 1E-300 мм меньше наименьшей допустимой "
+       "0.001 мм."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PipelineRig rig;
+    c.set(rig);
+    TPocketData* pocket = rig.AddPocket("Карман 1");
+    rig.ui.ExpectBox(std::string("Ошибка!\n") + c.reason, vcl::ModalResult::kOk);
+    rig.Start(rig.PocketNode(pocket));
+    EXPECT_TRUE(rig.ui.AllExpectationsUsed());
+    EXPECT_TRUE(rig.host.modes.empty());
+    EXPECT_EQ(rig.PocketNode(pocket).Count(), 0);
+    EXPECT_EQ(rig.LogLines().back(), std::string("*** Ошибка: ") + c.reason);
+    EXPECT_FALSE(rig.form.Calculating);
+    EXPECT_TRUE(rig.form.StartCalcPocketKey.Enabled());
+  }
+  // Within the limits the run goes on: the largest array fits in 4 GB.
+  PipelineRig rig;
+  rig.form.EmulationArraySizeSpin.SetValue(128);
+  rig.memory.SetSystemMemory(vcl::MemoryStatus{.availablePhysical = 4ull << 30});
+  TPocketData* pocket = rig.AddPocket("Карман 1");
+  rig.form.CalcDetailCombo.SetItemIndex(1);
+  rig.Start(rig.PocketNode(pocket));
+  EXPECT_FALSE(rig.host.modes.empty());
+  EXPECT_TRUE(rig.ui.Boxes().empty());
+}
+
 // The restart rule reaches the stages: the whole table is tested without a window; here the
 // window's detail and keep switch choose the stages a run performs and the stage it leaves.
 struct RestartCase {

@@ -18,6 +18,14 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+vcl::Control* ControlNamed(vcl::Control& root, std::string_view name) {
+  if (root.Name() == name) return &root;
+  for (vcl::Control* child : root.Children()) {
+    if (vcl::Control* found = ControlNamed(*child, name)) return found;
+  }
+  return nullptr;
+}
+
 class SettingsFile : public ::testing::Test {
  protected:
   fs::path Module() const { return folder_.path / "libCavitor.so"; }
@@ -133,14 +141,48 @@ TEST_F(SettingsFile, DynamicWindowSizeOutsideTheList) {
   }
 }
 
-TEST_F(SettingsFile, ApproximationErrorMustBeAPositiveNumber) {
+// An index beyond its list takes the key's default, is written back as that default, and
+// changes nothing else (no material would turn three recommendations manual).
+TEST_F(SettingsFile, ListIndexOutsideItsListTakesTheDefault) {
+  for (const SettingKey& key : SettingKeysInReadOrder()) {
+    if (key.Binding != SettingBinding::kItemIndex) continue;
+    for (const char* value : {"-1", "42", "1000"}) {
+      SCOPED_TRACE(std::string(key.Key) + "=" + value);
+      WriteText(Ini(), "[" + std::string(key.Section) + "]\n" + std::string(key.Key) + "=" +
+                           value + "\n");
+      SettingsRig rig(Module());
+      auto* list = dynamic_cast<vcl::ItemList*>(ControlNamed(rig.form, key.Control));
+      ASSERT_NE(list, nullptr);
+      if (std::string_view(value) == "42" && list->Count() > 42) continue;
+      EXPECT_EQ(list->ItemIndex(), DefaultInteger(key));
+      EXPECT_EQ(rig.form.CalcDetailCombo.ItemIndex(), 0);
+      EXPECT_TRUE(rig.form.CutSpeedRecommendationAutoRadio.Checked());
+      EXPECT_TRUE(rig.form.CutDepthRecommendationAutoRadio.Checked());
+      EXPECT_TRUE(rig.form.CutStepRecommendationAutoRadio.Checked());
+      rig.Destroy();
+      const std::string text = ReadText(Ini());
+      for (const char* line :
+           {"\nEnableCuttingSpeedAutoRecommendation=1\n",
+            "\nEnableCuttingDepthAutoRecommendation=1\n",
+            "\nEnableCuttingStepAutoRecommendation=1\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+      }
+      EXPECT_NE(text.find("\n" + std::string(key.Key) + "=" +
+                          std::to_string(DefaultInteger(key)) + "\n"),
+                std::string::npos)
+          << text;
+    }
+  }
+}
+
+TEST_F(SettingsFile, ApproximationErrorMustBeANumberTheProgramCanUse) {
   struct Case {
     const char* value;
     double epsilon;
   };
   const Case cases[] = {{"0", 0.1},   {"-1", 0.1},       {"NAN", 0.1},  {"INF", 0.1},
                         {"1e999", 0.1}, {"", 0.1},       {"0,25", 0.25}, {"0.25", 0.25},
-                        {"1e-3", 0.001}};
+                        {"1e-3", 0.001}, {"0.0009", 0.1}, {"1e-300", 0.1}};
   for (const Case& c : cases) {
     WriteText(Ini(), std::string("[Main]\nErrorOfApproximation=") + c.value + "\n");
     SettingsRig rig(Module());
