@@ -333,6 +333,23 @@ bool ParametersPage::CheckFL() {
   return valid;
 }
 
+void ParametersPage::SelectManualWhenTyped(vcl::Control& control) {
+  const std::pair<vcl::Control*, vcl::RadioButton*> groups[] = {
+      {&f_.CutSpeedEdit, &f_.CutSpeedManualRadio},
+      {&f_.ToothFeedEdit, &f_.ToothFeedManualRadio},
+      {&f_.CutDepthSpin, &f_.CutDepthManualRadio},
+      {&f_.CutStepSpin, &f_.CutStepManualRadio},
+      {&f_.SafetyDistanceEdit, &f_.SafetyDistanceManualRadio},
+      {&f_.FilletsRadiusEdit, &f_.FilletsTypeManualRadio},
+      {&f_.EngagesAngleSpin, &f_.EngagesTypeManualRadio},
+      {&f_.EngagesSpiralSpin, &f_.EngagesTypeManualRadio},
+  };
+  if (!control.Focused()) return;  // a value set by program leaves the radios alone
+  for (const auto& [typed, manual] : groups) {
+    if (typed == &control) manual->SetChecked(true);
+  }
+}
+
 void ParametersPage::EditParametr(vcl::Component& sender) {
   if (f_.FillingParameters) return;
   const Row* row = FindRow(sender);
@@ -340,6 +357,9 @@ void ParametersPage::EditParametr(vcl::Component& sender) {
   TPocketData& b = f_.ShownPocketCopy;
   auto* edit = dynamic_cast<vcl::Edit*>(row->control);
   const auto value = [&] { return text::StrToFloatLoose(edit->Text()); };
+  // A value typed into a pocket's control switches its group to manual before the value is
+  // stored, so the pocket takes the manual flag with it and a later recommendation leaves it.
+  SelectManualWhenTyped(*row->control);
 
   switch (row->check) {
     case Check::kStore:
@@ -425,25 +445,17 @@ void ParametersPage::EditParametr(vcl::Component& sender) {
     ShowSpindleSpeed();
     ShowTableFeed();
     UpdateForecast();
-    if (focused(f_.CutSpeedEdit)) f_.CutSpeedManualRadio.SetChecked(true);
   } else if (s == &f_.ToothFeedEdit) {
     ShowTableFeed();
     UpdateForecast();
-    if (focused(f_.ToothFeedEdit)) f_.ToothFeedManualRadio.SetChecked(true);
   } else if (s == &f_.CutDepthSpin) {
-    if (focused(f_.CutDepthSpin)) f_.CutDepthManualRadio.SetChecked(true);
     ShowAxialDepth();
     UpdateForecast();
     RefreshApplyKey();
   } else if (s == &f_.CutStepSpin) {
-    if (focused(f_.CutStepSpin)) f_.CutStepManualRadio.SetChecked(true);
     ShowRadialStep();
     UpdateForecast();
     RefreshApplyKey();
-  } else if (s == &f_.SafetyDistanceEdit) {
-    if (focused(f_.SafetyDistanceEdit)) f_.SafetyDistanceManualRadio.SetChecked(true);
-  } else if (s == &f_.FilletsRadiusEdit) {
-    if (focused(f_.FilletsRadiusEdit)) f_.FilletsTypeManualRadio.SetChecked(true);
   } else if (s == &f_.EngagesTypeCombo) {
     f_.EngagesTypeManualRadio.SetChecked(true);
     RefreshApplyKey();
@@ -451,7 +463,6 @@ void ParametersPage::EditParametr(vcl::Component& sender) {
     f_.FilletsTypeManualRadio.SetChecked(true);
     RefreshApplyKey();
   } else if (s == &f_.EngagesAngleSpin || s == &f_.EngagesSpiralSpin) {
-    if (focused(*static_cast<vcl::Control*>(s))) f_.EngagesTypeManualRadio.SetChecked(true);
     RefreshApplyKey();
   } else if (s == &f_.CutSpeedRecommendationEdit) {
     if (focused(f_.CutSpeedRecommendationEdit)) {

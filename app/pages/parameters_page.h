@@ -39,6 +39,9 @@ class ParametersPage {
   void SpindelCheckClick(vcl::Component& sender);
   void BlankCheckClick(vcl::Component& sender);
   void MaterialComboChange(vcl::Component& sender);
+  // A pocket read from a results file: every value the page would refuse (not a number, out
+  // of its range) is replaced by what its control shows, with one log line each.
+  void RefuseLoadedValues(TPocketData& pocket);
 
   // ---- Recommendations ------------------------------------------------------------------------
   void CutSpeedRecommendationRadioClick(vcl::Component& sender);
@@ -92,6 +95,8 @@ class ParametersPage {
   };
 
   const Row* FindRow(const vcl::Component& sender) const;
+  // A pocket value control with the input focus selects its group's manual radio.
+  void SelectManualWhenTyped(vcl::Control& control);
   void ShowValidity(vcl::Edit& edit, vcl::Label* label, std::string_view unit, bool valid);
   bool CheckR1();
   bool CheckFL();

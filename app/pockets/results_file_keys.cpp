@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/pages/parameters_texts.h"
 #include "app/pockets/tree_results.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"
@@ -96,11 +97,28 @@ ResultsSettingsBlock ResultsFileKeys::SettingsOfControls() const {
   return s;
 }
 
+// A value the page would refuse (an empty edit was saved as NaN) stays out of the control, and
+// so out of the settings file: the control keeps its value and the log names the one refused.
 void ResultsFileKeys::ApplySettings(const ResultsSettingsBlock& s) {
-  b_.MaxFeedAccelerationEdit.SetText(text::Format("%g", s.MaxFeedAcceleration));
-  b_.SpindelPowerEdit.SetText(text::Format("%g", s.SpindelPower));
-  b_.SpindelEfficiencySpin.SetValue(s.SpindelEfficiency);
-  b_.SafetyDistanceRecommendationEdit.SetText(text::Format("%g", s.SafetyDistance));
+  const auto put = [this](vcl::Edit& edit, double value, std::string_view name) {
+    if (IsLoadablePositive(value)) {
+      edit.SetText(text::Format("%g", value));
+    } else {
+      b_.Log.AppendLogLine(
+          LoadedValueRefusal(name, value, {}, text::StrToFloatLoose(edit.Text())));
+    }
+  };
+  put(b_.MaxFeedAccelerationEdit, s.MaxFeedAcceleration, "максимального ускорения приводов подач");
+  put(b_.SpindelPowerEdit, s.SpindelPower, "мощности привода шпинделя");
+  vcl::SpinEdit& efficiency = b_.SpindelEfficiencySpin;
+  if (s.SpindelEfficiency >= efficiency.MinValue() && s.SpindelEfficiency <= efficiency.MaxValue()) {
+    efficiency.SetValue(s.SpindelEfficiency);
+  } else {
+    b_.Log.AppendLogLine(LoadedValueRefusal("коэффициента полезного действия привода шпинделя",
+                                            s.SpindelEfficiency, {}, efficiency.Value()));
+  }
+  put(b_.SafetyDistanceRecommendationEdit, s.SafetyDistance,
+      "рекомендуемого расстояния до заготовки");
   b_.IdentToolCheck.SetChecked(s.IdentTool);
 }
 
@@ -182,6 +200,12 @@ void ResultsFileKeys::LoadResultsFile(const std::string& name) {
   const ResultsFileLoad load = ReadResultsFile(name, sink);
   sink.Finish();
   const ResultsLoadOutcome& outcome = load.Outcome;
+  if (b_.RefuseLoadedValues) {
+    vcl::TreeView& tree = b_.Tree.Binding().PocketTreeView;
+    for (int i = 0; i < tree.TopCount(); ++i) {
+      if (TPocketData* pocket = PocketTree::PocketOf(tree.TopItem(i))) b_.RefuseLoadedValues(*pocket);
+    }
+  }
   const double megabytes = static_cast<double>(load.PlainRead) / kBytesPerMegabyte;
   if (stopLoad_) {
     // Stopped for the window to go: nothing to report.

@@ -47,6 +47,8 @@ struct ResultsFileKeysBinding {
   std::function<void()> GoToAnalysisPage;
   // The window's slot for the unsaved-results guard (Reload asks it); filled when given.
   std::function<bool()>* ConfirmDiscardResultsSlot = nullptr;
+  // Checks each loaded pocket's values as the Parameters page would.
+  std::function<void(TPocketData&)> RefuseLoadedValues;
 };
 
 class ResultsFileKeys {

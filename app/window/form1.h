@@ -650,7 +650,8 @@ class TForm1 : public vcl::Form {
       StartCalcPocketKey, CalcDetailCombo, SaveKey, LoadKey, CNCExportKey, ReloadKey,
       StopCalcPocketKey, ProgressBar, MaxFeedAccelerationEdit, SpindelPowerEdit,
       SpindelEfficiencySpin, SafetyDistanceRecommendationEdit, IdentToolCheck, ResultsSaved,
-      Calculating, ShownPocketCopy, [this] { GoToAnalysisPage(); }, &ConfirmDiscardResults}};
+      Calculating, ShownPocketCopy, [this] { GoToAnalysisPage(); }, &ConfirmDiscardResults,
+      [this](TPocketData& pocket) { Parameters.RefuseLoadedValues(pocket); }}};
   // The Parameters page's handlers; hooked at the end of construction.
   wb::ParametersPage Parameters{*this};
   // The Setup page's handlers; hooked at the end of construction.

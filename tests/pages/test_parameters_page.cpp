@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+#include <limits>
+
 #include "../window/window_rig.h"
+#include "model/results/results_file.h"
+#include "platform/text/loose_number.h"
+#include "tests/results/results_fixture.h"
 #include "model/tables.h"
 #include "app/pages/parameters_texts.h"
 #include "platform/text/ui_locale.h"
@@ -310,6 +316,125 @@ TEST_F(ParametersPageTest, AutomaticStepOfTheShownPocket) {
   f.CutStepAutoRadio.SetChecked(true);
   EXPECT_EQ(f.CutStepSpin.Value(), 28);
   EXPECT_EQ(f.ShownPocketCopy.CutStepAuto, 1);
+}
+
+// A value typed into a pocket's control is the pocket's own from then on: its group turns
+// manual in the pocket record, and a later recommendation passes it by.
+TEST_F(ParametersPageTest, ATypedValueIsNotOverwrittenByTheNextRecommendation) {
+  struct Case {
+    const char* name;
+    vcl::Edit& typed;
+    const char* value;
+    vcl::RadioButton& manual;
+    vcl::Edit& recommendation;
+    const char* recommended;
+    double wb::TPocketData::*doubleField;
+    std::int32_t wb::TPocketData::*intField;
+    std::int32_t wb::TPocketData::*flag;
+  };
+  const Case cases[] = {
+      {"speed", f.CutSpeedEdit, "123", f.CutSpeedManualRadio, f.CutSpeedRecommendationEdit,
+       "150", &wb::TPocketData::CutSpeed, nullptr, &wb::TPocketData::CutSpeedAuto},
+      {"safety distance", f.SafetyDistanceEdit, "4", f.SafetyDistanceManualRadio,
+       f.SafetyDistanceRecommendationEdit, "6", &wb::TPocketData::SafetyDistance, nullptr,
+       &wb::TPocketData::SafetyDistanceAuto},
+      {"fillet radius", f.FilletsRadiusEdit, "5", f.FilletsTypeManualRadio,
+       f.FilletsRadiusRecommendationEdit, "9", &wb::TPocketData::FilletsRadius, nullptr,
+       &wb::TPocketData::FilletsTypeAuto},
+      {"depth", f.CutDepthSpin, "50", f.CutDepthManualRadio, f.CutDepthRecommendationSpin, "70",
+       nullptr, &wb::TPocketData::CutDepth, &wb::TPocketData::CutDepthAuto},
+      {"step", f.CutStepSpin, "20", f.CutStepManualRadio, f.CutStepRecommendationSpin, "30",
+       nullptr, &wb::TPocketData::CutStep, &wb::TPocketData::CutStepAuto},
+  };
+  // The fillet radius reaches pockets only while fillets are recommended.
+  f.FilletsRecommendationManualRadio.SetChecked(true);
+  f.FilletsTypeRecommendationCombo.SetItemIndex(1);
+  f.Parameters.PropagateRecommendation(f.FilletsTypeRecommendationCombo);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wb::TPocketData* p = AddPocket();
+    p->ToolD = 10;
+    p->ToolZ = 2;
+    p->ToothFeed = 0.05;
+    p->FilletsType = 1;
+    Show(p);
+    ASSERT_EQ(p->*c.flag, 1);
+    Type(c.typed, c.value);
+    EXPECT_TRUE(c.manual.Checked());
+    EXPECT_EQ(p->*c.flag, 0);
+    const auto pocketValue = [&] {
+      return c.doubleField ? p->*c.doubleField : static_cast<double>(p->*c.intField);
+    };
+    EXPECT_EQ(pocketValue(), std::stod(c.value));
+
+    Type(c.recommendation, c.recommended);
+    f.RapidEdit.SetFocus();  // leaving it propagates
+    EXPECT_EQ(pocketValue(), std::stod(c.value));
+    EXPECT_EQ(c.typed.Text(), c.value);
+    EXPECT_TRUE(c.manual.Checked());
+  }
+}
+
+// A results file made without the window's defaults: values that are no numbers or out of
+// their range never reach a control (nor so the settings file); each is named in the log.
+TEST_F(ParametersPageTest, ValuesOfAResultsFileThePageWouldRefuseStayOut) {
+  wb::ResultsDocument doc = wb::testing::OnePocket(0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  doc.SettingsBlock = {nan, nan, 0, nan, false};
+  wb::TPocketData& saved = *doc.Nodes[0].Pocket;
+  saved.CutDepth = 0;
+  saved.CutStep = 0;
+  saved.SafetyDistance = 0;
+  saved.ToolMaterialYoung = 0;
+  saved.CutSpeed = std::numeric_limits<double>::infinity();
+  saved.Depth = nan;
+  saved.MaterialIndex = 1000;
+  const auto file = wb::testing::ScratchDir("poisoned") / "poisoned.syp";
+  ASSERT_EQ(wb::WriteResultsFile(file, doc.SettingsBlock, doc.Saved()).Code,
+            wb::ResultsFileCode::kOk);
+  f.MaxFeedAccelerationEdit.SetText("8");
+
+  f.ResultsFile.LoadResultsFile(file.string());
+  ASSERT_EQ(f.PocketTreeView.TopCount(), 1);
+  const wb::TPocketData& p = *wb::PocketTree::PocketOf(f.PocketTreeView.TopItem(0));
+  EXPECT_EQ(f.MaxFeedAccelerationEdit.Text(), "8");
+  EXPECT_EQ(f.SpindelPowerEdit.Text(), "20");
+  EXPECT_EQ(f.SpindelEfficiencySpin.Value(), 85);
+  EXPECT_EQ(f.SafetyDistanceRecommendationEdit.Text(), "3");
+  EXPECT_EQ(p.CutDepth, f.CutDepthRecommendationSpin.Value());
+  EXPECT_GE(p.CutStep, 1);
+  EXPECT_EQ(p.SafetyDistance, 3);
+  EXPECT_EQ(p.ToolMaterialYoung, 31600);
+  EXPECT_EQ(p.CutSpeed, 100);
+  EXPECT_EQ(p.Depth, 0);
+  EXPECT_EQ(p.MaterialIndex, 0);
+  EXPECT_EQ(p.ToolD, 8);  // a valid value stays as saved
+
+  // One line per refused value, naming it.
+  std::string log;
+  for (const std::string& line : f.LogMemo.Lines()) log += line + "\n";
+  for (const char* named :
+       {"некорректное значение максимального ускорения приводов подач (NAN); оставлено значение 8.",
+        "некорректное значение мощности привода шпинделя (NAN)",
+        "некорректное значение коэффициента полезного действия привода шпинделя (0)",
+        "некорректное значение рекомендуемого расстояния до заготовки (NAN)",
+        "некорректное значение осевой глубины резания (0) для прямоугольного кармана №1",
+        "некорректное значение перемещения по шагу (0)",
+        "некорректное значение расстояния безопасности (0)",
+        "некорректное значение модуля упругости материала инструмента (0)",
+        "некорректное значение скорости резания (INF)",
+        "некорректное значение глубины кармана (NAN)",
+        "некорректное значение обрабатываемого материала (1000)"}) {
+    EXPECT_NE(log.find(named), std::string::npos) << named << "\n" << log;
+  }
+  // The page shows the loaded pocket with numbers only.
+  f.Parameters.ShowPocketParameters(wb::PocketTree::PocketOf(f.PocketTreeView.TopItem(0)));
+  for (vcl::Edit* edit : {&f.CutSpeedEdit, &f.SafetyDistanceEdit, &f.ToolMaterialYoungEdit,
+                          &f.PocketHEdit, &f.MaxFeedAccelerationEdit, &f.SpindelPowerEdit,
+                          &f.SafetyDistanceRecommendationEdit}) {
+    const double shown = text::StrToFloatLoose(edit->Text());
+    EXPECT_TRUE(std::isfinite(shown)) << edit->Name() << " " << edit->Text();
+  }
 }
 
 TEST_F(ParametersPageTest, SingleToolCarriesThePageIntoEveryPocketAndAsksAboutConflicts) {

@@ -234,7 +234,9 @@ TEST(ResultsFileKeysTest, ErrorsOfSaveAndLoad) {
   EXPECT_TRUE(rig.ui.AllExpectationsUsed());
 }
 
-TEST(ResultsFileKeysTest, InvalidSetupValueComesBackAsAnInvalidEdit) {
+// An edit left invalid is saved as NaN; loaded, it never reaches the edit (nor so the
+// settings file): the edit keeps its value and the log names the value refused.
+TEST(ResultsFileKeysTest, InvalidSetupValueLeavesTheEditAsItIs) {
   const auto file = testing::ScratchDir("keys_nan") / "nan.syp";
   WindowRig rig;
   rig.ThreeComputedPockets();
@@ -244,8 +246,14 @@ TEST(ResultsFileKeysTest, InvalidSetupValueComesBackAsAnInvalidEdit) {
   rig.keys.SaveKeyClick(rig.saveKey);
   rig.maxFeedAcceleration.SetText("1");
   rig.keys.LoadResultsFile(file.string());
-  EXPECT_TRUE(std::isnan(text::StrToFloatLoose(rig.maxFeedAcceleration.Text())));
+  EXPECT_EQ(rig.maxFeedAcceleration.Text(), "1");
   EXPECT_EQ(rig.spindelPower.Text(), "11");
+  bool named = false;
+  for (const std::string& line : rig.memo.Lines()) {
+    named = named || line.find("*** Ошибка: Файл результатов содержит некорректное значение "
+                               "максимального ускорения приводов подач") != std::string::npos;
+  }
+  EXPECT_TRUE(named);
   EXPECT_EQ(rig.tree.TopCount(), 4);
   EXPECT_TRUE(rig.ui.AllExpectationsUsed());
 }

@@ -1,0 +1,119 @@
+// Values that come from a results file rather than from the user: a pocket record's values
+// and the Setup values saved with the results are checked as the page checks typed ones, and
+// one that the page would refuse never reaches a control or the settings file.
+#include <cmath>
+
+#include "app/pages/parameters_page.h"
+#include "app/pages/parameters_texts.h"
+#include "app/pockets/pocket_intake.h"
+#include "app/window/form1.h"
+#include "model/tables.h"
+#include "platform/text/format.h"
+#include "platform/text/loose_number.h"
+
+namespace wb {
+namespace {
+
+using P = TPocketData;
+
+// The names of the record's values that have no exit check of their own on the page.
+struct IntName {
+  std::int32_t P::*field;
+  std::string_view name;
+};
+constexpr IntName kIntNames[] = {
+    {&P::ToolZ, "числа зубьев инструмента"},
+    {&P::CutDepth, "осевой глубины резания"},
+    {&P::CutStep, "перемещения по шагу"},
+    {&P::EngagesType, "способа врезания"},
+    {&P::EngagesAngle, "угла погружения при врезании"},
+    {&P::EngagesSpiral, "диаметра спирали при спиральном врезании"},
+    {&P::FilletsType, "способа скругления изломов траектории"},
+};
+
+// The pocket's geometry, shown but never edited: only a number is needed.
+struct GeometryName {
+  double P::*field;
+  std::string_view name;
+};
+constexpr GeometryName kGeometryNames[] = {
+    {&P::Area, "площади кармана"},
+    {&P::Depth, "глубины кармана"},
+    {&P::CornerRadius, "радиуса углов кармана"},
+    {&P::FloorRadius, "радиуса скругления дна кармана"},
+    {&P::TaperAngle, "угла уклона стенок кармана"},
+    {&P::TableFeed, "минутной подачи"},
+};
+
+std::string ValueText(double value) { return text::Format("%g", value); }
+
+}  // namespace
+
+bool IsLoadablePositive(double value) { return std::isfinite(value) && value > 0; }
+
+std::string LoadedValueRefusal(std::string_view name, double refused, std::string_view whose,
+                               double kept) {
+  std::string line = "*** Ошибка: Файл результатов содержит некорректное значение " +
+                     std::string(name) + " (" + ValueText(refused) + ")";
+  if (!whose.empty()) line += " для " + std::string(whose);
+  return line + "; оставлено значение " + ValueText(kept) + ".";
+}
+
+void ParametersPage::RefuseLoadedValues(TPocketData& pocket) {
+  const std::string whose = GetPocketName(&pocket);
+  // What a new pocket of this geometry would get: the value kept when the control holds none.
+  TPocketData fresh = pocket;
+  if (f_.Pockets.Binding().ReadRecommendations) {
+    SetRecommendedDefaults(fresh, f_.Pockets.Binding().ReadRecommendations());
+  }
+  auto refuse = [&](std::string_view name, double refused, double kept) {
+    f_.Log.AppendLogLine(LoadedValueRefusal(name, refused, whose, kept));
+  };
+  for (const Row& row : rows_) {
+    if (row.doubleField) {
+      double& value = pocket.*(row.doubleField);
+      // Valid as the page checks a typed value; the corner radius and flute length against
+      // the pocket's own tool.
+      const auto valid = [&](double v) {
+        if (row.check == Check::kR1) return v == 0 || (IsLoadablePositive(v) && v <= pocket.ToolD / 2);
+        if (row.check == Check::kFL) return IsLoadablePositive(v) && v <= pocket.ToolL;
+        return IsLoadablePositive(v);
+      };
+      if (valid(value)) continue;
+      double kept = text::StrToFloatLoose(static_cast<vcl::Edit*>(row.control)->Text());
+      if (!valid(kept)) kept = fresh.*(row.doubleField);
+      if (!valid(kept)) continue;  // nothing sound to keep: the page shows it red
+      refuse(row.exitName, value, kept);
+      value = kept;
+    } else if (row.intField && (row.check == Check::kSpin || row.check == Check::kCombo)) {
+      std::int32_t& value = pocket.*(row.intField);
+      std::int32_t kept = 0;
+      if (row.check == Check::kSpin) {
+        const auto* spin = static_cast<const vcl::SpinEdit*>(row.control);
+        if (value >= spin->MinValue() && value <= spin->MaxValue()) continue;
+        kept = spin->Value();
+      } else {
+        const auto* combo = static_cast<const vcl::ComboBox*>(row.control);
+        if (value >= 0 && value < combo->Count()) continue;
+        kept = std::max(0, combo->ItemIndex());
+      }
+      for (const IntName& n : kIntNames) {
+        if (n.field == row.intField) refuse(n.name, value, kept);
+      }
+      value = kept;
+    }
+  }
+  if (!FindMaterial(pocket.MaterialIndex)) {
+    const std::int32_t kept = std::max(0, f_.MaterialCombo.ItemIndex());
+    refuse("обрабатываемого материала", pocket.MaterialIndex, kept);
+    pocket.MaterialIndex = kept;
+  }
+  for (const GeometryName& g : kGeometryNames) {
+    double& value = pocket.*(g.field);
+    if (std::isfinite(value)) continue;
+    refuse(g.name, value, 0);
+    value = 0;
+  }
+}
+
+}  // namespace wb
