@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <tuple>
 
 #include "model/byte_io.h"
 #include "model/results/results_file.h"
@@ -163,6 +164,46 @@ TEST(ResultsContent, NodeTextsUpToTheBoundLoad) {
                                                      ? ResultsFileCode::kOk
                                                      : ResultsFileCode::kWrongFormat);
   }
+}
+
+// The example is made by the real window with its default settings: nothing in it may
+// poison the settings or the Parameters page of whoever opens it, and every strategy of every
+// pocket is computed.
+TEST(ResultsFile, ExampleHoldsValidValuesAndEveryStrategyComputed) {
+  ResultsDocument doc;
+  const auto load =
+      ReadResultsFile(std::string(WB_TEST_DATA_DIR) + "/../../examples/three-pockets.syp", doc);
+  ASSERT_EQ(load.Outcome.Code, ResultsFileCode::kOk);
+  const auto positive = [](double v) { return std::isfinite(v) && v > 0; };
+  const ResultsSettingsBlock& s = doc.SettingsBlock;
+  EXPECT_TRUE(positive(s.MaxFeedAcceleration)) << s.MaxFeedAcceleration;
+  EXPECT_TRUE(positive(s.SpindelPower)) << s.SpindelPower;
+  EXPECT_TRUE(positive(s.SafetyDistance)) << s.SafetyDistance;
+  EXPECT_TRUE(s.SpindelEfficiency >= 1 && s.SpindelEfficiency <= 100) << s.SpindelEfficiency;
+  int pockets = 0;
+  for (const DocumentNode& node : doc.Nodes) {
+    if (!node.Pocket) continue;
+    ++pockets;
+    const TPocketData& p = *node.Pocket;
+    SCOPED_TRACE(node.Text);
+    for (double v : {p.Area, p.Depth, p.ToolD, p.ToolL, p.ToolFL, p.CutSpeed, p.ToothFeed,
+                     p.TableFeed, p.SafetyDistance, p.FilletsRadius, p.Rapid, p.SpindelFreq,
+                     p.SpindelFrict, p.BlankFreq, p.BlankFrict, p.ToolMaterialYoung}) {
+      EXPECT_TRUE(positive(v)) << v;
+    }
+    EXPECT_LE(p.ToolFL, p.ToolL);
+    EXPECT_TRUE(p.ToolR1 >= 0 && p.ToolR1 <= p.ToolD / 2) << p.ToolR1;
+    const std::tuple<std::int32_t, std::int32_t, std::int32_t> ranges[] = {
+        {p.ToolZ, 1, 1024},       {p.CutDepth, 1, 99999},     {p.CutStep, 1, 100},
+        {p.EngagesAngle, 0, 90},  {p.EngagesSpiral, 1, 100},  {p.EngagesType, 0, 2},
+        {p.FilletsType, 0, 2},    {p.MaterialIndex, 0, 16}};
+    for (const auto& [v, lo, hi] : ranges) EXPECT_TRUE(v >= lo && v <= hi) << v;
+    ASSERT_EQ(node.Operations.size(), static_cast<std::size_t>(kOperationCount));
+    for (const DocumentOperation& op : node.Operations) {
+      EXPECT_EQ(op.Operation->Status & 0x3F, 3u) << op.Text;  // deflection reached, no failure
+    }
+  }
+  EXPECT_EQ(pockets, 3);
 }
 
 TEST(ResultsFile, MissingFileIsNotOpened) {
