@@ -82,5 +82,29 @@ TEST(NeuralPipeline, TheThreeStrategiesReachDeflection) {
   }
 }
 
+// The shipped example opened as a user would: its neural strategies calculate again from the
+// values it holds (a file with zero steps failed at once).
+TEST(NeuralPipeline, ExampleNeuralStrategyRecalculates) {
+  PipelineRig rig;
+  NeuralWindow neural(rig.form);
+  rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op) {
+    return neural.GenerateNeuralToolPath(op);
+  };
+  rig.form.ResultsFile.LoadResultsFile(std::string(WB_TEST_DATA_DIR) +
+                                       "/../../examples/three-pockets.syp");
+  ASSERT_TRUE(rig.ui.Boxes().empty());
+  vcl::TreeNode* pocket = rig.form.PocketTreeView.FirstNode();
+  while (pocket && !PocketTree::PocketOf(*pocket)) pocket = pocket->NextSibling();
+  ASSERT_NE(pocket, nullptr);
+  rig.form.NonRecalcCheck.SetChecked(false);
+  rig.form.CalcDetailCombo.SetItemIndex(0);
+  const TOperationData& op = *PocketTree::OperationOf(pocket->Item(6));
+  ASSERT_LT(op.Code, 0);
+  rig.Start(pocket->Item(6));
+  EXPECT_TRUE(rig.ui.Boxes().empty());
+  EXPECT_EQ(op.Status & 0x3Fu, 3u);
+  EXPECT_GT(op.MotionStream->Size(), 0);
+}
+
 }  // namespace
 }  // namespace wb

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "tests/chart/qt/qt_app.h"
 #include "tests/window/window_rig.h"
@@ -82,6 +83,20 @@ TEST(StrategyView, ExampleResultsInTheWindow) {
   f.PageControl2Change(nullptr);
   EXPECT_EQ(f.RatingSeries1->Count(), static_cast<std::size_t>(pocket->Count()));
   Save(*view, out / "rating_pocket.png");
+
+  // The example's values on the Parameters page: numbers only, nothing red.
+  f.PageControl2.SetActivePage(&f.ParametersPage);
+  f.PageControl2Change(nullptr);
+  Save(*view, out / "parameters_example.png");
+  std::vector<const vcl::Control*> controls{&f.ParametersPage};
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    for (const vcl::Control* child : controls[i]->Children()) controls.push_back(child);
+    const auto* edit = dynamic_cast<const vcl::Edit*>(controls[i]);
+    if (!edit || !edit->Visible()) continue;
+    EXPECT_EQ(edit->Text().find("NAN"), std::string::npos) << edit->Name();
+    EXPECT_EQ(edit->Text().find("INF"), std::string::npos) << edit->Name();
+    EXPECT_NE(edit->Color(), vcl::clRed) << edit->Name() << " " << edit->Text();
+  }
 
   view.reset();
   f.FormDestroy(f);
