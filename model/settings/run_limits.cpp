@@ -57,7 +57,8 @@ std::string MemoryReason(const std::string& what, double bytes, double available
 }
 
 std::optional<RunRefusal> CheckRunLimits(const RunLimitsInput& in) {
-  if (!IsUsableApproximationError(in.ErrorOfApproximation)) {
+  // Not a positive number: the engines' own checks report it with their messages.
+  if (in.ErrorOfApproximation > 0 && !IsUsableApproximationError(in.ErrorOfApproximation)) {
     return RefusalOf(text::Format(
         "Расчет невозможен. Погрешность аппроксимации %g мм меньше наименьшей допустимой %g мм.",
         in.ErrorOfApproximation, kMinApproximationError));
