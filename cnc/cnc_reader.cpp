@@ -326,7 +326,9 @@ class CncReader {
       const bool length = i < 3 || i == 6;
       if (length ? !InRange(*n) : !std::isfinite(static_cast<float>(*n))) {
         std::string numbers(tokens[1]);
-        for (int k = 2; k <= 7; ++k) numbers += "," + std::string(tokens[k]);
+        // The numbers past the one refused may be missing: name those the line has.
+        for (std::size_t k = 2; k <= 7 && k < tokens.size(); ++k)
+          numbers += "," + std::string(tokens[k]);
         Warn("Ошибка!\nДуга «" + numbers +
              "» задана дальше 1000000 мм от начала.\nДуга будет прочитана как отрезок.");
         return;
