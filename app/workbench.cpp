@@ -1,9 +1,9 @@
 #include "app/workbench.h"
 
-#include "model/motion_stream.h"
-#include "app/pipeline/neural_window.h"
 #include "app/pages/result_browser.h"
 #include "app/pipeline/calculation_pipeline.h"
+#include "app/pipeline/neural_window.h"
+#include "model/motion_stream.h"
 #include "platform/text/cp1251.h"
 
 namespace wb {
@@ -180,9 +180,7 @@ void Workbench::AssembleAreas() {
   browser_->HookEvents();
 }
 
-bool Workbench::FileBusy() const {
-  return showing_ > 0 || (form_ && form_->ResultsFile.Busy());
-}
+bool Workbench::FileBusy() const { return showing_ > 0 || (form_ && form_->ResultsFile.Busy()); }
 
 bool Workbench::Unload(bool askFirst) {
   if (!form_) return true;

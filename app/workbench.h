@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "api/workbench_api.h"
 #include "api/host_pocket.h"
-#include "model/records.h"
+#include "api/workbench_api.h"
 #include "app/window/form1.h"
+#include "model/records.h"
 
 namespace wb {
 
@@ -111,7 +111,7 @@ class Workbench {
   CalcPocketProc calcPocket_ = nullptr;
   ReloadGeometryProc reloadGeometry_ = nullptr;
   TOperationData* running_ = nullptr;
-  int showing_ = 0;           // ShowForm calls on the stack
+  int showing_ = 0;            // ShowForm calls on the stack
   bool stopShowLoad_ = false;  // an unload came while ShowForm was under way
 };
 

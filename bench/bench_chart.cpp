@@ -20,9 +20,9 @@
 #include <random>
 #include <string>
 
-#include "bench/bench_main.h"
 #include "app/plots/chart_schemes.h"
 #include "app/plots/motion_drawing.h"
+#include "bench/bench_main.h"
 #include "model/motion_stream.h"
 #include "model/result_stream.h"
 #include "platform/chart/color_grid_series.h"

@@ -77,7 +77,8 @@ const std::vector<std::uint8_t>& ForceSamples() {
 // The pipeline's set-up for a 3000 s run: width 2 s, shift raised from 1 s to 1.9 s so
 // that there are no more than about 1600 windows; the case's N and bands per decade.
 wb::DeflectionInput InputFor(const Case& c) {
-  wbtool::CaseFile file = wbtool::ReadCaseFile(wb_bench::DataPath("deflection/bench_3000s.json"), {});
+  wbtool::CaseFile file =
+      wbtool::ReadCaseFile(wb_bench::DataPath("deflection/bench_3000s.json"), {});
   file.Setup.DynamicWindowSize = c.n;
   file.Setup.LogarithmicSpectrStep = c.bandsPerDecade;
   wb::DeflectionInput input = wb::DeflectionInputOf(file.Pocket, file.Setup);

@@ -116,10 +116,10 @@ void BM_Emulation(benchmark::State& state) {
     wb::EmulationObserver quiet;
     BudgetObserver observer(reference ? 20.0 : 1e9);
     state.ResumeTiming();
-    const auto report = wb::RunEmulationPasses(*scene->operation, scene->input,
-                                               {.FullPasses = 1, .MeasureObserver = &quiet},
-                                               observer)
-                            .Report;
+    const auto report =
+        wb::RunEmulationPasses(*scene->operation, scene->input,
+                               {.FullPasses = 1, .MeasureObserver = &quiet}, observer)
+            .Report;
     const double seconds = observer.Seconds();
     figure = {report.Steps / seconds, seconds, report.Steps, report.Code == 1};
   }
@@ -159,10 +159,10 @@ void BM_CellsPerMm(benchmark::State& state) {
     wb::EmulationObserver quiet;
     FullRunClock observer;
     state.ResumeTiming();
-    const auto report = wb::RunEmulationPasses(*scene->operation, scene->input,
-                                               {.FullPasses = 1, .MeasureObserver = &quiet},
-                                               observer)
-                            .Report;
+    const auto report =
+        wb::RunEmulationPasses(*scene->operation, scene->input,
+                               {.FullPasses = 1, .MeasureObserver = &quiet}, observer)
+            .Report;
     seconds = observer.CpuSeconds();
     actualK = report.K;
     state.counters["k"] = report.K;

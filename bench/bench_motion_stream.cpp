@@ -26,8 +26,8 @@ struct ZigZag {
 
 const ZigZag& Scene() {
   static const ZigZag scene = [] {
-    const wbtool::CaseFile c = wbtool::ReadCaseFile(
-        wb_bench::DataPath("motion/zigzag_rising.json"), {.OwnKeys = {"moves", "rise"}});
+    const wbtool::CaseFile c = wbtool::ReadCaseFile(wb_bench::DataPath("motion/zigzag_rising.json"),
+                                                    {.OwnKeys = {"moves", "rise"}});
     if (c.Motions.size() != 2 || c.Motions[0].Arc || c.Motions[1].Arc) {
       throw std::runtime_error("the zig-zag scene needs two line moves");
     }
@@ -85,8 +85,8 @@ void BM_Write(benchmark::State& state) {
     Note(level ? "write compressed" : "write plain", Seconds(start));
     stored = stream.StoredBytes();
   }
-  state.counters["moves/s"] = benchmark::Counter(static_cast<double>(Scene().moves) * state.iterations(),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["moves/s"] = benchmark::Counter(
+      static_cast<double>(Scene().moves) * state.iterations(), benchmark::Counter::kIsRate);
   state.counters["stored MB"] = static_cast<double>(stored) / 1e6;
 }
 
@@ -108,8 +108,8 @@ void BM_Read(benchmark::State& state) {
     Note(level ? "read compressed" : "read plain", Seconds(start));
     if (count != Scene().moves) state.SkipWithError("moves lost");
   }
-  state.counters["moves/s"] = benchmark::Counter(static_cast<double>(Scene().moves) * state.iterations(),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["moves/s"] = benchmark::Counter(
+      static_cast<double>(Scene().moves) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_MemcpySameBytes(benchmark::State& state) {

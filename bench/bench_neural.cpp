@@ -1,9 +1,9 @@
 // The field solver of the neural planner on the rectangle 100 x 60 mm of
-// tests/data/neural/rectangle_100x60.json (D 10, step 40 %, Epsilon 0.1) at layer-1 sizes 64, 128, 256 and 512: sweeps, cell updates per second and
-// time of the relaxation in the analysis (first solve; figures ending in 0) and in the
-// engage-zone refinement of the variable-step spiral (ending in 1), on one thread, on two,
-// on the cores present, and for the plain reference sweep. Every run's fields are
-// compared with the one-thread run.
+// tests/data/neural/rectangle_100x60.json (D 10, step 40 %, Epsilon 0.1) at layer-1 sizes 64, 128,
+// 256 and 512: sweeps, cell updates per second and time of the relaxation in the analysis (first
+// solve; figures ending in 0) and in the engage-zone refinement of the variable-step spiral (ending
+// in 1), on one thread, on two, on the cores present, and for the plain reference sweep. Every
+// run's fields are compared with the one-thread run.
 //
 // Then the whole planner: the three neural strategies of the rectangle one after another at
 // the default layers (256 and 512), the later two reusing the analysis, with the time of
@@ -11,14 +11,13 @@
 // layer 1 at 256.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <string>
 #include <thread>
 #include <tuple>
-
-#include <chrono>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "bench/bench_main.h"
@@ -208,8 +207,9 @@ BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 const wb_bench::Summary kStrategiesSummary([] {
   if (!strategyRuns.empty()) {
-    std::printf("\nThe three neural strategies of the rectangle 100 x 60 mm, layers 256 and 512, "
-                "the analysis reused (seconds per stage):\n");
+    std::printf(
+        "\nThe three neural strategies of the rectangle 100 x 60 mm, layers 256 and 512, "
+        "the analysis reused (seconds per stage):\n");
     const char* names[] = {"-1", "-2", "-3"};
     for (std::size_t k = 0; k < strategyRuns.size(); ++k) {
       std::printf("code %s (result %d), %.3f s in all:\n", names[k], strategyRuns[k].result,
@@ -223,9 +223,10 @@ const wb_bench::Summary kStrategiesSummary([] {
     std::printf("all three: %.3f s\n", total);
   }
   if (peakMb >= 0) {
-    std::printf("\nConstant-step spiral, layer 1 256, layer 2 4096: result %d, %.2f s, "
-                "peak resident memory %.0f MB\n",
-                peakRun.result, peakRun.total, peakMb);
+    std::printf(
+        "\nConstant-step spiral, layer 1 256, layer 2 4096: result %d, %.2f s, "
+        "peak resident memory %.0f MB\n",
+        peakRun.result, peakRun.total, peakMb);
     for (const auto& [title, seconds] : peakRun.stages) {
       std::printf("  %8.3f  %s\n", seconds, title.c_str());
     }

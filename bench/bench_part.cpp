@@ -8,6 +8,8 @@
 // Run it pinned to one core (taskset -c N) for the one-core figure.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <chrono>
@@ -15,8 +17,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "app/pipeline/calculation_pipeline.h"
 #include "app/pockets/pocket_tree.h"
@@ -62,8 +62,8 @@ void BindPluginToWorkbench() {
   };
   e.AddCircleMotion = [](void* op, float feed, float x, float y, float z, float cx, float cy,
                          float cz, float i, float j, float k, float r, std::int32_t turns) {
-    gWorkbench->AddCircleMotion(static_cast<wb::TOperationData*>(op), feed, x, y, z, cx, cy, cz,
-                                i, j, k, r, turns);
+    gWorkbench->AddCircleMotion(static_cast<wb::TOperationData*>(op), feed, x, y, z, cx, cy, cz, i,
+                                j, k, r, turns);
   };
   e.GetEpsilon = [] { return gWorkbench->GetEpsilon(); };
   e.SetUnits = [](std::int32_t code) { gWorkbench->SetUnits(code); };

@@ -1,10 +1,9 @@
 // Results file: saving and loading about 200 MB of plain content (three pockets, nine
 // computed operations each, with tool paths, force samples and emulation pictures).
 #include <benchmark/benchmark.h>
-#include <zlib.h>
-
 #include <malloc.h>
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,10 +17,10 @@
 #include "model/force_sample.h"
 #include "model/motion_stream.h"
 #include "model/result_stream.h"
-#include "model/tables.h"
 #include "model/results/results_document.h"
 #include "model/results/results_file.h"
 #include "model/results/syp_container.h"
+#include "model/tables.h"
 
 namespace {
 
@@ -42,8 +41,8 @@ struct Run {
 struct Figures {
   std::map<int, Run> save;
   std::map<int, Run> load;
-  double encodeSeconds = 1e300;  // the content codec alone, in memory
-  double decodeSeconds = 1e300;  // reading in memory, packing on the default threads
+  double encodeSeconds = 1e300;   // the content codec alone, in memory
+  double decodeSeconds = 1e300;   // reading in memory, packing on the default threads
   double deflateSeconds = 1e300;  // zlib alone on the same plain bytes, for reference
   double inflateSeconds = 1e300;
   std::uint64_t plainBytes = 0;
@@ -265,17 +264,19 @@ const wb_bench::Summary kSummary([] {
                 mb / run.seconds, run.threads, run.cpuSeconds);
   }
   for (const auto& [threads, run] : f.load) {
-    std::printf("  load  %6.1f MB/s of plain content, %u thread(s) (%s), %.2f s CPU\n",
-                mb / run.seconds, run.threads,
-                run.threads == 1 ? "inflating and packing in one"
-                                 : "one inflating, the rest packing",
-                run.cpuSeconds);
-    std::printf("        memory: peak %.0f MB above the RSS before the load, streams hold %.1f MB\n",
-                run.peakMb, run.storedMb);
+    std::printf(
+        "  load  %6.1f MB/s of plain content, %u thread(s) (%s), %.2f s CPU\n", mb / run.seconds,
+        run.threads,
+        run.threads == 1 ? "inflating and packing in one" : "one inflating, the rest packing",
+        run.cpuSeconds);
+    std::printf(
+        "        memory: peak %.0f MB above the RSS before the load, streams hold %.1f MB\n",
+        run.peakMb, run.storedMb);
   }
-  std::printf("  content codec alone, in memory: encode %.1f MB/s, decode with packing on %u "
-              "threads %.1f MB/s\n",
-              mb / f.encodeSeconds, wb::DefaultSypThreads(), mb / f.decodeSeconds);
+  std::printf(
+      "  content codec alone, in memory: encode %.1f MB/s, decode with packing on %u "
+      "threads %.1f MB/s\n",
+      mb / f.encodeSeconds, wb::DefaultSypThreads(), mb / f.decodeSeconds);
   std::printf("  zlib alone on the same bytes (level 1): deflate %.1f MB/s, inflate %.1f MB/s\n",
               mb / f.deflateSeconds, mb / f.inflateSeconds);
   std::filesystem::remove(BenchFile());

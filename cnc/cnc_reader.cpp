@@ -259,8 +259,7 @@ class CncReader {
     if (delta) next = {xyz[0] + previous_.x, xyz[1] + previous_.y, xyz[2] + previous_.z};
     if (!InRange(next.x) || !InRange(next.y) || !InRange(next.z)) {
       Warn("Ошибка!\nКоманда «" + std::string(tokens[0]) + "/" + std::string(tokens[1]) + "," +
-           std::string(tokens[2]) + "," + std::string(tokens[3]) +
-           std::string(kCoordinateTooFar));
+           std::string(tokens[2]) + "," + std::string(tokens[3]) + std::string(kCoordinateTooFar));
       return;
     }
     current_ = next;
@@ -271,8 +270,9 @@ class CncReader {
         // Stored with one turn more: every reader of the stream takes an arc that ends on its
         // start as no sweep in its first turn.
         ++arc_.Times;
-        Warn("Ошибка!\nДуга заканчивается в своей начальной точке.\nОна прочитана как полный "
-             "оборот.");
+        Warn(
+            "Ошибка!\nДуга заканчивается в своей начальной точке.\nОна прочитана как полный "
+            "оборот.");
       } else {
         arcPending_ = false;
         Warn(TurnsWarning(std::to_string(arc_.Times)));
@@ -359,7 +359,7 @@ class CncReader {
   CncKind kind_;
   CncReadResult result_;
   std::unordered_map<std::string, std::size_t> warningIndex_;  // text -> its entry
-  double feed_ = kNaN;  // mm/s
+  double feed_ = kNaN;                                         // mm/s
   double factor_ = 1.0 / 60;
   Point current_, previous_;
   bool rapidPending_ = false;

@@ -146,9 +146,9 @@ CncFileResult WriteCncProgramFile(const std::filesystem::path& path, bool append
                                   std::span<const std::uint8_t> motions,
                                   const CncWriteOptions& options) {
   const bool lineFeed = append && EndsWithoutLineFeed(path);
-  auto file = files::ReplacementFile::Create(
-      path, append ? files::ReplacementFile::Start::kCopyOfTarget
-                   : files::ReplacementFile::Start::kEmpty);
+  auto file =
+      files::ReplacementFile::Create(path, append ? files::ReplacementFile::Start::kCopyOfTarget
+                                                  : files::ReplacementFile::Start::kEmpty);
   if (!file) return CncFileResult::kCannotOpen;
   std::ostringstream program;
   if (lineFeed) program << "\r\n";

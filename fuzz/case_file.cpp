@@ -1,10 +1,10 @@
 // wbtool's case reader under the schemas of its commands: a bad case is a runtime_error
 // naming its key, never another exception or a crash.
+#include "tools/wbtool/case_file.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
-
-#include "tools/wbtool/case_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const wbtool::CaseSchema kSchemas[] = {

@@ -1,11 +1,12 @@
 // The result browser's stream loaders. A results file may hold any bytes in any stream, so
 // every input goes to every loader.
+#include "app/pages/result_streams.h"
+
 #include <cstdint>
 #include <span>
 
-#include "model/force_sample.h"
 #include "app/plots/motion_drawing.h"
-#include "app/pages/result_streams.h"
+#include "model/force_sample.h"
 #include "platform/chart/arrow_series.h"
 #include "platform/chart/color_grid_series.h"
 #include "platform/chart/vector_series.h"

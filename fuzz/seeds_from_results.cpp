@@ -27,8 +27,8 @@ int WriteStreams(const wb::ResultsDocument& doc, const std::filesystem::path& fr
         const auto& stream = op.*wb::kOperationStreams[s];
         if (!stream || stream->Size() == 0) continue;
         const std::vector<std::uint8_t> bytes = stream->PlainCopy();
-        std::ofstream out(folder / (stem + "-" + std::to_string(n) + "-" + std::to_string(o) +
-                                    "-" + std::to_string(s) + ".stream"),
+        std::ofstream out(folder / (stem + "-" + std::to_string(n) + "-" + std::to_string(o) + "-" +
+                                    std::to_string(s) + ".stream"),
                           std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
@@ -51,8 +51,7 @@ int WriteSmall(wb::ResultsDocument& doc, const std::filesystem::path& out) {
       }
     }
   }
-  return wb::WriteResultsFile(out, doc.SettingsBlock, doc.Saved()).Code ==
-                 wb::ResultsFileCode::kOk
+  return wb::WriteResultsFile(out, doc.SettingsBlock, doc.Saved()).Code == wb::ResultsFileCode::kOk
              ? 0
              : 1;
 }

@@ -1,8 +1,9 @@
 // The spectrum grid reader: a grid that decodes is finite and encodes to a grid that decodes.
+#include "simulation/spectrum_grid.h"
+
 #include <cstdint>
 #include <string>
 
-#include "simulation/spectrum_grid.h"
 #include "simulation/spectrum_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

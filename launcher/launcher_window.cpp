@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
-#include <cmath>
 #include <QPushButton>
 #include <QTimer>
+#include <cmath>
 
 #include "api/workbench_api.h"
 

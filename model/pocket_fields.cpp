@@ -100,9 +100,9 @@ namespace wb {
 std::vector<std::pair<std::string_view, double>> PocketFieldValues(const TPocketData& pocket) {
   std::vector<std::pair<std::string_view, double>> values;
   for (const NamedField& f : kFields) {
-    values.emplace_back(f.Name, std::visit(
-                                    [&](auto member) { return static_cast<double>(pocket.*member); },
-                                    f.Field));
+    values.emplace_back(
+        f.Name,
+        std::visit([&](auto member) { return static_cast<double>(pocket.*member); }, f.Field));
   }
   return values;
 }

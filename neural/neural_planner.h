@@ -269,10 +269,10 @@ class NeuralPlanner {
   // Spiral.
   CellXY seamStart_{-1, -1}, seamEnd_{-1, -1};
   std::vector<TScaleRow> nonLinearScale_;
-  Grid<std::uint32_t> chainDistance_;  // squared cells to the nearest chain cell
-  std::vector<std::uint32_t> spiralOrder_;    // interior cells (grid index) by chain distance
-  std::vector<std::uint32_t> ringStart_;      // first of them at each squared distance
-  std::size_t spiralNext_ = 0;                // the first of them not yet in the zone
+  Grid<std::uint32_t> chainDistance_;            // squared cells to the nearest chain cell
+  std::vector<std::uint32_t> spiralOrder_;       // interior cells (grid index) by chain distance
+  std::vector<std::uint32_t> ringStart_;         // first of them at each squared distance
+  std::size_t spiralNext_ = 0;                   // the first of them not yet in the zone
   std::vector<std::uint32_t> spiralPending_;     // code -2: in reach, waiting for the sweep
   std::vector<std::uint32_t> spiralBelowLevel_;  // and those waiting for the level (a heap)
 
@@ -295,11 +295,11 @@ class NeuralPlanner {
   };
   friend struct NeuralPathEndProbe;  // tests reach the wall stage and the assembly
   int GenerateStages(TOperationData& operation);
-  int CleanWalls();                                       // 15
-  bool MarkWallZone();                                    // false when every border is on the path
+  int CleanWalls();     // 15
+  bool MarkWallZone();  // false when every border is on the path
   bool IsWallContinuation(std::int32_t x, std::int32_t y) const;
   int FindNextWallStart(std::int32_t& x, std::int32_t& y);  // 0 failed, 1 none left, 2 found
-  int CountUnswept() const;  // admissible interior cells never swept
+  int CountUnswept() const;                                 // admissible interior cells never swept
   int WallFail(std::string_view message);
   void ShowPathSeries(int frames);
   int FindSafeRetract();                        // 16
@@ -307,7 +307,7 @@ class NeuralPlanner {
   int StoreResults(TOperationData& operation);  // 18
 
   std::vector<ZoneMark> savedZoneMarks_;
-  bool wallLabelsLeft_ = false;  // a start search labelled the zone since it was rebuilt
+  bool wallLabelsLeft_ = false;    // a start search labelled the zone since it was rebuilt
   std::size_t cuttingEndPos_ = 0;  // PathCells records before the flat transition
   CellXY lastCutting_{-1, -1};
   CellXY retractCell_{-1, -1};

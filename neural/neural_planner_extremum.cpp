@@ -19,9 +19,7 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
-bool NeuralPlanner::Visualising() const {
-  return input_.Switches.ShowExtremumLine || clipOpen_;
-}
+bool NeuralPlanner::Visualising() const { return input_.Switches.ShowExtremumLine || clipOpen_; }
 
 void NeuralPlanner::IndexBlockedCells() {
   const int nx = layer1Mask_.Nx(), ny = layer1Mask_.Ny();

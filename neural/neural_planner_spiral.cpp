@@ -24,7 +24,7 @@ constexpr std::uint32_t kFar = std::numeric_limits<std::uint32_t>::max();
 // p + d, -d, -d - p, -p, d - p. The trace keeps the outside on its right.
 constexpr int kDirX[4] = {1, 0, -1, 0};
 constexpr int kDirY[4] = {0, 1, 0, -1};
-constexpr int kMoveP[7] = {1, 1, 1, 0, -1, -1, -1};   // factor of p
+constexpr int kMoveP[7] = {1, 1, 1, 0, -1, -1, -1};  // factor of p
 constexpr int kMoveD[7] = {0, -1, 1, -1, -1, 0, 1};  // factor of d
 
 }  // namespace
@@ -67,7 +67,8 @@ int NeuralPlanner::PrepareSpiral() {
 
   NeuralSeriesData& chain = charts_[NeuralSeries::EngageLineSeries];
   chain.Points.clear();
-  for (const CellXY& c : analysis_.ExtremumChain) chain.Points.push_back({double(c.X), double(c.Y)});
+  for (const CellXY& c : analysis_.ExtremumChain)
+    chain.Points.push_back({double(c.X), double(c.Y)});
   ShowSeries(NeuralSeries::EngageLineSeries, true);
   if (!Pump()) return 0;
   if (input_.Code == -3) return 1;
@@ -122,9 +123,9 @@ void NeuralPlanner::ComputeChainDistance() {
       }
       ++k;
       v[k] = x;
-      z[k] = k == 0 ? -1e300 : double((f[x] + std::int64_t(x) * x) -
-                                      (f[v[k - 1]] + v[k - 1] * v[k - 1])) /
-                                   (2.0 * (x - v[k - 1]));
+      z[k] = k == 0 ? -1e300
+                    : double((f[x] + std::int64_t(x) * x) - (f[v[k - 1]] + v[k - 1] * v[k - 1])) /
+                          (2.0 * (x - v[k - 1]));
       z[k + 1] = 1e300;
     }
     if (k < 0) continue;
@@ -172,8 +173,8 @@ int NeuralPlanner::FindSeam() {
     }
   }
   NeuralSeriesData& arrow = charts_[NeuralSeries::ExtremumSeries2b];
-  arrow.Arrows = {{double(seamStart_.X), double(seamStart_.Y), double(seamEnd_.X),
-                   double(seamEnd_.Y)}};
+  arrow.Arrows = {
+      {double(seamStart_.X), double(seamStart_.Y), double(seamEnd_.X), double(seamEnd_.Y)}};
   arrow.Points.clear();
   ShowSeries(NeuralSeries::ExtremumSeries2b, true);
   return Pump() ? 1 : 0;
@@ -217,9 +218,8 @@ std::uint32_t NeuralPlanner::ScaleLevel(double d) const {
   if (i == 0) return rows.front().Value;
   if (i == rows.size()) return rows.back().Value;
   const double v0 = rows[i - 1].Value, v1 = rows[i].Value;
-  return static_cast<std::uint32_t>(
-      std::nearbyint(v0 + (v1 - v0) * (d - rows[i - 1].Distance) /
-                              (rows[i].Distance - rows[i - 1].Distance)));
+  return static_cast<std::uint32_t>(std::nearbyint(
+      v0 + (v1 - v0) * (d - rows[i - 1].Distance) / (rows[i].Distance - rows[i - 1].Distance)));
 }
 
 // Steps 9 and 10: the first zone reaches at least the end of the engage.
@@ -234,9 +234,7 @@ int NeuralPlanner::CheckStartRadius() {
   return running ? 1 : 0;
 }
 
-bool NeuralPlanner::SpiralVisualising() const {
-  return input_.Switches.ShowSpiral || clipOpen_;
-}
+bool NeuralPlanner::SpiralVisualising() const { return input_.Switches.ShowSpiral || clipOpen_; }
 
 void NeuralPlanner::ShowSpiralSeries() {
   const bool on = SpiralVisualising();
@@ -494,9 +492,9 @@ int NeuralPlanner::WindSpiral() {
             Pump();
             ClipFrame();
           }
-          const int bridgeMode =
-              !gaps.empty() && double(gaps.size()) / double(count) < 0.45 ? kBridgeAlongGap
-                                                                           : kBridgeThroughMiddle;
+          const int bridgeMode = !gaps.empty() && double(gaps.size()) / double(count) < 0.45
+                                     ? kBridgeAlongGap
+                                     : kBridgeThroughMiddle;
           joined = path.BridgeGap(last, c, bridgeMode);
           if (joined && !Pump()) return 0;
         } else {

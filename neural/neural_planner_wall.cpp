@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "neural/neural_planner.h"
 #include "neural/neural_path_texts.h"
+#include "neural/neural_planner.h"
 #include "platform/text/format.h"
 
 namespace wb {
@@ -28,13 +28,20 @@ constexpr CellXY kDirections[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 CellXY Move(int row, CellXY d) {
   const CellXY p{-d.Y, d.X};
   switch (row) {
-    case 0: return p;
-    case 1: return {p.X - d.X, p.Y - d.Y};
-    case 2: return {p.X + d.X, p.Y + d.Y};
-    case 3: return {-d.X, -d.Y};
-    case 4: return {-d.X - p.X, -d.Y - p.Y};
-    case 5: return {-p.X, -p.Y};
-    default: return {d.X - p.X, d.Y - p.Y};
+    case 0:
+      return p;
+    case 1:
+      return {p.X - d.X, p.Y - d.Y};
+    case 2:
+      return {p.X + d.X, p.Y + d.Y};
+    case 3:
+      return {-d.X, -d.Y};
+    case 4:
+      return {-d.X - p.X, -d.Y - p.Y};
+    case 5:
+      return {-p.X, -p.Y};
+    default:
+      return {d.X - p.X, d.Y - p.Y};
   }
 }
 
@@ -232,8 +239,8 @@ int NeuralPlanner::CleanWalls() {
     ShowPathSeries(input_.Code == -3 ? 6 : 2);
     if (count1 > 0) {
       const int remaining = CountUnswept();
-      observer_.Progress(static_cast<long long>(RoundHalfEven((count1 - remaining) * 100.0 / count1)),
-                         100);
+      observer_.Progress(
+          static_cast<long long>(RoundHalfEven((count1 - remaining) * 100.0 / count1)), 100);
     }
     if (!Pump()) {
       observer_.ProgressShown(false);

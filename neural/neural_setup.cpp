@@ -174,9 +174,9 @@ bool DeriveNeuralValues(const NeuralInput& input, NeuralDerived& d, std::string&
   const double bytes = NeuralGridBytes(d.Nx1, d.Ny1, d.Nx2, d.Ny2);
   if (input.MemoryAvailable > 0 && bytes > input.MemoryAvailable) {
     const bool second = d.k2 > d.k1;
-    error = RefusalOf(MemoryReason(LayerSizeText(second ? 2 : 1,
-                                                 std::int32_t{1} << (second ? d.k2 : d.k1)),
-                                   bytes, input.MemoryAvailable))
+    error = RefusalOf(MemoryReason(
+                          LayerSizeText(second ? 2 : 1, std::int32_t{1} << (second ? d.k2 : d.k1)),
+                          bytes, input.MemoryAvailable))
                 .Box;
     return false;
   }

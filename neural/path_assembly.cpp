@@ -124,12 +124,11 @@ int PathAssembly::CheckCuttingAndStamp(std::int32_t x, std::int32_t y, bool forc
   if (!forced) {
     // Coverage only grows: a margin disc found covered stays covered, so only what the
     // new one adds is looked at.
-    const bool found = ForEachNewRun(margin_, centre, marginClear_ ? &last_ : nullptr,
-                                     [&](int cx, int lo, int hi) {
-                                       const std::int32_t* column = &coverage_.At(cx, 0);
-                                       return std::find(column + lo, column + hi + 1, 0) !=
-                                              column + hi + 1;
-                                     });
+    const bool found = ForEachNewRun(
+        margin_, centre, marginClear_ ? &last_ : nullptr, [&](int cx, int lo, int hi) {
+          const std::int32_t* column = &coverage_.At(cx, 0);
+          return std::find(column + lo, column + hi + 1, 0) != column + hi + 1;
+        });
     result = found ? 1 : 0;
   }
   marginClear_ = !forced && result == 0;
@@ -153,11 +152,11 @@ void PathAssembly::ThinStaircases(std::vector<CellXY>& c) {
     const CellXY C = c[i], dBC = minus(C, B), dAC = minus(C, A);
     const bool diagonal = std::abs(dAC.X) == 1 && std::abs(dAC.Y) == 1;
     const bool lStep = (dAB.X == dAC.X && dBC.Y == dAC.Y) || (dBC.X == dAC.X && dAB.Y == dAC.Y);
-    const bool recurs = diagonal && lStep &&
-                        ((i < count - 1 && minus(c[i + 1], C) == dAC) ||
-                         (i < count - 2 && minus(c[i + 2], C) == dAC) ||
-                         (i > 2 && minus(A, c[i - 3]) == dAC) ||
-                         (i > 3 && minus(A, c[i - 4]) == dAC));
+    const bool recurs =
+        diagonal && lStep &&
+        ((i < count - 1 && minus(c[i + 1], C) == dAC) ||
+         (i < count - 2 && minus(c[i + 2], C) == dAC) || (i > 2 && minus(A, c[i - 3]) == dAC) ||
+         (i > 3 && minus(A, c[i - 4]) == dAC));
     if (recurs) {
       c[w] = C;
       A = C;
@@ -250,7 +249,8 @@ void WriteNeuralMotions(TOperationData& operation, const NeuralMotionPlan& plan,
     }
   }
   const float rapid = static_cast<float>(plan.Rapid);
-  if (plan.RetractMoves) line(rapid, plan.Retract.X, plan.Retract.Y, plan.ZFloor + plan.SafetyDistance);
+  if (plan.RetractMoves)
+    line(rapid, plan.Retract.X, plan.Retract.Y, plan.ZFloor + plan.SafetyDistance);
   line(rapid, plan.Retract.X, plan.Retract.Y, plan.ZFloor + plan.Depth + plan.SafetyDistance);
 }
 

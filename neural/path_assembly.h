@@ -52,9 +52,9 @@ class PathAssembly {
 
   Grid<std::int32_t>& coverage_;
   std::vector<Span> tool_, margin_;  // one span per column offset, -c..c in order
-  CellXY last_;               // the centre of the previous call
-  bool stamped_ = false;      // its tool disc is covered
-  bool marginClear_ = false;  // its margin disc was found covered
+  CellXY last_;                      // the centre of the previous call
+  bool stamped_ = false;             // its tool disc is covered
+  bool marginClear_ = false;         // its margin disc was found covered
   double s2_, offX2_, offY2_;
 };
 

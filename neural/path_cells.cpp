@@ -80,9 +80,9 @@ void PathCells::DrawCellLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, 
                              int mode) {
   const std::int32_t dx = x1 - x0, dy = y1 - y0;
   if (dx == 0 && dy == 0) return;
-  auto& series = charts_[mode == kLineRecord ? NeuralSeries::SpiralSeries1
-                                             : NeuralSeries::SpiralSeries2]
-                     .Points;
+  auto& series =
+      charts_[mode == kLineRecord ? NeuralSeries::SpiralSeries1 : NeuralSeries::SpiralSeries2]
+          .Points;
   const bool alongY = std::abs(dx) < std::abs(dy);
   const std::int32_t steps = alongY ? std::abs(dy) : std::abs(dx);
   for (std::int32_t i = 1; i <= steps; ++i) {

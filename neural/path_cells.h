@@ -53,8 +53,7 @@ struct TPathPoint {
 class PathCells {
  public:
   // ae2: the radial step in layer-2 cells (above 0); fixes the Ae2 disc and SweptLag.
-  PathCells(Grid<std::int32_t>& state, Grid<std::int32_t>& zone, NeuralCharts& charts,
-            double ae2);
+  PathCells(Grid<std::int32_t>& state, Grid<std::int32_t>& zone, NeuralCharts& charts, double ae2);
 
   // RecordPathCell: appends (x, y) and stamps the disc around it with kSwept; unlagged also
   // with kSweptBehind, lagged gives kSweptBehind to the disc of the record SweptLag back.
@@ -63,8 +62,7 @@ class PathCells {
 
   // The straight line of cells from (x0, y0), excluded, to (x1, y1), included, stepping
   // along the longer axis (X when both are equal).
-  void DrawCellLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
-                    int mode);
+  void DrawCellLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, int mode);
 
   // Records the chain of admissible, passable cells that leads from `from` to `to` (neither
   // end recorded); true when the chain ends on a 4-neighbour of `to`. Nothing is recorded

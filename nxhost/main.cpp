@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
   if (plugin.empty()) {
-    plugin = QFile::encodeName(QCoreApplication::applicationDirPath() + "/libCavitor.so")
-                 .toStdString();
+    plugin =
+        QFile::encodeName(QCoreApplication::applicationDirPath() + "/libCavitor.so").toStdString();
   }
   nxhost::HostSession session(plugin);
   const std::string loadError = session.Load();

@@ -18,9 +18,8 @@ bool ToInt(const std::string& word, int& value) {
 // Words each command takes after its name (min, max).
 bool Arity(const std::string& name, std::size_t& min, std::size_t& max) {
   static const std::vector<std::tuple<std::string, std::size_t, std::size_t>> kArity = {
-      {"start", 0, 0},  {"select", 1, 2}, {"check", 2, 2},      {"combo", 2, 2},
-      {"click", 1, 1},  {"calculate", 0, 0}, {"save", 1, 1}, {"screenshot", 1, 1},
-      {"unload", 0, 0}};
+      {"start", 0, 0},     {"select", 1, 2}, {"check", 2, 2},      {"combo", 2, 2}, {"click", 1, 1},
+      {"calculate", 0, 0}, {"save", 1, 1},   {"screenshot", 1, 1}, {"unload", 0, 0}};
   for (const auto& [n, lo, hi] : kArity) {
     if (n == name) {
       min = lo;

@@ -1,5 +1,7 @@
 #include "nxhost/workbench_driver.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,7 +13,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QWidget>
-#include <sys/stat.h>
 
 namespace nxhost {
 

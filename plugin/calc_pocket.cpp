@@ -100,8 +100,9 @@ bool SetOperationParameters(const wb::TOperationData& op, const wb::TPocketData&
   for (const Param& p : params) {
     const int code = SetParam(operation, p);
     if (code != 0) {
-      LogToWorkbench("*** Ошибка: Невозможно задать параметр %d операции мех.обработки (ID: %u). %s",
-                     p.index, operation, FailMessage(code).c_str());
+      LogToWorkbench(
+          "*** Ошибка: Невозможно задать параметр %d операции мех.обработки (ID: %u). %s", p.index,
+          operation, FailMessage(code).c_str());
       ShowHostError("Невозможно задать параметры операции мех.обработки", code);
       return false;
     }
@@ -165,8 +166,8 @@ class MotionSink : public ClsfSink {
   }
   void Circle(float feed, float x, float y, float z, const ClsfArc& a,
               std::int32_t turns) override {
-    State().Workbench.AddCircleMotion(operation_, feed, x, y, z, a[0], a[1], a[2], a[3], a[4],
-                                      a[5], a[6], turns);
+    State().Workbench.AddCircleMotion(operation_, feed, x, y, z, a[0], a[1], a[2], a[3], a[4], a[5],
+                                      a[6], turns);
   }
   void Warning(std::string_view text, std::size_t count) override {
     std::string line(text);
@@ -233,9 +234,8 @@ std::int32_t CalcPocket(void* operation, std::int32_t hostMode) {
   std::string file;
   if (!ClsfFile(file)) return -1;
   uc4561(file.c_str(), 0);
-  const int clsfCode =
-      UF_SETUP_generate_clsf(s.CamSetup, operationTag, kClsfFormat, file.c_str(),
-                             UF_SETUP_OUTPUT_UNITS_MM);
+  const int clsfCode = UF_SETUP_generate_clsf(s.CamSetup, operationTag, kClsfFormat, file.c_str(),
+                                              UF_SETUP_OUTPUT_UNITS_MM);
   if (clsfCode != 0) {
     LogToWorkbench(
         "*** Ошибка: Невозможно создать выходной CLSF файл «%s» для операции мех.обработки «%s». "

@@ -107,8 +107,9 @@ void ClsfReader::Feedrate(std::string_view args) {
   float value = 0;
   if (!ScanReal(args, pos, value)) return;
   if (value != 0 && !(value >= kMinClsfFeed && value <= kMaxClsfFeed)) {
-    Warn("*** Ошибка: В CLSF файле встречена подача вне диапазона от 0.001 до 1000000 мм/мин, "
-         "подача не изменена");
+    Warn(
+        "*** Ошибка: В CLSF файле встречена подача вне диапазона от 0.001 до 1000000 мм/мин, "
+        "подача не изменена");
     return;
   }
   feed_ = value;
@@ -124,8 +125,9 @@ void ClsfReader::Goto(std::string_view args, bool delta) {
     for (int i = 0; i < 3; ++i) p[i] += last_[i];
   }
   if (!InRange(p[0]) || !InRange(p[1]) || !InRange(p[2])) {
-    Warn("*** Ошибка: В CLSF файле встречено перемещение дальше 1000000 мм от начала, оно "
-         "пропущено");
+    Warn(
+        "*** Ошибка: В CLSF файле встречено перемещение дальше 1000000 мм от начала, оно "
+        "пропущено");
     return;
   }
   const float feed = rapidPending_ ? 0.0f : feed_;

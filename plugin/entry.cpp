@@ -117,7 +117,8 @@ void StartFailed() {
 void Start() {
   PluginState& s = State();
   if (s.Scanning) {
-    LogToWorkbench("*** Ошибка: Анализ активного UG-файла уже выполняется, повторный запуск пропущен");
+    LogToWorkbench(
+        "*** Ошибка: Анализ активного UG-файла уже выполняется, повторный запуск пропущен");
     return;
   }
   if (!UF_is_initialized()) {
@@ -178,9 +179,9 @@ __attribute__((visibility("default"))) void ufusr(char* /*parameter*/, int* /*re
 __attribute__((visibility("default"))) int ufusr_ask_unload(void) {
   plugin::PluginState& s = plugin::State();
   if (s.Workbench.AddLogString != nullptr) {
-    plugin::LogToWorkbench("Запрос выгрузки главного dll модуля («%s»)",
-                           s.UnloadMode == UF_UNLOAD_IMMEDIATELY ? "UNLOAD_IMMEDIATELY"
-                                                                 : "UNLOAD_SEL_DIALOG");
+    plugin::LogToWorkbench(
+        "Запрос выгрузки главного dll модуля («%s»)",
+        s.UnloadMode == UF_UNLOAD_IMMEDIATELY ? "UNLOAD_IMMEDIATELY" : "UNLOAD_SEL_DIALOG");
   }
   return s.UnloadMode;
 }

@@ -1,9 +1,10 @@
 #include "plugin/plugin_state.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
-#include <locale.h>
 
 #include "platform/text/cp1251.h"
 

@@ -24,8 +24,8 @@ constexpr const char* kProgramName = "AUTO_PROGRAM";
 constexpr const char* kMethodName = "AUTO_MILL_METHOD";
 constexpr std::string_view kAutoPrefix = "AUTO_";
 
-const UF_CAMGEOM_item_data_t kItemData = {0, 0.033, 0, 0.2, 0.1, 0.5, 0,    0.003,
-                                          0.003, 0,  1, 33.0, 0, 0.055, 0, 1};
+const UF_CAMGEOM_item_data_t kItemData = {0,     0.033, 0, 0.2,  0.1, 0.5,   0, 0.003,
+                                          0.003, 0,     1, 33.0, 0,   0.055, 0, 1};
 
 std::string Name(tag_t object) {
   char name[UF_OBJ_NAME_LEN + 1] = {};
@@ -152,7 +152,8 @@ bool CheckCapabilities() {
     LogToWorkbench("%s", Header(c.header, c.subtypeClass != 0, count).c_str());
     const bool found = Offered(c.offered, count, code == 0 ? names : nullptr, c.needed);
     if (!found) {
-      LogToWorkbench("%s", Line(c.missing, c.needed, c.subtypeClass != 0 ? kType : nullptr).c_str());
+      LogToWorkbench("%s",
+                     Line(c.missing, c.needed, c.subtypeClass != 0 ? kType : nullptr).c_str());
       ShowBox(Line(c.box, c.needed));
       return false;
     }
@@ -227,9 +228,10 @@ bool AskRoot(int (*ask)(tag_t, tag_t*), tag_t& root) {
   const int code = ask(State().CamSetup, &root);
   if (code == 0 && root != NULL_TAG) return true;
   LogToWorkbench("*** Ошибка: Не найдена активная конфигурация для UG-файла");
-  ShowHostError("Среда обработки не была сконфигурирована для данного UG-файла.*Откройте "
-                "приложение «Обработка» и запустите эту программу снова.",
-                0);
+  ShowHostError(
+      "Среда обработки не была сконфигурирована для данного UG-файла.*Откройте "
+      "приложение «Обработка» и запустите эту программу снова.",
+      0);
   return false;
 }
 
@@ -266,13 +268,13 @@ bool PrepareSetup(Roots& r) {
     ShowHostError("Невозможно создать программную группу", code);
     return false;
   }
-  LogToWorkbench(
-      "Программная группа «%s» создана успешно (тип - «%s», подтип NC-программ - «%s»)",
-      kProgramName, kType, kProgramSubtype);
+  LogToWorkbench("Программная группа «%s» создана успешно (тип - «%s», подтип NC-программ - «%s»)",
+                 kProgramName, kType, kProgramSubtype);
   if (!Place(r.program, r.programGroup, reason)) {
-    LogToWorkbench("*** Ошибка: Невозможно поместить программную группу «%s» в корень "
-                   "NC-программ. %s",
-                   kProgramName, reason.c_str());
+    LogToWorkbench(
+        "*** Ошибка: Невозможно поместить программную группу «%s» в корень "
+        "NC-программ. %s",
+        kProgramName, reason.c_str());
     UF_UI_ONT_refresh();
     ShowBox("Невозможно поместить программную группу в корень NC-программ");
     return false;
@@ -459,8 +461,7 @@ bool ReadGeneralPocket(tag_t feature, PocketRead& p) {
   const UF_MODL_pocket_outline_t& o = doubleOutline ? data->double_outline : data->single_outline;
   p.record.Kind = 3;
   p.record.Depth = floorDepth;
-  p.record.CornerRadius = outline == UF_POCKET_SINGLE_OUTLINE ||
-                                  outline == UF_POCKET_DOUBLE_OUTLINE
+  p.record.CornerRadius = outline == UF_POCKET_SINGLE_OUTLINE || outline == UF_POCKET_DOUBLE_OUTLINE
                               ? 0.0
                               : o.corner_radius;
   p.record.FloorRadius = floorRadius;
@@ -556,12 +557,11 @@ bool SetPocketGeometry(const wb::THostPocketData& pocket) {
     }
     ++walls;
     LogToWorkbench(
-        "  - грань (ID: %u) является стенкой кармана (ID: %u) и добавлена в геометрию стенок",
-        face, feature);
+        "  - грань (ID: %u) является стенкой кармана (ID: %u) и добавлена в геометрию стенок", face,
+        feature);
   }
-  LogToWorkbench(
-      "Список из %d стенок кармана (ID: %u) успешно задан в качестве геометрии стенок", walls,
-      feature);
+  LogToWorkbench("Список из %d стенок кармана (ID: %u) успешно задан в качестве геометрии стенок",
+                 walls, feature);
   return true;
 }
 
@@ -699,9 +699,8 @@ bool FloorArea(int n, wb::THostPocketData& pocket) {
     ShowHostError("Невозможно экспортировать плоское тело из дна кармана", code);
     return true;
   }
-  LogToWorkbench(
-      "Из дна %d-го кармана (ID: %u) успешно экспортирование плоского тело (ID: %u)", n, feature,
-      sheet);
+  LogToWorkbench("Из дна %d-го кармана (ID: %u) успешно экспортирование плоского тело (ID: %u)", n,
+                 feature, sheet);
   const double accuracy[11] = {0.01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   UF_MODL_mass_props_t props{};
   code = UF_MODL_ask_mass_props_3d(&sheet, 1, UF_MODL_BODY_SHEET, UF_MODL_MASS_UNITS_METRES, 1.0,
@@ -800,17 +799,28 @@ bool ScanFeature(tag_t feature, int& n, const Roots& roots) {
 
 const char* FaceTypeName(int type) {
   switch (type) {
-    case 16: return "CYLINDRICAL_FACE";
-    case 17: return "CONICAL_FACE";
-    case 18: return "SPHERICAL_FACE";
-    case 19: return "TOROIDAL_FACE";
-    case 20: return "SWEPT_FACE";
-    case 22: return "PLANAR_FACE";
-    case 23: return "BLENDING_FACE";
-    case 43: return "PARAMETRIC_FACE";
-    case 65: return "OFFSET_FACE";
-    case 66: return "FOREIGN_FACE";
-    default: return "UNKNOWN_TYPE_FACE";
+    case 16:
+      return "CYLINDRICAL_FACE";
+    case 17:
+      return "CONICAL_FACE";
+    case 18:
+      return "SPHERICAL_FACE";
+    case 19:
+      return "TOROIDAL_FACE";
+    case 20:
+      return "SWEPT_FACE";
+    case 22:
+      return "PLANAR_FACE";
+    case 23:
+      return "BLENDING_FACE";
+    case 43:
+      return "PARAMETRIC_FACE";
+    case 65:
+      return "OFFSET_FACE";
+    case 66:
+      return "FOREIGN_FACE";
+    default:
+      return "UNKNOWN_TYPE_FACE";
   }
 }
 

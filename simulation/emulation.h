@@ -121,23 +121,23 @@ class EmulationObserver : public EngineObserver {
 // What a run found beside the operation's fields: the totals, the raster and its
 // constants (for the developer harness and the logs), the message of a failure.
 struct EmulationReport : EngineResult {
-  double PathLength = 0;  // mm, the tool path's length, rapids included
-  double Time = 0;        // s, the path's machining time at its feeds
+  double PathLength = 0;   // mm, the tool path's length, rapids included
+  double Time = 0;         // s, the path's machining time at its feeds
   std::int64_t Steps = 0;  // raster steps: one-cell moves of the tool along the path
 
-  double K = 0;       // raster cells per mm
-  double NX = 0;      // cells, raster columns (X)
-  double NY = 0;      // cells, raster rows (Y)
-  double OffX = 0;    // cells, raster column of x = 0 mm: column = x K + OffX
-  double OffY = 0;    // cells, raster row of y = 0 mm
-  double ZScale = 0;  // height levels per mm
+  double K = 0;                 // raster cells per mm
+  double NX = 0;                // cells, raster columns (X)
+  double NY = 0;                // cells, raster rows (Y)
+  double OffX = 0;              // cells, raster column of x = 0 mm: column = x K + OffX
+  double OffY = 0;              // cells, raster row of y = 0 mm
+  double ZScale = 0;            // height levels per mm
   std::int64_t ToolCells = 0;   // cells, nD: the tool's diameter on the raster
   std::int64_t Crescent = 0;    // cells, C: newly covered by a one-cell diagonal move of the tool
   std::int64_t HalfWindow = 0;  // steps, w: half-width of the force-averaging window
   double ToothPeriod = 0;       // s, Tz: time between two teeth entering the cut
-  double Exponent = 1;          // e = 1 / (1 − mc), no unit; mc: the material's force-law exponent
-  std::int64_t Samples = 0;       // force samples written (TForceSample records)
-  double MaxForce = -1e100;       // kgf, the largest averaged force of any sample
+  double Exponent = 1;       // e = 1 / (1 − mc), no unit; mc: the material's force-law exponent
+  std::int64_t Samples = 0;  // force samples written (TForceSample records)
+  double MaxForce = -1e100;  // kgf, the largest averaged force of any sample
   std::int64_t RefusedMoves = 0;  // moves with coordinates not finite or far off the raster
   std::int64_t FastSteps = 0;     // raster steps that scanned only the crescent
 };

@@ -78,7 +78,8 @@ EmulationPicture::EmulationPicture(avi::Dib& picture, const PictureLayout& layou
   for (int h = 0; h < 256; ++h) {
     // Bytes B, G, R in memory order.
     const bgr::Color c = LevelColor(h);
-    blues_[h] = std::uint32_t{c.Blue()} | std::uint32_t{c.Green()} << 8 | std::uint32_t{c.Red()} << 16;
+    blues_[h] =
+        std::uint32_t{c.Blue()} | std::uint32_t{c.Green()} << 8 | std::uint32_t{c.Red()} << 16;
   }
 }
 

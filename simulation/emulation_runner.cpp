@@ -10,8 +10,7 @@
 
 namespace wb {
 
-EmulationInput EmulationInputOf(const TPocketData& pocket,
-                                std::span<const ContourSegment> contour,
+EmulationInput EmulationInputOf(const TPocketData& pocket, std::span<const ContourSegment> contour,
                                 const SetupSnapshot& setup) {
   EmulationInput input;
   input.Contour.assign(contour.begin(), contour.end());
@@ -55,8 +54,8 @@ EmulationPasses RunEmulationPasses(TOperationData& operation, const EmulationInp
     result.Report = EmulateCutting(operation, input, RunKind::Full, rows, observer);
     result.Passes.push_back({operation.Duration, result.Report.MaxForce, operation.Status});
     if (plan.AfterPass) plan.AfterPass(pass, result.Report);
-    if (result.Report.Code != kEngineDone ||
-        !(operation.Status & OperationStatus::kFeedLowered) || pass == plan.FullPasses) {
+    if (result.Report.Code != kEngineDone || !(operation.Status & OperationStatus::kFeedLowered) ||
+        pass == plan.FullPasses) {
       break;
     }
     if (plan.MeasureBetweenPasses) {

@@ -19,8 +19,7 @@ struct TPocketData;
 // The pocket's fields, its floor contours and the setup values the emulation reads,
 // including the admissible force and the two limit lines of the force chart. The picture
 // and display switches stay off.
-EmulationInput EmulationInputOf(const TPocketData& pocket,
-                                std::span<const ContourSegment> contour,
+EmulationInput EmulationInputOf(const TPocketData& pocket, std::span<const ContourSegment> contour,
                                 const SetupSnapshot& setup);
 
 struct EmulationPassPlan {

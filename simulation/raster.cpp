@@ -443,9 +443,9 @@ CutTally HeightRaster::ScanCrescent(const ToolStencil& disc, const Cell& step, c
           // The crescent two blocks ahead, where the tool goes on a straight move, has the
           // same cells about its own corner: its cache lines are asked for now, so that the
           // ones the tool enters come in before it arrives.
-          const auto ahead = static_cast<std::ptrdiff_t>(2 * di) *
-                                 static_cast<std::ptrdiff_t>(columnStride_) +
-                             static_cast<std::ptrdiff_t>(2 * dj) * 64;
+          const auto ahead =
+              static_cast<std::ptrdiff_t>(2 * di) * static_cast<std::ptrdiff_t>(columnStride_) +
+              static_cast<std::ptrdiff_t>(2 * dj) * 64;
           const auto origin = reinterpret_cast<std::uintptr_t>(base) + ahead;
           for (const std::uint32_t line : offsets->lines) {
             __builtin_prefetch(reinterpret_cast<const void*>(origin + line));

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cnc/cnc_writer.h"
 #include "app/plots/chart_fit.h"
 #include "app/plots/motion_drawing.h"
-#include "model/result_stream.h"
 #include "app/services/shared_services.h"
 #include "app/window/form1.h"
+#include "cnc/cnc_writer.h"
+#include "model/result_stream.h"
 #include "platform/chart/layout.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"
@@ -35,8 +35,7 @@ CncPage::CncPage(TForm1& form) : form_(form) {
 
 void CncPage::Wire() {
   form_.CNCFileList.OnClick.Add([this](vcl::Component& s) { CNCFileListClick(s); });
-  form_.CNCDirectoryList.OnChange.Add(
-      [this](vcl::Component& s) { CNCDirectoryListChange(s); });
+  form_.CNCDirectoryList.OnChange.Add([this](vcl::Component& s) { CNCDirectoryListChange(s); });
   form_.CNCAxisCheck.OnClick.Add([this](vcl::Component& s) { CNCAxisCheckClick(s); });
   form_.CNCFilePanel.OnResize.Add([this](vcl::Component& s) { CNCFilePanelResize(s); });
   form_.CNCPanel.OnResize.Add([this](vcl::Component& s) { CNCPanelResize(s); });
@@ -80,7 +79,8 @@ void CncPage::CNCFileListClick(vcl::Component& /*sender*/) {
   form_.CNCMillingSeries->SetActive(true);
   form_.CNCRapidSeries->SetActive(true);
   FitChartAxesEqualScale(c, false);
-  if (!lastRead_.Warnings.empty()) ErrorBox(CncWarningsText(lastRead_.Warnings, lastRead_.OtherWarnings));
+  if (!lastRead_.Warnings.empty())
+    ErrorBox(CncWarningsText(lastRead_.Warnings, lastRead_.OtherWarnings));
 }
 
 void CncPage::CNCAxisCheckClick(vcl::Component& /*sender*/) {

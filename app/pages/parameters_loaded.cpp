@@ -75,7 +75,8 @@ void ParametersPage::RefuseLoadedValues(TPocketData& pocket) {
       // Valid as the page checks a typed value; the corner radius and flute length against
       // the pocket's own tool.
       const auto valid = [&](double v) {
-        if (row.check == Check::kR1) return v == 0 || (IsLoadablePositive(v) && v <= pocket.ToolD / 2);
+        if (row.check == Check::kR1)
+          return v == 0 || (IsLoadablePositive(v) && v <= pocket.ToolD / 2);
         if (row.check == Check::kFL) return IsLoadablePositive(v) && v <= pocket.ToolL;
         return IsLoadablePositive(v);
       };

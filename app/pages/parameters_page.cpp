@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/tables.h"
 #include "app/pockets/pocket_intake.h"
 #include "app/services/shared_services.h"
 #include "app/window/form1.h"
+#include "model/tables.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"
 
@@ -178,7 +178,9 @@ void ParametersPage::ShowValidity(vcl::Edit& edit, vcl::Label* label, std::strin
   edit.SetColor(valid ? vcl::clWindow : vcl::clRed);
 }
 
-void ParametersPage::RefreshApplyKey() { f_.ApplyParametersKey.SetEnabled(HasParameterConflicts()); }
+void ParametersPage::RefreshApplyKey() {
+  f_.ApplyParametersKey.SetEnabled(HasParameterConflicts());
+}
 
 // ---- Filling the page ------------------------------------------------------------------------
 
@@ -272,8 +274,7 @@ void ParametersPage::ShowPocketParameters(TPocketData* pocket) {
   f_.CutDepthSpin.SetValue(p.CutDepth);
   SetRadioPair(f_.CutStepAutoRadio, f_.CutStepManualRadio, p.CutStepAuto != 0);
   f_.CutStepSpin.SetValue(p.CutStep);
-  SetRadioPair(f_.SafetyDistanceAutoRadio, f_.SafetyDistanceManualRadio,
-               p.SafetyDistanceAuto != 0);
+  SetRadioPair(f_.SafetyDistanceAutoRadio, f_.SafetyDistanceManualRadio, p.SafetyDistanceAuto != 0);
   write(f_.SafetyDistanceEdit, Shown(p.SafetyDistance), &f_.SafetyDistanceAutoRadio);
   SetRadioPair(f_.EngagesTypeAutoRadio, f_.EngagesTypeManualRadio, p.EngagesTypeAuto != 0);
   SetEngagesTypeCombo(p.EngagesType);
@@ -414,7 +415,8 @@ void ParametersPage::EditParametr(vcl::Component& sender) {
     case Check::kNone:
       break;
   }
-  if (row->check == Check::kStore && (row->control == &f_.ToolDEdit || row->control == &f_.ToolLEdit)) {
+  if (row->check == Check::kStore &&
+      (row->control == &f_.ToolDEdit || row->control == &f_.ToolLEdit)) {
     // A changed partner decides its pair's validity again.
     if (row->control == &f_.ToolDEdit && !text::IsPositiveValue(value())) CheckR1();
     if (row->control == &f_.ToolLEdit && !text::IsPositiveValue(value())) CheckFL();
@@ -468,13 +470,17 @@ void ParametersPage::EditParametr(vcl::Component& sender) {
     if (focused(f_.CutSpeedRecommendationEdit)) {
       f_.CutSpeedRecommendationManualRadio.SetChecked(true);
     }
-    if (f_.CutSpeedAutoRadio.Checked()) f_.CutSpeedEdit.SetText(f_.CutSpeedRecommendationEdit.Text());
+    if (f_.CutSpeedAutoRadio.Checked())
+      f_.CutSpeedEdit.SetText(f_.CutSpeedRecommendationEdit.Text());
   } else if (s == &f_.CutDepthRecommendationSpin) {
-    if (focused(f_.CutDepthRecommendationSpin)) f_.CutDepthRecommendationManualRadio.SetChecked(true);
-    if (f_.CutDepthAutoRadio.Checked()) f_.CutDepthSpin.SetValue(f_.CutDepthRecommendationSpin.Value());
+    if (focused(f_.CutDepthRecommendationSpin))
+      f_.CutDepthRecommendationManualRadio.SetChecked(true);
+    if (f_.CutDepthAutoRadio.Checked())
+      f_.CutDepthSpin.SetValue(f_.CutDepthRecommendationSpin.Value());
   } else if (s == &f_.CutStepRecommendationSpin) {
     if (focused(f_.CutStepRecommendationSpin)) f_.CutStepRecommendationManualRadio.SetChecked(true);
-    if (f_.CutStepAutoRadio.Checked()) f_.CutStepSpin.SetValue(f_.CutStepRecommendationSpin.Value());
+    if (f_.CutStepAutoRadio.Checked())
+      f_.CutStepSpin.SetValue(f_.CutStepRecommendationSpin.Value());
   } else if (s == &f_.SafetyDistanceRecommendationEdit) {
     if (focused(f_.SafetyDistanceRecommendationEdit)) {
       f_.SafetyDistanceRecommendationManualRadio.SetChecked(true);
@@ -513,9 +519,10 @@ void ParametersPage::EditParametr(vcl::Component& sender) {
 // ---- Checking on exit ------------------------------------------------------------------------
 
 void ParametersPage::ReportInvalidEdit(vcl::Edit& edit, std::string_view name) {
-  f_.Ports().boxes.ShowMessage(
-      {std::string(kInvalidValue) + std::string(name) + ".", {}, vcl::MsgIcon::kNone,
-       vcl::MsgButtons::kOk});
+  f_.Ports().boxes.ShowMessage({std::string(kInvalidValue) + std::string(name) + ".",
+                                {},
+                                vcl::MsgIcon::kNone,
+                                vcl::MsgButtons::kOk});
   f_.PageControl1.SetActivePage(&f_.AnalysisPage);
   f_.PageControl2.SetActivePage(&f_.ParametersPage);
   f_.PageControl2Change(&edit);
@@ -539,8 +546,8 @@ void ParametersPage::EndOfEditParametr(vcl::Component& sender) {
     if (!text::IsNonNegativeValue(r1)) {
       ReportInvalidEdit(f_.ToolR1Edit, kR1Name);
     } else if (!std::isnan(d) && r1 > d / 2) {
-      ReportInvalidEdit(f_.ToolR1Edit, std::string(kR1TooLarge) +
-                                           text::FormatFloat("0.###", d / 2) + " мм)");
+      ReportInvalidEdit(f_.ToolR1Edit,
+                        std::string(kR1TooLarge) + text::FormatFloat("0.###", d / 2) + " мм)");
     }
     return;
   }
@@ -572,8 +579,8 @@ void ParametersPage::EndOfEditParametr(vcl::Component& sender) {
   };
   for (const Group& g : groups) {
     if (std::find(g.controls.begin(), g.controls.end(), s) == g.controls.end()) continue;
-    if (row->unitLabel && !CheckPositiveEdit(*static_cast<vcl::Edit*>(row->control),
-                                             row->exitName)) {
+    if (row->unitLabel &&
+        !CheckPositiveEdit(*static_cast<vcl::Edit*>(row->control), row->exitName)) {
       return;  // only a value that passes is carried into the pockets
     }
     // The user clicked the automatic radio while leaving: it comes first.
@@ -602,9 +609,8 @@ void ParametersPage::ResonanceClick(vcl::CheckBox& check, vcl::Control& caption1
 }
 
 void ParametersPage::SpindelCheckClick(vcl::Component& /*sender*/) {
-  ResonanceClick(f_.SpindelCheck, f_.Label46, f_.SpindelFreqLabel, f_.Label48,
-                 f_.SpindelFrictLabel, f_.SpindelFreqEdit, f_.SpindelFrictEdit,
-                 &TPocketData::SpindelResonance);
+  ResonanceClick(f_.SpindelCheck, f_.Label46, f_.SpindelFreqLabel, f_.Label48, f_.SpindelFrictLabel,
+                 f_.SpindelFreqEdit, f_.SpindelFrictEdit, &TPocketData::SpindelResonance);
 }
 
 void ParametersPage::BlankCheckClick(vcl::Component& /*sender*/) {
@@ -675,8 +681,12 @@ void ParametersPage::ShowSpindleSpeed() {
 void ParametersPage::ShowTableFeed() {
   Put(f_.TableFeedEdit, f_.TableFeedLabel, ForecastTableFeed(ReadForecastInput()));
 }
-void ParametersPage::ShowAxialDepth() { f_.ApLabel.SetCaption(ForecastAxialDepth(ReadForecastInput())); }
-void ParametersPage::ShowRadialStep() { f_.AeLabel.SetCaption(ForecastRadialStep(ReadForecastInput())); }
+void ParametersPage::ShowAxialDepth() {
+  f_.ApLabel.SetCaption(ForecastAxialDepth(ReadForecastInput()));
+}
+void ParametersPage::ShowRadialStep() {
+  f_.AeLabel.SetCaption(ForecastRadialStep(ReadForecastInput()));
+}
 
 void ParametersPage::UpdateForecast() {
   const CuttingForecast fc = ForecastCutting(ReadForecastInput());

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "model/records.h"
+#include "platform/vcl/vcl.h"
 #include "simulation/cutting_model.h"
 #include "simulation/forecast.h"
-#include "platform/vcl/vcl.h"
 
 namespace wb {
 

@@ -3,13 +3,13 @@
 
 #include <cmath>
 
-#include "model/tables.h"
+#include "app/pages/parameters_page.h"
+#include "app/pages/parameters_texts.h"
 #include "app/pockets/pocket_intake.h"
 #include "app/pockets/pocket_tree.h"
 #include "app/services/shared_services.h"
 #include "app/window/form1.h"
-#include "app/pages/parameters_page.h"
-#include "app/pages/parameters_texts.h"
+#include "model/tables.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"
 
@@ -178,7 +178,8 @@ void ParametersPage::FilletsTypeRadioClick(vcl::Component& /*sender*/) {
   f_.ShownPocketCopy.FilletsTypeAuto = on ? 1 : 0;
 }
 
-// ---- Propagation ---------------------------------------------------------------------------------
+// ---- Propagation
+// ---------------------------------------------------------------------------------
 
 std::string PocketCountPhrase(int n) {
   const bool one = n % 10 == 1 && n % 100 != 11;
@@ -210,30 +211,72 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
     void (ParametersPage::*radioHandler)(vcl::Component&);
   };
   const Rule rules[] = {
-      {&f_.CutSpeedRecommendationEdit, &P::CutSpeedAuto, &P::CutSpeed, nullptr,
-       "Скорость резания", 4, &f_.CutSpeedEdit, "0.######", &f_.CutSpeedManualRadio,
+      {&f_.CutSpeedRecommendationEdit, &P::CutSpeedAuto, &P::CutSpeed, nullptr, "Скорость резания",
+       4, &f_.CutSpeedEdit, "0.######", &f_.CutSpeedManualRadio,
        &ParametersPage::CutSpeedRecommendationRadioClick},
-      {&f_.CutDepthRecommendationSpin, &P::CutDepthAuto, nullptr, &P::CutDepth,
-       "Осевая глубина резания", 3, &f_.CutDepthSpin, {}, &f_.CutDepthManualRadio,
+      {&f_.CutDepthRecommendationSpin,
+       &P::CutDepthAuto,
+       nullptr,
+       &P::CutDepth,
+       "Осевая глубина резания",
+       3,
+       &f_.CutDepthSpin,
+       {},
+       &f_.CutDepthManualRadio,
        &ParametersPage::CutDepthRecommendationRadioClick},
-      {&f_.CutStepRecommendationSpin, &P::CutStepAuto, nullptr, &P::CutStep,
-       "Перемещение по шагу", 3, &f_.CutStepSpin, {}, &f_.CutStepManualRadio,
+      {&f_.CutStepRecommendationSpin,
+       &P::CutStepAuto,
+       nullptr,
+       &P::CutStep,
+       "Перемещение по шагу",
+       3,
+       &f_.CutStepSpin,
+       {},
+       &f_.CutStepManualRadio,
        &ParametersPage::StepRecommendationRadioClick},
       {&f_.SafetyDistanceRecommendationEdit, &P::SafetyDistanceAuto, &P::SafetyDistance, nullptr,
        "Расстояние до заготовки", 3, &f_.SafetyDistanceEdit, "0.######",
        &f_.SafetyDistanceManualRadio, &ParametersPage::SafetyDistanceRecommendationRadioClick},
-      {&f_.EngagesTypeRecommendationCombo, &P::EngagesTypeAuto, nullptr, &P::EngagesType,
-       "Способ врезания", 1, &f_.EngagesTypeCombo, {}, &f_.EngagesTypeManualRadio,
+      {&f_.EngagesTypeRecommendationCombo,
+       &P::EngagesTypeAuto,
+       nullptr,
+       &P::EngagesType,
+       "Способ врезания",
+       1,
+       &f_.EngagesTypeCombo,
+       {},
+       &f_.EngagesTypeManualRadio,
        &ParametersPage::EngagesRecommendationRadioClick},
-      {&f_.EngagesAngleRecommendationSpin, &P::EngagesTypeAuto, nullptr, &P::EngagesAngle,
-       "Угол погружения при врезании", 3, &f_.EngagesAngleSpin, {}, &f_.EngagesTypeManualRadio,
+      {&f_.EngagesAngleRecommendationSpin,
+       &P::EngagesTypeAuto,
+       nullptr,
+       &P::EngagesAngle,
+       "Угол погружения при врезании",
+       3,
+       &f_.EngagesAngleSpin,
+       {},
+       &f_.EngagesTypeManualRadio,
        &ParametersPage::EngagesRecommendationRadioClick},
-      {&f_.EngagesSpiralRecommendationSpin, &P::EngagesTypeAuto, nullptr, &P::EngagesSpiral,
-       "Диаметр спирали при спиральном врезании", 1, &f_.EngagesSpiralSpin, {},
-       &f_.EngagesTypeManualRadio, &ParametersPage::EngagesRecommendationRadioClick},
-      {&f_.FilletsTypeRecommendationCombo, &P::FilletsTypeAuto, nullptr, &P::FilletsType,
-       "Способ скругления изломов траектории", 1, &f_.FilletsTypeCombo, {},
-       &f_.FilletsTypeManualRadio, &ParametersPage::FilletsRecommendationRadioClick},
+      {&f_.EngagesSpiralRecommendationSpin,
+       &P::EngagesTypeAuto,
+       nullptr,
+       &P::EngagesSpiral,
+       "Диаметр спирали при спиральном врезании",
+       1,
+       &f_.EngagesSpiralSpin,
+       {},
+       &f_.EngagesTypeManualRadio,
+       &ParametersPage::EngagesRecommendationRadioClick},
+      {&f_.FilletsTypeRecommendationCombo,
+       &P::FilletsTypeAuto,
+       nullptr,
+       &P::FilletsType,
+       "Способ скругления изломов траектории",
+       1,
+       &f_.FilletsTypeCombo,
+       {},
+       &f_.FilletsTypeManualRadio,
+       &ParametersPage::FilletsRecommendationRadioClick},
       {&f_.FilletsRadiusRecommendationEdit, &P::FilletsTypeAuto, &P::FilletsRadius, nullptr,
        "Радиус скругления изломов траектории", 1, &f_.FilletsRadiusEdit, "0.###",
        &f_.FilletsTypeManualRadio, &ParametersPage::FilletsRecommendationRadioClick},
@@ -259,14 +302,15 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
     value = spin->Value();
   } else if (auto* edit = dynamic_cast<vcl::Edit*>(rule->control)) {
     value = text::StrToFloatLoose(edit->Text());
-    const bool ok = rule->control == &f_.FilletsRadiusRecommendationEdit ? text::IsNonNegativeValue(value)
-                                                                         : text::IsPositiveValue(value);
+    const bool ok = rule->control == &f_.FilletsRadiusRecommendationEdit
+                        ? text::IsNonNegativeValue(value)
+                        : text::IsPositiveValue(value);
     if (!ok) return;
   } else if (auto* combo = dynamic_cast<vcl::ComboBox*>(rule->control)) {
     value = combo->ItemIndex();
   }
-  const bool autoStep = rule->control == &f_.CutStepRecommendationSpin &&
-                        f_.CutStepRecommendationAutoRadio.Checked();
+  const bool autoStep =
+      rule->control == &f_.CutStepRecommendationSpin && f_.CutStepRecommendationAutoRadio.Checked();
   const MachineLimits limits = ReadMachineLimits();
   auto valueFor = [&](const TPocketData& p) {
     return autoStep ? static_cast<double>(AutoRadialStep(&p, limits)) : value;
@@ -347,11 +391,13 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
   }
   const int n = static_cast<int>(listed.size());
   f_.Services.BeepUnlessSilent();
-  const vcl::ModalResult answer = f_.Ports().boxes.ShowMessage(
-      {PropagationQuestion(rule->name, n), {}, vcl::MsgIcon::kConfirmation,
-       vcl::MsgButtons::kYesNoCancel});
+  const vcl::ModalResult answer = f_.Ports().boxes.ShowMessage({PropagationQuestion(rule->name, n),
+                                                                {},
+                                                                vcl::MsgIcon::kConfirmation,
+                                                                vcl::MsgButtons::kYesNoCancel});
   auto plain = [this](std::string message) {
-    f_.Ports().boxes.ShowMessage({std::move(message), {}, vcl::MsgIcon::kNone, vcl::MsgButtons::kOk});
+    f_.Ports().boxes.ShowMessage(
+        {std::move(message), {}, vcl::MsgIcon::kNone, vcl::MsgButtons::kOk});
   };
   if (answer == vcl::ModalResult::kYes) {
     for (TPocketData* p : unlisted) write(*p);
@@ -374,9 +420,8 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
   } else {
     // Back to the recommendation read at start; no pocket changes.
     auto restoreAuto = [&](bool stored, double materialValue, double storedValue) {
-      return stored && FindMaterial(f_.MaterialCombo.ItemIndex())
-                 ? materialValue == storedValue
-                 : stored;
+      return stored && FindMaterial(f_.MaterialCombo.ItemIndex()) ? materialValue == storedValue
+                                                                  : stored;
     };
     const TMaterialConst* m = FindMaterial(f_.MaterialCombo.ItemIndex());
     if (rule->control == &f_.CutSpeedRecommendationEdit) {
@@ -391,15 +436,14 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
                                f_.CutDepthRecommendation));
     } else if (rule->control == &f_.CutStepRecommendationSpin) {
       f_.CutStepRecommendationSpin.SetValue(f_.CutStepRecommendation);
-      SetRadioPair(f_.CutStepRecommendationAutoRadio, f_.CutStepRecommendationManualRadio,
-                   restoreAuto(f_.CutStepRecommendationAuto, m ? m->CutStep : 0,
-                               f_.CutStepRecommendation));
+      SetRadioPair(
+          f_.CutStepRecommendationAutoRadio, f_.CutStepRecommendationManualRadio,
+          restoreAuto(f_.CutStepRecommendationAuto, m ? m->CutStep : 0, f_.CutStepRecommendation));
     } else if (rule->control == &f_.SafetyDistanceRecommendationEdit) {
       f_.SafetyDistanceRecommendationEdit.SetText(
           text::Format("%g", f_.SafetyDistanceRecommendation));
       SetRadioPair(f_.SafetyDistanceRecommendationAutoRadio,
-                   f_.SafetyDistanceRecommendationManualRadio,
-                   f_.SafetyDistanceRecommendationAuto);
+                   f_.SafetyDistanceRecommendationManualRadio, f_.SafetyDistanceRecommendationAuto);
     } else if (rule->follows == &P::EngagesTypeAuto) {
       if (rule->control == &f_.EngagesTypeRecommendationCombo) {
         f_.EngagesTypeRecommendationCombo.SetItemIndex(f_.EngagesTypeRecommendation);

@@ -3,11 +3,11 @@
 
 #include <utility>
 
+#include "app/pages/parameters_page.h"
+#include "app/pages/parameters_texts.h"
 #include "app/pockets/pocket_intake.h"
 #include "app/pockets/pocket_tree.h"
 #include "app/window/form1.h"
-#include "app/pages/parameters_page.h"
-#include "app/pages/parameters_texts.h"
 
 namespace wb {
 
@@ -24,9 +24,9 @@ struct Compared {
 void Recolor(const Compared& c) {
   // A value typed wrong stays red until it is valid again.
   if (c.control->Color() == vcl::clRed) return;
-  c.control->SetColor(c.differs                                  ? vcl::clYellow
+  c.control->SetColor(c.differs                               ? vcl::clYellow
                       : c.automatic && c.automatic->Checked() ? vcl::clBtnFace
-                                                                 : vcl::clWindow);
+                                                              : vcl::clWindow);
 }
 
 }  // namespace
@@ -178,7 +178,9 @@ void ParametersPage::ApplyParameters(vcl::Component& /*sender*/) {
     const vcl::ModalResult answer = f_.Ports().boxes.ShowMessage(
         {std::string(parameters_texts::kApplyHead) + GetPocketName(f_.ShownPocket) +
              std::string(parameters_texts::kApplyTail),
-         {}, vcl::MsgIcon::kConfirmation, vcl::MsgButtons::kOkCancel});
+         {},
+         vcl::MsgIcon::kConfirmation,
+         vcl::MsgButtons::kOkCancel});
     if (answer == vcl::ModalResult::kOk) {
       const std::int32_t mask = SyncPocketParameters(f_.ShownPocket);
       f_.Pockets.InvalidatePocketResults(f_.ShownPocket, mask);
@@ -211,7 +213,9 @@ void ParametersPage::ApplyToolToAllPockets() {
     const vcl::ModalResult answer = f_.Ports().boxes.ShowMessage(
         {std::string(parameters_texts::kIdentToolHead) + GetPocketName(p) +
              std::string(parameters_texts::kApplyTail),
-         {}, vcl::MsgIcon::kConfirmation, vcl::MsgButtons::kOkCancel});
+         {},
+         vcl::MsgIcon::kConfirmation,
+         vcl::MsgButtons::kOkCancel});
     if (answer == vcl::ModalResult::kOk) {
       f_.Pockets.InvalidatePocketResults(p, mask);
       UpdatePocketTreeIcons();
@@ -223,9 +227,11 @@ void ParametersPage::ApplyToolToAllPockets() {
 
 void ParametersPage::IdentToolCheckClick(vcl::Component& /*sender*/) {
   if (!f_.IdentToolCheck.Focused() || !f_.IdentToolCheck.Checked()) return;
-  const vcl::ModalResult answer = f_.Ports().boxes.ShowMessage(
-      {std::string(parameters_texts::kIdentToolQuestion), {}, vcl::MsgIcon::kConfirmation,
-       vcl::MsgButtons::kYesNo});
+  const vcl::ModalResult answer =
+      f_.Ports().boxes.ShowMessage({std::string(parameters_texts::kIdentToolQuestion),
+                                    {},
+                                    vcl::MsgIcon::kConfirmation,
+                                    vcl::MsgButtons::kYesNo});
   if (answer == vcl::ModalResult::kYes) {
     ApplyToolToAllPockets();
   } else {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "model/records.h"
-#include "model/tables.h"
+#include "app/pages/result_texts.h"
 #include "app/pockets/pocket_tree.h"
 #include "app/window/form1.h"
-#include "app/pages/result_texts.h"
+#include "model/records.h"
+#include "model/tables.h"
 #include "platform/text/format.h"
 
 namespace wb {
@@ -31,7 +31,8 @@ void ResetBars(chart::BarSeries& bars, chart::Axis* horizontal, chart::Axis* ver
 
 void ShowPocketRating(TForm1& f, const vcl::TreeNode& node, const TPocketData& pocket) {
   bool any = false;
-  for (int i = 0; i < node.Count(); ++i) any |= ReachedStage(PocketTree::OperationOf(node.Item(i)), 2);
+  for (int i = 0; i < node.Count(); ++i)
+    any |= ReachedStage(PocketTree::OperationOf(node.Item(i)), 2);
   if (!any) return;
 
   chart::Chart& c = f.RatingChart;
@@ -127,7 +128,8 @@ void ShowRating(TForm1& f, const vcl::TreeNode* node) {
   }
   c.Title().visible = false;
   if (node->Level() == 0) {
-    if (const TPocketData* pocket = PocketTree::PocketOf(*node)) ShowPocketRating(f, *node, *pocket);
+    if (const TPocketData* pocket = PocketTree::PocketOf(*node))
+      ShowPocketRating(f, *node, *pocket);
   } else if (node->Level() == 1) {
     const TOperationData* op = PocketTree::OperationOf(*node);
     if (ReachedStage(op, 2)) ShowStrategyRating(f, *op);
@@ -165,11 +167,10 @@ void UpdateFreqChartTitle(TForm1& f, const TOperationData& op) {
 }
 
 void UpdateForceChartTitle(TForm1& f, const TOperationData& op) {
-  const double p = op.Duration > 0 && op.Pocket
-                       ? op.Pocket->Area * op.Pocket->Depth * 0.001 / op.Duration
-                       : 0.0;
-  f.ForceChart.Title().lines = {text::Format(texts::kForceTitle, GetOperationName(&op),
-                                             GetMaterialName(op.Pocket), p)};
+  const double p =
+      op.Duration > 0 && op.Pocket ? op.Pocket->Area * op.Pocket->Depth * 0.001 / op.Duration : 0.0;
+  f.ForceChart.Title().lines = {
+      text::Format(texts::kForceTitle, GetOperationName(&op), GetMaterialName(op.Pocket), p)};
   f.ForceChart.Title().visible = true;
 }
 

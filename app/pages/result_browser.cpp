@@ -4,18 +4,18 @@
 #include <cmath>
 
 #include "app/pages/cnc_page.h"
-#include "model/force_sample.h"
-#include "model/records.h"
-#include "model/tables.h"
+#include "app/pages/rating.h"
+#include "app/pages/result_streams.h"
+#include "app/pages/result_texts.h"
 #include "app/plots/chart_fit.h"
 #include "app/plots/motion_drawing.h"
 #include "app/pockets/pocket_tree.h"
 #include "app/window/form1.h"
 #include "app/window/tree_icons.h"
+#include "model/force_sample.h"
+#include "model/records.h"
 #include "model/stages/operation_stages.h"
-#include "app/pages/rating.h"
-#include "app/pages/result_streams.h"
-#include "app/pages/result_texts.h"
+#include "model/tables.h"
 #include "platform/text/format.h"
 #include "simulation/cutting_model.h"
 
@@ -51,9 +51,7 @@ int RunningIcon(int detail) {
 }
 
 // A pocket's (or the part's) icon from the weakest stage among its strategies.
-int StageIcon(int weakest) {
-  return weakest == 3 ? kIconAllDone : kIconNotCalculated + weakest;
-}
+int StageIcon(int weakest) { return weakest == 3 ? kIconAllDone : kIconNotCalculated + weakest; }
 
 void SetIcon(vcl::TreeNode& node, int icon) {
   node.SetImageIndex(icon);
@@ -97,9 +95,9 @@ void ResultBrowser::HookEvents() {
   TForm1& f = form_;
   f.PocketTreeView.OnClick.Add([this](vcl::Component& s) { PocketTreeViewClick(s); });
   f.CalcDetailCombo.OnChange.Add([this](vcl::Component& s) { CalcDetailChange(s); });
-  for (vcl::MenuItem* item : {&f.PocketPopupMenuItem1, &f.PocketPopupMenuItem2,
-                              &f.PocketPopupMenuItem3, &f.PocketPopupMenuItem4,
-                              &f.PocketPopupMenuItem5}) {
+  for (vcl::MenuItem* item :
+       {&f.PocketPopupMenuItem1, &f.PocketPopupMenuItem2, &f.PocketPopupMenuItem3,
+        &f.PocketPopupMenuItem4, &f.PocketPopupMenuItem5}) {
     item->OnClick.Add([this](vcl::Component& s) { ExportCNCTrajectory(s); });
   }
   f.ForceChart.OnGetLegendText = [](chart::LegendStyle style, int, std::string& text) {
@@ -307,8 +305,7 @@ void ResultBrowser::ShowStrategyNode(vcl::TreeNode& node) {
   ShowEmulationPicture(*op);
   LoadForceChart(op);
   f.SpectrumWindowShift = op->WindowShift;
-  if (op->SpectrumGridStream &&
-      op->SpectrumGridStream->Size() > static_cast<std::int64_t>(32)) {
+  if (op->SpectrumGridStream && op->SpectrumGridStream->Size() > static_cast<std::int64_t>(32)) {
     LoadSpectrumGrid(op->SpectrumGridStream.get());
     UpdateFreqChartTitle(*op);
   }
@@ -319,8 +316,8 @@ void ResultBrowser::ShowStrategyNode(vcl::TreeNode& node) {
 void ResultBrowser::ClearResultDisplays() {
   TForm1& f = form_;
   for (chart::Series* s : std::initializer_list<chart::Series*>{
-           f.SynapColorGrid, f.ContourSeries, f.EngageLineSeries, f.SpiralSeries1,
-           f.SpiralSeries2, f.SpiralSeries3, f.PerimeterSeries, f.NonLinearSeries, f.ForceSeries,
+           f.SynapColorGrid, f.ContourSeries, f.EngageLineSeries, f.SpiralSeries1, f.SpiralSeries2,
+           f.SpiralSeries3, f.PerimeterSeries, f.NonLinearSeries, f.ForceSeries,
            f.ForceToolLimitSeries, f.ForceSpindelLimitSeries, f.FreqSeries, f.RatingSeries1,
            f.RatingSeries2}) {
     if (!s) continue;
@@ -358,7 +355,8 @@ void ResultBrowser::LoadSeriesSingle(chart::XYSeries& series, const ResultStream
 
 void ResultBrowser::LoadForceChart(const TOperationData* op) {
   TForm1& f = form_;
-  if (!op || !op->ForceSampleStream || op->ForceSampleStream->Size() < static_cast<std::int64_t>(TForceSample::Size)) {
+  if (!op || !op->ForceSampleStream ||
+      op->ForceSampleStream->Size() < static_cast<std::int64_t>(TForceSample::Size)) {
     return;
   }
   const StreamSnapshot plain(*op->ForceSampleStream);

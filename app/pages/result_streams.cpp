@@ -102,8 +102,7 @@ bool ReadSpectrumGrid(std::span<const std::uint8_t> bytes, chart::ColorGridSerie
   bandBase = header->BandBase;
   pointsPerDecade = header->PointsPerDecade;
   const std::int32_t nx = header->WindowCount, nz = header->RowCount;
-  if (!CheckSpectrumGrid(bytes).empty() ||
-      !GridFits(bytes, kSpectrumGridHeaderSize, nx, nz, 1)) {
+  if (!CheckSpectrumGrid(bytes).empty() || !GridFits(bytes, kSpectrumGridHeaderSize, nx, nz, 1)) {
     return false;
   }
   const Updating bracket(series);
@@ -172,7 +171,8 @@ vcl::Bitmap FittedPicture(const avi::Dib& dib, int width, int height) {
     std::uint32_t* line = &out.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
     for (int x = std::max(0, r.left); x < std::min(width, r.right); ++x) {
       const auto sx = static_cast<int>((x - r.left) * static_cast<std::int64_t>(bw) / rw);
-      const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(std::min(sx, bw - 1)) * bytesPerPixel;
+      const std::uint8_t* p =
+          row + static_cast<std::ptrdiff_t>(std::min(sx, bw - 1)) * bytesPerPixel;
       line[x] = 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
     }
   }

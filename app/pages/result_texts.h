@@ -20,8 +20,7 @@ inline constexpr StartTexts kStart[3][4] = {
          "Рассчитать карман", "Удалить старые значения и начать полный расчет кармана"},
         {"Пересчитать траектории кармана", "Начать перерасчет траекторий кармана",
          "Рассчитать траектории кармана", "Начать расчет траекторий кармана"},
-        {"Пересчитать силы резания кармана",
-         "Начать перерасчет сил резания для траекторий кармана",
+        {"Пересчитать силы резания кармана", "Начать перерасчет сил резания для траекторий кармана",
          "Рассчитать силы резания кармана", "Начать расчет сил резания для траекторий кармана"},
         {"Пересчитать прогибы кармана",
          "Начать перерасчет значений прогиба инструмента для траекторий кармана",
@@ -74,7 +73,8 @@ inline constexpr std::string_view kProductivityLegend = "Производите�
 inline constexpr std::string_view kAccuracyLegend = "Коэффициент точности, 0.5-Log10(мм)";
 inline constexpr std::string_view kUnknownLegend = "Неизвестно";
 inline constexpr std::string_view kRatingValueFormat = "0.######;Нет данных;";
-inline constexpr std::string_view kPocketRatingHead = "Сравнение результатов фрезерования кармана (";
+inline constexpr std::string_view kPocketRatingHead =
+    "Сравнение результатов фрезерования кармана (";
 inline constexpr std::string_view kPocketRatingTail = ") различными методами";
 inline constexpr std::string_view kStrategyRatingHead = "Результаты фрезерования кармана (";
 inline constexpr std::string_view kStrategyRatingMiddle = ") методом «";

@@ -106,7 +106,8 @@ void SetupPageHandlers::EditSetup(vcl::Component& sender) {
     f_.DynamicWindowSizeLabel.SetCaption(
         std::string(PluralForm(static_cast<double>(1 << index), kSamplesForms)));
   } else if (&sender == &f_.SpectrDiscrSpin) {
-    f_.SpectrDiscrLabel.SetCaption(std::string(PluralForm(f_.SpectrDiscrSpin.Value(), kSamplesForms)));
+    f_.SpectrDiscrLabel.SetCaption(
+        std::string(PluralForm(f_.SpectrDiscrSpin.Value(), kSamplesForms)));
   }
 }
 

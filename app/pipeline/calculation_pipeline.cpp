@@ -10,15 +10,12 @@
 
 #include "app/clips/avi_clip.h"
 #include "app/clips/clip_settings.h"
+#include "app/pages/result_streams.h"
+#include "app/pipeline/pipeline_canvas.h"
+#include "app/pipeline/tool_marker_look.h"
 #include "app/plots/chart_fit.h"
 #include "app/plots/motion_drawing.h"
-#include "model/force_sample.h"
-#include "model/settings/run_limits.h"
-#include "model/tables.h"
 #include "app/pockets/pocket_tree.h"
-#include "model/stages/operation_stages.h"
-#include "model/stages/result_invalidation.h"
-#include "app/pages/result_streams.h"
 #include "app/pockets/stage_logs.h"
 #include "app/services/event_log.h"
 #include "app/services/shared_services.h"
@@ -26,17 +23,20 @@
 #include "app/window/form1.h"
 #include "app/window/settings_binding.h"
 #include "app/window/window_clips.h"
+#include "model/force_sample.h"
+#include "model/settings/run_limits.h"
+#include "model/stages/operation_stages.h"
+#include "model/stages/result_invalidation.h"
+#include "model/tables.h"
 #include "platform/avi/dib.h"
 #include "platform/text/format.h"
+#include "platform/text/loose_number.h"
 #include "simulation/cutting_model.h"
 #include "simulation/deflection.h"
 #include "simulation/emulation.h"
 #include "simulation/emulation_runner.h"
 #include "simulation/spectrum_grid.h"
 #include "simulation/spectrum_model.h"
-#include "app/pipeline/pipeline_canvas.h"
-#include "app/pipeline/tool_marker_look.h"
-#include "platform/text/loose_number.h"
 
 namespace wb {
 
@@ -92,7 +92,9 @@ struct CalculationPipeline::KeptResults {
 
   // Moves the results out of the operation, which gets empty streams in their place.
   KeptResults(TOperationData& op, std::uint32_t status)
-      : Status(status), Duration(op.Duration), WindowShift(op.WindowShift),
+      : Status(status),
+        Duration(op.Duration),
+        WindowShift(op.WindowShift),
         MaxDeflection(op.MaxDeflection) {
     if (!Any()) return;
     for (std::size_t i = 0; i < Streams.size(); ++i) {
@@ -140,8 +142,8 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
   ~EmulationWindow() override { CloseAviClip(clip_); }
 
   Clock::time_point Now() override {
-    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(p_.Now())));
+    return Clock::time_point(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(p_.Now())));
   }
   void Beep() override { p_.form_.Services.BeepUnlessSilent(); }
 
@@ -164,8 +166,8 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
       return;
     }
     for (const ContourSegment& g : contour) {
-      DrawPlainLine(picture, layout.ToPixel(g.X1, g.Y1), layout.ToPixel(g.X2, g.Y2),
-                    bgr::kWhite, penWidth);
+      DrawPlainLine(picture, layout.ToPixel(g.X1, g.Y1), layout.ToPixel(g.X2, g.Y2), bgr::kWhite,
+                    penWidth);
     }
   }
   void DrawWarning(avi::Dib& picture, std::string_view text, int y) override {
@@ -253,9 +255,9 @@ class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionO
     if (!p_.canvas_) return;
     chart_ = p_.canvas_->PictureOf(p_.form_.FreqChart);
     ClipSubject subject;
-    subject.Layout = FrequencyFrameLayoutOf(p_.form_.FreqChart,
-                                            p_.canvas_->LayoutOf(p_.form_.FreqChart),
-                                            GetAnimationAreaType(s.Animation));
+    subject.Layout =
+        FrequencyFrameLayoutOf(p_.form_.FreqChart, p_.canvas_->LayoutOf(p_.form_.FreqChart),
+                               GetAnimationAreaType(s.Animation));
     subject.Pictures = {chart_.get()};
     clip_ = OpenAviClip(ClipKind::Frequency, GetAnimationPixelFormat(s.Animation),
                         std::move(subject), wb::ClipHostOf(p_.form_));
@@ -303,7 +305,8 @@ class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionO
 };
 
 CalculationPipeline::CalculationPipeline(TForm1& form)
-    : form_(form), spectrogram_(std::make_unique<Spectrogram>()),
+    : form_(form),
+      spectrogram_(std::make_unique<Spectrogram>()),
       picture_(std::make_unique<avi::Dib>()) {
   GenerateNeuralToolPath = [this](TOperationData& op) { return DefaultNeuralToolPath(op); };
 }
@@ -433,14 +436,14 @@ void CalculationPipeline::CalculatePocketStrategies(vcl::TreeNode& node) {
   while (node.Count() < kOperationCount) {
     const int row = node.Count();
     form_.Pockets.AppendOperationNode(node, std::string(OperationTable[row].Name),
-                                 NewOperation(pocket, OperationTable[row].Id));
+                                      NewOperation(pocket, OperationTable[row].Id));
   }
   node.SetExpanded(true);
   Pump();
 
   const std::array<vcl::CheckBox*, kOperationCount> checks{
-      &form_.ZigCheck,         &form_.ZigZagCheck,       &form_.OffsetOutCheck,
-      &form_.OffsetInCheck,    &form_.LoopCheck,         &form_.TrochoidalCheck,
+      &form_.ZigCheck,          &form_.ZigZagCheck,       &form_.OffsetOutCheck,
+      &form_.OffsetInCheck,     &form_.LoopCheck,         &form_.TrochoidalCheck,
       &form_.SynapSpiral1Check, &form_.SynapSpiral2Check, &form_.SynapOffsetCheck};
   for (int i = 0; i < node.Count() && i < kOperationCount; ++i) {
     node.SetExpanded(true);
@@ -615,8 +618,8 @@ void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings
     subject.Layout = ToolPathFrameLayoutOf(form_.GeometryChart,
                                            canvas_->LayoutOf(form_.GeometryChart), minY, maxY);
     subject.Pictures = {picture.get()};
-    clip = OpenAviClip(ClipKind::ToolPath, GetAnimationPixelFormat(s.Animation),
-                       std::move(subject), wb::ClipHostOf(form_));
+    clip = OpenAviClip(ClipKind::ToolPath, GetAnimationPixelFormat(s.Animation), std::move(subject),
+                       wb::ClipHostOf(form_));
   }
   // One full turn, paced by the clock so that it lasts at least 10 s on any machine; a clip
   // takes every second degree (181 frames).
@@ -637,8 +640,7 @@ void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings
 
 void CalculationPipeline::EmulationFailed(TOperationData& op, const char* box, const char* line) {
   form_.Services.BeepUnlessSilent();
-  form_.Ports().boxes.ShowMessage(
-      {box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+  form_.Ports().boxes.ShowMessage({box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
   MarkFailed(op, Stage::Emulation);
   Log(line);
   UpdateIcons();
@@ -903,8 +905,8 @@ void CalculationPipeline::CalculateOperation(vcl::TreeNode& node) {
     RefreshPocketFlags(op->Pocket);
     Log(Format("*** Ошибка: %s", e.what()));
     form_.Services.BeepUnlessSilent();
-    form_.Ports().boxes.ShowMessage({std::string("Ошибка!\n") + e.what(), {},
-                                     vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+    form_.Ports().boxes.ShowMessage(
+        {std::string("Ошибка!\n") + e.what(), {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
     UpdateIcons();
   }
 }

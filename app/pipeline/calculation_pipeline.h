@@ -109,7 +109,7 @@ class CalculationPipeline {
   std::unique_ptr<avi::Dib> picture_;
   std::unique_ptr<PipelineCanvas> canvas_;
   PipelineSeconds seconds_;
-  KeptResults* kept_ = nullptr;  // while a path is being made anew
+  KeptResults* kept_ = nullptr;    // while a path is being made anew
   bool hostFailureShown_ = false;  // the box on a host without a path, once a run
   bool clearNeuralAfterRun_ = false;
   bool inStage_ = false;

@@ -2,14 +2,14 @@
 
 #include "app/clips/avi_clip.h"
 #include "app/clips/clip_settings.h"
+#include "app/pipeline/calculation_pipeline.h"
+#include "app/pipeline/pipeline_canvas.h"
 #include "app/plots/chart_fit.h"
 #include "app/services/window_engine_observer.h"
 #include "app/window/form1.h"
 #include "app/window/settings_binding.h"
 #include "app/window/window_clips.h"
 #include "neural/neural_planner.h"
-#include "app/pipeline/calculation_pipeline.h"
-#include "app/pipeline/pipeline_canvas.h"
 
 namespace wb {
 namespace {
@@ -175,20 +175,34 @@ class NeuralWindow::Mirror : public NeuralObserver {
 
   chart::Series* SeriesOf(NeuralSeries s) const {
     switch (s) {
-      case NeuralSeries::SynapColorGrid: return f_.SynapColorGrid;
-      case NeuralSeries::ContourSeries: return f_.ContourSeries;
-      case NeuralSeries::ExtremumSeries0a: return f_.ExtremumSeries0a;
-      case NeuralSeries::ExtremumSeries0b: return f_.ExtremumSeries0b;
-      case NeuralSeries::ExtremumSeries1: return f_.ExtremumSeries1;
-      case NeuralSeries::ExtremumSeries2a: return f_.ExtremumSeries2a;
-      case NeuralSeries::ExtremumSeries2b: return f_.ExtremumSeries2b;
-      case NeuralSeries::ExtremumSeries2c: return f_.ExtremumSeries2c;
-      case NeuralSeries::EngageLineSeries: return f_.EngageLineSeries;
-      case NeuralSeries::SpiralSeries1: return f_.SpiralSeries1;
-      case NeuralSeries::SpiralSeries2: return f_.SpiralSeries2;
-      case NeuralSeries::SpiralSeries3: return f_.SpiralSeries3;
-      case NeuralSeries::NonLinearSeries: return f_.NonLinearSeries;
-      case NeuralSeries::PerimeterSeries: return f_.PerimeterSeries;
+      case NeuralSeries::SynapColorGrid:
+        return f_.SynapColorGrid;
+      case NeuralSeries::ContourSeries:
+        return f_.ContourSeries;
+      case NeuralSeries::ExtremumSeries0a:
+        return f_.ExtremumSeries0a;
+      case NeuralSeries::ExtremumSeries0b:
+        return f_.ExtremumSeries0b;
+      case NeuralSeries::ExtremumSeries1:
+        return f_.ExtremumSeries1;
+      case NeuralSeries::ExtremumSeries2a:
+        return f_.ExtremumSeries2a;
+      case NeuralSeries::ExtremumSeries2b:
+        return f_.ExtremumSeries2b;
+      case NeuralSeries::ExtremumSeries2c:
+        return f_.ExtremumSeries2c;
+      case NeuralSeries::EngageLineSeries:
+        return f_.EngageLineSeries;
+      case NeuralSeries::SpiralSeries1:
+        return f_.SpiralSeries1;
+      case NeuralSeries::SpiralSeries2:
+        return f_.SpiralSeries2;
+      case NeuralSeries::SpiralSeries3:
+        return f_.SpiralSeries3;
+      case NeuralSeries::NonLinearSeries:
+        return f_.NonLinearSeries;
+      case NeuralSeries::PerimeterSeries:
+        return f_.PerimeterSeries;
     }
     return f_.SynapColorGrid;
   }

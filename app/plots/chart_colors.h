@@ -12,7 +12,9 @@ namespace wb {
 // The high byte is ignored.
 constexpr chart::Color ColorFromBgr(bgr::Color c) { return {c.Red(), c.Green(), c.Blue(), 255}; }
 
-constexpr bgr::Color BgrFromColor(chart::Color c) { return bgr::Color::FromChannels(c.r, c.g, c.b); }
+constexpr bgr::Color BgrFromColor(chart::Color c) {
+  return bgr::Color::FromChannels(c.r, c.g, c.b);
+}
 
 constexpr chart::Color ColorFromTag(std::int64_t tag) {
   return ColorFromBgr(bgr::Color(static_cast<std::uint32_t>(tag)));

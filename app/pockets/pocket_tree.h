@@ -12,10 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/contour.h"
 #include "api/host_pocket.h"
-#include "model/records.h"
 #include "app/pockets/pocket_intake.h"
+#include "model/contour.h"
+#include "model/records.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/vector_series.h"
 #include "platform/vcl/buttons.h"

@@ -104,14 +104,14 @@ void ResultsFileKeys::ApplySettings(const ResultsSettingsBlock& s) {
     if (IsLoadablePositive(value)) {
       edit.SetText(text::Format("%g", value));
     } else {
-      b_.Log.AppendLogLine(
-          LoadedValueRefusal(name, value, {}, text::StrToFloatLoose(edit.Text())));
+      b_.Log.AppendLogLine(LoadedValueRefusal(name, value, {}, text::StrToFloatLoose(edit.Text())));
     }
   };
   put(b_.MaxFeedAccelerationEdit, s.MaxFeedAcceleration, "максимального ускорения приводов подач");
   put(b_.SpindelPowerEdit, s.SpindelPower, "мощности привода шпинделя");
   vcl::SpinEdit& efficiency = b_.SpindelEfficiencySpin;
-  if (s.SpindelEfficiency >= efficiency.MinValue() && s.SpindelEfficiency <= efficiency.MaxValue()) {
+  if (s.SpindelEfficiency >= efficiency.MinValue() &&
+      s.SpindelEfficiency <= efficiency.MaxValue()) {
     efficiency.SetValue(s.SpindelEfficiency);
   } else {
     b_.Log.AppendLogLine(LoadedValueRefusal("коэффициента полезного действия привода шпинделя",
@@ -203,7 +203,8 @@ void ResultsFileKeys::LoadResultsFile(const std::string& name) {
   if (b_.RefuseLoadedValues) {
     vcl::TreeView& tree = b_.Tree.Binding().PocketTreeView;
     for (int i = 0; i < tree.TopCount(); ++i) {
-      if (TPocketData* pocket = PocketTree::PocketOf(tree.TopItem(i))) b_.RefuseLoadedValues(*pocket);
+      if (TPocketData* pocket = PocketTree::PocketOf(tree.TopItem(i)))
+        b_.RefuseLoadedValues(*pocket);
     }
   }
   const double megabytes = static_cast<double>(load.PlainRead) / kBytesPerMegabyte;

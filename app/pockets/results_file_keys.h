@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/pockets/pocket_tree.h"
-#include "model/results/results_file.h"
 #include "app/services/event_log.h"
 #include "app/services/shared_services.h"
+#include "model/results/results_file.h"
 #include "platform/vcl/vcl.h"
 
 namespace wb {

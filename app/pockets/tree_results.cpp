@@ -82,10 +82,10 @@ void TreeResultsSink::NodeDone() {
 }
 
 void TreeResultsSink::Progress(std::uint64_t position, std::uint64_t plainSize) {
-  const int percent =
-      plainSize == 0 ? 0
-                     : static_cast<int>(std::nearbyint(static_cast<double>(position) * 100.0 /
-                                                       static_cast<double>(plainSize)));
+  const int percent = plainSize == 0
+                          ? 0
+                          : static_cast<int>(std::nearbyint(static_cast<double>(position) * 100.0 /
+                                                            static_cast<double>(plainSize)));
   if (percent == percent_) return;
   percent_ = percent;
   if (progress_) progress_(percent);

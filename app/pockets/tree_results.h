@@ -43,9 +43,9 @@ class TreeResultsSink final : public ResultsContentSink {
   std::function<void(const ResultsSettingsBlock&)> settings_;
   std::function<void(int)> progress_;
   vcl::TreeNode* pocketNode_ = nullptr;
-  int percent_ = -1;           // last reported
-  bool iconsBehind_ = false;   // nodes came since the icons were last brought up to date
-  int iconsPercent_ = -1;      // the percentage at that time
+  int percent_ = -1;          // last reported
+  bool iconsBehind_ = false;  // nodes came since the icons were last brought up to date
+  int iconsPercent_ = -1;     // the percentage at that time
 };
 
 }  // namespace wb

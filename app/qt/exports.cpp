@@ -3,9 +3,9 @@
 
 #include <QCoreApplication>
 
+#include "api/workbench_api.h"
 #include "app/qt/qt_shell.h"
 #include "app/workbench.h"
-#include "api/workbench_api.h"
 #include "platform/text/ui_locale.h"
 
 namespace {
@@ -40,9 +40,7 @@ Library& Lib() {
 
 // A host that ends its QApplication without the teardown call still gets its settings
 // written: Qt runs this while the widgets can still be destroyed.
-void UnloadBeforeQtEnds() {
-  Lib().workbench.Unload(false);
-}
+void UnloadBeforeQtEnds() { Lib().workbench.Unload(false); }
 
 }  // namespace
 

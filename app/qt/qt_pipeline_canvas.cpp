@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "app/qt/chart_clip_picture.h"
-#include "platform/chart/qt/chart_painter.h"
 #include "app/qt/emulation_painter.h"
+#include "platform/chart/qt/chart_painter.h"
 
 namespace wb {
 namespace {

@@ -1,8 +1,8 @@
 #include "app/qt/qt_shell.h"
 
-#include "platform/chart/qt/qt_support.h"
 #include "app/pipeline/calculation_pipeline.h"
 #include "app/qt/qt_pipeline_canvas.h"
+#include "platform/chart/qt/qt_support.h"
 
 namespace wb {
 

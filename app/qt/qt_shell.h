@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <memory>
 
-#include "app/workbench.h"
 #include "app/qt/window_view.h"
+#include "app/workbench.h"
 #include "platform/qtview/qt_locale.h"
 #include "platform/qtview/qt_ports.h"
 #include "platform/vcl/system_ports.h"

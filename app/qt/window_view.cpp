@@ -1,7 +1,5 @@
 #include "app/qt/window_view.h"
 
-#include "app/pages/cnc_page.h"
-
 #include <QAction>
 #include <QFont>
 #include <QImage>
@@ -9,6 +7,7 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include "app/pages/cnc_page.h"
 #include "app/qt/shape_brush.h"
 #include "platform/chart/qt/chart_export.h"
 #include "platform/qtview/qt_locale.h"

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "model/engine_observer.h"
 #include "app/services/event_log.h"
 #include "app/services/shared_services.h"
+#include "model/engine_observer.h"
 #include "platform/vcl/ports.h"
 
 namespace wb {

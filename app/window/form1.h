@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "app/pages/parameters_page.h"
+#include "app/pages/setup_page.h"
 #include "app/plots/time_axis_labels.h"
-#include "model/records.h"
-#include "model/result_stream.h"
 #include "app/pockets/pocket_tree.h"
 #include "app/pockets/results_file_keys.h"
 #include "app/services/event_log.h"
 #include "app/services/shared_services.h"
 #include "app/window/window_controls.h"
-#include "app/pages/parameters_page.h"
-#include "app/pages/setup_page.h"
+#include "model/records.h"
+#include "model/result_stream.h"
 #include "platform/chart/arrow_series.h"
 #include "platform/chart/bar_series.h"
 #include "platform/chart/chart.h"
@@ -128,7 +128,7 @@ class TForm1 : public vcl::Form {
   TPocketData ShownPocketCopy{};
   std::unique_ptr<ResultStream> CncProgramStream;
   std::shared_ptr<ini::IniStore> IniFile;  // the settings file, open from creation to destruction
-  std::unique_ptr<CncPage> Cnc;  // the CNC page's handlers
+  std::unique_ptr<CncPage> Cnc;            // the CNC page's handlers
 
   bool CutSpeedRecommendationAuto = true;
   double CutSpeedRecommendation = 100;
@@ -626,31 +626,65 @@ class TForm1 : public vcl::Form {
   // ---- Classes of the areas; after the controls and the ports they bind ----------------------
   SharedServices Services{NoSoundCheck, ProgressBar, PauseKey, ports_.beep, ports_.pump};
   EventLog Log{LogMemo, Services, ports_.boxes, ports_.files, ports_.cursor, ports_.clock};
-  PocketTree Pockets{PocketTreeBinding{
-      PocketTreeView, GeometryChart, PathSeries, PocketCountLabel, IdentToolCheck, ChartFitCheck,
-      UnitsFactor, ResultsSaved, ShownPocket, ShownNode,
-      [this] {
-        return ReadRecommendations(
-            {CutSpeedRecommendationEdit, CutDepthRecommendationSpin, MaterialCombo,
-             CutStepRecommendationAutoRadio, CutStepRecommendationSpin,
-             SafetyDistanceRecommendationEdit, EngagesTypeRecommendationCombo,
-             EngagesAngleRecommendationSpin, EngagesSpiralRecommendationSpin,
-             FilletsTypeRecommendationCombo, FilletsRadiusRecommendationEdit, RapidEdit,
-             SpindelCheck, SpindelFreqEdit, SpindelFrictEdit, BlankCheck, BlankFreqEdit,
-             BlankFrictEdit, ToolMaterialYoungEdit, ToolMaterialLimitStressEdit,
-             SpindelPowerEdit, SpindelEfficiencySpin});
-      },
-      [this] {
-        if (UpdatePocketTreeIcons) UpdatePocketTreeIcons();
-      },
-      [this] { ports_.pump.ProcessEvents(); }, &Calculating,
-      [this](std::string_view line) { Log.AppendLogLine(line); }}};
+  PocketTree Pockets{
+      PocketTreeBinding{PocketTreeView, GeometryChart, PathSeries, PocketCountLabel, IdentToolCheck,
+                        ChartFitCheck, UnitsFactor, ResultsSaved, ShownPocket, ShownNode,
+                        [this] {
+                          return ReadRecommendations({CutSpeedRecommendationEdit,
+                                                      CutDepthRecommendationSpin,
+                                                      MaterialCombo,
+                                                      CutStepRecommendationAutoRadio,
+                                                      CutStepRecommendationSpin,
+                                                      SafetyDistanceRecommendationEdit,
+                                                      EngagesTypeRecommendationCombo,
+                                                      EngagesAngleRecommendationSpin,
+                                                      EngagesSpiralRecommendationSpin,
+                                                      FilletsTypeRecommendationCombo,
+                                                      FilletsRadiusRecommendationEdit,
+                                                      RapidEdit,
+                                                      SpindelCheck,
+                                                      SpindelFreqEdit,
+                                                      SpindelFrictEdit,
+                                                      BlankCheck,
+                                                      BlankFreqEdit,
+                                                      BlankFrictEdit,
+                                                      ToolMaterialYoungEdit,
+                                                      ToolMaterialLimitStressEdit,
+                                                      SpindelPowerEdit,
+                                                      SpindelEfficiencySpin});
+                        },
+                        [this] {
+                          if (UpdatePocketTreeIcons) UpdatePocketTreeIcons();
+                        },
+                        [this] { ports_.pump.ProcessEvents(); }, &Calculating,
+                        [this](std::string_view line) { Log.AppendLogLine(line); }}};
   ResultsFileKeys ResultsFile{ResultsFileKeysBinding{
-      *this, Pockets, Services, Log, ports_.boxes, ports_.files, ports_.cursor, ports_.pump,
-      StartCalcPocketKey, CalcDetailCombo, SaveKey, LoadKey, CNCExportKey, ReloadKey,
-      StopCalcPocketKey, ProgressBar, MaxFeedAccelerationEdit, SpindelPowerEdit,
-      SpindelEfficiencySpin, SafetyDistanceRecommendationEdit, IdentToolCheck, ResultsSaved,
-      Calculating, ShownPocketCopy, [this] { GoToAnalysisPage(); }, &ConfirmDiscardResults,
+      *this,
+      Pockets,
+      Services,
+      Log,
+      ports_.boxes,
+      ports_.files,
+      ports_.cursor,
+      ports_.pump,
+      StartCalcPocketKey,
+      CalcDetailCombo,
+      SaveKey,
+      LoadKey,
+      CNCExportKey,
+      ReloadKey,
+      StopCalcPocketKey,
+      ProgressBar,
+      MaxFeedAccelerationEdit,
+      SpindelPowerEdit,
+      SpindelEfficiencySpin,
+      SafetyDistanceRecommendationEdit,
+      IdentToolCheck,
+      ResultsSaved,
+      Calculating,
+      ShownPocketCopy,
+      [this] { GoToAnalysisPage(); },
+      &ConfirmDiscardResults,
       [this](TPocketData& pocket) { Parameters.RefuseLoadedValues(pocket); }}};
   // The Parameters page's handlers; hooked at the end of construction.
   wb::ParametersPage Parameters{*this};

@@ -1,9 +1,9 @@
 // Creation and destruction of the window (the rest of the set-up, and the settings file read
 // into the controls and written back from them), and the page switch a host or a load asks for.
 
-#include "model/tables.h"
 #include "app/window/form1.h"
 #include "app/window/settings_binding.h"
+#include "model/tables.h"
 #include "platform/ini/ini_store.h"
 
 namespace wb {

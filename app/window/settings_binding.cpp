@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "app/services/shared_services.h"
+#include "app/window/form1.h"
 #include "model/settings/run_limits.h"
 #include "model/settings/setting_keys.h"
-#include "app/window/form1.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"
 
@@ -84,7 +84,9 @@ class Binder {
   void SetField(std::string_view name, double value) const {
     if (name.empty()) return;
     std::visit(
-        [value](auto* field) { *field = static_cast<std::remove_pointer_t<decltype(field)>>(value); },
+        [value](auto* field) {
+          *field = static_cast<std::remove_pointer_t<decltype(field)>>(value);
+        },
         fields_.at(name));
   }
   double Field(std::string_view name) const {
@@ -115,7 +117,7 @@ class Binder {
       case SettingBinding::kAreaRadio:
         return As<vcl::RadioButton>(key.Control).Checked()        ? 0
                : As<vcl::RadioButton>(key.OtherControl).Checked() ? 1
-                                                                   : 2;
+                                                                  : 2;
     }
     return key.Default;
   }
@@ -241,8 +243,9 @@ void ReadSettings(TForm1& form, const ini::IniStore& ini) {
         break;
       case SettingBinding::kAreaRadio: {
         const int area = static_cast<int>(value);
-        const std::string_view radio =
-            area == 0 ? key.Control : area == 1 ? key.OtherControl : key.ThirdControl;
+        const std::string_view radio = area == 0   ? key.Control
+                                       : area == 1 ? key.OtherControl
+                                                   : key.ThirdControl;
         bind.As<vcl::RadioButton>(radio).SetChecked(true);
         break;
       }

@@ -354,9 +354,7 @@ void ExpectEnd(PlainIn& in) {
 
 // Versions of the program's major number, from its own up, keep its layout; a later major
 // number (or "1e9") is a layout this reader does not know.
-bool ReadableVersion(double file, double program) {
-  return file < std::floor(program) + 1;
-}
+bool ReadableVersion(double file, double program) { return file < std::floor(program) + 1; }
 
 }  // namespace
 
@@ -422,8 +420,7 @@ void WriteResultsContent(PlainOut& out, const ResultsSettingsBlock& settings,
   }
 }
 
-ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink,
-                                      unsigned packThreads) {
+ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink, unsigned packThreads) {
   ResultsLoadOutcome outcome;
   StreamPacker packer(packThreads);
   outcome.Code = ResultsFileCode::kWrongFormat;

@@ -7,8 +7,7 @@
 
 namespace wb {
 
-std::unique_ptr<SypWriter> CreateResultsFile(const std::filesystem::path& path,
-                                             unsigned threads) {
+std::unique_ptr<SypWriter> CreateResultsFile(const std::filesystem::path& path, unsigned threads) {
   try {
     return SypWriter::Create(path, kSypSaveLevel, threads);
   } catch (const std::bad_alloc&) {
@@ -40,8 +39,8 @@ ResultsFileSave WriteResultsFile(std::unique_ptr<SypWriter> writer,
 
 ResultsFileSave WriteResultsFile(const std::filesystem::path& path,
                                  const ResultsSettingsBlock& settings,
-                                 std::span<const SavedNode> nodes,
-                                 const ContentProgress& progress, unsigned threads) {
+                                 std::span<const SavedNode> nodes, const ContentProgress& progress,
+                                 unsigned threads) {
   return WriteResultsFile(CreateResultsFile(path, threads), settings, nodes, progress);
 }
 

@@ -48,9 +48,7 @@ std::array<std::uint8_t, kSypHeaderSize> MakeHeader(int level, std::uint64_t pla
 
 // ---- Worker pool ------------------------------------------------------------------------
 
-unsigned DefaultSypThreads() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-}
+unsigned DefaultSypThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
 struct WorkerPool::State {
   std::mutex mutex;
@@ -293,7 +291,8 @@ std::uint64_t SypWriter::Commit() {
   SendBlock(true);
   WriteBlocks(0);
   std::array<std::uint8_t, 4> trailer{};
-  for (int i = 0; i < 4; ++i) trailer[static_cast<std::size_t>(i)] = (s.adler >> (24 - 8 * i)) & 0xFF;
+  for (int i = 0; i < 4; ++i)
+    trailer[static_cast<std::size_t>(i)] = (s.adler >> (24 - 8 * i)) & 0xFF;
   const std::string written = s.file->WrittenPath().string();
   if (!s.file->Write(trailer)) Fail(ResultsFileCode::kReadWrite, "cannot write " + written);
   s.packedBytes += trailer.size();

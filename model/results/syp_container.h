@@ -94,8 +94,7 @@ class SypWriter final : public PlainOut {
 class SypReader final : public PlainIn {
  public:
   // nullptr when the file cannot be opened. `threads` 1 inflates in the reading thread.
-  static std::unique_ptr<SypReader> Open(const std::filesystem::path& path,
-                                         unsigned threads = 0);
+  static std::unique_ptr<SypReader> Open(const std::filesystem::path& path, unsigned threads = 0);
   ~SypReader();
   SypReader(const SypReader&) = delete;
   SypReader& operator=(const SypReader&) = delete;

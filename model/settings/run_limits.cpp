@@ -80,9 +80,9 @@ std::optional<RunRefusal> CheckRunLimits(const RunLimitsInput& in) {
   if (in.Emulation) {
     const double bytes = EmulationRasterBytes(in.EmulationArraySize);
     if (in.MemoryAvailable && bytes > *in.MemoryAvailable) {
-      return RefusalOf(MemoryReason(
-          text::Format("Размер массива эмуляции %d Мб", in.EmulationArraySize), bytes,
-          *in.MemoryAvailable));
+      return RefusalOf(
+          MemoryReason(text::Format("Размер массива эмуляции %d Мб", in.EmulationArraySize), bytes,
+                       *in.MemoryAvailable));
     }
   }
   return std::nullopt;

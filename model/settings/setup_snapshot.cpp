@@ -7,15 +7,16 @@
 namespace wb {
 namespace {
 
-using Member = std::variant<bool SetupSnapshot::*, std::int32_t SetupSnapshot::*,
-                            double SetupSnapshot::*>;
+using Member =
+    std::variant<bool SetupSnapshot::*, std::int32_t SetupSnapshot::*, double SetupSnapshot::*>;
 
 struct Binding {
   std::string_view Key;
   Member Where;
 };
 
-#define WB_SETUP(name) Binding{#name, &SetupSnapshot::name}
+#define WB_SETUP(name) \
+  Binding { #name, &SetupSnapshot::name }
 // The member names are the keys themselves.
 const std::array kMembers{
     WB_SETUP(ErrorOfApproximation),
@@ -55,9 +56,12 @@ const std::array kMembers{
 
 constexpr std::size_t IndexOf(SettingType type) {
   switch (type) {
-    case SettingType::kBoolean: return 0;
-    case SettingType::kInteger: return 1;
-    case SettingType::kReal: return 2;
+    case SettingType::kBoolean:
+      return 0;
+    case SettingType::kInteger:
+      return 1;
+    case SettingType::kReal:
+      return 2;
   }
   return 0;
 }

@@ -17,11 +17,11 @@ struct SetupSnapshot {
   SetupSnapshot();  // every member the default of its key
 
   // Emulation.
-  double ErrorOfApproximation;          // mm
-  std::int32_t EmulationArraySize;      // MB of raster cells, 1 to 128
-  bool EnableOverloadProtection;        // feed lowered where the force exceeds the limit
-  double ToolMaterialLimitStress;       // kgf/mm²
-  double SpindelPower;                  // kW
+  double ErrorOfApproximation;            // mm
+  std::int32_t EmulationArraySize;        // MB of raster cells, 1 to 128
+  bool EnableOverloadProtection;          // feed lowered where the force exceeds the limit
+  double ToolMaterialLimitStress;         // kgf/mm²
+  double SpindelPower;                    // kW
   std::int32_t SpindelSpindelEfficiency;  // %
 
   // Neural planner.

@@ -64,7 +64,8 @@ StagePlan StagesToRun(CalcDetail detail, std::uint32_t status, bool keepPaths) {
       status = 0;
       break;
     case CalcDetail::ToolPath:
-      if (was != Stage::None) status = StatusReached(status, keepPaths ? Stage::ToolPath : Stage::None);
+      if (was != Stage::None)
+        status = StatusReached(status, keepPaths ? Stage::ToolPath : Stage::None);
       break;
     case CalcDetail::CuttingForce:
       if (was >= Stage::Emulation) {
@@ -81,10 +82,11 @@ StagePlan StagesToRun(CalcDetail detail, std::uint32_t status, bool keepPaths) {
   const bool full = detail == CalcDetail::Full;
   // Each stage also runs when the one before it has just succeeded.
   plan.ToolPath = from == Stage::None || full || detail == CalcDetail::ToolPath;
-  plan.Emulation = (full || detail == CalcDetail::CuttingForce || detail == CalcDetail::Deflection) &&
-                   (plan.ToolPath || from == Stage::ToolPath);
-  plan.Deflection = (full || detail == CalcDetail::Deflection) &&
-                    (plan.Emulation || from == Stage::Emulation);
+  plan.Emulation =
+      (full || detail == CalcDetail::CuttingForce || detail == CalcDetail::Deflection) &&
+      (plan.ToolPath || from == Stage::ToolPath);
+  plan.Deflection =
+      (full || detail == CalcDetail::Deflection) && (plan.Emulation || from == Stage::Emulation);
   return plan;
 }
 

@@ -68,7 +68,6 @@ StagePlan StagesToRun(CalcDetail detail, std::uint32_t status, bool keepPaths);
 std::int32_t PocketFlagsFromStages(std::span<const TOperationData* const> operations);
 // The pocket's flags with the result kinds replaced by those of its operations; the other
 // bits are the pocket's own.
-std::int32_t WithResultFlags(std::int32_t flags,
-                             std::span<const TOperationData* const> operations);
+std::int32_t WithResultFlags(std::int32_t flags, std::span<const TOperationData* const> operations);
 
 }  // namespace wb

@@ -63,8 +63,12 @@ int UF_MODL_ask_feat_type(tag_t feature, char** type) {
 int UF_MODL_ask_rect_pocket_parms(tag_t feature, int edit, char* sizes[3], char** corner_radius,
                                   char** floor_radius, char** taper_angle) {
   Call c(__func__, feature, edit);
-  char** outs[] = {sizes ? &sizes[0] : nullptr, sizes ? &sizes[1] : nullptr,
-                   sizes ? &sizes[2] : nullptr, corner_radius, floor_radius, taper_angle};
+  char** outs[] = {sizes ? &sizes[0] : nullptr,
+                   sizes ? &sizes[1] : nullptr,
+                   sizes ? &sizes[2] : nullptr,
+                   corner_radius,
+                   floor_radius,
+                   taper_angle};
   for (char** o : outs)
     if (o) *o = nullptr;
   if (auto e = c.Gate()) return c.Done(*e);
@@ -123,7 +127,8 @@ int UF_MODL_ask_general_pocket(tag_t feature, UF_MODL_general_pocket_t** data) {
   if (!f) return c.Done(UF_ERR_INVALID_TAG);
   if (f->type != "GENERAL_POCKET") return c.Done(UF_ERR_WRONG_OBJECT_TYPE);
   const FeatureTags& tags = Host().features[Find(feature)->feature];
-  auto* d = static_cast<UF_MODL_general_pocket_t*>(std::calloc(1, sizeof(UF_MODL_general_pocket_t)));
+  auto* d =
+      static_cast<UF_MODL_general_pocket_t*>(std::calloc(1, sizeof(UF_MODL_general_pocket_t)));
   d->outline_type = f->outlineType;
   const bool isDouble = f->outlineType % 2 == 1;
   UF_MODL_pocket_outline_t& used = isDouble ? d->double_outline : d->single_outline;
@@ -252,8 +257,10 @@ void uf5368_(const tag_t* face, const int* loop, const int* edge, tag_t* edge_ta
       result = Find(*face) ? UF_ERR_GEOMETRY : UF_ERR_INVALID_TAG;
     } else {
       const auto& edges = Host().features[feature].floorEdges;
-      if (*loop != 1 || *edge < 1 || *edge > static_cast<int>(edges.size())) result = UF_ERR_NOT_FOUND;
-      else *edge_tag = edges[*edge - 1];
+      if (*loop != 1 || *edge < 1 || *edge > static_cast<int>(edges.size()))
+        result = UF_ERR_NOT_FOUND;
+      else
+        *edge_tag = edges[*edge - 1];
     }
   }
   if (status) *status = result;
@@ -269,7 +276,8 @@ int UF_MODL_ask_curve_points(tag_t curve, double chord_tolerance, double angle_t
   if (!count || !points || !(chord_tolerance > 0)) return c.Done(UF_ERR_INVALID_ARGUMENT);
   const Object* o = Find(curve);
   if (!o) return c.Done(UF_ERR_INVALID_TAG);
-  if (o->kind != ObjKind::Edge && o->kind != ObjKind::Curve) return c.Done(UF_ERR_WRONG_OBJECT_TYPE);
+  if (o->kind != ObjKind::Edge && o->kind != ObjKind::Curve)
+    return c.Done(UF_ERR_WRONG_OBJECT_TYPE);
   const Frame frame = FrameOf(Host().part.features[o->feature].shape);
   std::vector<double> xyz;
   for (const auto& [x, y] : PiecePoints(o->piece, chord_tolerance)) {

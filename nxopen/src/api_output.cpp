@@ -58,10 +58,14 @@ int SetParameter(Call& c, tag_t object, int index, auto store) {
 
 Object* FeedOwner(Call& c, tag_t object, int index, int& code) {
   code = 0;
-  if (auto e = c.Gate()) code = *e;
-  else if (!Find(object)) code = UF_ERR_INVALID_TAG;
-  else if (Find(object)->kind != ObjKind::Operation) code = UF_ERR_WRONG_OBJECT_TYPE;
-  else if (index < UF_PARAM_FEED_FIRST || index > UF_PARAM_FEED_LAST) code = UF_ERR_NOT_FOUND;
+  if (auto e = c.Gate())
+    code = *e;
+  else if (!Find(object))
+    code = UF_ERR_INVALID_TAG;
+  else if (Find(object)->kind != ObjKind::Operation)
+    code = UF_ERR_WRONG_OBJECT_TYPE;
+  else if (index < UF_PARAM_FEED_FIRST || index > UF_PARAM_FEED_LAST)
+    code = UF_ERR_NOT_FOUND;
   return code ? nullptr : Find(object);
 }
 
@@ -121,8 +125,10 @@ int UF_PARAM_generate(tag_t operation, bool* generated) {
   const FeatureSpec* feature = nullptr;
   std::string why = PathRequestOf(operation, request, feature);
   if (why.empty() && !feature->clsfFixture.empty()) {
-    if (!std::ifstream(feature->clsfFixture)) why = "cannot read " + feature->clsfFixture;
-    else op->fixture = feature->clsfFixture;
+    if (!std::ifstream(feature->clsfFixture))
+      why = "cannot read " + feature->clsfFixture;
+    else
+      op->fixture = feature->clsfFixture;
   } else if (why.empty()) {
     why = GeneratePath(request, op->path);
   }
@@ -166,7 +172,8 @@ int UF_SETUP_generate_clsf(tag_t setup, tag_t operation, const char* format, con
   const Object* tool = Find(toolTag);
   header.tool = tool && tool->named ? tool->name : std::to_string(toolTag);
   if (tool) {
-    if (auto it = tool->doubles.find(1000); it != tool->doubles.end()) header.toolDiameter = it->second;
+    if (auto it = tool->doubles.find(1000); it != tool->doubles.end())
+      header.toolDiameter = it->second;
     if (auto it = tool->doubles.find(1005); it != tool->doubles.end())
       header.toolCornerRadius = it->second;
   }

@@ -14,7 +14,8 @@ int CreateCam(Call& c, const char* type, const char* subtype, int cls, ObjKind k
   if (!out || !type || !subtype) return c.Done(UF_ERR_INVALID_ARGUMENT);
   if (!Host().loaded) return c.Done(UF_ERR_NO_PART);
   if (!Host().part.camSetup) return c.Done(UF_ERR_NO_CAM_SETUP);
-  if (std::strcmp(type, kCamType) != 0 || !IsAvailable(kTypeList, type) || !IsAvailable(cls, subtype))
+  if (std::strcmp(type, kCamType) != 0 || !IsAvailable(kTypeList, type) ||
+      !IsAvailable(cls, subtype))
     return c.Done(UF_ERR_NOT_FOUND);
   *out = NewObject(kind);
   if (kind == ObjKind::Operation)
@@ -27,11 +28,22 @@ int CreateCam(Call& c, const char* type, const char* subtype, int cls, ObjKind k
 bool CanHold(ObjKind group, ObjKind member, std::string& reason) {
   bool ok = false;
   switch (group) {
-    case ObjKind::ProgramRoot: ok = member == ObjKind::Program || member == ObjKind::Operation; break;
-    case ObjKind::MachineToolRoot: ok = member == ObjKind::Tool; break;
-    case ObjKind::GeometryRoot: ok = member == ObjKind::Geometry; break;
-    case ObjKind::MethodRoot: ok = member == ObjKind::Method; break;
-    case ObjKind::Program: case ObjKind::Method: case ObjKind::Tool: case ObjKind::Geometry:
+    case ObjKind::ProgramRoot:
+      ok = member == ObjKind::Program || member == ObjKind::Operation;
+      break;
+    case ObjKind::MachineToolRoot:
+      ok = member == ObjKind::Tool;
+      break;
+    case ObjKind::GeometryRoot:
+      ok = member == ObjKind::Geometry;
+      break;
+    case ObjKind::MethodRoot:
+      ok = member == ObjKind::Method;
+      break;
+    case ObjKind::Program:
+    case ObjKind::Method:
+    case ObjKind::Tool:
+    case ObjKind::Geometry:
       ok = member == ObjKind::Operation;
       break;
     default:
@@ -45,28 +57,49 @@ bool CanHold(ObjKind group, ObjKind member, std::string& reason) {
 // Groups of one family: an object sits in at most one of them.
 int Family(ObjKind kind) {
   switch (kind) {
-    case ObjKind::ProgramRoot: case ObjKind::Program: return 1;
-    case ObjKind::MachineToolRoot: case ObjKind::Tool: return 2;
-    case ObjKind::GeometryRoot: case ObjKind::Geometry: return 3;
-    case ObjKind::MethodRoot: case ObjKind::Method: return 4;
-    default: return 0;
+    case ObjKind::ProgramRoot:
+    case ObjKind::Program:
+      return 1;
+    case ObjKind::MachineToolRoot:
+    case ObjKind::Tool:
+      return 2;
+    case ObjKind::GeometryRoot:
+    case ObjKind::Geometry:
+      return 3;
+    case ObjKind::MethodRoot:
+    case ObjKind::Method:
+      return 4;
+    default:
+      return 0;
   }
 }
 
 const char* FailText(int code) {
   switch (code) {
-    case UF_ERR_NOT_INITIALIZED: return "The API has not been initialized";
-    case UF_ERR_INVALID_TAG: return "Invalid object tag";
-    case UF_ERR_INVALID_ARGUMENT: return "Invalid argument";
-    case UF_ERR_WRONG_OBJECT_TYPE: return "The object is of the wrong type for this call";
-    case UF_ERR_NOT_FOUND: return "Not found";
-    case UF_ERR_NO_PART: return "No part is displayed";
-    case UF_ERR_NO_CAM_SETUP: return "The part has no CAM setup";
-    case UF_ERR_FILE: return "File error";
-    case UF_ERR_PATH_GENERATION: return "The tool path cannot be generated";
-    case UF_ERR_GEOMETRY: return "No geometry for this object";
-    case UF_ERR_NOT_A_SHEET: return "The object is not a sheet body";
-    default: return nullptr;
+    case UF_ERR_NOT_INITIALIZED:
+      return "The API has not been initialized";
+    case UF_ERR_INVALID_TAG:
+      return "Invalid object tag";
+    case UF_ERR_INVALID_ARGUMENT:
+      return "Invalid argument";
+    case UF_ERR_WRONG_OBJECT_TYPE:
+      return "The object is of the wrong type for this call";
+    case UF_ERR_NOT_FOUND:
+      return "Not found";
+    case UF_ERR_NO_PART:
+      return "No part is displayed";
+    case UF_ERR_NO_CAM_SETUP:
+      return "The part has no CAM setup";
+    case UF_ERR_FILE:
+      return "File error";
+    case UF_ERR_PATH_GENERATION:
+      return "The tool path cannot be generated";
+    case UF_ERR_GEOMETRY:
+      return "No geometry for this object";
+    case UF_ERR_NOT_A_SHEET:
+      return "The object is not a sheet body";
+    default:
+      return nullptr;
   }
 }
 
@@ -119,8 +152,10 @@ int UF_get_fail_message(int code, char* message) {
   if (c.Injection()) return c.Done(*c.Injection());
   if (!message) return c.Done(UF_ERR_INVALID_ARGUMENT);
   std::string text;
-  if (const char* known = FailText(code)) text = known;
-  else text = "Unknown error code " + std::to_string(code);
+  if (const char* known = FailText(code))
+    text = known;
+  else
+    text = "Unknown error code " + std::to_string(code);
   if (code == UF_ERR_PATH_GENERATION && !Host().generationError.empty())
     text += ": " + Host().generationError;
   CopyInto(message, text, UF_FAIL_MESSAGE_LEN);
@@ -329,7 +364,8 @@ int UF_OBJ_ask_name(tag_t object, char* name) {
 int UF_OBJ_set_name(tag_t object, const char* name) {
   Call c(__func__, object, name);
   if (auto e = c.Gate()) return c.Done(*e);
-  if (!name || !*name || std::strlen(name) > UF_OBJ_NAME_LEN) return c.Done(UF_ERR_INVALID_ARGUMENT);
+  if (!name || !*name || std::strlen(name) > UF_OBJ_NAME_LEN)
+    return c.Done(UF_ERR_INVALID_ARGUMENT);
   Object* o = Find(object);
   if (!o) return c.Done(UF_ERR_INVALID_TAG);
   o->name = name;
@@ -343,8 +379,12 @@ int UF_OBJ_delete_object(tag_t object) {
   const Object* o = Find(object);
   if (!o) return c.Done(UF_ERR_INVALID_TAG);
   switch (o->kind) {
-    case ObjKind::Program: case ObjKind::Method: case ObjKind::Operation: case ObjKind::Tool:
-    case ObjKind::Geometry: case ObjKind::Sheet:
+    case ObjKind::Program:
+    case ObjKind::Method:
+    case ObjKind::Operation:
+    case ObjKind::Tool:
+    case ObjKind::Geometry:
+    case ObjKind::Sheet:
       DeleteObject(object);
       return c.Done(0);
     default:

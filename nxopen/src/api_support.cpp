@@ -7,7 +7,7 @@ namespace {
 
 const std::vector<std::string>& Offered(int list) {
   static const std::vector<std::string> kLists[] = {
-      {"mill_planar", "drill"}, {"FACE_MILLING_AREA"}, {"PROGRAM"}, {"MILL"},
+      {"mill_planar", "drill"}, {"FACE_MILLING_AREA"}, {"PROGRAM"},      {"MILL"},
       {"MILL_METHOD"},          {"MILL_AREA"},         {"CLSF_STANDARD"}};
   return kLists[list];
 }

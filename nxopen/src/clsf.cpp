@@ -20,7 +20,8 @@ std::vector<std::string_view> Split(std::string_view text) {
   size_t pos = 0;
   while (true) {
     const size_t comma = text.find(',', pos);
-    out.push_back(text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
+    out.push_back(
+        text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
     if (comma == std::string_view::npos) return out;
     pos = comma + 1;
   }

@@ -17,7 +17,8 @@ double SegmentPointDistance(Point2 a, Point2 b, Point2 p) {
 
 bool SegmentsCross(Point2 a, Point2 b, Point2 c, Point2 d) {
   auto side = [](Point2 p, Point2 q, Point2 r) {
-    return (q.first - p.first) * (r.second - p.second) - (q.second - p.second) * (r.first - p.first);
+    return (q.first - p.first) * (r.second - p.second) -
+           (q.second - p.second) * (r.first - p.first);
   };
   const double d1 = side(c, d, a), d2 = side(c, d, b), d3 = side(a, b, c), d4 = side(a, b, d);
   return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
@@ -48,7 +49,8 @@ std::vector<Interval> RowIntervals(const std::vector<Point2>& poly, double y, do
   }
   std::sort(crossings.begin(), crossings.end());
   std::vector<Interval> free;
-  for (size_t i = 0; i + 1 < crossings.size(); i += 2) free.emplace_back(crossings[i], crossings[i + 1]);
+  for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+    free.emplace_back(crossings[i], crossings[i + 1]);
   for (size_t i = 0; i < poly.size() && !free.empty(); ++i) {
     const Point2 a = poly[i], b = poly[(i + 1) % poly.size()];
     if (std::min(a.second, b.second) - r >= y || std::max(a.second, b.second) + r <= y) continue;
@@ -99,9 +101,12 @@ Pattern GeneralZigPattern(const std::vector<Point2>& poly, double r, double step
     if (!forward) std::reverse(row.begin(), row.end());
     for (const Interval& iv : row) {
       const Point2 from{forward ? iv.first : iv.second, y}, to{forward ? iv.second : iv.first, y};
-      if (p.steps.empty()) p.MoveTo(from);
-      else if (zigzag && ClearOfSides(poly, p.steps.back().to, from, r)) p.MoveTo(from);
-      else p.HopTo(from);
+      if (p.steps.empty())
+        p.MoveTo(from);
+      else if (zigzag && ClearOfSides(poly, p.steps.back().to, from, r))
+        p.MoveTo(from);
+      else
+        p.HopTo(from);
       p.MoveTo(to);
     }
     if (zigzag) forward = !forward;

@@ -57,17 +57,17 @@ void AddWalls(int index, const FeatureSpec& f, const Frame& frame, FeatureTags& 
     if (p.arc) {
       const int type = taper > 0 ? UF_FACE_CONICAL : UF_FACE_CYLINDRICAL;
       const double a = p.start + p.sweep / 2;
-      tags.faces.push_back(NewFace(index, frame, type,
-                                   {p.centre.first + p.radius * std::cos(a),
-                                    p.centre.second + p.radius * std::sin(a), midZ},
-                                   {0, 0, 1}));
+      tags.faces.push_back(NewFace(
+          index, frame, type,
+          {p.centre.first + p.radius * std::cos(a), p.centre.second + p.radius * std::sin(a), midZ},
+          {0, 0, 1}));
     } else {
       const double dx = p.to.first - p.from.first, dy = p.to.second - p.from.second;
       const double len = std::hypot(dx, dy);
-      tags.faces.push_back(NewFace(
-          index, frame, UF_FACE_PLANAR,
-          {(p.from.first + p.to.first) / 2, (p.from.second + p.to.second) / 2, midZ},
-          {-dy / len * std::cos(taper), dx / len * std::cos(taper), std::sin(taper)}));
+      tags.faces.push_back(
+          NewFace(index, frame, UF_FACE_PLANAR,
+                  {(p.from.first + p.to.first) / 2, (p.from.second + p.to.second) / 2, midZ},
+                  {-dy / len * std::cos(taper), dx / len * std::cos(taper), std::sin(taper)}));
     }
   }
 }
@@ -84,8 +84,10 @@ void InstallFeature(int index, const FeatureSpec& f) {
       tags.floorFace = NewFace(index, frame, UF_FACE_PLANAR, {0, 0, -s.depth}, {0, 0, 1});
       Object& floor = h.objects[tags.floorFace];
       floor.isFloor = true;
-      if (f.floorNormal) floor.faceDirection = *f.floorNormal;
-      else floor.faceDirection = frame.z;  // the very numbers the feature's direction gives
+      if (f.floorNormal)
+        floor.faceDirection = *f.floorNormal;
+      else
+        floor.faceDirection = frame.z;  // the very numbers the feature's direction gives
       if (s.kind == PocketKind::General) {
         double cx = 0, cy = 0;
         for (const auto& [x, y] : s.outline) cx += x, cy += y;
@@ -116,10 +118,14 @@ ObjKind RootKindOf(const std::string& root) {
 
 ObjKind MemberKindOf(ObjKind root) {
   switch (root) {
-    case ObjKind::ProgramRoot: return ObjKind::Program;
-    case ObjKind::MachineToolRoot: return ObjKind::Tool;
-    case ObjKind::GeometryRoot: return ObjKind::Geometry;
-    default: return ObjKind::Method;
+    case ObjKind::ProgramRoot:
+      return ObjKind::Program;
+    case ObjKind::MachineToolRoot:
+      return ObjKind::Tool;
+    case ObjKind::GeometryRoot:
+      return ObjKind::Geometry;
+    default:
+      return ObjKind::Method;
   }
 }
 
@@ -170,8 +176,13 @@ void InstallPart(PartSpec part) {
 
 bool IsGroup(ObjKind kind) {
   switch (kind) {
-    case ObjKind::ProgramRoot: case ObjKind::MachineToolRoot: case ObjKind::GeometryRoot:
-    case ObjKind::MethodRoot: case ObjKind::Program: case ObjKind::Method: case ObjKind::Tool:
+    case ObjKind::ProgramRoot:
+    case ObjKind::MachineToolRoot:
+    case ObjKind::GeometryRoot:
+    case ObjKind::MethodRoot:
+    case ObjKind::Program:
+    case ObjKind::Method:
+    case ObjKind::Tool:
     case ObjKind::Geometry:
       return true;
     default:

@@ -12,9 +12,23 @@
 namespace nxopen {
 
 enum class ObjKind {
-  Part, Body, Feature, Face, Edge, Curve, Sheet, Setup,
-  ProgramRoot, MachineToolRoot, GeometryRoot, MethodRoot,
-  Program, Method, Operation, Tool, Geometry
+  Part,
+  Body,
+  Feature,
+  Face,
+  Edge,
+  Curve,
+  Sheet,
+  Setup,
+  ProgramRoot,
+  MachineToolRoot,
+  GeometryRoot,
+  MethodRoot,
+  Program,
+  Method,
+  Operation,
+  Tool,
+  Geometry
 };
 
 struct Object {

@@ -106,9 +106,12 @@ class PartParser {
       return {};
     }
     if (key == "units") {
-      if (t.size() == 2 && t[1] == "mm") part_.units = UF_PART_UNITS_MM;
-      else if (t.size() == 2 && t[1] == "inch") part_.units = UF_PART_UNITS_INCH;
-      else return "\"units\" takes mm or inch";
+      if (t.size() == 2 && t[1] == "mm")
+        part_.units = UF_PART_UNITS_MM;
+      else if (t.size() == 2 && t[1] == "inch")
+        part_.units = UF_PART_UNITS_INCH;
+      else
+        return "\"units\" takes mm or inch";
       return {};
     }
     if (key == "cam") return OnOff(t, part_.camSession);
@@ -126,9 +129,12 @@ class PartParser {
       FeatureSpec f;
       f.line = lineNo_;
       f.type = t[1];
-      if (f.type == "RECT_POCKET") f.shape.kind = PocketKind::Rectangular;
-      else if (f.type == "CYL_POCKET") f.shape.kind = PocketKind::Cylindrical;
-      else if (f.type == "GENERAL_POCKET") f.shape.kind = PocketKind::General;
+      if (f.type == "RECT_POCKET")
+        f.shape.kind = PocketKind::Rectangular;
+      else if (f.type == "CYL_POCKET")
+        f.shape.kind = PocketKind::Cylindrical;
+      else if (f.type == "GENERAL_POCKET")
+        f.shape.kind = PocketKind::General;
       f.isPocket = f.type == "RECT_POCKET" || f.type == "CYL_POCKET" || f.type == "GENERAL_POCKET";
       part_.features.push_back(std::move(f));
       return {};
@@ -178,8 +184,8 @@ class PartParser {
       return {};
     }
     if (general && key == "outline") {
-      static const char* kNames[] = {"SINGLE_OUTLINE",        "DOUBLE_OUTLINE",
-                                     "SINGLE_OUTLINE_CORNER", "DOUBLE_OUTLINE_CORNER",
+      static const char* kNames[] = {"SINGLE_OUTLINE",           "DOUBLE_OUTLINE",
+                                     "SINGLE_OUTLINE_CORNER",    "DOUBLE_OUTLINE_CORNER",
                                      "SINGLE_OUTLINE_NO_ATTACH", "DOUBLE_OUTLINE_NO_ATTACH"};
       for (int i = 0; i < 6; ++i)
         if (t.size() == 2 && t[1] == kNames[i]) {
@@ -228,7 +234,8 @@ class PartParser {
         if (!(s.length > 0 && s.width > 0)) return "the pocket needs a length and a width above 0";
         if (s.cornerRadius > std::min(s.length, s.width) / 2)
           return "the corner radius is larger than half the shorter side";
-        if (!(std::min(s.length, s.width) / 2 > inset)) return "the taper and floor radius leave no floor";
+        if (!(std::min(s.length, s.width) / 2 > inset))
+          return "the taper and floor radius leave no floor";
         break;
       case PocketKind::Cylindrical:
         if (!(s.diameter > 0)) return "the pocket needs a diameter above 0";
@@ -273,10 +280,12 @@ std::string ParsePart(std::string_view text, std::string_view name, PartSpec& pa
   part = PartSpec{};
   part.name = name;
   std::string n(name);
-  if (auto slash = n.rfind('/'); slash != std::string::npos) part.directory = n.substr(0, slash + 1);
+  if (auto slash = n.rfind('/'); slash != std::string::npos)
+    part.directory = n.substr(0, slash + 1);
   PartParser parser(name, part);
   std::string error = parser.Run(text);
-  if (!error.empty()) part = PartSpec{};
+  if (!error.empty())
+    part = PartSpec{};
   else {
     // The general pocket's outline is kept counter-clockwise for the inside tests.
     for (FeatureSpec& f : part.features)
@@ -311,9 +320,13 @@ std::vector<ContourPiece> OutlineAt(const PocketShape& s, double z, double extra
       pieces.push_back({false, a, b, {}, 0, 0, 0});
   };
   auto arc = [&](Point2 c, double r, double start, double sweep) {
-    ContourPiece p{true, {c.first + r * std::cos(start), c.second + r * std::sin(start)},
+    ContourPiece p{true,
+                   {c.first + r * std::cos(start), c.second + r * std::sin(start)},
                    {c.first + r * std::cos(start + sweep), c.second + r * std::sin(start + sweep)},
-                   c, r, start, sweep};
+                   c,
+                   r,
+                   start,
+                   sweep};
     pieces.push_back(p);
   };
   const double t = Inset(s, z, extra);

@@ -1,9 +1,10 @@
 #include "path_gen.h"
-#include "path_pattern.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "path_pattern.h"
 
 namespace nxopen {
 namespace {
@@ -32,7 +33,8 @@ struct Region {
 
 // Rows of the region, bottom to top, evenly spaced at most spacing apart.
 std::vector<double> Rows(const Region& region, double spacing) {
-  const int n = region.b * 2 < 1e-9 ? 0 : static_cast<int>(std::ceil(2 * region.b / spacing - 1e-9));
+  const int n =
+      region.b * 2 < 1e-9 ? 0 : static_cast<int>(std::ceil(2 * region.b / spacing - 1e-9));
   std::vector<double> ys;
   if (n == 0) return {0.0};
   for (int i = 0; i <= n; ++i) ys.push_back(-region.b + 2 * region.b * i / n);
@@ -45,8 +47,10 @@ Pattern ZigPattern(const Region& region, double step, bool zigzag) {
   for (double y : Rows(region, step)) {
     const double w = region.HalfWidth(y);
     const Point2 from{forward ? -w : w, y}, to{forward ? w : -w, y};
-    if (p.steps.empty() || zigzag) p.MoveTo(from);
-    else p.HopTo(from);
+    if (p.steps.empty() || zigzag)
+      p.MoveTo(from);
+    else
+      p.HopTo(from);
     p.MoveTo(to);
     if (zigzag) forward = !forward;
   }
@@ -115,8 +119,11 @@ LoopSizes LoopSizesOf(const Region& region, double step, bool trochoidal) {
 // About how many moves one level of a pattern takes, before it is built.
 double MovesPerLevel(const Region& region, double step, CutPattern pattern) {
   switch (pattern) {
-    case CutPattern::ZigZag: case CutPattern::Zig: return 4 * (region.b / step + 2);
-    case CutPattern::Offset: return 10 * (region.Min() / step + 2);
+    case CutPattern::ZigZag:
+    case CutPattern::Zig:
+      return 4 * (region.b / step + 2);
+    case CutPattern::Offset:
+      return 10 * (region.Min() / step + 2);
     default: {
       const LoopSizes l = LoopSizesOf(region, step, pattern == CutPattern::Trochoidal);
       return 3 * (region.b / l.r + 2) * (region.a / l.advance + 2);
@@ -139,8 +146,10 @@ Pattern LoopPattern(const Region& region, double step, bool trochoidal) {
       const Point2 c{xs[j], y};
       p.MoveTo({c.first, y - d * r});
       p.ArcTo({c.first, y + d * r}, c);
-      if (!trochoidal) p.ArcTo({c.first, y - d * r}, c);
-      else if (j + 1 < xs.size()) p.ArcTo({xs[j + 1], y - d * r}, {(xs[j] + xs[j + 1]) / 2, y});
+      if (!trochoidal)
+        p.ArcTo({c.first, y - d * r}, c);
+      else if (j + 1 < xs.size())
+        p.ArcTo({xs[j + 1], y - d * r}, {(xs[j] + xs[j + 1]) / 2, y});
     }
     d = -d;
   }
@@ -184,8 +193,12 @@ std::string Emit(const PathRequest& q, const Pattern& pattern, int levels,
     for (size_t i = 1; i < pattern.steps.size(); ++i) {
       const Step& st = pattern.steps[i];
       switch (st.kind) {
-        case Step::Line: add(false, st.to, z); break;
-        case Step::Arc: addArc(st, z); break;
+        case Step::Line:
+          add(false, st.to, z);
+          break;
+        case Step::Arc:
+          addArc(st, z);
+          break;
         case Step::Hop: {
           const Point2 here = pattern.steps[i - 1].to;
           // Across a general pocket the way may lead over its walls: above the opening then.
@@ -223,7 +236,8 @@ std::string GeneratePath(const PathRequest& q, std::vector<PathMove>& moves) {
       return "a general pocket has zig and zig-zag paths of its own, others only from a CLSF file "
              "named in the part";
     double minY = 1e300, maxY = -1e300;
-    for (const Point2& pt : s.outline) minY = std::min(minY, pt.second), maxY = std::max(maxY, pt.second);
+    for (const Point2& pt : s.outline)
+      minY = std::min(minY, pt.second), maxY = std::max(maxY, pt.second);
     const double perLevel = 4 * ((maxY - minY) / step + 2) * (s.outline.size() / 2.0 + 1);
     if (perLevel * levelCount > kMaxMoves) return "the radial step is too small for the pocket";
     pattern = GeneralZigPattern(s.outline, tool, step, p == CutPattern::ZigZag);
@@ -234,7 +248,8 @@ std::string GeneratePath(const PathRequest& q, std::vector<PathMove>& moves) {
   const double inset = s.depth * std::tan(s.taperDegrees * kPi / 180) + tool;
   Region region;
   if (s.kind == PocketKind::Rectangular)
-    region = {false, s.length / 2 - inset, s.width / 2 - inset, std::max(s.cornerRadius - inset, 0.0)};
+    region = {false, s.length / 2 - inset, s.width / 2 - inset,
+              std::max(s.cornerRadius - inset, 0.0)};
   else
     region = {true, s.diameter / 2 - inset, s.diameter / 2 - inset, s.diameter / 2 - inset};
   if (!region.Valid()) return "the tool is too large for the pocket";
@@ -243,12 +258,23 @@ std::string GeneratePath(const PathRequest& q, std::vector<PathMove>& moves) {
   if (perLevel * levelCount > kMaxMoves) return "the radial step is too small for the pocket";
 
   switch (static_cast<CutPattern>(q.pattern)) {
-    case CutPattern::ZigZag: pattern = ZigPattern(region, step, true); break;
-    case CutPattern::Zig: pattern = ZigPattern(region, step, false); break;
-    case CutPattern::Offset: pattern = OffsetPattern(region, step, q.offsetDirection != 2); break;
-    case CutPattern::Loop: pattern = LoopPattern(region, step, false); break;
-    case CutPattern::Trochoidal: pattern = LoopPattern(region, step, true); break;
-    default: return "unknown cut pattern " + std::to_string(q.pattern);
+    case CutPattern::ZigZag:
+      pattern = ZigPattern(region, step, true);
+      break;
+    case CutPattern::Zig:
+      pattern = ZigPattern(region, step, false);
+      break;
+    case CutPattern::Offset:
+      pattern = OffsetPattern(region, step, q.offsetDirection != 2);
+      break;
+    case CutPattern::Loop:
+      pattern = LoopPattern(region, step, false);
+      break;
+    case CutPattern::Trochoidal:
+      pattern = LoopPattern(region, step, true);
+      break;
+    default:
+      return "unknown cut pattern " + std::to_string(q.pattern);
   }
 
   return Emit(q, pattern, static_cast<int>(levelCount), moves);

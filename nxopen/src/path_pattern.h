@@ -20,7 +20,8 @@ class Pattern {
  public:
   std::vector<Step> steps;  // steps[0].to is where the level starts
   void MoveTo(Point2 p) {
-    if (steps.empty() || Distance(steps.back().to, p) > 1e-9) steps.push_back({Step::Line, p, {}, 0});
+    if (steps.empty() || Distance(steps.back().to, p) > 1e-9)
+      steps.push_back({Step::Line, p, {}, 0});
   }
   void HopTo(Point2 p) { steps.push_back({Step::Hop, p, {}, 0}); }
   void ArcTo(Point2 p, Point2 centre) {

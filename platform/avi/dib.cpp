@@ -236,8 +236,9 @@ Dib Dib::FromBmp(std::span<const std::uint8_t> in) {
     dib = Dib(width, height, format, order);
   }
   if (!dib.palette_.empty()) {
-    const std::size_t count =
-        colorsUsed == 0 ? dib.palette_.size() : std::min<std::size_t>(colorsUsed, dib.palette_.size());
+    const std::size_t count = colorsUsed == 0
+                                  ? dib.palette_.size()
+                                  : std::min<std::size_t>(colorsUsed, dib.palette_.size());
     if (in.size() < at + 4 * count) throw BadBitmap("bitmap cut short");
     for (std::size_t i = 0; i < count; ++i, at += 4) {
       dib.palette_[i] = {in[at], in[at + 1], in[at + 2], in[at + 3]};

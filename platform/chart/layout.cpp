@@ -292,7 +292,8 @@ void Layouter::ApplyRanges(const AxisLayout& al, const Range& data) const {
 
 void Layouter::LayOutAxes() {
   const Rect& plot = layout_.plot;
-  layout_.depthPixels = chart_.View().enabled ? std::max(0, plot.w * chart_.View().depthPercent / 100) : 0;
+  layout_.depthPixels =
+      chart_.View().enabled ? std::max(0, plot.w * chart_.View().depthPercent / 100) : 0;
   layout_.projection = Projection(plot, layout_.depthPixels, chart_.View());
   for (std::size_t i = 0; i < layout_.axes.size(); ++i) {
     AxisLayout& al = layout_.axes[i];

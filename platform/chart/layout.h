@@ -136,7 +136,7 @@ class Projection {
 struct ChartLayout {
   Rect chart;
   Rect plot;
-  Rect title;   // empty when the title is hidden or has no text
+  Rect title;  // empty when the title is hidden or has no text
   // The title's lines as shown: a line wider than the chart is broken between words.
   std::vector<std::string> titleLines;
   Rect legend;  // empty when the legend is hidden or has no items

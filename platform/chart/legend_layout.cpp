@@ -35,8 +35,8 @@ void LegendLayouter::Place(Rect& inner) {
   if (!legend_.visible) return;
   CollectItems();
   if (layout_.legendItems.empty()) return;
-  const bool column = legend_.alignment == LegendAlignment::Left ||
-                      legend_.alignment == LegendAlignment::Right;
+  const bool column =
+      legend_.alignment == LegendAlignment::Left || legend_.alignment == LegendAlignment::Right;
   const int maxWidth = std::max(inner.w - 2 * legend_.horizMargin, 0);
   std::vector<Rect> rects;
   int w = 0, h = 0;
@@ -130,7 +130,8 @@ int LegendLayouter::ItemWidth(const LegendItem& item) const {
 
 int LegendLayouter::TitleWidth() const {
   int w = 0;
-  for (const auto& line : legend_.titleLines) w = std::max(w, measurer_.TextWidth(legend_.font, line));
+  for (const auto& line : legend_.titleLines)
+    w = std::max(w, measurer_.TextWidth(legend_.font, line));
   return w;
 }
 

@@ -11,8 +11,7 @@ namespace {
 std::atomic<std::uint64_t> gSeriesMade{0};
 }  // namespace
 
-Series::Series(SeriesKind kind, Color color)
-    : kind_(kind), color_(color), serial_(++gSeriesMade) {
+Series::Series(SeriesKind kind, Color color) : kind_(kind), color_(color), serial_(++gSeriesMade) {
   pen_.color = color;
 }
 

@@ -37,8 +37,7 @@ std::string TemporaryPrefix(std::string_view targetName, std::size_t room) {
     --head;
   }
   char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx",
-                static_cast<unsigned long long>(Fnv1a64(targetName)));
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a64(targetName)));
   return "." + std::string(targetName.substr(0, head)) + "~" + hash + ".";
 }
 

@@ -20,7 +20,8 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -83,9 +84,8 @@ void IniStore::SetText(std::string_view text) {
   const std::size_t firstBreak = text.find('\n');
   // A text of one line that ends in CR is taken as cut after its CR: written back, it gets
   // the LF that makes it a CR LF file.
-  crlf_ = firstBreak == std::string_view::npos
-              ? text.ends_with('\r')
-              : firstBreak > 0 && text[firstBreak - 1] == '\r';
+  crlf_ = firstBreak == std::string_view::npos ? text.ends_with('\r')
+                                               : firstBreak > 0 && text[firstBreak - 1] == '\r';
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -146,8 +146,7 @@ std::string IniStore::ReadString(std::string_view section, std::string_view key,
   return value ? *value : std::string(defaultValue);
 }
 
-int IniStore::ReadInteger(std::string_view section, std::string_view key,
-                          int defaultValue) const {
+int IniStore::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
   const auto value = Find(section, key);
   if (!value || value->empty()) return defaultValue;
   std::string_view digits = *value;
@@ -174,8 +173,7 @@ double IniStore::ReadFloat(std::string_view section, std::string_view key,
   return defaultValue;
 }
 
-void IniStore::WriteString(std::string_view section, std::string_view key,
-                           std::string_view value) {
+void IniStore::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   std::string line = std::string(key) + "=" + std::string(value);
   auto header = FindSection(section);
   if (!header) {
@@ -212,7 +210,8 @@ void IniStore::WriteFloat(std::string_view section, std::string_view key, double
 std::optional<std::string> IniStore::Save() const {
   const std::string content = Text();
   if (!files::ReplaceFileContent(
-          path_, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()))) {
+          path_,
+          std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()))) {
     return "Unable to write to " + path_;
   }
   return std::nullopt;

@@ -320,10 +320,13 @@ class MemoMirror : public Mirror {
     if (change == vcl::Change::kText && !flushPosted_) {
       flushPosted_ = true;
       // Posted to an object of this mirror: it goes unserved when the mirror goes first.
-      QMetaObject::invokeMethod(&flushContext_, [this] {
-        flushPosted_ = false;
-        if (auto* widget = static_cast<QPlainTextEdit*>(Widget())) ShowText(*widget);
-      }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          &flushContext_,
+          [this] {
+            flushPosted_ = false;
+            if (auto* widget = static_cast<QPlainTextEdit*>(Widget())) ShowText(*widget);
+          },
+          Qt::QueuedConnection);
     } else if (change == vcl::Change::kReadOnly) {
       w->setReadOnly(memo_.ReadOnly());
     }

@@ -258,8 +258,8 @@ class TreeMirror : public Mirror {
       parentItem = it->second.item;
     }
     const int siblings = parent != nullptr ? parent->Count() : tree_.TopCount();
-    const vcl::TreeNode& last = parent != nullptr ? parent->Item(siblings - 1)
-                                                  : tree_.TopItem(siblings - 1);
+    const vcl::TreeNode& last =
+        parent != nullptr ? parent->Item(siblings - 1) : tree_.TopItem(siblings - 1);
     const int index = &last == &node ? siblings - 1 : node.Index();
     auto* w = static_cast<QTreeWidget*>(Widget());
     const int itemCount = parentItem != nullptr ? parentItem->childCount() : w->topLevelItemCount();

@@ -41,8 +41,7 @@ std::string EnvironmentLocale(const char* categoryVariable) {
 // The C locale with an encoding ("C.UTF-8") is no user's choice of date either: its
 // month-first short date would stand in a Russian log.
 bool IsPlainLocale(const std::string& name) {
-  return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0 ||
-         name.rfind("POSIX.", 0) == 0;
+  return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0 || name.rfind("POSIX.", 0) == 0;
 }
 
 }  // namespace

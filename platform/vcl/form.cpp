@@ -112,8 +112,10 @@ void Form::ForgetControl(Control& control) {
   if (focused_ != nullptr && control.Contains(focused_)) {
     focused_ = nullptr;
     // A move whose target went away takes the focus to the window.
-    if (moving_) common_ = this;
-    else Notify(Change::kFocus);
+    if (moving_)
+      common_ = this;
+    else
+      Notify(Change::kFocus);
   }
   forget(redirect_);
   forget(requested_);

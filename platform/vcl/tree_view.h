@@ -83,7 +83,7 @@ class TreeNode {
 // What the kNodes notification being sent is about.
 struct NodeChange {
   enum Kind { kAny, kAdded, kChanged };
-  Kind kind = kAny;             // kAny: anything may have changed
+  Kind kind = kAny;                // kAny: anything may have changed
   const TreeNode* node = nullptr;  // kAdded: a new node without children; kChanged: its own
                                    // text, images or expansion
 };

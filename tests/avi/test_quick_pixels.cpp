@@ -61,7 +61,7 @@ TEST(QuickPixels, FourBitsPutEvenColumnsInTheHighNibble) {
   Dib dib(3, 1, PixelFormat::Bits4);  // grey ramp of 16
   TQuickPixels pixels;
   pixels.Attach(dib);
-  pixels.SetPixel(0, 0, kWhite);    // index 15
+  pixels.SetPixel(0, 0, kWhite);           // index 15
   pixels.SetPixel(1, 0, Color{0x111111});  // index 1
   EXPECT_EQ(dib.ScanLine(0)[0], 0xF1);
   EXPECT_EQ(pixels.GetPixel(1, 0), Color{0x111111});

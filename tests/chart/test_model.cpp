@@ -341,8 +341,8 @@ TEST(ColorGrid, PalePaletteSeparatesEveryLevel) {
   for (std::size_t i = 0; i < pale.size(); ++i) {
     EXPECT_GE(std::min({pale[i].r, pale[i].g, pale[i].b}), 0x70) << i;
     if (i == 0) continue;
-    const double d = std::hypot(pale[i].r - pale[i - 1].r, pale[i].g - pale[i - 1].g,
-                                pale[i].b - pale[i - 1].b);
+    const double d =
+        std::hypot(pale[i].r - pale[i - 1].r, pale[i].g - pale[i - 1].g, pale[i].b - pale[i - 1].b);
     EXPECT_GE(d, 24) << "levels " << i - 1 << " and " << i;
   }
 }

@@ -184,9 +184,10 @@ TEST(ClsfReader, CirclesBecomeArcRecordsWithTheirLength) {
 // record, which every reader of the stream then sweeps as that many turns.
 TEST(ClsfReader, ArcEndingOnItsStartIsAFullTurn) {
   for (const auto& [times, turns] : {std::pair{"", 1}, {",TIMES,3", 3}}) {
-    const Read r = ReadText(std::string("FEDRAT/MMPM,60\nGOTO/5,0,0\nCIRCLE/0,0,0,0,0,1,5,0.01,0.5,1,2") +
-                                times + "\nGOTO/5,0,0\n",
-                            CncKind::kClsf);
+    const Read r =
+        ReadText(std::string("FEDRAT/MMPM,60\nGOTO/5,0,0\nCIRCLE/0,0,0,0,0,1,5,0.01,0.5,1,2") +
+                     times + "\nGOTO/5,0,0\n",
+                 CncKind::kClsf);
     ASSERT_EQ(r.moves.size(), 2u) << times;
     ASSERT_EQ(r.moves[1].Head.Kind, wb::kArcMotion);
     EXPECT_NEAR(r.result.Length, turns * 2 * std::numbers::pi * 5, 1e-9) << times;
@@ -199,9 +200,9 @@ TEST(ClsfReader, ArcEndingOnItsStartIsAFullTurn) {
               "оборот.");
   }
   // No turn is left to add at the most turns taken: the move is a line, with a warning.
-  const Read most = ReadText(
-      "FEDRAT/MMPM,60\nGOTO/5,0,0\nCIRCLE/0,0,0,0,0,1,5,0,0,0,0,TIMES,10000\nGOTO/5,0,0\n",
-      CncKind::kClsf);
+  const Read most =
+      ReadText("FEDRAT/MMPM,60\nGOTO/5,0,0\nCIRCLE/0,0,0,0,0,1,5,0,0,0,0,TIMES,10000\nGOTO/5,0,0\n",
+               CncKind::kClsf);
   ASSERT_EQ(most.moves.size(), 2u);
   EXPECT_EQ(most.moves[1].Head.Kind, wb::kLineMotion);
   EXPECT_EQ(most.result.Length, 0);

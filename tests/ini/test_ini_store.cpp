@@ -60,7 +60,7 @@ TEST(IniStoreText, RewriteKeepsCommentsUnknownLinesAndKeySpelling) {
   // Names match whatever their case.
   EXPECT_EQ(store.Find("Main", "ErrorOfApproximation"), "0.5");
   store.WriteString("MAIN", "ErrorOfApproximation", "0.1");
-  store.WriteString("Main", "DynamicWindowSize", "2048");  // new: end of its section
+  store.WriteString("Main", "DynamicWindowSize", "2048");        // new: end of its section
   store.WriteString("CuttingParameters", "RapidFeed", "15000");  // new section at the end
   EXPECT_EQ(store.Text(),
             "; written by hand\n"
@@ -97,8 +97,10 @@ TEST(IniStoreValues, IntegersAndBooleans) {
     const char* text;
     int expected;  // default 42
   };
-  const Case cases[] = {{"12", 12},         {"+3", 3},   {"-4", -4},  {"  7  ", 7},
-                        {"abc", 42},        {"12abc", 42}, {"", 42},  {"1.5", 42},
+  const Case cases[] = {{"12", 12},         {"+3", 3},
+                        {"-4", -4},         {"  7  ", 7},
+                        {"abc", 42},        {"12abc", 42},
+                        {"", 42},           {"1.5", 42},
                         {"2147483648", 42}, {"-2147483648", std::numeric_limits<int>::min()}};
   for (const Case& c : cases) {
     ini::IniStore store("unused.ini");

@@ -28,7 +28,8 @@ TEST(LauncherClose, CloseDuringALoadStopsItAndTheProgramEnds) {
   const fs::path file = dir / "large.syp";
   {
     // Nine operations of twelve 256 KB streams: a hundred progress reports, each pumping.
-    const wb::ResultsDocument doc = wb::testing::OnePocket(9, std::vector<std::int64_t>(12, 1 << 18));
+    const wb::ResultsDocument doc =
+        wb::testing::OnePocket(9, std::vector<std::int64_t>(12, 1 << 18));
     ASSERT_EQ(wb::WriteResultsFile(file, doc.SettingsBlock, doc.Saved()).Code,
               wb::ResultsFileCode::kOk);
   }

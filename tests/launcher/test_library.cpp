@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::set<std::string> kExports = {
-    "SetUnits",      "GetEpsilon",    "AddCircleMotion", "AddLineMotion", "GoToForm",
-    "AddFloorCurve", "DestroyPockets", "SetActivePage",  "SetFormCaption", "AddPocket",
-    "AddCallBack",   "AddLogString",  "ResizeForm",      "ShowForm",      "UnloadWorkbench"};
+    "SetUnits",      "GetEpsilon",     "AddCircleMotion", "AddLineMotion",  "GoToForm",
+    "AddFloorCurve", "DestroyPockets", "SetActivePage",   "SetFormCaption", "AddPocket",
+    "AddCallBack",   "AddLogString",   "ResizeForm",      "ShowForm",       "UnloadWorkbench"};
 
 TEST(Library, ShowsTheHostFunctionsAndNothingElse) {
   FILE* pipe = popen("nm -D --defined-only " CAVITORD_PATH, "r");

@@ -40,8 +40,8 @@ class Program : public ::testing::Test {
   int Run(const std::string& arguments) {
     const std::string command = "cd '" + dir_.string() +
                                 "' && timeout -k 5 300 env -u DISPLAY -u WAYLAND_DISPLAY "
-                                "-u QT_QPA_PLATFORM ./SynavorStandalone " + arguments +
-                                " > out.txt 2>&1";
+                                "-u QT_QPA_PLATFORM ./SynavorStandalone " +
+                                arguments + " > out.txt 2>&1";
     const int status = std::system(command.c_str());
     output_ = ReadText(dir_ / "out.txt");
     fs::remove(dir_ / "out.txt");

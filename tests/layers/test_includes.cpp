@@ -29,15 +29,15 @@ namespace fs = std::filesystem;
 
 struct Layer {
   const char* name;
-  std::vector<std::string> folders;   // what belongs to it (longest match wins)
-  std::vector<std::string> mayInclude;  // path prefixes of ours it may include
-  bool qt = false;                      // may include Qt headers
+  std::vector<std::string> folders;             // what belongs to it (longest match wins)
+  std::vector<std::string> mayInclude;          // path prefixes of ours it may include
+  bool qt = false;                              // may include Qt headers
   std::vector<std::string> mayNotInclude = {};  // exceptions to mayInclude
 };
 
 const std::vector<std::string> kPlatformBase = {
-    "platform/text/", "platform/vcl/",  "platform/ini/", "platform/chart/",
-    "platform/avi/",  "platform/fs/",   "platform/bgr_color.h"};
+    "platform/text/", "platform/vcl/", "platform/ini/",       "platform/chart/",
+    "platform/avi/",  "platform/fs/",  "platform/bgr_color.h"};
 const std::vector<std::string> kPlatformQt = {"platform/qtview/", "platform/chart/qt/"};
 const std::vector<std::string> kEngines = {"simulation/", "neural/", "cnc/"};
 
@@ -55,10 +55,10 @@ const std::vector<Layer>& Layers() {
        {"model/"},
        {"model/", "platform/text/", "platform/fs/", "platform/bgr_color.h",
         "platform/chart/segment3d.h"}},
-      {"engines",
-       kEngines,
+      {"engines", kEngines,
        Join({kEngines,
-             {"model/", "platform/text/", "platform/fs/", "platform/avi/", "platform/bgr_color.h"}})},
+             {"model/", "platform/text/", "platform/fs/", "platform/avi/",
+              "platform/bgr_color.h"}})},
       {"app",
        {"app/"},
        Join({kPlatformBase, kEngines, {"model/", "api/", "app/"}}),
@@ -113,8 +113,7 @@ std::string Resolve(const fs::path& root, const std::string& file, const std::st
   return {};
 }
 
-std::vector<Include> IncludesOf(const fs::path& root, const std::string& file,
-                                std::istream& in) {
+std::vector<Include> IncludesOf(const fs::path& root, const std::string& file, std::istream& in) {
   static const std::regex quoted(R"(^\s*#\s*include\s*"([^"]+)\")");
   static const std::regex angled(R"(^\s*#\s*include\s*<([^>]+)>)");
   std::vector<Include> includes;
@@ -130,8 +129,8 @@ std::vector<Include> IncludesOf(const fs::path& root, const std::string& file,
 }
 
 bool IsQtHeader(const std::string& written) {
-  return (written.size() > 1 && written[0] == 'Q' && std::isupper(
-                                                         static_cast<unsigned char>(written[1]))) ||
+  return (written.size() > 1 && written[0] == 'Q' &&
+          std::isupper(static_cast<unsigned char>(written[1]))) ||
          StartsWith(written, "Qt") || StartsWith(written, "QtCore/") ||
          StartsWith(written, "QtGui/") || StartsWith(written, "QtWidgets/");
 }
@@ -163,9 +162,8 @@ std::vector<std::string> Violations(const std::vector<Include>& includes) {
 
 std::vector<std::string> ProductFiles(const fs::path& root) {
   std::vector<std::string> files;
-  for (const char* top :
-       {"platform", "model", "simulation", "neural", "cnc", "app", "api", "plugin", "nxhost",
-        "launcher", "nxopen"}) {
+  for (const char* top : {"platform", "model", "simulation", "neural", "cnc", "app", "api",
+                          "plugin", "nxhost", "launcher", "nxopen"}) {
     if (!fs::is_directory(root / top)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
       const std::string ext = entry.path().extension().string();

@@ -24,26 +24,48 @@ TEST(OperationStages, StagesToRunTable) {
   const std::uint32_t e2 = kFlags | 2, e3 = kFlags | 3;
   const Case cases[] = {
       // "Полный расчет": everything anew, whatever was there.
-      {0, 0, true, 0, 1, 1, 1}, {0, 0, false, 0, 1, 1, 1}, {0, 1, true, 0, 1, 1, 1},
-      {0, 1, false, 0, 1, 1, 1}, {0, e2, true, 0, 1, 1, 1}, {0, e2, false, 0, 1, 1, 1},
-      {0, e3, true, 0, 1, 1, 1}, {0, e3, false, 0, 1, 1, 1}, {0, 0x1A, true, 0, 1, 1, 1},
+      {0, 0, true, 0, 1, 1, 1},
+      {0, 0, false, 0, 1, 1, 1},
+      {0, 1, true, 0, 1, 1, 1},
+      {0, 1, false, 0, 1, 1, 1},
+      {0, e2, true, 0, 1, 1, 1},
+      {0, e2, false, 0, 1, 1, 1},
+      {0, e3, true, 0, 1, 1, 1},
+      {0, e3, false, 0, 1, 1, 1},
+      {0, 0x1A, true, 0, 1, 1, 1},
       // "Расчет траектории": the path stage only; kept paths fall back to stage 1 whole.
-      {1, 0, true, 0, 1, 0, 0}, {1, 0, false, 0, 1, 0, 0}, {1, 1, true, 1, 1, 0, 0},
-      {1, 1, false, 0, 1, 0, 0}, {1, e2, true, 1, 1, 0, 0}, {1, e2, false, 0, 1, 0, 0},
-      {1, e3, true, 1, 1, 0, 0}, {1, e3, false, 0, 1, 0, 0},
+      {1, 0, true, 0, 1, 0, 0},
+      {1, 0, false, 0, 1, 0, 0},
+      {1, 1, true, 1, 1, 0, 0},
+      {1, 1, false, 0, 1, 0, 0},
+      {1, e2, true, 1, 1, 0, 0},
+      {1, e2, false, 0, 1, 0, 0},
+      {1, e3, true, 1, 1, 0, 0},
+      {1, e3, false, 0, 1, 0, 0},
       {1, 0x8, true, 0x8, 1, 0, 0},  // a failed path is made again
       // "Сила резания": up to the emulation; keeping holds a finished emulation.
-      {2, 0, true, 0, 1, 1, 0}, {2, 0, false, 0, 1, 1, 0}, {2, 1, true, 1, 0, 1, 0},
-      {2, 1, false, 1, 0, 1, 0}, {2, e2, true, e2, 0, 0, 0}, {2, e2, false, 1, 0, 1, 0},
-      {2, e3, true, e2, 0, 0, 0}, {2, e3, false, 1, 0, 1, 0},
+      {2, 0, true, 0, 1, 1, 0},
+      {2, 0, false, 0, 1, 1, 0},
+      {2, 1, true, 1, 0, 1, 0},
+      {2, 1, false, 1, 0, 1, 0},
+      {2, e2, true, e2, 0, 0, 0},
+      {2, e2, false, 1, 0, 1, 0},
+      {2, e3, true, e2, 0, 0, 0},
+      {2, e3, false, 1, 0, 1, 0},
       {2, 0x11, true, 0x11, 0, 1, 0},  // a failed emulation runs again
       // "Прогиб инструмента": the keep switch is not consulted.
-      {3, 0, true, 0, 1, 1, 1}, {3, 0, false, 0, 1, 1, 1}, {3, 1, true, 1, 0, 1, 1},
-      {3, 1, false, 1, 0, 1, 1}, {3, e2, true, e2, 0, 0, 1}, {3, e2, false, e2, 0, 0, 1},
-      {3, e3, true, e2, 0, 0, 1}, {3, e3, false, e2, 0, 0, 1},
+      {3, 0, true, 0, 1, 1, 1},
+      {3, 0, false, 0, 1, 1, 1},
+      {3, 1, true, 1, 0, 1, 1},
+      {3, 1, false, 1, 0, 1, 1},
+      {3, e2, true, e2, 0, 0, 1},
+      {3, e2, false, e2, 0, 0, 1},
+      {3, e3, true, e2, 0, 0, 1},
+      {3, e3, false, e2, 0, 0, 1},
       {3, kFlags | 0x1A, true, kFlags | 0x1A, 0, 0, 1},
       // A detail the window never offers: nothing is reset, only a missing path is made.
-      {-1, e3, true, e3, 0, 0, 0}, {-1, 0, true, 0, 1, 0, 0},
+      {-1, e3, true, e3, 0, 0, 0},
+      {-1, 0, true, 0, 1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "detail " << c.detail << ", status " << std::hex

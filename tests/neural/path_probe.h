@@ -10,9 +10,7 @@ struct NeuralPathProbe {
   static void OrderCells(NeuralPlanner& p, double maxRadius) {
     p.OrderCellsByChainDistance(maxRadius);
   }
-  static void MarkSweptRegion(NeuralPlanner& p, int mode, double r) {
-    p.MarkSweptRegion(mode, r);
-  }
+  static void MarkSweptRegion(NeuralPlanner& p, int mode, double r) { p.MarkSweptRegion(mode, r); }
   static std::uint32_t ScaleLevel(NeuralPlanner& p, double d) { return p.ScaleLevel(d); }
   static std::vector<NeuralPlanner::TScaleRow>& Scale(NeuralPlanner& p) {
     return p.nonLinearScale_;

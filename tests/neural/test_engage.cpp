@@ -104,9 +104,8 @@ TEST(TrochoidalEngage, RecordsAnUnbrokenSweptBand) {
   EXPECT_EQ(run.planner->PathCellStream()->LastRecorded(), cells.back());
   // The loops travel the whole line; each recorded cell touches the one before.
   for (std::size_t i = 1; i < cells.size(); ++i) {
-    EXPECT_LE(std::max(std::abs(cells[i].X - cells[i - 1].X),
-                       std::abs(cells[i].Y - cells[i - 1].Y)),
-              1)
+    EXPECT_LE(
+        std::max(std::abs(cells[i].X - cells[i - 1].X), std::abs(cells[i].Y - cells[i - 1].Y)), 1)
         << i;
   }
   const NeuralDerived& d = run.planner->Derived();

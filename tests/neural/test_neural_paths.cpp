@@ -208,7 +208,8 @@ TEST_P(NeuralPaths, MotionsKeepTheirLevelsWallsCoverageAndStep) {
       }
     }
     int uncovered = 0;
-    for (std::size_t k = 0; k < reach.flag.size(); ++k) uncovered += reach.flag[k] && !bottom.flag[k];
+    for (std::size_t k = 0; k < reach.flag.size(); ++k)
+      uncovered += reach.flag[k] && !bottom.flag[k];
     EXPECT_EQ(uncovered * 0.25, 0.0) << "mm² of reachable floor left uncut";
     EXPECT_EQ(farCentres, 0) << "tool centres farther than Ae from the path";
   }

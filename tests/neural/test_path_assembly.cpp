@@ -82,7 +82,8 @@ TEST(FindRetractCell, WindowLabelsMatchWholeGridSweeps) {
     for (int d = w; d >= 1 && best < 0; --d) {
       for (int x = std::max(1, last.X - w); x <= std::min(nx - 2, last.X + w); ++x) {
         for (int y = std::max(1, last.Y - w); y <= std::min(ny - 2, last.Y + w); ++y) {
-          const long long sq = 1LL * (x - last.X) * (x - last.X) + 1LL * (y - last.Y) * (y - last.Y);
+          const long long sq =
+              1LL * (x - last.X) * (x - last.X) + 1LL * (y - last.Y) * (y - last.Y);
           if (reference.At(x, y) == d && (best < 0 || sq < best)) {
             best = sq;
             expected = {x, y};
@@ -229,7 +230,8 @@ TEST(PathAssembly, IncrementalDiscsJudgeAsTheWholeDiscs) {
         y = std::clamp(y + int(random() % 3) - 1, -2, 121);
       }
       const bool forced = random() % 10 == 0;
-      ASSERT_EQ(assembly.CheckCuttingAndStamp(x, y, forced), PlainCheck(plain, x, y, forced, R2, Rw2))
+      ASSERT_EQ(assembly.CheckCuttingAndStamp(x, y, forced),
+                PlainCheck(plain, x, y, forced, R2, Rw2))
           << step;
     }
     EXPECT_EQ(fast, plain);
@@ -267,8 +269,8 @@ TEST(WriteNeuralMotions, LevelsFromTheTopThenTheRetract) {
     float feed, x, y, z;
   };
   const std::vector<M> expected = {
-      {10, 1, 0, 0},   {10, 0, 1, -2.5}, {10, 2, 0, -5},  {100, 3, 0, -5}, {100, 1, 0, -5},
-      {10, 0, 1, -7.5}, {10, 2, 0, -10}, {100, 3, 0, -10}, {100, 4, 4, -7}, {100, 4, 4, 0},
+      {10, 1, 0, 0},    {10, 0, 1, -2.5}, {10, 2, 0, -5},   {100, 3, 0, -5}, {100, 1, 0, -5},
+      {10, 0, 1, -7.5}, {10, 2, 0, -10},  {100, 3, 0, -10}, {100, 4, 4, -7}, {100, 4, 4, 0},
   };
   const std::vector<TMotionRecord> moves = Motions(*op);
   ASSERT_EQ(moves.size(), expected.size());

@@ -128,9 +128,8 @@ TEST(Spiral, ConstantStepFollowsTheChainVariableStepTheField) {
   int nearSeam = 0;
   for (std::size_t i = engage; i < joined.size(); ++i) {
     const double x = joined[i].X, y = joined[i].Y;
-    const double t = std::clamp(((x - e1.X) * (f1.X - e1.X) + (y - e1.Y) * (f1.Y - e1.Y)) /
-                                    (dmax * dmax),
-                                0.0, 1.0);
+    const double t = std::clamp(
+        ((x - e1.X) * (f1.X - e1.X) + (y - e1.Y) * (f1.Y - e1.Y)) / (dmax * dmax), 0.0, 1.0);
     if (std::hypot(x - e1.X - t * (f1.X - e1.X), y - e1.Y - t * (f1.Y - e1.Y)) > 1) continue;
     ++nearSeam;
     const double turns = (dmax - constant.ChainDistance({std::int32_t(x), std::int32_t(y)})) / ae2;
@@ -143,8 +142,7 @@ TEST(Spiral, ConstantStepFollowsTheChainVariableStepTheField) {
   // Variable step: the scale is the field along the seam, one row per cell from E to F.
   const auto& scale = variable.planner->NonLinearScale();
   const CellXY e = variable.planner->SeamStart(), f = variable.planner->SeamEnd();
-  ASSERT_EQ(scale.size(),
-            std::size_t(std::max(std::abs(f.X - e.X), std::abs(f.Y - e.Y))) + 1);
+  ASSERT_EQ(scale.size(), std::size_t(std::max(std::abs(f.X - e.X), std::abs(f.Y - e.Y))) + 1);
   EXPECT_EQ(scale.front().Distance, 0);
   EXPECT_NEAR(scale.back().Distance, std::hypot(f.X - e.X, f.Y - e.Y), 1e-9);
   for (std::size_t i = 1; i < scale.size(); ++i) {

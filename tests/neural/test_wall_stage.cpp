@@ -46,8 +46,8 @@ using test::RecordingObserver;
 bool Chained(const std::vector<CellXY>& cells, std::size_t from, std::size_t to) {
   for (std::size_t i = from + 1; i < to; ++i) {
     if (std::abs(cells[i].X - cells[i - 1].X) > 1 || std::abs(cells[i].Y - cells[i - 1].Y) > 1) {
-      ADD_FAILURE() << "jump at record " << i << ": (" << cells[i - 1].X << ", "
-                    << cells[i - 1].Y << ") -> (" << cells[i].X << ", " << cells[i].Y << ")";
+      ADD_FAILURE() << "jump at record " << i << ": (" << cells[i - 1].X << ", " << cells[i - 1].Y
+                    << ") -> (" << cells[i].X << ", " << cells[i].Y << ")";
       return false;
     }
   }
@@ -57,7 +57,8 @@ bool Chained(const std::vector<CellXY>& cells, std::size_t from, std::size_t to)
 // The pocket's analysis, then an engage band drawn by hand, by default along the middle of
 // the rectangle 100 x 60 from 30 to 70 mm.
 struct BandRig {
-  explicit BandRig(const NeuralInput& in) : input(WithFeeds(in)), planner(input, analysis, observer) {}
+  explicit BandRig(const NeuralInput& in)
+      : input(WithFeeds(in)), planner(input, analysis, observer) {}
   static NeuralInput WithFeeds(NeuralInput in) {
     in.Pocket.TableFeed = 600;
     in.Pocket.Rapid = 12000;
@@ -67,7 +68,8 @@ struct BandRig {
     if (planner.RunAnalysis() != 1 || P::PathStages(planner) != 1) return false;
     const NeuralDerived& d = planner.Derived();
     auto cell = [&](double x, double y) {
-      return CellXY{int(std::nearbyint(x * d.s2 + d.offX2)), int(std::nearbyint(y * d.s2 + d.offY2))};
+      return CellXY{int(std::nearbyint(x * d.s2 + d.offX2)),
+                    int(std::nearbyint(y * d.s2 + d.offY2))};
     };
     const CellXY a = cell(x0, y), b = cell(x1, y);
     PathCells& cells = P::Cells(planner);
@@ -129,8 +131,18 @@ TEST(WallStage, AdmissibleCellsLeftUnsweptAreLoggedWithTheirArea) {
   // Two 40 x 40 rooms joined by a corridor 6 mm wide, too narrow for the tool: the passes
   // from the left room never reach the right one.
   NeuralInput input = test::BaseInput(-3);
-  test::AddPolygon(input, {{0, 0}, {40, 0}, {40, 17}, {60, 17}, {60, 0}, {100, 0}, {100, 40},
-                           {60, 40}, {60, 23}, {40, 23}, {40, 40}, {0, 40}});
+  test::AddPolygon(input, {{0, 0},
+                           {40, 0},
+                           {40, 17},
+                           {60, 17},
+                           {60, 0},
+                           {100, 0},
+                           {100, 40},
+                           {60, 40},
+                           {60, 23},
+                           {40, 23},
+                           {40, 40},
+                           {0, 40}});
   input.Layer1SizeIndex = 0;
   input.Layer2SizeIndex = 0;
   BandRig rig(input);
@@ -140,7 +152,8 @@ TEST(WallStage, AdmissibleCellsLeftUnsweptAreLoggedWithTheirArea) {
   const std::string& line = rig.observer.LogLines[0];
   EXPECT_EQ(line.rfind("*** ", 0), 0u) << line;
   // The right room's tool centres: about 30 x 30 mm.
-  const double area = std::stod(line.substr(line.rfind("площадью ") + std::string("площадью ").size()));
+  const double area =
+      std::stod(line.substr(line.rfind("площадью ") + std::string("площадью ").size()));
   EXPECT_GT(area, 700);
   EXPECT_LT(area, 1000);
 }
@@ -190,9 +203,11 @@ TEST(WallStage, NextStartSearchGoesColumnByColumnThenFallsBack) {
   };
   const std::vector<Case> cases = {
       // Two candidates two waves away: the one reached from the earlier column wins.
-      {{"000000000", "011111110", "011141110", "011111110", "014111110", "011111110",
-        "011111110", "011111110", "000000000"},
-       {4, 4}, 2, {2, 4}},
+      {{"000000000", "011111110", "011141110", "011111110", "014111110", "011111110", "011111110",
+        "011111110", "000000000"},
+       {4, 4},
+       2,
+       {2, 4}},
       // No candidate: the first untraced border cell met.
       {{"0000000", "0111110", "0111110", "0111120", "0111110", "0000000"}, {2, 2}, 2, {5, 3}},
       // The start itself is a candidate.

@@ -73,8 +73,8 @@ double AreaMm2(tag_t floor) {
   EXPECT_EQ(UF_MODL_extract_face(floor, 0, &sheet), 0);
   const double accuracy[11] = {0.01};
   UF_MODL_mass_props_t props{};
-  EXPECT_EQ(UF_MODL_ask_mass_props_3d(&sheet, 1, UF_MODL_BODY_SHEET, UF_MODL_MASS_UNITS_METRES,
-                                      1.0, UF_MODL_ACCURACY_VALUES, accuracy, &props),
+  EXPECT_EQ(UF_MODL_ask_mass_props_3d(&sheet, 1, UF_MODL_BODY_SHEET, UF_MODL_MASS_UNITS_METRES, 1.0,
+                                      UF_MODL_ACCURACY_VALUES, accuracy, &props),
             0);
   EXPECT_EQ(UF_OBJ_delete_object(sheet), 0);
   return props.surface_area * 1e6;
@@ -160,14 +160,17 @@ TEST_F(GeometryTest, CylindricalPocketFloorShrinksByTaperAndFloorRadius) {
   const auto& e = edges[0];
   EXPECT_NEAR(e[0], e[e.size() - 3], 1e-9);
   EXPECT_NEAR(e[1], e[e.size() - 2], 1e-9);
-  for (size_t i = 0; i < e.size(); i += 3) EXPECT_NEAR(std::hypot(e[i] - 100, e[i + 1] - 50), r, 1e-9);
+  for (size_t i = 0; i < e.size(); i += 3)
+    EXPECT_NEAR(std::hypot(e[i] - 100, e[i + 1] - 50), r, 1e-9);
   // Chords keep within the tolerance: the middle of each lies no further than 0.01 inside.
   for (size_t i = 3; i < e.size(); i += 3)
-    EXPECT_GE(std::hypot((e[i] + e[i - 3]) / 2 - 100, (e[i + 1] + e[i - 2]) / 2 - 50), r - 0.01 - 1e-12);
+    EXPECT_GE(std::hypot((e[i] + e[i - 3]) / 2 - 100, (e[i + 1] + e[i - 2]) / 2 - 50),
+              r - 0.01 - 1e-12);
   // The wall is conical, and the floor radius adds a blend.
   std::vector<int> types;
   for (const Face& f : FacesOf(feature)) types.push_back(f.type);
-  EXPECT_THAT(types, testing::UnorderedElementsAre(UF_FACE_PLANAR, UF_FACE_CONICAL, UF_FACE_BLENDING));
+  EXPECT_THAT(types,
+              testing::UnorderedElementsAre(UF_FACE_PLANAR, UF_FACE_CONICAL, UF_FACE_BLENDING));
 }
 
 TEST_F(GeometryTest, FloorNormalIsComparedExactly) {
@@ -203,7 +206,8 @@ TEST_F(GeometryTest, GeneralPocketData) {
   EXPECT_NEAR(AreaMm2(data->floor_faces[0]), 800, 1e-9);
   int count;
   double* points;
-  ASSERT_EQ(UF_MODL_ask_curve_points(data->single_outline.curves[0], 0.1, 0, 0, &count, &points), 0);
+  ASSERT_EQ(UF_MODL_ask_curve_points(data->single_outline.curves[0], 0.1, 0, 0, &count, &points),
+            0);
   EXPECT_EQ(count, 2);
   UF_free(points);
   EXPECT_EQ(UF_MODL_free_general_pocket(data), 0);

@@ -66,8 +66,8 @@ TEST_F(PartFileTest, PocketFrameIsMadeSquare) {
             "");
   const auto pockets = nxopen::Pockets();
   EXPECT_THAT(pockets[0].axis, testing::ElementsAre(0, 0, 1));
-  EXPECT_THAT(pockets[0].xAxis, testing::Pointwise(testing::DoubleNear(1e-15),
-                                                   {M_SQRT1_2, M_SQRT1_2, 0.0}));
+  EXPECT_THAT(pockets[0].xAxis,
+              testing::Pointwise(testing::DoubleNear(1e-15), {M_SQRT1_2, M_SQRT1_2, 0.0}));
   EXPECT_THAT(pockets[1].axis, testing::ElementsAre(-1, 0, 0));
   EXPECT_THAT(pockets[1].xAxis, testing::ElementsAre(0, 1, 0));
 }
@@ -82,10 +82,12 @@ TEST_F(PartFileTest, SessionSetupAndLeftoverObjectsComeFromTheFile) {
   ASSERT_EQ(UF_SETUP_ask_setup(&setup), 0);
   EXPECT_EQ(setup, NULL_TAG);
 
-  ASSERT_EQ(nxopen::LoadPartText("existing program AUTO_PROGRAM\nexisting tool XAUTO_MILL1\n", "old"),
-            "");
+  ASSERT_EQ(
+      nxopen::LoadPartText("existing program AUTO_PROGRAM\nexisting tool XAUTO_MILL1\n", "old"),
+      "");
   const auto roots = nxopen::Roots();
-  EXPECT_EQ(nxopen::GroupMembers(roots.program), std::vector<tag_t>{nxopen::FindObject("AUTO_PROGRAM")});
+  EXPECT_EQ(nxopen::GroupMembers(roots.program),
+            std::vector<tag_t>{nxopen::FindObject("AUTO_PROGRAM")});
   EXPECT_EQ(nxopen::ObjectName(nxopen::GroupMembers(roots.machineTool).at(0)), "XAUTO_MILL1");
 }
 
@@ -95,8 +97,8 @@ TEST_F(PartFileTest, OutlinePointsAreBounded) {
     std::string text = "feature GENERAL_POCKET\ndepth 5\n";
     for (std::size_t i = 0; i < points; ++i) {
       const double a = 6.283185307179586 * static_cast<double>(i) / static_cast<double>(points);
-      text += "point " + std::to_string(100 * std::cos(a)) + " " + std::to_string(100 * std::sin(a)) +
-              "\n";
+      text += "point " + std::to_string(100 * std::cos(a)) + " " +
+              std::to_string(100 * std::sin(a)) + "\n";
     }
     return text;
   };

@@ -28,7 +28,7 @@ struct Strategy {
   int direction;  // operation parameter 277
 };
 
-const Strategy kStrategies[] = {{"zig-zag", 1, 2}, {"zig", 2, 2},  {"offset inward", 4, 1},
+const Strategy kStrategies[] = {{"zig-zag", 1, 2},        {"zig", 2, 2},  {"offset inward", 4, 1},
                                 {"offset outward", 4, 2}, {"loop", 7, 2}, {"trochoidal", 9, 2}};
 
 // Sets up the objects of one pocket and its cutting data as the plug-in does, in part units.
@@ -202,12 +202,14 @@ TEST_F(ToolPathTest, PatternsDifferAsTheirNamesSay) {
     std::vector<double> rows;
     const auto level = firstLevel(pattern, 2);
     for (size_t i = 1; i < level.size(); ++i)
-      if (std::fabs(level[i].y - level[i - 1].y) < 1e-9 && std::fabs(level[i].x - level[i - 1].x) > 1) {
+      if (std::fabs(level[i].y - level[i - 1].y) < 1e-9 &&
+          std::fabs(level[i].x - level[i - 1].x) > 1) {
         senses.insert(level[i].x > level[i - 1].x ? 1 : -1);
         rows.push_back(level[i].y);
       }
     EXPECT_EQ(senses.size(), pattern == 1 ? 2u : 1u) << pattern;
-    for (size_t i = 1; i < rows.size(); ++i) EXPECT_LE(std::fabs(rows[i] - rows[i - 1]), 3.2 + 1e-9);
+    for (size_t i = 1; i < rows.size(); ++i)
+      EXPECT_LE(std::fabs(rows[i] - rows[i - 1]), 3.2 + 1e-9);
   }
   // Offset inward starts at the wall and ends in the middle; outward the other way round.
   const auto inward = firstLevel(4, 1), outward = firstLevel(4, 2);
@@ -351,14 +353,17 @@ TEST(PathCheck, CatchesWallsFloorAndArcsTheLongWay) {
       {"corner cut square", {at(26, -8, -5), at(18, -16, -5), at(26, -16, -5)}, "move 3"},
       {"below the floor", {at(0, 0, -5), at(0, 0, -20.5)}, "below the floor"},
       {"quarter arc clockwise about -z", {at(7, -10, -5), arc(0, -3, -5, 0, -10, -1)}, ""},
-      {"same arc about +z runs three quarters", {at(7, -10, -5), arc(0, -3, -5, 0, -10, 1)},
+      {"same arc about +z runs three quarters",
+       {at(7, -10, -5), arc(0, -3, -5, 0, -10, 1)},
        "move 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string fault = nxopen::CheckPathInsidePocket(pocket, c.moves, 4);
-    if (*c.fault) EXPECT_THAT(fault, HasSubstr(c.fault));
-    else EXPECT_EQ(fault, "");
+    if (*c.fault)
+      EXPECT_THAT(fault, HasSubstr(c.fault));
+    else
+      EXPECT_EQ(fault, "");
   }
 }
 

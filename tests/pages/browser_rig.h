@@ -6,10 +6,10 @@
 #include <string>
 
 #include "../window/window_rig.h"
+#include "app/pages/result_browser.h"
+#include "app/pockets/pocket_tree.h"
 #include "model/records.h"
 #include "model/tables.h"
-#include "app/pockets/pocket_tree.h"
-#include "app/pages/result_browser.h"
 
 struct BrowserRig : WindowRig {
   BrowserRig() {

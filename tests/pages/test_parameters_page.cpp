@@ -4,20 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include <cmath>
-#include <limits>
-
 #include "../window/window_rig.h"
-#include "model/results/results_file.h"
-#include "platform/text/loose_number.h"
-#include "tests/results/results_fixture.h"
-#include "model/tables.h"
 #include "app/pages/parameters_texts.h"
+#include "model/results/results_file.h"
+#include "model/tables.h"
+#include "platform/text/loose_number.h"
 #include "platform/text/ui_locale.h"
+#include "tests/results/results_fixture.h"
 
 namespace {
 
@@ -223,10 +222,9 @@ TEST_F(ParametersPageTest, DiameterOfAPocketWithHostPathsWaitsForApply) {
 }
 
 TEST_F(ParametersPageTest, CountTextEndings) {
-  const std::pair<int, const char*> cases[] = {{1, "1 кармана"},     {21, "21 кармана"},
-                                               {101, "101 кармана"}, {5, "5 карманов"},
-                                               {11, "11 карманов"},  {12, "12 карманов"},
-                                               {111, "111 карманов"}};
+  const std::pair<int, const char*> cases[] = {
+      {1, "1 кармана"},    {21, "21 кармана"},  {101, "101 кармана"}, {5, "5 карманов"},
+      {11, "11 карманов"}, {12, "12 карманов"}, {111, "111 карманов"}};
   for (const auto& [n, phrase] : cases) EXPECT_EQ(wb::PocketCountPhrase(n), phrase) << n;
 }
 
@@ -333,8 +331,8 @@ TEST_F(ParametersPageTest, ATypedValueIsNotOverwrittenByTheNextRecommendation) {
     std::int32_t wb::TPocketData::*flag;
   };
   const Case cases[] = {
-      {"speed", f.CutSpeedEdit, "123", f.CutSpeedManualRadio, f.CutSpeedRecommendationEdit,
-       "150", &wb::TPocketData::CutSpeed, nullptr, &wb::TPocketData::CutSpeedAuto},
+      {"speed", f.CutSpeedEdit, "123", f.CutSpeedManualRadio, f.CutSpeedRecommendationEdit, "150",
+       &wb::TPocketData::CutSpeed, nullptr, &wb::TPocketData::CutSpeedAuto},
       {"safety distance", f.SafetyDistanceEdit, "4", f.SafetyDistanceManualRadio,
        f.SafetyDistanceRecommendationEdit, "6", &wb::TPocketData::SafetyDistance, nullptr,
        &wb::TPocketData::SafetyDistanceAuto},
@@ -429,9 +427,9 @@ TEST_F(ParametersPageTest, ValuesOfAResultsFileThePageWouldRefuseStayOut) {
   }
   // The page shows the loaded pocket with numbers only.
   f.Parameters.ShowPocketParameters(wb::PocketTree::PocketOf(f.PocketTreeView.TopItem(0)));
-  for (vcl::Edit* edit : {&f.CutSpeedEdit, &f.SafetyDistanceEdit, &f.ToolMaterialYoungEdit,
-                          &f.PocketHEdit, &f.MaxFeedAccelerationEdit, &f.SpindelPowerEdit,
-                          &f.SafetyDistanceRecommendationEdit}) {
+  for (vcl::Edit* edit :
+       {&f.CutSpeedEdit, &f.SafetyDistanceEdit, &f.ToolMaterialYoungEdit, &f.PocketHEdit,
+        &f.MaxFeedAccelerationEdit, &f.SpindelPowerEdit, &f.SafetyDistanceRecommendationEdit}) {
     const double shown = text::StrToFloatLoose(edit->Text());
     EXPECT_TRUE(std::isfinite(shown)) << edit->Name() << " " << edit->Text();
   }
@@ -470,11 +468,13 @@ TEST_F(ParametersPageTest, ResonanceSwitchesOpenTheirGroups) {
     std::int32_t wb::TPocketData::*field;
   };
   const Case cases[] = {
-      {"spindle", f.SpindelCheck,
+      {"spindle",
+       f.SpindelCheck,
        {&f.Label46, &f.SpindelFreqLabel, &f.Label48, &f.SpindelFrictLabel, &f.SpindelFreqEdit,
         &f.SpindelFrictEdit},
        &wb::TPocketData::SpindelResonance},
-      {"blank", f.BlankCheck,
+      {"blank",
+       f.BlankCheck,
        {&f.Label49, &f.BlankFreqLabel, &f.Label53, &f.BlankFrictLabel, &f.BlankFreqEdit,
         &f.BlankFrictEdit},
        &wb::TPocketData::BlankResonance},
@@ -532,9 +532,8 @@ TEST_F(ParametersPageTest, EmulationAndDeflectionGroupsWaitForApply) {
          ASSERT_TRUE(f.MaterialCombo.SetFocus());
          f.MaterialCombo.UserSelect(5);
        },
-       &f.MaterialCombo, false, [](const wb::TPocketData& p) { return p.MaterialIndex == 5; }, 1,
-       1, [&] { Type(f.ToolLEdit, "61"); },
-       [](const wb::TPocketData& p) { return p.ToolL == 61; }},
+       &f.MaterialCombo, false, [](const wb::TPocketData& p) { return p.MaterialIndex == 5; }, 1, 1,
+       [&] { Type(f.ToolLEdit, "61"); }, [](const wb::TPocketData& p) { return p.ToolL == 61; }},
       {"deflection: spindle resonance", 3, 1 | 4 | 8,
        [&] {
          switchBefore = f.SpindelCheck.Checked() ? 1 : 0;

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "browser_rig.h"
 #include "app/pages/rating.h"
 #include "app/pages/result_texts.h"
+#include "browser_rig.h"
 #include "platform/chart/layout.h"
 #include "platform/text/format.h"
 
@@ -24,11 +24,14 @@ TEST(RatingIndices, AccuracyAndProductivityByStageBits) {
     double deflection, want;
   };
   const Accuracy accuracy[] = {
-      {3, 1.0, 0.5},      {3, 10, 0},           {3, 0.001, 3.5},   {3, 0, 10},
+      {3, 1.0, 0.5},
+      {3, 10, 0},
+      {3, 0.001, 3.5},
+      {3, 0, 10},
       {3, -1, wb::kNoRating},
-      {2, 0.001, wb::kNoRating},   // deflection not reached
-      {0x1A, 0, wb::kNoRating},    // stage 2 reached, deflection failed
-      {0x103, 1.0, 0.5},           // a lowered feed does not hide the result
+      {2, 0.001, wb::kNoRating},  // deflection not reached
+      {0x1A, 0, wb::kNoRating},   // stage 2 reached, deflection failed
+      {0x103, 1.0, 0.5},          // a lowered feed does not hide the result
   };
   for (const Accuracy& c : accuracy) {
     op.Status = c.status;
@@ -41,8 +44,8 @@ TEST(RatingIndices, AccuracyAndProductivityByStageBits) {
     double duration, want;
   };
   const Productivity productivity[] = {
-      {2, 100, 0.5}, {3, 100, 0.5}, {2, -1, wb::kNoRating}, {2, 0, wb::kNoRating},
-      {1, 100, wb::kNoRating}, {0x41, 100, wb::kNoRating},  // tool path only
+      {2, 100, 0.5},         {3, 100, 0.5},           {2, -1, wb::kNoRating},
+      {2, 0, wb::kNoRating}, {1, 100, wb::kNoRating}, {0x41, 100, wb::kNoRating},  // tool path only
   };
   for (const Productivity& c : productivity) {
     op.Status = c.status;
@@ -80,9 +83,9 @@ TEST(RatingChart, PocketShowsTwoBandsOnceOneStrategyIsEmulated) {
   EXPECT_EQ(f.RatingChart.CustomAxisCount(), 4u);
   EXPECT_TRUE(f.RatingChart.Title().visible);
   ASSERT_EQ(f.RatingChart.Title().lines.size(), 1u);
-  EXPECT_EQ(f.RatingChart.Title().lines[0],
-            "Сравнение результатов фрезерования кармана (" + wb::GetMaterialName(op.Pocket) +
-                ") различными методами");
+  EXPECT_EQ(f.RatingChart.Title().lines[0], "Сравнение результатов фрезерования кармана (" +
+                                                wb::GetMaterialName(op.Pocket) +
+                                                ") различными методами");
 
   // Shown again: the axes are rebuilt, not added to.
   wb::ShowRating(f, &node);
@@ -144,9 +147,9 @@ TEST(RatingChart, StrategyShowsItsTwoNumbersAndLegendTexts) {
   EXPECT_DOUBLE_EQ(f.RatingSeries2->Value(0), 2.5);
   EXPECT_TRUE(f.RatingSeries1->Marks().visible);
   EXPECT_EQ(f.RatingSeries1->Marks().valueFormat, wb::result_texts::kRatingValueFormat);
-  EXPECT_EQ(f.RatingChart.Title().lines.at(0),
-            "Результаты фрезерования кармана (" + wb::GetMaterialName(op.Pocket) + ") методом «" +
-                std::string(wb::OperationTable[7].Name) + "»");
+  EXPECT_EQ(f.RatingChart.Title().lines.at(0), "Результаты фрезерования кармана (" +
+                                                   wb::GetMaterialName(op.Pocket) + ") методом «" +
+                                                   std::string(wb::OperationTable[7].Name) + "»");
 
   const std::pair<const char*, const char*> legends[] = {
       {"RatingSeries1", "Производительность, см3/c"},

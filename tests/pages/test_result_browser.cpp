@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/pages/rating.h"
 #include "browser_rig.h"
 #include "model/byte_io.h"
 #include "model/force_sample.h"
 #include "model/motion_stream.h"
-#include "app/pages/rating.h"
 #include "platform/avi/dib.h"
 #include "simulation/cutting_model.h"
 
@@ -43,9 +43,9 @@ TEST(TreeIcons, StrategyPocketAndPartIconsFromTheStatusWords) {
     int icon;
   };
   const Case cases[] = {
-      {4, 2, 24}, {8, 3, 37}, {0, 1, 11}, {1, 0x11, 7}, {2, 0x08, 6}, {3, 0x1A, 8},
-      {5, 0x103, 28},  // flags beyond the stage bits change nothing
-      {6, 0x3B, 8},    // a failed-stage field beyond 3 counts as 3
+      {4, 2, 24},   {8, 3, 37},   {0, 1, 11},     {1, 0x11, 7},
+      {2, 0x08, 6}, {3, 0x1A, 8}, {5, 0x103, 28},  // flags beyond the stage bits change nothing
+      {6, 0x3B, 8},                                // a failed-stage field beyond 3 counts as 3
   };
   for (const Case& c : cases) {
     BrowserRig::Op(b, c.row).Status = c.status;
@@ -113,12 +113,14 @@ TEST(StartKey, CaptionAndHintByNodeDetailAndStage) {
        "Начать расчет сил резания для траекторий кармана"},
       {&pocket, 2, 2, "Пересчитать силы резания кармана",
        "Начать перерасчет сил резания для траекторий кармана"},
-      {&pocket, 0, 0, "Рассчитать карман", "Удалить старые значения и начать полный расчет кармана"},
+      {&pocket, 0, 0, "Рассчитать карман",
+       "Удалить старые значения и начать полный расчет кармана"},
       {&pocket, 3, 2, "Рассчитать прогибы кармана",
        "Начать расчет значений прогиба инструмента для траекторий кармана"},
       {&part, 2, 2, "Пересчитать силы резания детали",
        "Начать перерасчет сил резания для траекторий всех карманов детали"},
-      {&part, 1, 0, "Рассчитать траектории детали", "Начать расчет траекторий всех карманов детали"},
+      {&part, 1, 0, "Рассчитать траектории детали",
+       "Начать расчет траекторий всех карманов детали"},
       {&pocket.Item(3), 3, 3, "Пересчитать прогиб для метода",
        "Начать перерасчет значений прогиба инструмента для метода обработки кармана"},
       {&pocket.Item(3), 1, 0x11, "Пересчитать траекторию метода",

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/byte_io.h"
 #include "app/pages/result_streams.h"
+#include "model/byte_io.h"
 #include "platform/avi/dib.h"
 
 namespace {
@@ -41,7 +41,7 @@ TEST(SpectrumGridReader, WholeGridRestoresValuesAndItsOwnColourScale) {
   EXPECT_EQ(base, -2);
   EXPECT_EQ(perDecade, 16);
   EXPECT_DOUBLE_EQ(grid.Value(0, 0), 0.5);
-  EXPECT_DOUBLE_EQ(grid.Value(0, 2), 1.0);   // x-major: x = 0 holds z = 0, 1, 2
+  EXPECT_DOUBLE_EQ(grid.Value(0, 2), 1.0);  // x-major: x = 0 holds z = 0, 1, 2
   EXPECT_DOUBLE_EQ(grid.Value(1, 2), 2.5);
   // The palette spans this grid's largest value, whatever an earlier analysis left.
   EXPECT_DOUBLE_EQ(grid.PaletteStep(), 2.5 / grid.PaletteSteps());

@@ -100,8 +100,8 @@ TEST_F(SetupPageTest, LeavingAnInvalidEditNotesItWithoutBeepAndBringsTheFocusBac
 
 TEST_F(SetupPageTest, UnitLabelsTakeThePluralFormByTheRule) {
   const std::pair<const char*, const char*> seconds[] = {
-      {"1", "секунда"}, {"2", "секунды"},  {"5", "секунд"},   {"11", "секунд"},
-      {"21", "секунда"}, {"22", "секунды"}, {"12", "секунд"},  {"2,5", "секунды"},
+      {"1", "секунда"},  {"2", "секунды"},   {"5", "секунд"},  {"11", "секунд"},
+      {"21", "секунда"}, {"22", "секунды"},  {"12", "секунд"}, {"2,5", "секунды"},
       {"111", "секунд"}, {"101", "секунда"}, {"0", ""},
   };
   for (const auto& [typed, form] : seconds) {
@@ -116,9 +116,8 @@ TEST_F(SetupPageTest, UnitLabelsTakeThePluralFormByTheRule) {
     f.SpectrDiscrSpin.SetValue(n);
     EXPECT_EQ(f.SpectrDiscrLabel.Caption(), form) << n;
   }
-  const std::pair<int, const char*> sizes[] = {
-      {0, "отсчет"}, {1, "отсчета"}, {3, "осчетов"}, {10, "отсчета"}, {11, "осчетов"},
-      {17, "отсчета"}};
+  const std::pair<int, const char*> sizes[] = {{0, "отсчет"},   {1, "отсчета"},  {3, "осчетов"},
+                                               {10, "отсчета"}, {11, "осчетов"}, {17, "отсчета"}};
   for (const auto& [index, form] : sizes) {
     f.DynamicWindowSizeCombo.UserSelect(index);
     EXPECT_EQ(f.DynamicWindowSizeLabel.Caption(), form) << index;

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "model/motion_stream.h"
-#include "model/tables.h"
+#include "app/pages/result_browser.h"
+#include "app/pipeline/calculation_pipeline.h"
 #include "app/pockets/pocket_tree.h"
 #include "app/window/form1.h"
-#include "app/pages/result_browser.h"
-#include "platform/vcl/scripted_ports.h"
-#include "app/pipeline/calculation_pipeline.h"
 #include "app/workbench.h"
+#include "model/motion_stream.h"
+#include "model/tables.h"
+#include "platform/vcl/scripted_ports.h"
 
 namespace wb::testing {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/force_sample.h"
@@ -27,9 +27,8 @@ constexpr std::string_view kReemulationHeader = "== Понижение пода�
 constexpr std::string_view kDeflectionHeader = "==== Расчет прогиба инструмента для операции";
 
 int CountStarting(const std::vector<std::string>& lines, std::string_view head) {
-  return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-    return l.rfind(head, 0) == 0;
-  }));
+  return static_cast<int>(std::count_if(
+      lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; }));
 }
 
 bool HasLine(const std::vector<std::string>& lines, std::string_view line) {
@@ -62,8 +61,8 @@ TEST(CalculationPipeline, FullRunCreatesNineOperationsAndCalculatesTheCheckedOne
   EXPECT_EQ(rig.Zig().Status, 3u);
   EXPECT_EQ(rig.host.modes, std::vector<int>{OperationTable[0].HostMode});
   EXPECT_EQ(rig.Op(rig.pocket, 1).Status, 0u);
-  EXPECT_EQ(rig.pocket->Flags, PocketFlags::kHostPath | PocketFlags::kEmulation |
-                                   PocketFlags::kDeflection);
+  EXPECT_EQ(rig.pocket->Flags,
+            PocketFlags::kHostPath | PocketFlags::kEmulation | PocketFlags::kDeflection);
   EXPECT_GT(rig.Zig().Duration, 0);
   EXPECT_GT(rig.Zig().MaxDeflection, 0);
   EXPECT_GT(rig.Zig().SpectrumGridStream->Size(), 0);
@@ -135,8 +134,7 @@ TEST(CalculationPipeline, SettingsThatCannotFitOrFinishAreRefusedBeforeTheRun) {
        },
        "Расчет невозможен: недостаточно памяти. Размер массива эмуляции 128 Мб требует 512 Мбайт "
        "памяти, доступно 100 Мбайт."},
-      {"approximation error below a micrometre",
-       [](PipelineRig& r) { r.form.Epsilon = 1e-300; },
+      {"approximation error below a micrometre", [](PipelineRig& r) { r.form.Epsilon = 1e-300; },
        "Расчет невозможен. Погрешность аппроксимации 1E-300 мм меньше наименьшей допустимой "
        "0.001 мм."},
   };
@@ -182,8 +180,8 @@ TEST(CalculationPipeline, RestartChoiceReachesTheStages) {
       {1, 3, true, 0, 0, 0, 1},   // a kept path falls back to stage 1
   };
   for (const RestartCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "detail " << c.detail << ", stage " << c.before
-                                    << ", keep " << c.keep);
+    SCOPED_TRACE(::testing::Message()
+                 << "detail " << c.detail << ", stage " << c.before << ", keep " << c.keep);
     OneOperation rig;
     rig.Zig().Status = c.before;
     rig.ClearLog();
@@ -393,8 +391,8 @@ TEST(CalculationPipeline, AFailedPathLeavesTheOtherOperationsFlags) {
   rig.Start(rig.PocketNode(rig.pocket));
   EXPECT_EQ(rig.Op(rig.pocket, 1).Status, 8u);
   EXPECT_EQ(rig.Zig().Status, 3u);
-  EXPECT_EQ(rig.pocket->Flags, PocketFlags::kHostPath | PocketFlags::kEmulation |
-                                   PocketFlags::kDeflection);
+  EXPECT_EQ(rig.pocket->Flags,
+            PocketFlags::kHostPath | PocketFlags::kEmulation | PocketFlags::kDeflection);
 }
 
 // A recalculation that brings no new path keeps what the operation had: its status word, every
@@ -530,8 +528,7 @@ TEST(CalculationPipeline, NeuralStrategiesLogTheNetworkSizes) {
   const auto lines = rig.LogLines();
   EXPECT_EQ(CountStarting(lines, "  - размер 1-го слоя клеточной нейросети: 128 X 128 ячеек."), 3);
   EXPECT_EQ(CountStarting(lines, "  - размер 2-го слоя клеточной нейросети: 256 X 256 ячеек."), 3);
-  EXPECT_EQ(CountStarting(lines, "*** Ошибка: Не удалось сформировать траекторию инструмента."),
-            1);
+  EXPECT_EQ(CountStarting(lines, "*** Ошибка: Не удалось сформировать траекторию инструмента."), 1);
   EXPECT_EQ(rig.Op(pocket, 6).Status, 8u);
   EXPECT_EQ(rig.Op(pocket, 7).Status, 0u);
   EXPECT_TRUE(rig.host.modes.empty());
@@ -626,9 +623,13 @@ TEST(CalculationPipeline, TheSpectrogramIsLabelledWhileItGrows) {
   std::function<void()> watch = [&] {
     TForm1& f = rig.form;
     if (f.Calculating && f.FreqSeries->Count() > 0) {
-      SpectrumShown now{f.SpectrumBandBase, f.SpectrumPointsPerDecade, f.SpectrumWindowShift,
-                        f.FreqSeries->PaletteStep(), f.FreqSeries->ValueRange().max,
-                        f.FreqChart.Title().lines, "0"};
+      SpectrumShown now{f.SpectrumBandBase,
+                        f.SpectrumPointsPerDecade,
+                        f.SpectrumWindowShift,
+                        f.FreqSeries->PaletteStep(),
+                        f.FreqSeries->ValueRange().max,
+                        f.FreqChart.Title().lines,
+                        "0"};
       f.FreqChart.OnGetAxisLabel(f.FreqChart.LeftAxis(), nullptr, 0, now.lowestBandLabel);
       shown.push_back(now);
     }
@@ -644,8 +645,7 @@ TEST(CalculationPipeline, TheSpectrogramIsLabelledWhileItGrows) {
   EXPECT_EQ(header->PointsPerDecade, 32);
   ASSERT_GT(shown.size(), 3u);
   const std::string name = GetOperationName(&rig.Zig());
-  const std::string lowest =
-      text::FormatFloat("0.## Гц", std::pow(10.0, header->BandBase / 32.0));
+  const std::string lowest = text::FormatFloat("0.## Гц", std::pow(10.0, header->BandBase / 32.0));
   for (const SpectrumShown& s : shown) {
     EXPECT_EQ(s.bandBase, header->BandBase);
     EXPECT_EQ(s.perDecade, 32);
@@ -670,8 +670,8 @@ TEST(CalculationPipeline, VisualAndPlainRunsStoreTheSameStreams) {
     rig.Start(rig.PocketNode(pocket));
     TOperationData& op = rig.Op(pocket, 0);
     EXPECT_EQ(op.Status, 0x103u);
-    for (ResultStream* s : {op.MotionStream.get(), op.ForceSampleStream.get(),
-                            op.SpectrumGridStream.get()}) {
+    for (ResultStream* s :
+         {op.MotionStream.get(), op.ForceSampleStream.get(), op.SpectrumGridStream.get()}) {
       streams[visual].push_back(s->PlainCopy());
     }
     if (visual == 1) {

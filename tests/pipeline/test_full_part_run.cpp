@@ -49,8 +49,8 @@ TEST(FullPartRun, ThreePocketsSixStrategiesSavedAndLoaded) {
       for (int row = 0; row < kOperationCount; ++row) {
         EXPECT_EQ(rig.Op(pocket, row).Status, row < kHostOperationCount ? 3u : 0u) << row;
       }
-      EXPECT_EQ(pocket->Flags, PocketFlags::kHostPath | PocketFlags::kEmulation |
-                                   PocketFlags::kDeflection);
+      EXPECT_EQ(pocket->Flags,
+                PocketFlags::kHostPath | PocketFlags::kEmulation | PocketFlags::kDeflection);
     }
     EXPECT_EQ(rig.host.modes.size(), 3u * kHostOperationCount);
     computed = FiguresOf(rig);

@@ -410,48 +410,58 @@ INSTANTIATE_TEST_SUITE_P(
                       // A later handler of the destroyed list must not run.
                       w.spin->OnExit.Add([&w](vcl::Component&) { w.rec.log.push_back("late"); });
                     },
-                    kToButton, {"Spin.OnExit", "Button.OnEnter"}, kButton},
+                    kToButton,
+                    {"Spin.OnExit", "Button.OnEnter"},
+                    kButton},
         DestroyCase{"ExitDestroysTheContainer",
                     [](FragileWindow& w) {
                       w.spin->OnExit.Add([&w](vcl::Component&) { w.panel.reset(); });
                     },
-                    kToButton, {"Spin.OnExit", "Button.OnEnter"}, kButton},
+                    kToButton,
+                    {"Spin.OnExit", "Button.OnEnter"},
+                    kButton},
         DestroyCase{"ContainerExitDestroysTheOuterContainer",
                     [](FragileWindow& w) {
                       w.panel->OnExit.Add([&w](vcl::Component&) { w.group.reset(); });
                     },
-                    kToButton, {"Spin.OnExit", "Spin.OnChange", "Panel.OnExit", "Button.OnEnter"},
+                    kToButton,
+                    {"Spin.OnExit", "Spin.OnChange", "Panel.OnExit", "Button.OnEnter"},
                     kButton},
         DestroyCase{"ExitDestroysTheTarget",
                     [](FragileWindow& w) {
                       w.spin->OnExit.Add([&w](vcl::Component&) { w.button.reset(); });
                     },
-                    kToButton, {"Spin.OnExit", "Spin.OnChange", "Panel.OnExit", "Group.OnExit"},
+                    kToButton,
+                    {"Spin.OnExit", "Spin.OnChange", "Panel.OnExit", "Group.OnExit"},
                     kNone},
         DestroyCase{"ExitDestroysTheContainerOfTheTarget",
                     [](FragileWindow& w) {
                       w.spin->OnExit.Add([&w](vcl::Component&) { w.panel.reset(); });
                     },
-                    kToCombo, {"Spin.OnExit"}, kNone},
-        DestroyCase{"EnterDestroysTheTarget",
-                    [](FragileWindow& w) {
-                      w.button->OnEnter.Add([&w](vcl::Component&) { w.button.reset(); });
-                    },
-                    kToButton,
-                    {"Spin.OnExit", "Spin.OnChange", "Panel.OnExit", "Group.OnExit",
-                     "Button.OnEnter"},
+                    kToCombo,
+                    {"Spin.OnExit"},
                     kNone},
+        DestroyCase{
+            "EnterDestroysTheTarget",
+            [](FragileWindow& w) {
+              w.button->OnEnter.Add([&w](vcl::Component&) { w.button.reset(); });
+            },
+            kToButton,
+            {"Spin.OnExit", "Spin.OnChange", "Panel.OnExit", "Group.OnExit", "Button.OnEnter"},
+            kNone},
         DestroyCase{"ChangeOnLeavingDestroysTheControl",
                     [](FragileWindow& w) {
                       w.spin->OnChange.Add([&w](vcl::Component&) { w.spin.reset(); });
                     },
-                    kToButton, {"Spin.OnExit", "Spin.OnChange", "Button.OnEnter"}, kButton},
-        DestroyCase{"HiddenControlsExitDestroysIt",
-                    [](FragileWindow& w) {
-                      w.spin->OnExit.Add([&w](vcl::Component&) { w.spin.reset(); });
-                    },
-                    [](FragileWindow& w) { w.spin->SetVisible(false); }, {"Spin.OnExit"},
-                    kNone}),
+                    kToButton,
+                    {"Spin.OnExit", "Spin.OnChange", "Button.OnEnter"},
+                    kButton},
+        DestroyCase{
+            "HiddenControlsExitDestroysIt",
+            [](FragileWindow& w) { w.spin->OnExit.Add([&w](vcl::Component&) { w.spin.reset(); }); },
+            [](FragileWindow& w) { w.spin->SetVisible(false); },
+            {"Spin.OnExit"},
+            kNone}),
     [](const ::testing::TestParamInfo<DestroyCase>& info) { return info.param.name; });
 
 // A handler list changed by one of its own handlers: a handler removed or replaced before
@@ -465,20 +475,26 @@ TEST(ControlEvents, HandlerListChangedWhileItRuns) {
     Log secondRound;
   };
   const Case cases[] = {
-      {"RemovesALaterOne", [](vcl::NotifyEvent& e, int idB, Log&) { e.Remove(idB); },
-       {"a", "c"}, {"a", "c"}},
-      {"RemovesItself", [](vcl::NotifyEvent& e, int, Log&) { e.Remove(1); }, {"a", "b", "c"},
+      {"RemovesALaterOne",
+       [](vcl::NotifyEvent& e, int idB, Log&) { e.Remove(idB); },
+       {"a", "c"},
+       {"a", "c"}},
+      {"RemovesItself",
+       [](vcl::NotifyEvent& e, int, Log&) { e.Remove(1); },
+       {"a", "b", "c"},
        {"b", "c"}},
       {"AddsOne",
        [](vcl::NotifyEvent& e, int, Log& log) {
          e.Add([&log](vcl::Component&) { log.push_back("d"); });
        },
-       {"a", "b", "c"}, {"a", "b", "c", "d"}},
+       {"a", "b", "c"},
+       {"a", "b", "c", "d"}},
       {"ReplacesTheList",
        [](vcl::NotifyEvent& e, int, Log& log) {
          e = [&log](vcl::Component&) { log.push_back("e"); };
        },
-       {"a"}, {"e"}},
+       {"a"},
+       {"e"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

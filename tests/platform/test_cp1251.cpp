@@ -57,11 +57,11 @@ TEST(Cp1251, MalformedUtf8PiecesBecomeOneQuestionMarkEach) {
               input.expected);
   }
   const std::pair<const char*, const char*> edges[] = {
-      {"\xC2\x80", "?"},                   // U+0080, the first two-byte value
-      {"\xE0\xA0\x80", "?"},              // U+0800, the first three-byte value
-      {"\xED\x9F\xBF", "?"},              // U+D7FF, just below the surrogates
-      {"\xF0\x90\x80\x80", "?"},         // U+10000, the first four-byte value
-      {"\xF4\x8F\xBF\xBF", "?"},         // U+10FFFF, the last value
+      {"\xC2\x80", "?"},                     // U+0080, the first two-byte value
+      {"\xE0\xA0\x80", "?"},                 // U+0800, the first three-byte value
+      {"\xED\x9F\xBF", "?"},                 // U+D7FF, just below the surrogates
+      {"\xF0\x90\x80\x80", "?"},             // U+10000, the first four-byte value
+      {"\xF4\x8F\xBF\xBF", "?"},             // U+10FFFF, the last value
       {"\xE2\x84\x96\xD1\x91", "\xB9\xB8"},  // "№ё"
   };
   for (const auto& [utf8, cp1251] : edges) EXPECT_EQ(text::Utf8ToCp1251(utf8), cp1251) << utf8;

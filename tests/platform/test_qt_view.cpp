@@ -328,13 +328,13 @@ TEST(QtView, ExpandingANodeReachesTheModel) {
 
 // The widget's items hold the model's nodes in order, with their texts and expansion.
 void ExpectSameTree(const vcl::TreeView& model, QTreeWidget& widget) {
-  std::function<void(const vcl::TreeNode&, QTreeWidgetItem&)> same =
-      [&](const vcl::TreeNode& node, QTreeWidgetItem& item) {
-        ASSERT_EQ(item.text(0), QString::fromStdString(node.Text()));
-        ASSERT_EQ(item.childCount(), node.Count()) << node.Text();
-        if (node.Count() > 0) ASSERT_EQ(item.isExpanded(), node.Expanded()) << node.Text();
-        for (int i = 0; i < node.Count(); ++i) same(node.Item(i), *item.child(i));
-      };
+  std::function<void(const vcl::TreeNode&, QTreeWidgetItem&)> same = [&](const vcl::TreeNode& node,
+                                                                         QTreeWidgetItem& item) {
+    ASSERT_EQ(item.text(0), QString::fromStdString(node.Text()));
+    ASSERT_EQ(item.childCount(), node.Count()) << node.Text();
+    if (node.Count() > 0) ASSERT_EQ(item.isExpanded(), node.Expanded()) << node.Text();
+    for (int i = 0; i < node.Count(); ++i) same(node.Item(i), *item.child(i));
+  };
   ASSERT_EQ(widget.topLevelItemCount(), model.TopCount());
   for (int i = 0; i < model.TopCount(); ++i) same(model.TopItem(i), *widget.topLevelItem(i));
 }
@@ -350,7 +350,8 @@ TEST(QtView, TreeFollowsEachNodeAndBuildsBulkChangesOnce) {
   for (int p = 2; p <= 300; ++p) {
     vcl::TreeNode& pocket = w.tree.AddChild(nullptr, std::to_string(p) + ": Обобщенный карман");
     pocket.SetImageIndex(0);
-    for (const char* op : {"Зиг", "Зиг-Заг", "Петля"}) w.tree.AddChild(&pocket, op).SetImageIndex(1);
+    for (const char* op : {"Зиг", "Зиг-Заг", "Петля"})
+      w.tree.AddChild(&pocket, op).SetImageIndex(1);
     if (p % 3 == 0) pocket.SetExpanded(true);
   }
   w.tree.Insert(&first, "Все карманы:");

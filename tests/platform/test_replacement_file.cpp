@@ -1,14 +1,13 @@
 // Whole-file writes: the target changes only when all of the new content is on disk, the
 // temporary name fits any target name, and temporaries of killed saves go at the next save.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("wb-replace-" + name + "-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("wb-replace-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -63,8 +62,8 @@ TEST(ReplacementFile, FailedWriteUnderAFileSizeLimitKeepsTheOldFile) {
   const fs::path dir = Scratch("limit");
   const fs::path target = dir / "program.drl";
   Put(target, "old program\r\n");
-  for (const auto start : {files::ReplacementFile::Start::kEmpty,
-                           files::ReplacementFile::Start::kCopyOfTarget}) {
+  for (const auto start :
+       {files::ReplacementFile::Start::kEmpty, files::ReplacementFile::Start::kCopyOfTarget}) {
     const pid_t child = ::fork();
     if (child == 0) {
       ::signal(SIGXFSZ, SIG_IGN);
@@ -99,8 +98,8 @@ TEST(ReplacementFile, CopyOfTargetAppendsAndKeepsPermissions) {
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   // A missing target starts empty.
-  auto fresh = files::ReplacementFile::Create(dir / "b.drl",
-                                              files::ReplacementFile::Start::kCopyOfTarget);
+  auto fresh =
+      files::ReplacementFile::Create(dir / "b.drl", files::ReplacementFile::Start::kCopyOfTarget);
   ASSERT_TRUE(fresh && fresh->Write("X1\r\n") && fresh->Commit());
   EXPECT_EQ(Slurp(dir / "b.drl"), "X1\r\n");
   EXPECT_EQ(Names(dir), (std::vector<std::string>{"a.drl", "b.drl"}));

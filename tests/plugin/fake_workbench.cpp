@@ -51,7 +51,9 @@ void SetActivePage(int32_t pageCode) {
   W().calls.push_back("SetActivePage " + std::to_string(pageCode));
 }
 
-void SetFormCaption(const char* text) { W().calls.push_back(std::string("SetFormCaption ") + text); }
+void SetFormCaption(const char* text) {
+  W().calls.push_back(std::string("SetFormCaption ") + text);
+}
 
 void AddPocket(void* hostPocket) {
   auto* record = static_cast<wb::THostPocketData*>(hostPocket);
@@ -71,7 +73,9 @@ int32_t AddCallBack(void* procedure, int32_t index) {
 
 void AddLogString(const char* text) { W().log.emplace_back(text); }
 
-void ResizeForm(int32_t stateCode) { W().calls.push_back("ResizeForm " + std::to_string(stateCode)); }
+void ResizeForm(int32_t stateCode) {
+  W().calls.push_back("ResizeForm " + std::to_string(stateCode));
+}
 
 int32_t UnloadWorkbench(int32_t askFirst) {
   W().calls.push_back("UnloadWorkbench " + std::to_string(askFirst));
@@ -79,9 +83,8 @@ int32_t UnloadWorkbench(int32_t askFirst) {
 }
 
 void ShowForm(void* parent, const char* modulePath, const char* fileName) {
-  W().calls.push_back(std::string("ShowForm parent=") + (parent ? "1" : "0") +
-                      " path=" + (modulePath ? modulePath : "") +
-                      " file=" + (fileName ? fileName : ""));
+  W().calls.push_back(std::string("ShowForm parent=") + (parent ? "1" : "0") + " path=" +
+                      (modulePath ? modulePath : "") + " file=" + (fileName ? fileName : ""));
 }
 
 }  // extern "C"

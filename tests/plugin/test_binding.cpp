@@ -81,7 +81,8 @@ TEST_F(Binding, FirstStartBindsLaterStartsOnlyShowTheWindow) {
   fake::Workbench* w = h.Fake();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(nxopen::MessageBoxes().empty());
-  const std::string show = "ShowForm parent=0 path=" + (h.Dir() / "libCavitor.so").string() + " file=";
+  const std::string show =
+      "ShowForm parent=0 path=" + (h.Dir() / "libCavitor.so").string() + " file=";
   EXPECT_EQ(w->calls.front(), "AddCallBack 1");
   EXPECT_TRUE(Called(*w, show));
   EXPECT_TRUE(h.Logged("Модуль мех.обработки инициализирован и готов к работе"));
@@ -128,12 +129,12 @@ TEST_P(FailedStarts, UnloadModeByWhetherBound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedStarts,
-    ::testing::Values(
-        FailedStart{"Api", "UF_initialize", UF_ERR_NOT_INITIALIZED,
-                    "Ошибка загрузки API среды Unigraphics*"},
-        FailedStart{"CamSession", "UF_CAM_is_session_initialized", 0,
-                    "Модуль мех.обработки не был инициализирован.*Откройте приложение "
-                    "«Обработка» и запустите эту программу снова."}),
+    ::testing::Values(FailedStart{"Api", "UF_initialize", UF_ERR_NOT_INITIALIZED,
+                                  "Ошибка загрузки API среды Unigraphics*"},
+                      FailedStart{
+                          "CamSession", "UF_CAM_is_session_initialized", 0,
+                          "Модуль мех.обработки не был инициализирован.*Откройте приложение "
+                          "«Обработка» и запустите эту программу снова."}),
     [](const ::testing::TestParamInfo<FailedStart>& info) { return info.param.name; });
 
 TEST_F(Binding, CleanupEndsTheApiOnlyWhenStarted) {
@@ -156,8 +157,8 @@ TEST_F(Binding, ReloadWhileScanningReturnsAtOnce) {
   ASSERT_NE(w, nullptr);
   w->reloadInAddPocket = true;
   h.Start();
-  EXPECT_TRUE(h.Logged(
-      "*** Ошибка: Анализ активного UG-файла уже выполняется, повторный запуск пропущен"));
+  EXPECT_TRUE(
+      h.Logged("*** Ошибка: Анализ активного UG-файла уже выполняется, повторный запуск пропущен"));
   EXPECT_EQ(w->pockets.size(), 1u);
   EXPECT_EQ(h.LogStartingWith("Активный UG-файл содержит").size(), 2u);
 }
@@ -183,7 +184,7 @@ TEST_F(Binding, UnloadAsksFirstAndACancelKeepsEverythingLoaded) {
   EXPECT_EQ(h.AskUnload(), UF_UNLOAD_SEL_DIALOG);
 
   h.Fake()->unloadAnswer = 1;  // saved, or discarded
-  EXPECT_TRUE(h.Unload());  // the plug-in let itself go
+  EXPECT_TRUE(h.Unload());     // the plug-in let itself go
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // The tool-path request: tool and operation parameters, feeds, the host's path and its CLSF
 // file read back into the operation's motions; every failure answers -1.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
@@ -106,9 +105,16 @@ TEST_F(CalcPocketTest, WritesToolAndOperationThenReadsThePathBack) {
   EXPECT_EQ(num(347), 2);
   for (int index : {405, 335, 316, 339, 337, 352}) EXPECT_EQ(num(index), 1) << index;
   for (int index : {42, 258, 259}) EXPECT_EQ(dbl(index), 0.0) << index;
-  for (const auto& [index, value] : std::vector<std::pair<int, double>>{
-           {11, 358.1}, {10, 15000}, {12, 358.1}, {13, 15000}, {14, 15000}, {15, 15000},
-           {16, 15000}, {17, 358.1}, {18, 358.1}, {19, 358.1}}) {
+  for (const auto& [index, value] : std::vector<std::pair<int, double>>{{11, 358.1},
+                                                                        {10, 15000},
+                                                                        {12, 358.1},
+                                                                        {13, 15000},
+                                                                        {14, 15000},
+                                                                        {15, 15000},
+                                                                        {16, 15000},
+                                                                        {17, 358.1},
+                                                                        {18, 358.1},
+                                                                        {19, 358.1}}) {
     const std::optional<UF_PARAM_feed_t> feed = nxopen::Feed(Operation(), index);
     ASSERT_TRUE(feed.has_value()) << index;
     EXPECT_EQ(feed->unit, UF_PARAM_FEED_UNIT_PER_MINUTE);
@@ -134,8 +140,9 @@ TEST_F(CalcPocketTest, WritesToolAndOperationThenReadsThePathBack) {
                         std::to_string(pocket_.FeatureTag) + "):");
   EXPECT_EQ(log[1], "  - диаметр=8.00 мм");
   EXPECT_EQ(log[5], "  - количество зубьев=2");
-  EXPECT_EQ(log[6], "Путь инструмента для операции мех.обработки «AUTO_OPERATION1» успешно "
-                    "сгенерирован");
+  EXPECT_EQ(log[6],
+            "Путь инструмента для операции мех.обработки «AUTO_OPERATION1» успешно "
+            "сгенерирован");
   EXPECT_TRUE(nxopen::MessageBoxes().empty());
 }
 
@@ -153,7 +160,8 @@ TEST_F(CalcPocketTest, HostileClsfRecordsAreCountedAndRefused) {
   }
   const std::string part =
       "units mm\nfeature GENERAL_POCKET\n point -20 -10\n point 20 -10\n point 20 10\n"
-      " depth 8\n clsf " + file.string() + "\n";
+      " depth 8\n clsf " +
+      file.string() + "\n";
   Scan(part.c_str());
   const int answer = Calc();
   std::filesystem::remove(file);

@@ -36,7 +36,8 @@ class Recorder : public plugin::ClsfSink {
   }
   // The unknown keywords the warnings name, each as often as it came.
   std::vector<std::string> Unknown() const {
-    constexpr std::string_view kHead = "*** Ошибка: В CLSF файле встречена неизвестная инструкция «";
+    constexpr std::string_view kHead =
+        "*** Ошибка: В CLSF файле встречена неизвестная инструкция «";
     std::vector<std::string> keywords;
     for (const auto& [text, count] : warnings) {
       if (!std::string_view(text).starts_with(kHead)) continue;
@@ -112,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"GOTO/10,10,0", "GODLTA/1,0,0"},
                    {{false, 0, 10, 10, 0, 0}, {false, 0, 11, 10, 0, 0}},
                    {}},
-        RecordCase{"DeltaBeforeAnyPointFromTheOrigin", {"GODLTA/1,2,3"}, {{false, 0, 1, 2, 3, 0}},
-                   {}},
+        RecordCase{
+            "DeltaBeforeAnyPointFromTheOrigin", {"GODLTA/1,2,3"}, {{false, 0, 1, 2, 3, 0}}, {}},
         RecordCase{"CircleArmsOneMove",
                    {"FEDRAT/MMPM,200", "CIRCLE/0,0,0,0,0,1,5", "GOTO/5,0,0", "GOTO/6,0,0"},
                    {{true, 200, 5, 0, 0, 1}, {false, 200, 6, 0, 0, 0}},
@@ -136,20 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "goto/1,2,3", "GOTO /1,2,3"},
                    {},
                    {"SPINDL", "goto", "GOTO "}},
-        RecordCase{"CommentsSkipped",
-                   {"$$ generated", "a$ note", "$GOTO/1,2,3"},
-                   {},
-                   {}},
+        RecordCase{"CommentsSkipped", {"$$ generated", "a$ note", "$GOTO/1,2,3"}, {}, {}},
         RecordCase{"BlanksBeforeNumbers",
                    {"GOTO/ 1.5, -2.25,  +3e1"},
                    {{false, 0, 1.5f, -2.25f, 30, 0}},
                    {}},
         // Numbers that are not finite never reach the workbench.
-        RecordCase{"NonFiniteRefused",
-                   {"FEDRAT/MMPM,100", "FEDRAT/MMPM,nan", "GOTO/inf,0,0", "GOTO/1e60,0,0",
-                    "GOTO/0,0,0"},
-                   {{false, 100, 0, 0, 0, 0}},
-                   {}}),
+        RecordCase{
+            "NonFiniteRefused",
+            {"FEDRAT/MMPM,100", "FEDRAT/MMPM,nan", "GOTO/inf,0,0", "GOTO/1e60,0,0", "GOTO/0,0,0"},
+            {{false, 100, 0, 0, 0, 0}},
+            {}}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return info.param.name; });
 
 TEST(ClsfRecords, CircleKeepsItsData) {
@@ -164,17 +162,28 @@ TEST(ClsfRecords, CircleKeepsItsData) {
 TEST(ClsfRecords, HostileValuesAreRefusedOneWarningPerKind) {
   const Recorder r = ReadLines({
       "FEDRAT/MMPM,100",
-      "CIRCLE/0,0,0,0,0,1,0", "GOTO/1,0,0",                       // radius 0
-      "CIRCLE/0,0,0,0,0,1,-5", "GOTO/2,0,0",                      // negative radius
-      "CIRCLE/0,0,0,0,0,1,5,TIMES,2000000000", "GOTO/3,0,0",      // too many turns
-      "CIRCLE/0,0,0,0,0,1,5,TIMES,-7", "GOTO/4,0,0",              // turns below 1
-      "CIRCLE/0,0,0,0,0,1,5,TIMES,99999999999", "GOTO/5,0,0",     // beyond an int32
-      "CIRCLE/1e38,0,0,0,0,1,5", "GOTO/6,0,0",                    // centre far away
-      "GOTO/1e38,0,0", "GODLTA/0,0,1e38",                         // points far away
-      "GOTO/1e39,0,0", "GOTO/1,2",                                // no three singles
-      "FEDRAT/MMPM,-5", "FEDRAT/1e-30", "FEDRAT/IPM,1e30",        // absurd feeds
+      "CIRCLE/0,0,0,0,0,1,0",
+      "GOTO/1,0,0",  // radius 0
+      "CIRCLE/0,0,0,0,0,1,-5",
+      "GOTO/2,0,0",  // negative radius
+      "CIRCLE/0,0,0,0,0,1,5,TIMES,2000000000",
+      "GOTO/3,0,0",  // too many turns
+      "CIRCLE/0,0,0,0,0,1,5,TIMES,-7",
+      "GOTO/4,0,0",  // turns below 1
+      "CIRCLE/0,0,0,0,0,1,5,TIMES,99999999999",
+      "GOTO/5,0,0",  // beyond an int32
+      "CIRCLE/1e38,0,0,0,0,1,5",
+      "GOTO/6,0,0",  // centre far away
+      "GOTO/1e38,0,0",
+      "GODLTA/0,0,1e38",  // points far away
+      "GOTO/1e39,0,0",
+      "GOTO/1,2",  // no three singles
+      "FEDRAT/MMPM,-5",
+      "FEDRAT/1e-30",
+      "FEDRAT/IPM,1e30",  // absurd feeds
       "GOTO/7,0,0",
-      "CIRCLE/0,0,0,0,0,1,5,TIMES,10000", "GOTO/-5,0,0",          // the most turns taken
+      "CIRCLE/0,0,0,0,0,1,5,TIMES,10000",
+      "GOTO/-5,0,0",  // the most turns taken
   });
   ASSERT_EQ(r.moves.size(), 8u);
   for (std::size_t i = 0; i < 7; ++i) {
@@ -194,8 +203,7 @@ TEST(ClsfRecords, HostileValuesAreRefusedOneWarningPerKind) {
       {"*** Ошибка: В CLSF файле встречено перемещение дальше 1000000 мм от начала, оно "
        "пропущено",
        2},
-      {"*** Ошибка: В CLSF файле встречено перемещение без трёх чисел координат, оно пропущено",
-       2},
+      {"*** Ошибка: В CLSF файле встречено перемещение без трёх чисел координат, оно пропущено", 2},
       {"*** Ошибка: В CLSF файле встречена подача вне диапазона от 0.001 до 1000000 мм/мин, "
        "подача не изменена",
        3},
@@ -266,9 +274,10 @@ TEST(ClsfFile, LongRecordReadWholeTooLongSkipped) {
 
 TEST(ExpressionValue, NumberAfterTheFirstEqualsSign) {
   const std::vector<std::pair<const char*, double>> cases = {
-      {"p12=20", 20},      {"20.5", 20.5},  {"Length=  12.5mm", 12.5}, {"p=-3.5e1", -35},
-      {"p=1,5", 1},        {"a=b=3", 0},    {"abc", 0},                {"", 0},
-      {"p=", 0},           {"p=inf", 0},    {" 7", 7},                 {"p=.5", 0.5}};
+      {"p12=20", 20},    {"20.5", 20.5}, {"Length=  12.5mm", 12.5},
+      {"p=-3.5e1", -35}, {"p=1,5", 1},   {"a=b=3", 0},
+      {"abc", 0},        {"", 0},        {"p=", 0},
+      {"p=inf", 0},      {" 7", 7},      {"p=.5", 0.5}};
   for (const auto& [text, value] : cases) {
     EXPECT_DOUBLE_EQ(plugin::ExpressionValue(text), value) << text;
   }

@@ -91,8 +91,7 @@ TEST_F(Scan, CylindricalAndGeneralPockets) {
   const wb::THostPocketData& cyl = w_->pockets[1].record;
   EXPECT_EQ(cyl.Kind, 2);
   EXPECT_DOUBLE_EQ(cyl.CornerRadius, plugintest::kCylDiameter / 2);
-  EXPECT_NEAR(cyl.Area, 3.14159265358979 * cyl.CornerRadius * cyl.CornerRadius,
-              cyl.Area * 0.002);
+  EXPECT_NEAR(cyl.Area, 3.14159265358979 * cyl.CornerRadius * cyl.CornerRadius, cyl.Area * 0.002);
   const wb::THostPocketData& general = w_->pockets[2].record;
   EXPECT_EQ(general.Kind, 3);
   EXPECT_EQ(general.CornerRadius, 0);  // single outline
@@ -146,7 +145,8 @@ TEST_F(Scan, PocketWithoutFloorFaceKeepsItsNumber) {
   ASSERT_EQ(faces.size(), 1u);
   const int count = std::stoi(faces[0].substr(faces[0].find("из ") + 5));
   Run(plugintest::kRectCylGeneralMm, "part.prt", [count] {
-    for (int i = 1; i <= count; ++i) nxopen::InjectError("UF_MODL_ask_face_data", i, UF_ERR_GEOMETRY);
+    for (int i = 1; i <= count; ++i)
+      nxopen::InjectError("UF_MODL_ask_face_data", i, UF_ERR_GEOMETRY);
   });
   ASSERT_EQ(w_->pockets.size(), 2u);
   EXPECT_EQ(w_->pockets[0].record.Kind, 2);
@@ -250,9 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "*** Ошибка: Невозможно поместить инструмент мех.обработки «AUTO_MILL1» в "
                     "корень инструментов. ",
                     "Невозможно поместить инструмент мех.обработки в корень инструментов"},
-        ScanFailure{"Body", Fail("UF_MODL_ask_feat_body", 1, UF_ERR_GEOMETRY),
-                    Effect::kEndOfScan, nullptr,
-                    "Ошибка получения ID тела, которому принадлежит карман*"},
+        ScanFailure{"Body", Fail("UF_MODL_ask_feat_body", 1, UF_ERR_GEOMETRY), Effect::kEndOfScan,
+                    nullptr, "Ошибка получения ID тела, которому принадлежит карман*"},
         ScanFailure{"WallRefused", Fail("UF_CAMGEOM_append_items", 3, UF_ERR_WRONG_OBJECT_TYPE),
                     Effect::kEndOfScan, "*** Ошибка: Невозможно добавить грань (ID: ",
                     "Невозможно добавить грань кармана в геометрию стенок*"},
@@ -273,11 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Effect::kPocketSkipped,
                     "*** Ошибка: Невозможно получить параметры цилиндрического кармана. ",
                     "Ошибка получения параметров цилиндрического кармана*"},
-        ScanFailure{"GeneralParameters",
-                    Fail("UF_MODL_ask_general_pocket", 1, UF_ERR_WRONG_OBJECT_TYPE),
-                    Effect::kPocketSkipped,
-                    "*** Ошибка: Невозможно получить параметры фигурного кармана. ",
-                    "Ошибка получения параметров фигурного кармана*"},
+        ScanFailure{
+            "GeneralParameters", Fail("UF_MODL_ask_general_pocket", 1, UF_ERR_WRONG_OBJECT_TYPE),
+            Effect::kPocketSkipped, "*** Ошибка: Невозможно получить параметры фигурного кармана. ",
+            "Ошибка получения параметров фигурного кармана*"},
         ScanFailure{"FloorNotExtracted", Fail("UF_MODL_extract_face", 2, UF_ERR_GEOMETRY),
                     Effect::kReportedOnly,
                     "*** Ошибка: Невозможно экспортировать плоское тело из дна 2-го кармана (ID: ",

@@ -42,7 +42,8 @@ void LoadAndSave(const fs::path& from, const fs::path& to) {
 
 TEST(ResultsFileRoundTrip, ExampleFileSavesBackToItsOwnBytes) {
   const fs::path dir = ScratchDir("reliability_example");
-  const fs::path example = fs::path(WB_TEST_DATA_DIR) / ".." / ".." / "examples" / "three-pockets.syp";
+  const fs::path example =
+      fs::path(WB_TEST_DATA_DIR) / ".." / ".." / "examples" / "three-pockets.syp";
   LoadAndSave(example, dir / "a.syp");
   LoadAndSave(dir / "a.syp", dir / "b.syp");
   EXPECT_EQ(Bytes(dir / "a.syp"), Bytes(example));
@@ -141,7 +142,8 @@ TEST(SettingsRoundTrip, ValuesReadBackAndRewriteIsStable) {
 // Stray CRs (a line edited elsewhere) in a file of LF lines, and a file of one line that ends
 // in CR: values read without the CR, the text is kept, and writing one key changes only its line.
 TEST(SettingsRoundTrip, StrayCarriageReturnsStayOnLinesNotWritten) {
-  const auto fixture = Bytes(fs::path(WB_TEST_DATA_DIR) / "bad-inputs" / "settings" / "stray-cr.ini");
+  const auto fixture =
+      Bytes(fs::path(WB_TEST_DATA_DIR) / "bad-inputs" / "settings" / "stray-cr.ini");
   struct Case {
     std::string text, expected;
   };

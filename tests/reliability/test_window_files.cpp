@@ -149,24 +149,25 @@ const std::string kCannotCreate = "Ошибка!\nНевозможно созд�
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, WindowFileFaults,
-    ::testing::Values(
-        Fault{"full_disk",
-              [](const fs::path&) {
-                rlimit small{};
-                getrlimit(RLIMIT_FSIZE, &small);
-                small.rlim_cur = 64;
-                return setrlimit(RLIMIT_FSIZE, &small) == 0;
-              },
-              kCannotSave},
-        Fault{"read_only_folder",
-              [](const fs::path& folder) {
-                fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
-                                            fs::perms::group_read | fs::perms::group_exec |
-                                            fs::perms::others_read | fs::perms::others_exec);
-                return DropRoot();
-              },
-              kCannotCreate},
-        Fault{"folder_in_the_way", [](const fs::path&) { return true; }, kCannotCreate}),
+    ::testing::Values(Fault{"full_disk",
+                            [](const fs::path&) {
+                              rlimit small{};
+                              getrlimit(RLIMIT_FSIZE, &small);
+                              small.rlim_cur = 64;
+                              return setrlimit(RLIMIT_FSIZE, &small) == 0;
+                            },
+                            kCannotSave},
+                      Fault{"read_only_folder",
+                            [](const fs::path& folder) {
+                              fs::permissions(folder,
+                                              fs::perms::owner_read | fs::perms::owner_exec |
+                                                  fs::perms::group_read | fs::perms::group_exec |
+                                                  fs::perms::others_read | fs::perms::others_exec);
+                              return DropRoot();
+                            },
+                            kCannotCreate},
+                      Fault{"folder_in_the_way", [](const fs::path&) { return true; },
+                            kCannotCreate}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,9 +1,9 @@
 #pragma once
 // A pocket tree on bare control and chart models, as the window binds it.
 
+#include "app/pockets/pocket_tree.h"
 #include "model/result_stream.h"
 #include "model/tables.h"
-#include "app/pockets/pocket_tree.h"
 
 namespace wb::testing {
 

@@ -2,6 +2,8 @@
 // Small results for the file tests: one rectangular pocket with a square contour, and
 // operations of every strategy with streams of chosen sizes.
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "model/result_stream.h"
-#include "model/tables.h"
 #include "model/results/results_document.h"
+#include "model/tables.h"
 
 namespace wb::testing {
 
@@ -78,7 +78,8 @@ inline std::vector<std::uint8_t> PlainOf(const ResultsDocument& doc) {
 // A fresh empty folder under the test temp dir, apart for each process: several builds
 // may run the suite at once.
 inline std::filesystem::path ScratchDir(const std::string& name) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / ("results_" + name + "_" + std::to_string(::getpid()));
+  const auto dir = std::filesystem::path(::testing::TempDir()) /
+                   ("results_" + name + "_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -138,8 +138,8 @@ TEST(ResultsFile, DamagedFilesGiveTheirCodeAndMessage) {
 
 // A node count that cannot be right is refused before the settings block reaches the window.
 TEST(ResultsFile, RefusedNodeCountChangesNothing) {
-  for (const char* file : {"node-count-negative.syp", "node-count-0-then-a-node.syp",
-                           "version-9.9.syp"}) {
+  for (const char* file :
+       {"node-count-negative.syp", "node-count-0-then-a-node.syp", "version-9.9.syp"}) {
     SCOPED_TRACE(file);
     ResultsDocument doc = OnePocket(1);
     doc.SettingsBlock.SpindelEfficiency = 55;
@@ -160,9 +160,8 @@ TEST(ResultsContent, NodeTextsUpToTheBoundLoad) {
     const auto plain = PlainOf(doc);
     MemoryPlainIn in(plain);
     ResultsDocument back;
-    EXPECT_EQ(ReadResultsContent(in, back).Code, length <= kMaxNodeTextBytes
-                                                     ? ResultsFileCode::kOk
-                                                     : ResultsFileCode::kWrongFormat);
+    EXPECT_EQ(ReadResultsContent(in, back).Code,
+              length <= kMaxNodeTextBytes ? ResultsFileCode::kOk : ResultsFileCode::kWrongFormat);
   }
 }
 
@@ -194,9 +193,9 @@ TEST(ResultsFile, ExampleHoldsValidValuesAndEveryStrategyComputed) {
     EXPECT_LE(p.ToolFL, p.ToolL);
     EXPECT_TRUE(p.ToolR1 >= 0 && p.ToolR1 <= p.ToolD / 2) << p.ToolR1;
     const std::tuple<std::int32_t, std::int32_t, std::int32_t> ranges[] = {
-        {p.ToolZ, 1, 1024},       {p.CutDepth, 1, 99999},     {p.CutStep, 1, 100},
-        {p.EngagesAngle, 0, 90},  {p.EngagesSpiral, 1, 100},  {p.EngagesType, 0, 2},
-        {p.FilletsType, 0, 2},    {p.MaterialIndex, 0, 16}};
+        {p.ToolZ, 1, 1024},      {p.CutDepth, 1, 99999},    {p.CutStep, 1, 100},
+        {p.EngagesAngle, 0, 90}, {p.EngagesSpiral, 1, 100}, {p.EngagesType, 0, 2},
+        {p.FilletsType, 0, 2},   {p.MaterialIndex, 0, 16}};
     for (const auto& [v, lo, hi] : ranges) EXPECT_TRUE(v >= lo && v <= hi) << v;
     ASSERT_EQ(node.Operations.size(), static_cast<std::size_t>(kOperationCount));
     for (const DocumentOperation& op : node.Operations) {
@@ -273,7 +272,8 @@ TEST(ResultsFile, LoadedStreamsComeBackPacked) {
   ResultsDocument back;
   ASSERT_EQ(ReadResultsFile(dir / "a.syp", back).Outcome.Code, ResultsFileCode::kOk);
   ResultStream& loaded = *back.Nodes[0].Operations[0].Operation->MotionStream;
-  std::vector<std::uint8_t> expected = doc.Nodes[0].Operations[0].Operation->MotionStream->PlainCopy();
+  std::vector<std::uint8_t> expected =
+      doc.Nodes[0].Operations[0].Operation->MotionStream->PlainCopy();
   ASSERT_EQ(loaded.Level(), ResultStream::kCompressed);
   EXPECT_LT(loaded.StoredBytes(), expected.size() / 4);  // packed by the load
   EXPECT_EQ(StreamSnapshot(loaded).Bytes().size(), expected.size());

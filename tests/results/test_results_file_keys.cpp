@@ -10,10 +10,10 @@
 #include "app/pockets/tree_results.h"
 #include "model/results/syp_container.h"
 #include "platform/text/format.h"
+#include "platform/text/loose_number.h"
 #include "tests/results/pocket_rig.h"
 #include "tests/results/results_fixture.h"
 #include "tests/services/log_rig.h"
-#include "platform/text/loose_number.h"
 
 namespace wb {
 namespace {
@@ -250,8 +250,9 @@ TEST(ResultsFileKeysTest, InvalidSetupValueLeavesTheEditAsItIs) {
   EXPECT_EQ(rig.spindelPower.Text(), "11");
   bool named = false;
   for (const std::string& line : rig.memo.Lines()) {
-    named = named || line.find("*** Ошибка: Файл результатов содержит некорректное значение "
-                               "максимального ускорения приводов подач") != std::string::npos;
+    named = named || line.find(
+                         "*** Ошибка: Файл результатов содержит некорректное значение "
+                         "максимального ускорения приводов подач") != std::string::npos;
   }
   EXPECT_TRUE(named);
   EXPECT_EQ(rig.tree.TopCount(), 4);
@@ -278,7 +279,6 @@ TEST(ResultsFileKeysTest, CloseShowsTheHostMenuNote) {
   EXPECT_TRUE(rig.ui.Boxes()[0].beepBefore);
 }
 
-
 // The window's own close (its close box in the view) runs the two handlers: the question
 // first, and the note only when the window may go.
 TEST(ResultsFileKeysTest, ClosingTheWindowAsksThenNotes) {
@@ -303,7 +303,6 @@ TEST(ResultsFileKeysTest, ClosingTheWindowAsksThenNotes) {
   saved.ui.ExpectBox(note, ModalResult::kOk);
   EXPECT_TRUE(saved.window.Close());
 }
-
 
 // A save during a run (the close box's question answered Yes) leaves the run's keys as the
 // run set them: Start off, Stop on, and the keys that change results off.

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/pockets/stage_logs.h"
 #include "model/stages/operation_stages.h"
 #include "model/tables.h"
-#include "app/pockets/stage_logs.h"
 #include "platform/text/format.h"
 
 namespace wb {

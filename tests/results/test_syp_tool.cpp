@@ -1,7 +1,6 @@
 // wbtool syp info / plain: a results file read without the window.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -79,7 +78,6 @@ TEST(SypTool, PlainWritesTheContent) {
   EXPECT_EQ(json::parse(broken.out)["code"], 3);
 }
 
-
 // A case with two pockets: the first with a contour and two computed operations, the second
 // with none.
 constexpr const char* kMakeCase = R"({
@@ -156,12 +154,13 @@ TEST(SypTool, FailedWriteKeepsTheOldOutput) {
                ", " + std::to_string(i * 0.731) + ", " + std::to_string(i * 1.37 / 3) + ", 0]}";
   }
   WriteText(dir / "case.json", R"({"pockets": [{"name": "a", "pocket": {},
-                                   "operations": [{"Code": 1, "motions": [)" + motions + "]}]}]}");
+                                   "operations": [{"Code": 1, "motions": [)" +
+                                   motions + "]}]}]}");
   const std::string limit = "ulimit -f 1; ";
   for (const char* out : {"plain.bin", "made.syp"}) std::ofstream(dir / out) << "old";
 
-  const auto plain = RunTool(
-      "syp plain " + (dir / "a.syp").string() + " " + (dir / "plain.bin").string(), limit);
+  const auto plain =
+      RunTool("syp plain " + (dir / "a.syp").string() + " " + (dir / "plain.bin").string(), limit);
   EXPECT_EQ(plain.exitCode, 1);
   EXPECT_NE(plain.err.find("cannot write"), std::string::npos) << plain.err;
   const auto made = RunTool(
@@ -181,8 +180,8 @@ TEST(SypTool, FailedWriteKeepsTheOldOutput) {
 TEST(SypTool, PipeIsRefusedWithoutWaiting) {
   const auto dir = ScratchDir("tool_pipe");
   ASSERT_EQ(::mkfifo((dir / "pipe.syp").c_str(), 0600), 0);
-  for (const std::string file : {(dir / "pipe.syp").string(), std::string("/dev/zero"),
-                                 dir.string()}) {
+  for (const std::string file :
+       {(dir / "pipe.syp").string(), std::string("/dev/zero"), dir.string()}) {
     const auto run = RunTool("syp info " + file, "timeout -k 5 120 ");
     EXPECT_EQ(run.exitCode, 1) << file;
     EXPECT_NE(run.err.find("cannot open"), std::string::npos) << run.err;
@@ -199,7 +198,8 @@ TEST(SypTool, MakeRefusesABadCaseAndWritesNothing) {
   };
   const Case cases[] = {
       {R"({"pockets": [{"name": "a", "pocket": {"ToolD": "x"}}]})", "pockets[0].pocket.ToolD"},
-      {R"({"pockets": [{"name": "a", "pocket": {}, "colour": 1}]})", "pockets[0]: unknown key \"colour\""},
+      {R"({"pockets": [{"name": "a", "pocket": {}, "colour": 1}]})",
+       "pockets[0]: unknown key \"colour\""},
       {R"({"pockets": [{"name": "a", "pocket": {}, "operations": [{"Code": 42}]}]})",
        "pockets[0].operations[0].Code: no strategy"},
       {R"({"pockets": [{"name": "a", "pocket": {},
@@ -229,9 +229,9 @@ TEST(SypTool, MakeRefusesABadCaseAndWritesNothing) {
     EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "a.syp"));
   }
-  EXPECT_EQ(RunTool("syp make " + (dir / "case.json").string() + " " + (dir / "a.syp").string())
-                .exitCode,
-            2);
+  EXPECT_EQ(
+      RunTool("syp make " + (dir / "case.json").string() + " " + (dir / "a.syp").string()).exitCode,
+      2);
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 
 #include "../chart/qt/qt_app.h"
 #include "../window/window_rig.h"
+#include "app/qt/window_view.h"
 #include "model/motion_stream.h"
 #include "model/result_stream.h"
 #include "model/tables.h"
-#include "app/qt/window_view.h"
 #include "platform/qtview/qt_palette.h"
 
 namespace wb {
@@ -141,7 +141,6 @@ TEST_F(WindowResults, SaveAndLoadThroughTheKeys) {
   std::cout << "Screenshots of the window with loaded results: " << out << "\n";
   f.FormDestroy(f);
 }
-
 
 // The window's close box goes through the model: Cancel on the unsaved-results question keeps
 // the window shown; No hides it after the note, and the window and its results stay.

@@ -5,8 +5,8 @@
 
 #include "app/services/shared_services.h"
 #include "platform/text/format.h"
-#include "platform/vcl/scripted_ports.h"
 #include "platform/text/loose_number.h"
+#include "platform/vcl/scripted_ports.h"
 
 namespace {
 

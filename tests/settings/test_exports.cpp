@@ -130,8 +130,8 @@ Workbench* gBench = nullptr;
 TOperationData* gStranger = nullptr;
 int32_t HostPath(void* operation, int32_t hostMode) {
   gBench->AddLineMotion(static_cast<TOperationData*>(operation), 60, 1, 2, 0);
-  gBench->AddCircleMotion(static_cast<TOperationData*>(operation), 120, 0, 0, 0, 1, 0, 0, 0, 0,
-                          1, 1, 1);
+  gBench->AddCircleMotion(static_cast<TOperationData*>(operation), 120, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+                          1, 1);
   gBench->AddLineMotion(gStranger, 60, 9, 9, 9);
   return hostMode;
 }

@@ -64,8 +64,8 @@ TEST(SettingKeys, WriteOrderDiffersFromReadingInItsThreeBlocks) {
   const std::vector<std::string_view> head(names.begin(), names.begin() + 12);
   EXPECT_EQ(head, (std::vector<std::string_view>{
                       "MainWindowSize", "DetailOfCalculation", "ErrorOfApproximation",
-                      "EmulationArraySize", "NeuralNetLayer1Size", "NeuralNetLayer2Size",
-                      "NoSound", "NeuralNetRunningVisualization", "ToolPathVisualization",
+                      "EmulationArraySize", "NeuralNetLayer1Size", "NeuralNetLayer2Size", "NoSound",
+                      "NeuralNetRunningVisualization", "ToolPathVisualization",
                       "EnableOverloadProtection", "EmulationVisualization",
                       "FrequencyAnalysisVisualization"}));
   EXPECT_EQ(names[50], "EnableCuttingSpeedAutoRecommendation");

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "model/settings/setting_keys.h"
 #include "app/window/settings_binding.h"
+#include "model/settings/setting_keys.h"
 #include "platform/text/ui_locale.h"
 #include "settings_rig.h"
 
@@ -114,9 +114,10 @@ TEST_F(SettingsFile, DamagedValuesTakeDefaultsAndTheRestOfTheFileStays) {
   rig.Destroy();
 
   const std::string text = ReadText(Ini());
-  EXPECT_TRUE(text.starts_with("; kept by hand\n[Main]\nDynamicWindowSize=4096\n"
-                               "EnableZigStrategy=1\nErrorOfApproximation=0.1\n"
-                               "SomethingElse=keep\n"))
+  EXPECT_TRUE(
+      text.starts_with("; kept by hand\n[Main]\nDynamicWindowSize=4096\n"
+                       "EnableZigStrategy=1\nErrorOfApproximation=0.1\n"
+                       "SomethingElse=keep\n"))
       << text;
   EXPECT_NE(text.find("\n[CuttingParameters]\nRapidFeed=15000\n"), std::string::npos) << text;
 }
@@ -127,9 +128,14 @@ TEST_F(SettingsFile, DynamicWindowSizeOutsideTheList) {
     int item;
     const char* written;
   };
-  const Case cases[] = {{"0", 11, "2048"},      {"-5", 11, "2048"},    {"abc", 11, "2048"},
-                        {"1", 0, "1"},          {"3", 2, "4"},         {"131072", 17, "131072"},
-                        {"131073", 17, "131072"}, {"2000000000", 17, "131072"}};
+  const Case cases[] = {{"0", 11, "2048"},
+                        {"-5", 11, "2048"},
+                        {"abc", 11, "2048"},
+                        {"1", 0, "1"},
+                        {"3", 2, "4"},
+                        {"131072", 17, "131072"},
+                        {"131073", 17, "131072"},
+                        {"2000000000", 17, "131072"}};
   for (const Case& c : cases) {
     WriteText(Ini(), std::string("[Main]\nDynamicWindowSize=") + c.value + "\n");
     SettingsRig rig(Module());
@@ -148,8 +154,8 @@ TEST_F(SettingsFile, ListIndexOutsideItsListTakesTheDefault) {
     if (key.Binding != SettingBinding::kItemIndex) continue;
     for (const char* value : {"-1", "42", "1000"}) {
       SCOPED_TRACE(std::string(key.Key) + "=" + value);
-      WriteText(Ini(), "[" + std::string(key.Section) + "]\n" + std::string(key.Key) + "=" +
-                           value + "\n");
+      WriteText(Ini(),
+                "[" + std::string(key.Section) + "]\n" + std::string(key.Key) + "=" + value + "\n");
       SettingsRig rig(Module());
       auto* list = dynamic_cast<vcl::ItemList*>(ControlNamed(rig.form, key.Control));
       ASSERT_NE(list, nullptr);
@@ -161,15 +167,14 @@ TEST_F(SettingsFile, ListIndexOutsideItsListTakesTheDefault) {
       EXPECT_TRUE(rig.form.CutStepRecommendationAutoRadio.Checked());
       rig.Destroy();
       const std::string text = ReadText(Ini());
-      for (const char* line :
-           {"\nEnableCuttingSpeedAutoRecommendation=1\n",
-            "\nEnableCuttingDepthAutoRecommendation=1\n",
-            "\nEnableCuttingStepAutoRecommendation=1\n"}) {
+      for (const char* line : {"\nEnableCuttingSpeedAutoRecommendation=1\n",
+                               "\nEnableCuttingDepthAutoRecommendation=1\n",
+                               "\nEnableCuttingStepAutoRecommendation=1\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
       }
-      EXPECT_NE(text.find("\n" + std::string(key.Key) + "=" +
-                          std::to_string(DefaultInteger(key)) + "\n"),
-                std::string::npos)
+      EXPECT_NE(
+          text.find("\n" + std::string(key.Key) + "=" + std::to_string(DefaultInteger(key)) + "\n"),
+          std::string::npos)
           << text;
     }
   }
@@ -180,8 +185,8 @@ TEST_F(SettingsFile, ApproximationErrorMustBeANumberTheProgramCanUse) {
     const char* value;
     double epsilon;
   };
-  const Case cases[] = {{"0", 0.1},   {"-1", 0.1},       {"NAN", 0.1},  {"INF", 0.1},
-                        {"1e999", 0.1}, {"", 0.1},       {"0,25", 0.25}, {"0.25", 0.25},
+  const Case cases[] = {{"0", 0.1},      {"-1", 0.1},     {"NAN", 0.1},   {"INF", 0.1},
+                        {"1e999", 0.1},  {"", 0.1},       {"0,25", 0.25}, {"0.25", 0.25},
                         {"1e-3", 0.001}, {"0.0009", 0.1}, {"1e-300", 0.1}};
   for (const Case& c : cases) {
     WriteText(Ini(), std::string("[Main]\nErrorOfApproximation=") + c.value + "\n");
@@ -216,8 +221,8 @@ TEST_F(SettingsFile, RadiosFieldsAndTheSafetyDistanceEdit) {
   const std::string text = ReadText(Ini());
   for (const char* line :
        {"\nMinimalFrequencyAutoSet=0\n", "\nAnimationAreaType=2\n", "\nMainWindowSize=2\n",
-        "\nEnableSafetyDistanceAutoRecommendation=0\n",
-        "\nSafetyDistanceRecommendationValue=4.5\n", "\nCuttingDepthRecommendationValue=60\n"}) {
+        "\nEnableSafetyDistanceAutoRecommendation=0\n", "\nSafetyDistanceRecommendationValue=4.5\n",
+        "\nCuttingDepthRecommendationValue=60\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
 }

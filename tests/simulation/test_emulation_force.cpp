@@ -103,9 +103,10 @@ TEST(EmulationChecks, ValuesBeyondAnyMachineAreRefusedBeforeTheRun) {
     RecordingObserver observer;
     const auto r = e.Measure(observer);
     EXPECT_EQ(r.Code, -1) << c.name;
-    EXPECT_EQ(r.Message, "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. "
-                         "Значение \"" + std::string(c.name) +
-                         "\" вне допустимого диапазона: " + c.value + ".")
+    EXPECT_EQ(r.Message,
+              "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. "
+              "Значение \"" +
+                  std::string(c.name) + "\" вне допустимого диапазона: " + c.value + ".")
         << c.name;
   }
 }

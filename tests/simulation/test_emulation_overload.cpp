@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "model/byte_io.h"
 #include "emulation_fixture.h"
+#include "model/byte_io.h"
 
 namespace wb {
 namespace {

@@ -5,8 +5,8 @@
 #include <limits>
 #include <numbers>
 
-#include "model/byte_io.h"
 #include "emulation_fixture.h"
+#include "model/byte_io.h"
 
 namespace wb {
 namespace {
@@ -262,8 +262,7 @@ TEST(EmulationReplay, PumpRunsAtMostEveryFiftyMilliseconds) {
   RecordingObserver ticking;
   ticking.tick = std::chrono::microseconds(15625);  // a pump every fourth reading
   e.Measure(ticking);
-  const double readings =
-      static_cast<double>(ticking.now.time_since_epoch() / ticking.tick);
+  const double readings = static_cast<double>(ticking.now.time_since_epoch() / ticking.tick);
   EXPECT_NEAR(ticking.pumps, readings / 4, 2);
   EXPECT_GT(r.Steps, 600);
 }

@@ -64,8 +64,7 @@ TEST(CaseFile, BadEngineInputsFailWithTheEnginesMessage) {
       ASSERT_EQ(run.exitCode, area.exitCode) << name << ": " << run.err;
       const auto result = nlohmann::json::parse(run.out);
       EXPECT_EQ(result.at("rc"), -1) << name;
-      EXPECT_EQ(result.at("message"),
-                FirstLine(fs::path(entry.path()).replace_extension(".error")))
+      EXPECT_EQ(result.at("message"), FirstLine(fs::path(entry.path()).replace_extension(".error")))
           << name;
     }
   }
@@ -95,12 +94,11 @@ TEST(CaseFile, SettingsReadAsTheWindowWouldGiveThem) {
 
 TEST(CaseFile, ContoursAreClosedLoopsThatDoNotCross) {
   using Loop = std::vector<wb::ContourSegment>;
-  const Loop square = {{0, 0, 0, 40, 0, 0}, {40, 0, 0, 40, 40, 0}, {40, 40, 0, 0, 40, 0},
-                       {0, 40, 0, 0, 0, 0}};
+  const Loop square = {
+      {0, 0, 0, 40, 0, 0}, {40, 0, 0, 40, 40, 0}, {40, 40, 0, 0, 40, 0}, {0, 40, 0, 0, 0, 0}};
   Loop withIsland = square;
-  for (const wb::ContourSegment& s : Loop{{10, 10, 0, 10, 20, 0},
-                                          {10, 20, 0, 20, 20, 0},
-                                          {20, 20, 0, 10, 10, 0}}) {
+  for (const wb::ContourSegment& s :
+       Loop{{10, 10, 0, 10, 20, 0}, {10, 20, 0, 20, 20, 0}, {20, 20, 0, 10, 10, 0}}) {
     withIsland.push_back(s);
   }
   Loop touching = square;  // an island whose corner sits on the outline
@@ -117,7 +115,8 @@ TEST(CaseFile, ContoursAreClosedLoopsThatDoNotCross) {
 }
 
 TEST(CaseFile, OnlyBoundedRegularFilesAreRead) {
-  const fs::path path = fs::temp_directory_path() / ("wbtool_bounded_" + std::to_string(::getpid()));
+  const fs::path path =
+      fs::temp_directory_path() / ("wbtool_bounded_" + std::to_string(::getpid()));
   std::ofstream(path) << "0123456789";
   EXPECT_EQ(wbtool::ReadRegularFile(path, 10).size(), 10u);
   EXPECT_THROW(wbtool::ReadRegularFile(path, 9), std::runtime_error);

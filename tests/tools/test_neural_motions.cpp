@@ -41,9 +41,9 @@ TEST(WbtoolNeuralMotions, OutWritesTheMotionsAndDumpAddsCellsAndStreams) {
                               " --dump " + (dir / "dump").string());
   ASSERT_EQ(dumped.exitCode, 0) << dumped.err;
   EXPECT_EQ(Bytes(dir / "b.bin"), motions);
-  for (const char* name : {"path_cells.txt", "network_grid.bin", "contour.bin", "engage_line.bin",
-                           "spiral1.bin", "spiral2.bin", "spiral3.bin", "perimeter.bin",
-                           "nonlinear.bin"}) {
+  for (const char* name :
+       {"path_cells.txt", "network_grid.bin", "contour.bin", "engage_line.bin", "spiral1.bin",
+        "spiral2.bin", "spiral3.bin", "perimeter.bin", "nonlinear.bin"}) {
     EXPECT_TRUE(fs::exists(dir / "dump" / name)) << name;
   }
   EXPECT_GT(fs::file_size(dir / "dump" / "path_cells.txt"), 0u);

@@ -32,15 +32,13 @@ TEST_F(ChartTable, AxisTitlesAndLabelFormats) {
   const AxisRow rows[] = {
       {"force", f.ForceChart.LeftAxis(), "Сила, Кгс", true, plain},
       {"force", f.ForceChart.BottomAxis(), "Время обработки, мин", true, "###0.###"},
-      {"spectrum", f.FreqChart.LeftAxis(), "Спектральная плотность силы резания", true,
-       "00000000"},
+      {"spectrum", f.FreqChart.LeftAxis(), "Спектральная плотность силы резания", true, "00000000"},
       {"spectrum", f.FreqChart.BottomAxis(), "Время обработки, мин", true, "###0.###"},
       {"non-linear", f.NonLinearChart.LeftAxis(),
        "Выходное значение клетки (лежащей на векторе градиента)", false, plain},
       {"non-linear", f.NonLinearChart.BottomAxis(), "Расстояние от линии экстремума, мм", false,
        plain},
-      {"perimeter", f.PerimeterChart.LeftAxis(), "Периметр области возбуждения, мм", false,
-       plain},
+      {"perimeter", f.PerimeterChart.LeftAxis(), "Периметр области возбуждения, мм", false, plain},
       {"perimeter", f.PerimeterChart.BottomAxis(), "Радиус возбуждения, мм", false, plain},
   };
   for (const AxisRow& r : rows) {
@@ -96,10 +94,9 @@ TEST_F(ChartTable, TitlesLegendsViewsAndSeries) {
 
   EXPECT_EQ(f.ForceChart.GetMargins().top, 5);
   EXPECT_TRUE(f.ForceChart.GetLegend().visible);
-  for (const chart::Series* s :
-       std::vector<const chart::Series*>{f.ForceSeries, f.ForceToolLimitSeries,
-                                         f.ForceSpindelLimitSeries, f.FreqSeries,
-                                         f.ExtremumSeries2c}) {
+  for (const chart::Series* s : std::vector<const chart::Series*>{
+           f.ForceSeries, f.ForceToolLimitSeries, f.ForceSpindelLimitSeries, f.FreqSeries,
+           f.ExtremumSeries2c}) {
     EXPECT_FALSE(s->Active()) << s->Name();
   }
   EXPECT_TRUE(f.FreqChart.GetLegend().visible);
@@ -134,8 +131,8 @@ TEST_F(ChartTable, TitlesLegendsViewsAndSeries) {
   EXPECT_EQ(f.RatingChart.GetMargins().left, 4);
   EXPECT_TRUE(f.RatingChart.View().enabled);
 
-  for (const chart::Axis* a : {&f.CNCChart.LeftAxis(), &f.CNCChart.BottomAxis(),
-                               &f.CNCChart.DepthTopAxis()}) {
+  for (const chart::Axis* a :
+       {&f.CNCChart.LeftAxis(), &f.CNCChart.BottomAxis(), &f.CNCChart.DepthTopAxis()}) {
     EXPECT_TRUE(a->GridPen().visible);
   }
   EXPECT_TRUE(f.CNCChart.DepthTopAxis().Inverted());

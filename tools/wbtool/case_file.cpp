@@ -23,16 +23,20 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 std::string Describe(const json& value) {
   constexpr std::size_t kShown = 40;
   switch (value.type()) {
-    case json::value_t::null: return "null";
+    case json::value_t::null:
+      return "null";
     case json::value_t::object:
     case json::value_t::array: {
       std::string text = value.dump();
       if (text.size() <= kShown) return text;
       return value.is_array() ? "an array" : "an object";
     }
-    case json::value_t::string: return "the text " + value.dump();
-    case json::value_t::boolean: return value.get<bool>() ? "true" : "false";
-    default: return value.dump();
+    case json::value_t::string:
+      return "the text " + value.dump();
+    case json::value_t::boolean:
+      return value.get<bool>() ? "true" : "false";
+    default:
+      return value.dump();
   }
 }
 
@@ -87,7 +91,8 @@ const std::map<std::string, std::string, std::less<>> kMovedKeys = {
 
 bool CaseBoolean(const json& value, std::string_view key) {
   if (value.is_boolean()) return value.get<bool>();
-  if (value.is_number_integer() && (value.get<std::int64_t>() == 0 || value.get<std::int64_t>() == 1)) {
+  if (value.is_number_integer() &&
+      (value.get<std::int64_t>() == 0 || value.get<std::int64_t>() == 1)) {
     return value.get<std::int64_t>() == 1;
   }
   Expected(key, "true, false, 0 or 1", value);
@@ -116,12 +121,17 @@ void ReadSetup(const json& setup, CaseFile& c) {
     if (!k) UnknownKey(key);
     wb::SettingValue v;
     switch (k->Type) {
-      case wb::SettingType::kBoolean: v = CaseBoolean(value, key); break;
+      case wb::SettingType::kBoolean:
+        v = CaseBoolean(value, key);
+        break;
       case wb::SettingType::kInteger:
-        v = static_cast<std::int32_t>(CaseInteger(value, key, std::numeric_limits<std::int32_t>::min(),
+        v = static_cast<std::int32_t>(CaseInteger(value, key,
+                                                  std::numeric_limits<std::int32_t>::min(),
                                                   std::numeric_limits<std::int32_t>::max()));
         break;
-      case wb::SettingType::kReal: v = SettingReal(value, key); break;
+      case wb::SettingType::kReal:
+        v = SettingReal(value, key);
+        break;
     }
     if (!wb::SetSetupValue(c.Setup, name, v).empty()) {
       throw std::runtime_error(key + ": a setting that no engine reads");
@@ -161,8 +171,9 @@ void ReadOperation(const json& operation, CaseFile& c) {
   for (const auto& [name, value] : Object(operation, "operation").items()) {
     const std::string key = "operation." + name;
     if (name == "Code") {
-      c.Code = static_cast<std::int32_t>(CaseInteger(
-          value, key, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+      c.Code = static_cast<std::int32_t>(CaseInteger(value, key,
+                                                     std::numeric_limits<std::int32_t>::min(),
+                                                     std::numeric_limits<std::int32_t>::max()));
       c.HasCode = true;
     } else if (name == "Status") {
       c.Status = static_cast<std::uint32_t>(
@@ -242,8 +253,7 @@ double CaseNumber(const json& value, std::string_view key) {
 
 std::int64_t CaseInteger(const json& value, std::string_view key, std::int64_t low,
                          std::int64_t high) {
-  const std::string what =
-      "an integer from " + std::to_string(low) + " to " + std::to_string(high);
+  const std::string what = "an integer from " + std::to_string(low) + " to " + std::to_string(high);
   if (value.is_number_unsigned()) {
     const std::uint64_t v = value.get<std::uint64_t>();
     if (high < 0 || v > static_cast<std::uint64_t>(high) || static_cast<std::int64_t>(v) < low) {
@@ -339,8 +349,8 @@ std::vector<std::uint8_t> ReadRegularFile(const std::filesystem::path& path,
   }
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error || size > maxBytes) {
-    throw std::runtime_error(Quoted(path.string()) + " is larger than " +
-                             std::to_string(maxBytes) + " bytes");
+    throw std::runtime_error(Quoted(path.string()) + " is larger than " + std::to_string(maxBytes) +
+                             " bytes");
   }
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("cannot open " + Quoted(path.string()));
@@ -407,8 +417,8 @@ std::unique_ptr<wb::TOperationData> NewCaseOperation(CaseFile& c) {
 CaseFile ReadCaseFile(const std::filesystem::path& path, const CaseSchema& schema) {
   const std::vector<std::uint8_t> bytes = ReadRegularFile(path, kMaxCaseFileBytes);
   try {
-    CaseFile c = ParseCase(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                           schema);
+    CaseFile c = ParseCase(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), schema);
     c.Path = path;
     return c;
   } catch (const std::runtime_error& e) {

@@ -27,8 +27,8 @@ namespace wbtool {
 
 struct CaseMotion {
   bool Arc = false;
-  float Values[11] = {};    // feed, x, y, z (a line uses these four), cx, cy, cz, i, j, k, r
-  std::int32_t Turns = 0;   // arcs only
+  float Values[11] = {};   // feed, x, y, z (a line uses these four), cx, cy, cz, i, j, k, r
+  std::int32_t Turns = 0;  // arcs only
 };
 
 struct CaseFile {

@@ -49,12 +49,8 @@ const Registration kRead("cnc read", "FILE [--motion OUT.bin]", [](Args a, std::
     counts.push_back(w.Count);
   }
   if (a.size() == 3) WriteFileBytes(a[2], stream->PlainCopy());
-  out << json{{"length", r.Length},
-              {"time", r.Time},
-              {"moves", r.Moves},
-              {"warnings", warnings},
-              {"warningCounts", counts},
-              {"otherWarnings", r.OtherWarnings}}
+  out << json{{"length", r.Length},   {"time", r.Time},          {"moves", r.Moves},
+              {"warnings", warnings}, {"warningCounts", counts}, {"otherWarnings", r.OtherWarnings}}
              .dump()
       << "\n";
   return 0;

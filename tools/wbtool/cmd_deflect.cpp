@@ -43,9 +43,9 @@ std::vector<std::uint8_t> EncodeSamples(const json& samples) {
     if (!s.is_array() || s.size() != 3) {
       throw std::runtime_error(key + ": expected [Fx, Fy, t], got " + s.dump());
     }
-    const auto record = wb::EncodeForceSample({SampleValue(s[0], key + "[0]"),
-                                               SampleValue(s[1], key + "[1]"),
-                                               SampleValue(s[2], key + "[2]")});
+    const auto record =
+        wb::EncodeForceSample({SampleValue(s[0], key + "[0]"), SampleValue(s[1], key + "[1]"),
+                               SampleValue(s[2], key + "[2]")});
     bytes.insert(bytes.end(), record.begin(), record.end());
   }
   return bytes;

@@ -56,10 +56,10 @@ class EmulateCommand {
       const std::string& a = args[i];
       if (a == "--reference") {
         reference_ = true;
-      } else if ((a == "--samples" || a == "--motion" || a == "--picture") &&
-                 i + 1 < args.size()) {
-        (a == "--samples" ? samplesPath_ : a == "--motion" ? motionPath_ : picturePath_) =
-            args[++i];
+      } else if ((a == "--samples" || a == "--motion" || a == "--picture") && i + 1 < args.size()) {
+        (a == "--samples"  ? samplesPath_
+         : a == "--motion" ? motionPath_
+                           : picturePath_) = args[++i];
       } else {
         throw UsageError("unknown option \"" + a + "\"");
       }
@@ -134,7 +134,8 @@ class EmulateCommand {
     if (case_.Run == "passes") {
       json passes = json::array();
       for (const wb::EmulationPassFigures& p : passes_.Passes) {
-        passes.push_back({{"duration", p.Duration}, {"maxForce", p.MaxForce}, {"status", p.Status}});
+        passes.push_back(
+            {{"duration", p.Duration}, {"maxForce", p.MaxForce}, {"status", p.Status}});
       }
       result["passes"] = passes;
     }

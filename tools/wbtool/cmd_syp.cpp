@@ -2,15 +2,15 @@
 #include <array>
 #include <cmath>
 
+#include "app/pockets/pocket_intake.h"
 #include "model/motion_stream.h"
 #include "model/pocket_fields.h"
-#include "model/tables.h"
-#include "app/pockets/pocket_intake.h"
-#include "model/settings/setting_keys.h"
 #include "model/result_stream.h"
 #include "model/results/results_document.h"
 #include "model/results/results_file.h"
 #include "model/results/syp_container.h"
+#include "model/settings/setting_keys.h"
+#include "model/tables.h"
 #include "platform/fs/replacement_file.h"
 #include "tools/wbtool/case_file.h"
 #include "tools/wbtool/commands.h"
@@ -104,7 +104,6 @@ const Registration kPlain("syp plain", "FILE OUT", [](Args a, std::ostream& out)
   return code == wb::ResultsFileCode::kOk ? 0 : 1;
 });
 
-
 // ---- syp make ----------------------------------------------------------------------------
 
 // The case's parts read by the one case reader: `what` names the place in an error.
@@ -146,10 +145,10 @@ const wb::TOperationConst& RowOfCode(std::int32_t code, std::vector<bool>& used,
     used[static_cast<std::size_t>(row.Id)] = true;
     return row;
   }
-  throw std::runtime_error(what + ".Code: " +
-                           (known ? "more operations than strategies with the code "
-                                  : "no strategy has the code ") +
-                           std::to_string(code));
+  throw std::runtime_error(
+      what + ".Code: " +
+      (known ? "more operations than strategies with the code " : "no strategy has the code ") +
+      std::to_string(code));
 }
 
 // The settings block: the case's setup where it has the key, the key table's defaults else.

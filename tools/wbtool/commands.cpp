@@ -1,7 +1,7 @@
 #include "tools/wbtool/commands.h"
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iterator>

@@ -55,7 +55,7 @@ typedef uint32_t tag_t;
 #define UF_NCGROUP_REASON_LEN 132
 
 /* ---- start and end ---- */
-UF_API bool UF_is_initialized(void);                       /* answers directly */
+UF_API bool UF_is_initialized(void); /* answers directly */
 UF_API int UF_initialize(void);
 UF_API int UF_terminate(void);
 UF_API int UF_CAM_is_session_initialized(bool* initialized);
@@ -97,7 +97,7 @@ UF_API int UF_CAM_opt_ask_clsf_names(int* count, char*** formats);
 /* ---- CAM setup and groups ---- */
 UF_API int UF_SETUP_ask_setup(tag_t* setup); /* NULL_TAG with result 0 when the part has none */
 UF_API int UF_SETUP_ask_program_root(tag_t setup, tag_t* root);
-UF_API int UF_SETUP_ask_mct_root(tag_t setup, tag_t* root);  /* machine tools */
+UF_API int UF_SETUP_ask_mct_root(tag_t setup, tag_t* root); /* machine tools */
 UF_API int UF_SETUP_ask_geom_root(tag_t setup, tag_t* root);
 UF_API int UF_SETUP_ask_mthd_root(tag_t setup, tag_t* root); /* methods */
 /* members: an array of count tags (free with UF_free); count 0 gives a null array. */
@@ -202,10 +202,10 @@ typedef struct UF_MODL_pocket_outline_s {
   double corner_radius; /* part units; meaningful for the *_CORNER and *_NO_ATTACH types */
 } UF_MODL_pocket_outline_t;
 typedef struct UF_MODL_general_pocket_s {
-  int outline_type;                       /* UF_POCKET_* */
+  int outline_type;                        /* UF_POCKET_* */
   UF_MODL_pocket_outline_t single_outline; /* used by the SINGLE_* types */
   UF_MODL_pocket_outline_t double_outline; /* used by the DOUBLE_* types */
-  char* floor_depth;                      /* expression texts, as for the other pockets */
+  char* floor_depth;                       /* expression texts, as for the other pockets */
   char* base_radius;
   char* floor_radius;
   int base_face_count;

@@ -6,8 +6,8 @@
 #include <QTransform>
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -138,8 +138,8 @@ class GridPictures {
     AxisScale h, v;
     std::array<int, 5> area{};  // picture kind (0 pixels, 1 cells) and its extent
     bool operator==(const Key& o) const {
-      return serial == o.serial && revision == o.revision && palette == o.palette &&
-             Same(h, o.h) && Same(v, o.v) && area == o.area;
+      return serial == o.serial && revision == o.revision && palette == o.palette && Same(h, o.h) &&
+             Same(v, o.v) && area == o.area;
     }
     static bool Same(const AxisScale& a, const AxisScale& b) {
       return a.min == b.min && a.max == b.max && a.startPixel == b.startPixel &&

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "model/motion_stream.h"
 #include "app/plots/chart_fit.h"
 #include "app/plots/chart_schemes.h"
 #include "app/plots/motion_drawing.h"
+#include "model/motion_stream.h"
 #include "platform/chart/bar_series.h"
 #include "platform/chart/color_grid_series.h"
 #include "platform/chart/qt/chart_painter.h"
@@ -116,8 +116,8 @@ TEST_F(MachinistViews, MotionDrawingStaysInsideTheImageInEveryView) {
     int depth, zoom;
   };
   const Setting settings[] = {
-      {"default", 345, 345, 15, 100},  {"steep_deep", 320, 325, 60, 100},
-      {"face_on", 360, 0, 15, 100},    {"from_above", 300, 30, 100, 100},
+      {"default", 345, 345, 15, 100},    {"steep_deep", 320, 325, 60, 100},
+      {"face_on", 360, 0, 15, 100},      {"from_above", 300, 30, 100, 100},
       {"from_behind", 10, 200, 40, 100}, {"zoomed_out", 330, 40, 25, 60},
   };
   Chart chart;
@@ -209,8 +209,7 @@ TEST_F(MachinistViews, BarChartWithACustomAxisKeepsMarksAndLabelsClear) {
   // The mark of the tallest bar: white above it, inside the plot.
   const AxisScale& v = l.Find(chart.LeftAxis())->scale;
   const BarPlace tallest = PlaceBar(l, chart, bars, 2);
-  const QRect above(static_cast<int>(tallest.left), plot.top(),
-                    static_cast<int>(tallest.width) + 1,
+  const QRect above(static_cast<int>(tallest.left), plot.top(), static_cast<int>(tallest.width) + 1,
                     static_cast<int>(v.ToPixel(11.0)) - plot.top());
   EXPECT_GT(CountIn(image, above, [](QRgb c) { return c == qRgb(255, 255, 255); }), 20);
   // With a manual range that ends at the bar's top, the mark is drawn inside the plot.

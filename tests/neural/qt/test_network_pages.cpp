@@ -4,25 +4,24 @@
 // look, and probed for what must show. And the planner's clips of the network chart, which
 // a player reads and which change nothing the planner computes.
 #include <gtest/gtest.h>
-
-#include <QImage>
 #include <unistd.h>
 
+#include <QImage>
 #include <filesystem>
 
+#include "app/pipeline/calculation_pipeline.h"
+#include "app/pipeline/neural_window.h"
+#include "app/qt/qt_pipeline_canvas.h"
+#include "app/window/form1.h"
 #include "model/motion_stream.h"
 #include "model/records.h"
 #include "model/result_stream.h"
-#include "app/window/form1.h"
-#include "app/pipeline/neural_window.h"
 #include "neural/neural_texts.h"
 #include "platform/chart/qt/chart_painter.h"
 #include "platform/chart/qt/qt_support.h"
-#include "app/pipeline/calculation_pipeline.h"
-#include "app/qt/qt_pipeline_canvas.h"
-#include "tests/clips/avi_probe.h"
 #include "platform/vcl/scripted_ports.h"
 #include "tests/chart/qt/qt_app.h"
+#include "tests/clips/avi_probe.h"
 
 namespace wb {
 namespace {
@@ -69,7 +68,8 @@ TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
   TForm1 form{ports};
   // The window as made, with the charts' titles and axes; its settings from a folder of
   // this test's own, where none are found.
-  const fs::path home = fs::path(::testing::TempDir()) / ("neural_pages_" + std::to_string(::getpid()));
+  const fs::path home =
+      fs::path(::testing::TempDir()) / ("neural_pages_" + std::to_string(::getpid()));
   fs::create_directories(home);
   form.HostModulePath = (home / "workbench.so").string();
   form.FormCreate(form);

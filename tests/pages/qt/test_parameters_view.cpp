@@ -9,11 +9,11 @@
 #include <iostream>
 #include <memory>
 
-#include "tests/chart/qt/qt_app.h"
-#include "tests/window/window_rig.h"
 #include "app/qt/window_view.h"
 #include "platform/qtview/qt_palette.h"
 #include "platform/text/ui_locale.h"
+#include "tests/chart/qt/qt_app.h"
+#include "tests/window/window_rig.h"
 
 namespace {
 

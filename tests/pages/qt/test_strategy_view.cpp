@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/pages/result_browser.h"
+#include "app/qt/window_view.h"
+#include "platform/qtview/qt_palette.h"
 #include "tests/chart/qt/qt_app.h"
 #include "tests/window/window_rig.h"
-#include "app/qt/window_view.h"
-#include "app/pages/result_browser.h"
-#include "platform/qtview/qt_palette.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ TEST(StrategyView, ExampleResultsInTheWindow) {
   view->Window()->resize(1100, 760);
   view->Window()->show();
   QApplication::processEvents();
-  f.ResultsFile.LoadResultsFile(std::string(WB_TEST_DATA_DIR) + "/../../examples/three-pockets.syp");
+  f.ResultsFile.LoadResultsFile(std::string(WB_TEST_DATA_DIR) +
+                                "/../../examples/three-pockets.syp");
   QApplication::processEvents();
   EXPECT_TRUE(rig.ui.Failures().empty());
   // The file keeps the machine of its run (no limits): these draw the limit lines.

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/qt/qt_pipeline_canvas.h"
 #include "model/motion_stream.h"
 #include "platform/avi/dib.h"
 #include "platform/chart/qt/qt_support.h"
-#include "app/qt/qt_pipeline_canvas.h"
 #include "tests/chart/qt/qt_app.h"
 #include "tests/clips/avi_probe.h"
 #include "tests/pipeline/pipeline_rig.h"

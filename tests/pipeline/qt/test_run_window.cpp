@@ -110,15 +110,14 @@ TEST(RunWindow, TheMarkerAndTheSpectrogramWhileTheRunGoesOn) {
   std::cout << "Screenshots of the run: " << out << "\n";
 
   // Solid: the disc inside the outline is red; hatched: red lines over the picture between.
-  const QRect inner = solid->marker.adjusted(solid->marker.width() / 4, solid->marker.height() / 4,
-                                             -solid->marker.width() / 4,
-                                             -solid->marker.height() / 4);
+  const QRect inner =
+      solid->marker.adjusted(solid->marker.width() / 4, solid->marker.height() / 4,
+                             -solid->marker.width() / 4, -solid->marker.height() / 4);
   ASSERT_GT(inner.width(), 2);
   EXPECT_EQ(RedIn(solid->image, inner), inner.width() * inner.height());
-  const QRect inner2 = hatched->marker.adjusted(hatched->marker.width() / 4,
-                                                hatched->marker.height() / 4,
-                                                -hatched->marker.width() / 4,
-                                                -hatched->marker.height() / 4);
+  const QRect inner2 =
+      hatched->marker.adjusted(hatched->marker.width() / 4, hatched->marker.height() / 4,
+                               -hatched->marker.width() / 4, -hatched->marker.height() / 4);
   const int red = RedIn(hatched->image, inner2);
   EXPECT_GT(red, 0);
   EXPECT_LT(red, inner2.width() * inner2.height());

@@ -11,9 +11,9 @@
 
 #include "model/motion_stream.h"
 #include "model/result_stream.h"
-#include "model/tables.h"
 #include "model/results/results_document.h"
 #include "model/results/results_file.h"
+#include "model/tables.h"
 #include "nxopen/standin.h"
 
 namespace {
@@ -102,8 +102,7 @@ TEST_P(DemoPart, EveryHostStrategyComputesInsideItsPocket) {
   const fs::path log = dir.Path() / "nxhost.log";
   const std::string command = std::string(WB_NXHOST) + " '" + part.string() + "' --plugin '" +
                               (dir.Path() / "libCavitor.so").string() + "' --script '" +
-                              (dir.Path() / "run.nxs").string() + "' > '" + log.string() +
-                              "' 2>&1";
+                              (dir.Path() / "run.nxs").string() + "' > '" + log.string() + "' 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_EQ(status, 0) << ReadText(log);
   EXPECT_EQ(ReadText(log).find("host box"), std::string::npos) << ReadText(log);
@@ -159,11 +158,10 @@ TEST(Nxhost, UnloadAfterARunAsksAndACancelledSaveKeepsThePlugin) {
   const fs::path results = dir.Path() / "results.syp";
   std::ofstream script(dir.Path() / "run.nxs");
   script << "start\n";
-  for (const char* check : {"ZigZagCheck", "OffsetOutCheck", "OffsetInCheck", "LoopCheck",
-                            "TrochoidalCheck", "SynapSpiral1Check", "SynapSpiral2Check",
-                            "SynapOffsetCheck", "ToolPathVisualizationCheck",
-                            "EmulationVisualizationCheck", "FrequencyVisualizationCheck",
-                            "AnimationCheck"}) {
+  for (const char* check :
+       {"ZigZagCheck", "OffsetOutCheck", "OffsetInCheck", "LoopCheck", "TrochoidalCheck",
+        "SynapSpiral1Check", "SynapSpiral2Check", "SynapOffsetCheck", "ToolPathVisualizationCheck",
+        "EmulationVisualizationCheck", "FrequencyVisualizationCheck", "AnimationCheck"}) {
     script << "check " << check << " 0\n";
   }
   // The box's default key saves; the script has no file for it, so the save is cancelled.
@@ -174,8 +172,7 @@ TEST(Nxhost, UnloadAfterARunAsksAndACancelledSaveKeepsThePlugin) {
   const std::string command = std::string(WB_NXHOST) + " '" + WB_EXAMPLES_DIR +
                               "/demo-mm.part' --plugin '" +
                               (dir.Path() / "libCavitor.so").string() + "' --script '" +
-                              (dir.Path() / "run.nxs").string() + "' > '" + log.string() +
-                              "' 2>&1";
+                              (dir.Path() / "run.nxs").string() + "' > '" + log.string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(log);
   const std::string text = ReadText(log);
   const std::size_t question = text.find("box: Вы имеете несохраненные данные");

@@ -23,19 +23,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/chart/qt/qt_app.h"
+#include "app/pockets/pocket_tree.h"
 #include "app/qt/qt_shell.h"
 #include "app/workbench.h"
 #include "model/force_sample.h"
 #include "model/result_stream.h"
-#include "model/tables.h"
-#include "app/pockets/pocket_tree.h"
-#include "model/stages/operation_stages.h"
 #include "model/results/plain_io.h"
 #include "model/results/results_document.h"
 #include "model/results/results_file.h"
+#include "model/stages/operation_stages.h"
+#include "model/tables.h"
 #include "platform/qtview/qt_palette.h"
 #include "platform/vcl/system_ports.h"
+#include "tests/chart/qt/qt_app.h"
 
 namespace wb {
 namespace {
@@ -277,7 +277,8 @@ class Window {
           EXPECT_GE(op->MaxDeflection, 0);
         }
       }
-      EXPECT_EQ(pocket->Flags & PocketFlags::kResultKinds, PocketFlagsFromStages(ops)) << node.Text();
+      EXPECT_EQ(pocket->Flags & PocketFlags::kResultKinds, PocketFlagsFromStages(ops))
+          << node.Text();
     }
   }
 

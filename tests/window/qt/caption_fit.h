@@ -96,8 +96,8 @@ inline void CheckWidget(std::vector<Cut>& cuts, QWidget& w) {
     option.text = group->title();
     option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
     // The label's rectangle is as wide as the title needs; the frame's inside is the room.
-    const QRect frame =
-        group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, group);
+    const QRect frame = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                       QStyle::SC_GroupBoxFrame, group);
     Check(cuts, w, name, group->title(), frame.width() - 2 * 8);
   } else if (auto* tabs = qobject_cast<QTabBar*>(&w)) {
     // Every tab shows whole in the row: no scroll arrows, no elided text.
@@ -125,8 +125,8 @@ inline void CheckWidget(std::vector<Cut>& cuts, QWidget& w) {
     QStyleOptionSpinBox option;
     option.initFrom(spin);
     option.subControls = QStyle::SC_SpinBoxEditField;
-    const QRect field =
-        spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, spin);
+    const QRect field = spin->style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                                      QStyle::SC_SpinBoxEditField, spin);
     Check(cuts, w, name, spin->text(), field.width() - 4);
   } else if (auto* edit = qobject_cast<QLineEdit*>(&w)) {
     if (qobject_cast<QSpinBox*>(w.parentWidget()) || qobject_cast<QComboBox*>(w.parentWidget())) {
@@ -134,7 +134,8 @@ inline void CheckWidget(std::vector<Cut>& cuts, QWidget& w) {
     }
     const QMargins m = edit->textMargins();
     // A line edit keeps two pixels of its own on each side inside the frame.
-    const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+    const int frame =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
     Check(cuts, w, name, edit->text(), edit->width() - 2 * frame - 4 - m.left() - m.right());
   } else if (auto* combo = qobject_cast<QComboBox*>(&w)) {
     QStyleOptionComboBox option;

@@ -130,9 +130,9 @@ TEST_F(Shell, QtDialogsSpeakRussianAndBoxesHaveRussianTitles) {
       if (b->text() == "Cancel") b->click();
     }
   });
-  const vcl::ModalResult answer = f.Ports().boxes.ShowMessage(
-      {"Имеются несохраненные результаты расчета. Сохранить их?", "",
-       vcl::MsgIcon::kConfirmation, vcl::MsgButtons::kYesNoCancel});
+  const vcl::ModalResult answer =
+      f.Ports().boxes.ShowMessage({"Имеются несохраненные результаты расчета. Сохранить их?", "",
+                                   vcl::MsgIcon::kConfirmation, vcl::MsgButtons::kYesNoCancel});
   EXPECT_EQ(answer, vcl::ModalResult::kCancel);
   EXPECT_EQ(title, QString::fromUtf8("Подтверждение"));
   keys.sort();

@@ -16,10 +16,10 @@
 #include <iostream>
 #include <memory>
 
-#include "tests/chart/qt/qt_app.h"
 #include "app/plots/chart_schemes.h"
 #include "app/qt/window_view.h"
 #include "platform/qtview/qt_palette.h"
+#include "tests/chart/qt/qt_app.h"
 #include "tests/window/window_rig.h"
 
 namespace {
