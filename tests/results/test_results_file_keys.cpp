@@ -55,7 +55,9 @@ struct WindowRig : testing::PocketRig, LogRig {
                                               resultsSaved,
                                               calculating,
                                               shownCopy,
-                                              [this] { ++analysisPageShown; }}};
+                                              [this] { ++analysisPageShown; },
+                                              nullptr,
+                                              {}}};
 
   WindowRig() {
     spindelEfficiency.SetRange(0, 100);

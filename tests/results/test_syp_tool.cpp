@@ -180,7 +180,7 @@ TEST(SypTool, FailedWriteKeepsTheOldOutput) {
 TEST(SypTool, PipeIsRefusedWithoutWaiting) {
   const auto dir = ScratchDir("tool_pipe");
   ASSERT_EQ(::mkfifo((dir / "pipe.syp").c_str(), 0600), 0);
-  for (const std::string file :
+  for (const std::string& file :
        {(dir / "pipe.syp").string(), std::string("/dev/zero"), dir.string()}) {
     const auto run = RunTool("syp info " + file, "timeout -k 5 120 ");
     EXPECT_EQ(run.exitCode, 1) << file;
