@@ -45,7 +45,9 @@ TEST_F(ChartTable, AxisTitlesAndLabelFormats) {
     SCOPED_TRACE(std::string(r.chart) + ": " + r.title);
     EXPECT_EQ(r.axis.Title().caption, r.title);
     EXPECT_EQ(r.axis.Title().visible, r.titleShown);
-    if (!r.labelFormat.empty()) EXPECT_EQ(r.axis.LabelFormat(), r.labelFormat);
+    if (!r.labelFormat.empty()) {
+      EXPECT_EQ(r.axis.LabelFormat(), r.labelFormat);
+    }
   }
 }
 
