@@ -332,7 +332,9 @@ void ExpectSameTree(const vcl::TreeView& model, QTreeWidget& widget) {
                                                                          QTreeWidgetItem& item) {
     ASSERT_EQ(item.text(0), QString::fromStdString(node.Text()));
     ASSERT_EQ(item.childCount(), node.Count()) << node.Text();
-    if (node.Count() > 0) ASSERT_EQ(item.isExpanded(), node.Expanded()) << node.Text();
+    if (node.Count() > 0) {
+      ASSERT_EQ(item.isExpanded(), node.Expanded()) << node.Text();
+    }
     for (int i = 0; i < node.Count(); ++i) same(node.Item(i), *item.child(i));
   };
   ASSERT_EQ(widget.topLevelItemCount(), model.TopCount());
