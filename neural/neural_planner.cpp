@@ -139,6 +139,11 @@ int NeuralPlanner::Fail(std::string_view message) {
   return -1;
 }
 
+int NeuralPlanner::PathFail(std::string_view message) {
+  observer_.ProgressShown(false);
+  return Fail(message);
+}
+
 int NeuralPlanner::FailBoundary1(int boundary) {
   if (boundary == kBoundaryOpen) return Fail(msg::kOpenBoundary1);
   if (boundary == kBoundaryToolTooLarge) {

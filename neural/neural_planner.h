@@ -214,6 +214,7 @@ class NeuralPlanner {
 
   // Reporting.
   int Fail(std::string_view text);
+  int PathFail(std::string_view text);   // a path stage's: the progress bar is hidden first
   int FailBoundary1(int boundary);       // the message of a layer-1 boundary that did not succeed
   bool SetTitle(std::string_view text);  // title, pump; false when stopped
   bool Pump() { return observer_.Pump(); }
@@ -300,7 +301,6 @@ class NeuralPlanner {
   bool IsWallContinuation(std::int32_t x, std::int32_t y) const;
   int FindNextWallStart(std::int32_t& x, std::int32_t& y);  // 0 failed, 1 none left, 2 found
   int CountUnswept() const;                                 // admissible interior cells never swept
-  int WallFail(std::string_view message);
   void ShowPathSeries(int frames);
   int FindSafeRetract();                        // 16
   int AssemblePath(TOperationData& operation);  // 17

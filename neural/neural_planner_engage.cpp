@@ -6,6 +6,7 @@
 
 #include "neural/neural_planner.h"
 #include "neural/neural_texts.h"
+#include "neural/planner_faults.h"
 #include "platform/text/format.h"
 
 namespace wb {
@@ -37,8 +38,12 @@ int NeuralPlanner::RunEngage() {
   if (!SetTitle(msg::kTitleEngage)) return 0;
   CreatePathStreams();
   int result = BuildTrochoidalEngage(derived_.hLevel) ? 1 : -1;
-  if (result == 1 && plungeCell_.X < 0) result = Fail(msg::kEngageNoStart);
-  if (result == 1 && engageEnd_.X < 0) result = Fail(msg::kEngageNoEnd);
+  if (result == 1 && (plungeCell_.X < 0 || FaultInjected(PlannerFault::kEngageNoStart))) {
+    result = Fail(msg::kEngageNoStart);
+  }
+  if (result == 1 && (engageEnd_.X < 0 || FaultInjected(PlannerFault::kEngageNoEnd))) {
+    result = Fail(msg::kEngageNoEnd);
+  }
   if (result != 1) ReleasePathStreams();
   return result;
 }
@@ -46,12 +51,16 @@ int NeuralPlanner::RunEngage() {
 bool NeuralPlanner::BuildTrochoidalEngage(double hLevel) {
   const NeuralDerived& d = derived_;
   const std::vector<CellXY>& line = analysis_.ExtremumPolyline;
-  if (line.empty()) return Fail(msg::kEngageNoLine), false;
+  if (line.empty() || FaultInjected(PlannerFault::kEngageNoLine)) {
+    return Fail(msg::kEngageNoLine), false;
+  }
 
   // The longest segment whose chord stays within Epsilon of the circle, at most 30°.
   const double c = 1 - input_.Epsilon / d.Rp;
   const double a = std::cos(std::numbers::pi / 12) < c ? 2 * std::acos(c) : std::numbers::pi / 6;
-  if (!(a > 0)) return Fail(msg::kEngageZeroAngle), false;
+  if (!(a > 0) || FaultInjected(PlannerFault::kEngageZeroAngle)) {
+    return Fail(msg::kEngageZeroAngle), false;
+  }
 
   auto toMm = [&](const CellXY& cell) {
     return ChartPoint{(cell.X - d.offX1) / d.s1, (cell.Y - d.offY1) / d.s1};

@@ -7,6 +7,7 @@
 
 #include "neural/neural_planner.h"
 #include "neural/neural_texts.h"
+#include "neural/planner_faults.h"
 #include "platform/text/format.h"
 
 namespace wb {
@@ -52,7 +53,10 @@ int NeuralPlanner::BuildEngageAndSpiral() {
 // Stage 11.
 int NeuralPlanner::PrepareSpiral() {
   if (!SetTitle(msg::kTitlePrepareSpiral)) return 0;
-  const int boundary = BuildPocketBoundary(2);
+  int boundary = BuildPocketBoundary(2);
+  if (boundary == kBoundaryDone && FaultInjected(PlannerFault::kOpenBoundary2)) {
+    boundary = kBoundaryOpen;
+  }
   if (boundary == kBoundaryOpen) return Fail(msg::kOpenBoundary2);
   if (boundary == kBoundaryToolTooLarge) {
     return Fail(text::Format(msg::kToolLargerThanLayer, input_.Pocket.ToolD));
@@ -163,7 +167,9 @@ int NeuralPlanner::FindSeam() {
       if (!Pump()) return 0;
     }
   }
-  if (!found || best == 0 || best == 1e308) return Fail(msg::kNoSeam);
+  if (!found || best == 0 || best == 1e308 || FaultInjected(PlannerFault::kNoSeam)) {
+    return Fail(msg::kNoSeam);
+  }
   double nearest = 1e308;
   for (const CellXY& c : chain) {
     const double dx = double(c.X) - seamEnd_.X, dy = double(c.Y) - seamEnd_.Y;
@@ -185,7 +191,7 @@ int NeuralPlanner::BuildNonLinearScale() {
   const CellXY e = seamStart_, f = seamEnd_;
   const std::int32_t dx = f.X - e.X, dy = f.Y - e.Y;
   const std::int32_t n = std::max(std::abs(dx), std::abs(dy));
-  if (n <= 0) return Fail(msg::kEmptyScale);
+  if (n <= 0 || FaultInjected(PlannerFault::kEmptyScale)) return Fail(msg::kEmptyScale);
   auto value = [&](CellXY c) {
     const std::uint32_t v = layer2Field_.At(c.X, c.Y);
     return v == 0 ? 1u : v;
@@ -411,7 +417,9 @@ int NeuralPlanner::WindSpiral() {
   PathCells& path = *pathCells_;
   path.LastRecorded().X = -1;
   const double dmax = Distance(seamEnd_, seamStart_);
-  if (!(dmax > 0)) return Fail(msg::kZeroGradient);
+  if (!(dmax > 0) || FaultInjected(PlannerFault::kZeroGradient)) {
+    return PathFail(msg::kZeroGradient);
+  }
   const double k = std::nearbyint(dmax - Rp2_);
   const double r0 = dmax - k;
   const double chainCells = double(analysis_.ExtremumChain.size());
@@ -444,7 +452,9 @@ int NeuralPlanner::WindSpiral() {
     MarkSweptRegion(mode, r);
 
     CellXY start;
-    if (!FindLapStart(cur, start)) return Fail(msg::kNoLapStart);
+    if (!FindLapStart(cur, start) || FaultInjected(PlannerFault::kNoLapStart)) {
+      return PathFail(msg::kNoLapStart);
+    }
     const std::size_t a0 = start == cur ? 1 : 0;
     std::size_t crossing = TraceLap(start);
     const std::size_t count = cellList_.size();
@@ -517,7 +527,9 @@ int NeuralPlanner::WindSpiral() {
     if (!Pump()) return 0;
   } while (dmax - r > 1e-6);
 
-  if (path.LastRecorded().X < 0) return Fail(msg::kSpiralNoEnd);
+  if (path.LastRecorded().X < 0 || FaultInjected(PlannerFault::kSpiralNoEnd)) {
+    return PathFail(msg::kSpiralNoEnd);
+  }
   return 1;
 }
 

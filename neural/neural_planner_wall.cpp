@@ -6,6 +6,7 @@
 
 #include "neural/neural_path_texts.h"
 #include "neural/neural_planner.h"
+#include "neural/planner_faults.h"
 #include "platform/text/format.h"
 
 namespace wb {
@@ -173,17 +174,14 @@ int NeuralPlanner::CountUnswept() const {
   return count;
 }
 
-int NeuralPlanner::WallFail(std::string_view message) {
-  observer_.ProgressShown(false);
-  return Fail(message);
-}
-
 int NeuralPlanner::CleanWalls() {
   ShowSeries(NeuralSeries::ExtremumSeries2b, false);
   observer_.PageShown(NeuralObserver::Page::Network);
   if (!SetTitle(input_.Code == -3 ? msg::kTitleOffset : msg::kTitleWalls)) return 0;
   PathCells& cells = *pathCells_;
-  if (cells.LastRecorded().X < 0) return Fail(msg::kNoStart);
+  if (cells.LastRecorded().X < 0 || FaultInjected(PlannerFault::kWallNoStart)) {
+    return Fail(msg::kNoStart);
+  }
   CellXY cur = cells.LastRecorded();
   const int count1 = CountUnswept();
   observer_.ProgressShown(true);
@@ -197,11 +195,15 @@ int NeuralPlanner::CleanWalls() {
       if (m.Value == kBorder && IsWallContinuation(m.X, m.Y)) z.At(m.X, m.Y) = kCandidate;
     }
     pass.clear();
-    const int found = FindNextWallStart(cur.X, cur.Y);
+    int found = FindNextWallStart(cur.X, cur.Y);
+    if (FaultInjected(PlannerFault::kWallNoPassStart)) found = 0;
     if (found == 1) break;
-    if (found == 0) return WallFail(msg::kNoPassStart);
+    if (found == 0) return PathFail(msg::kNoPassStart);
     if (!(cur == last)) {
-      if (!cells.BridgeGap(last, cur, kBridgeMiddleUnlagged)) return WallFail(msg::kBridgeFailed);
+      if (!cells.BridgeGap(last, cur, kBridgeMiddleUnlagged) ||
+          FaultInjected(PlannerFault::kWallBridge)) {
+        return PathFail(msg::kBridgeFailed);
+      }
       pass.push_back(cur);
       last = {cur.X - 1, cur.Y};
     }
@@ -227,10 +229,11 @@ int NeuralPlanner::CleanWalls() {
     }
 
     NeuralSeriesData& shown = charts_[NeuralSeries::SpiralSeries1];
+    const bool broken = FaultInjected(PlannerFault::kWallBrokenPass);
     for (const CellXY& c : pass) {
       if (c == last) continue;
-      if (std::abs(c.X - last.X) > 1 || std::abs(c.Y - last.Y) > 1) {
-        return WallFail(msg::kBrokenPass);
+      if (broken || std::abs(c.X - last.X) > 1 || std::abs(c.Y - last.Y) > 1) {
+        return PathFail(msg::kBrokenPass);
       }
       last = c;
       cells.Record(c, true);
@@ -252,7 +255,8 @@ int NeuralPlanner::CleanWalls() {
   if (!Pump()) return 0;
   cuttingEndPos_ = cells.Position();
   lastCutting_ = cells.LastRecorded();
-  if (derived_.levels > 1 && !cells.BridgeGap(lastCutting_, plungeCell_, kBridgeMiddleUnlagged)) {
+  if (derived_.levels > 1 && (!cells.BridgeGap(lastCutting_, plungeCell_, kBridgeMiddleUnlagged) ||
+                              FaultInjected(PlannerFault::kWallTransition))) {
     return Fail(msg::kTransitionFailed);
   }
   cells.Record(plungeCell_, true);

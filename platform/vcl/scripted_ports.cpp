@@ -6,11 +6,15 @@ ScriptedUi::ScriptedUi()
     : failureHandler_([](const std::string& message) { throw ScriptError(message); }) {}
 
 void ScriptedUi::ExpectBox(ModalResult answer) {
-  boxExpectations_.push_back({std::nullopt, answer});
+  boxExpectations_.push_back({std::nullopt, answer, {}});
 }
 
 void ScriptedUi::ExpectBox(std::string text, ModalResult answer) {
-  boxExpectations_.push_back({std::move(text), answer});
+  boxExpectations_.push_back({std::move(text), answer, {}});
+}
+
+void ScriptedUi::ExpectBox(std::string text, ModalResult answer, std::function<void()> whileShown) {
+  boxExpectations_.push_back({std::move(text), answer, std::move(whileShown)});
 }
 
 void ScriptedUi::ExpectOpenDialog(std::optional<std::string> fileName) {
@@ -54,6 +58,7 @@ ModalResult ScriptedUi::ShowMessage(const MessageBoxRequest& request) {
   if (expected.text && *expected.text != request.text) {
     Fail("message box \"" + request.text + "\" where \"" + *expected.text + "\" was expected");
   }
+  if (expected.whileShown) expected.whileShown();
   return record.answer;
 }
 

@@ -45,6 +45,8 @@ class ScriptedUi : public MessageBoxPort,
   void ExpectBox(ModalResult answer);
   // The box must show exactly this text.
   void ExpectBox(std::string text, ModalResult answer);
+  // And `whileShown` runs while it is up, to look at the window behind it.
+  void ExpectBox(std::string text, ModalResult answer, std::function<void()> whileShown);
   // nullopt: the user cancels.
   void ExpectOpenDialog(std::optional<std::string> fileName);
   void ExpectSaveDialog(std::optional<std::string> fileName);
@@ -80,6 +82,7 @@ class ScriptedUi : public MessageBoxPort,
   struct BoxExpectation {
     std::optional<std::string> text;
     ModalResult answer;
+    std::function<void()> whileShown;
   };
   struct DialogExpectation {
     bool save;

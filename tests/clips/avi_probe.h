@@ -165,13 +165,13 @@ inline std::vector<std::uint8_t> DecodeFrame(const std::string& path, int n) {
 }
 
 // A clip whose chunks, header and index agree, and which ffprobe reads frame for frame at
-// its width; at least two frames. Failures name the file.
-inline AviFile ExpectPlayableClip(const std::string& path) {
+// its width; at least `minFrames` frames. Failures name the file.
+inline AviFile ExpectPlayableClip(const std::string& path, std::size_t minFrames = 2) {
   SCOPED_TRACE(path);
   AviFile avi = ParseAvi(path);
   EXPECT_TRUE(avi.Ok);
   if (!avi.Ok) return avi;
-  EXPECT_GE(avi.Frames.size(), 2u);
+  EXPECT_GE(avi.Frames.size(), minFrames);
   EXPECT_EQ(avi.TotalFrames, avi.Frames.size());
   EXPECT_EQ(avi.Index.size(), avi.Frames.size());
   if (HaveTool("ffprobe")) {

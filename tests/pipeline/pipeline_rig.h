@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/pages/result_browser.h"
@@ -151,5 +152,37 @@ struct PipelineRig {
   ResultBrowser browser{form};
   CalculationPipeline pipeline{form};
 };
+
+// Floor contours as closed loops of (X, Y) corners, mm.
+using Loop = std::vector<std::pair<double, double>>;
+
+inline Loop Rectangle(double x0, double y0, double x1, double y1) {
+  return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+// A pocket for the neural strategies, 20 deep with its floor at 0: D 10, step 40 %, axial
+// depth 100 % (three levels), safety 3, tooth feed 0.05.
+inline TPocketData* AddNeuralPocket(PipelineRig& rig, const std::string& name,
+                                    const std::vector<Loop>& loops) {
+  TPocketData* pocket = rig.AddPocket(name);
+  auto& contour = const_cast<chart::Vector3DSeries&>(
+      dynamic_cast<const chart::Vector3DSeries&>(*pocket->GeometrySeries));
+  contour.Clear();
+  for (const Loop& loop : loops) {
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+      const auto& a = loop[i];
+      const auto& b = loop[(i + 1) % loop.size()];
+      contour.AddVector({a.first, a.second, 0, b.first, b.second, 0});
+    }
+  }
+  pocket->Depth = 20;
+  pocket->SafetyDistance = 3;
+  pocket->CutStep = 40;
+  pocket->CutDepth = 100;
+  pocket->EngagesAngle = 5;
+  pocket->ToothFeed = 0.05;  // the table feed the Parameters page works out: 637 mm/min
+  pocket->TableFeed = 600;
+  return pocket;
+}
 
 }  // namespace wb::testing
