@@ -18,6 +18,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QStyleOptionSpinBox>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -109,17 +110,33 @@ inline void CheckWidget(std::vector<Cut>& cuts, QWidget& w) {
       cuts.push_back({owner + " tabs", all.toStdString(), needs, tabs->width()});
     }
   } else if (auto* tree = qobject_cast<QTreeWidget*>(&w)) {
-    const int room = tree->viewport()->width();
+    // The room is what the style leaves of the item's cell, as the view lays it out, for the
+    // text after the indentation and the picture, less the margins it keeps on both sides of
+    // the text: where the view elides.
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
       QTreeWidgetItem* item = *it;
-      int depth = 0;
-      for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++depth;
-      // Root decoration, indentation, icon and its gap, then the text.
-      const int left = (depth + (tree->rootIsDecorated() ? 1 : 0)) * tree->indentation() +
-                       (item->icon(0).isNull() ? 0 : tree->iconSize().width() + 4) + 2;
-      const QString text = item->text(0);
-      const int needs = left + tree->fontMetrics().horizontalAdvance(text) + 2;
-      if (needs > room) cuts.push_back({name + " item", text.toStdString(), needs, room});
+      QStyleOptionViewItem option;
+      option.initFrom(tree->viewport());
+      option.rect = tree->visualItemRect(item);
+      if (option.rect.isEmpty()) continue;  // under a closed node
+      option.font = tree->font();
+      option.fontMetrics = tree->fontMetrics();
+      option.text = item->text(0);
+      option.features = QStyleOptionViewItem::HasDisplay;
+      option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+      if (!item->icon(0).isNull()) {
+        option.features |= QStyleOptionViewItem::HasDecoration;
+        option.icon = item->icon(0);
+        // A view without an icon size of its own draws its pictures at the style's small size.
+        const int small = tree->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, tree);
+        option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(small, small);
+        option.decorationPosition = QStyleOptionViewItem::Left;
+      }
+      const QRect text = tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, tree);
+      const int needs = text.left() + margin + TextWidth(*tree, option.text) + margin;
+      const int has = text.right() + 1;
+      if (needs > has) cuts.push_back({name + " item", option.text.toStdString(), needs, has});
     }
   } else if (auto* spin = qobject_cast<QSpinBox*>(&w)) {
     QStyleOptionSpinBox option;

@@ -26,31 +26,41 @@ namespace fs = std::filesystem;
 // Texts the design sizes cannot hold even with the face the sizes were made for: the control,
 // and the text or the beginning of the texts it shows.
 struct KnownCut {
+  enum Match { kWhole, kStart, kEnd };
   const char* widget;
   const char* text;
-  bool prefix;
+  Match match;
 };
 const KnownCut kKnownCuts[] = {
     // The bottom row of the analysis page holds eight keys, the detail box and the label in
     // 800 pixels: the detail box (170) and the Start key (130) show the short captions whole,
     // the long ones of a pocket or a strategy ("Пересчитать силы резания кармана") are cut.
-    {"StartCalcPocketKey", "Пересчитать ", true},
-    {"StartCalcPocketKey", "Рассчитать ", true},
-    {"CalcDetailCombo", "Пересчитать ", true},
-    {"CalcDetailCombo", "Рассчитать ", true},
-    {"CalcDetailCombo", "пересчитать ", true},
+    {"StartCalcPocketKey", "Пересчитать ", KnownCut::kStart},
+    {"StartCalcPocketKey", "Рассчитать ", KnownCut::kStart},
+    {"CalcDetailCombo", "Пересчитать ", KnownCut::kStart},
+    {"CalcDetailCombo", "Рассчитать ", KnownCut::kStart},
+    {"CalcDetailCombo", "пересчитать ", KnownCut::kStart},
     // What is left of that row for the memory label is some 60 pixels.
-    {"MemLabel", "Используется ", true},
-    // The tree's 190-pixel panel: two levels of indentation and the picture leave too little
-    // for the two longest strategy names.
-    {"PocketTreeView item", "Нейроспираль с лин. шагом", false},
-    {"PocketTreeView item", "Нейроспираль с нел. шагом", false},
+    {"MemLabel", "Используется ", KnownCut::kStart},
+    // The tree's 190-pixel panel, less its scroll bar, the indentation, the picture and the
+    // text margins, leaves 106 pixels for a strategy's name and 126 for a pocket's: too little
+    // for the two longest strategy names and for "N: Прямоугольный карман".
+    {"PocketTreeView item", "Нейроспираль с лин. шагом", KnownCut::kWhole},
+    {"PocketTreeView item", "Нейроспираль с нел. шагом", KnownCut::kWhole},
+    {"PocketTreeView item", ": Прямоугольный карман", KnownCut::kEnd},
 };
 
 bool Known(const captionfit::Cut& cut) {
   for (const KnownCut& k : kKnownCuts) {
     if (cut.widget != k.widget) continue;
-    if (k.prefix ? cut.text.rfind(k.text, 0) == 0 : cut.text == k.text) return true;
+    const std::string_view text = k.text;
+    const bool match =
+        k.match == KnownCut::kWhole ? cut.text == text
+        : k.match == KnownCut::kStart
+            ? cut.text.rfind(text, 0) == 0
+            : cut.text.size() >= text.size() &&
+                  cut.text.compare(cut.text.size() - text.size(), text.size(), text) == 0;
+    if (match) return true;
   }
   return false;
 }
