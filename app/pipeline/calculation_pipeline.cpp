@@ -146,6 +146,16 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(p_.Now())));
   }
   void Beep() override { p_.form_.Services.BeepUnlessSilent(); }
+  // The picture on the window follows the drawing at the engine's pace of pumping.
+  bool Pump() override {
+    if (pictureDrawn_) {
+      pictureDrawn_ = false;
+      const double t0 = p_.Now();
+      p_.form_.EmulationImage.SetPicture(BitmapOf(*p_.picture_));
+      p_.seconds_.Display += p_.Now() - t0;
+    }
+    return WindowReporting::Pump();
+  }
 
   void ForcePoint(double time, double force) override {
     if (!visual_) return;
@@ -161,6 +171,7 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
 
   void DrawContour(avi::Dib& picture, const PictureLayout& layout,
                    std::span<const ContourSegment> contour, int penWidth) override {
+    pictureDrawn_ = visual_;
     if (PipelineCanvas* canvas = p_.canvas_.get()) {
       canvas->DrawContour(picture, layout, contour, penWidth);
       return;
@@ -186,6 +197,7 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
   void ShowToolMarker(const ToolMarker& marker) override {
     marker_ = marker;
     if (!visual_) return;
+    pictureDrawn_ = true;  // the footprint of the step
     ShapeControl& shape = p_.form_.ToolShape;
     const ToolMarkerLook look = ToolMarkerLookOf(marker.State);
     shape.SetLook(look.Pen, look.Brush);
@@ -236,6 +248,7 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
   CalculationPipeline& p_;
   const OperationSettings& s_;
   bool visual_;
+  bool pictureDrawn_ = false;  // since the window last took the picture
   ToolMarker marker_;
   ClipState clip_;
   std::unique_ptr<ClipPicture> picture_, chart_;

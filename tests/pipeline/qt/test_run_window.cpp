@@ -26,17 +26,22 @@ namespace fs = std::filesystem;
 
 struct Taken {
   QImage image;
-  QRect marker;  // the tool marker's place in the image
+  QRect marker;   // the tool marker's place in the image
+  QRect picture;  // the emulation picture's
 };
 
 bool IsRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
+bool IsWhite(QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; }
+// The footprint's shades of blue.
+bool IsBlue(QRgb c) { return qBlue(c) > 80 && qRed(c) < 40 && qGreen(c) < 40; }
 
-int RedIn(const QImage& image, const QRect& r) {
+int CountIn(const QImage& image, const QRect& r, bool (*is)(QRgb)) {
   int n = 0;
   for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += IsRed(image.pixel(x, y));
+    for (int x = r.left(); x <= r.right(); ++x) n += is(image.pixel(x, y));
   return n;
 }
+int RedIn(const QImage& image, const QRect& r) { return CountIn(image, r, IsRed); }
 
 TEST(RunWindow, TheMarkerAndTheSpectrogramWhileTheRunGoesOn) {
   qtview::UseFusionStyle(*qApp);
@@ -76,6 +81,8 @@ TEST(RunWindow, TheMarkerAndTheSpectrogramWhileTheRunGoesOn) {
 
   QWidget* shape = view->View().WidgetOf(f.ToolShape);
   ASSERT_NE(shape, nullptr);
+  QWidget* picture = view->View().WidgetOf(f.EmulationImage);
+  ASSERT_NE(picture, nullptr);
   std::optional<Taken> solid, hatched;
   std::optional<QImage> spectrum;
   std::vector<std::string> spectrumTitle;
@@ -83,6 +90,7 @@ TEST(RunWindow, TheMarkerAndTheSpectrogramWhileTheRunGoesOn) {
     QApplication::processEvents();
     Taken t{view->Window()->grab().toImage(), {}};
     t.marker = QRect(shape->mapTo(view->Window(), QPoint(0, 0)), shape->size());
+    t.picture = QRect(picture->mapTo(view->Window(), QPoint(0, 0)), picture->size());
     return t;
   };
   std::function<void()> watch = [&] {
@@ -121,6 +129,12 @@ TEST(RunWindow, TheMarkerAndTheSpectrogramWhileTheRunGoesOn) {
   const int red = RedIn(hatched->image, inner2);
   EXPECT_GT(red, 0);
   EXPECT_LT(red, inner2.width() * inner2.height());
+  // Under the marker the picture grows with the run: the pocket's contour in white and the
+  // footprint of the cut so far in blue.
+  for (const Taken* t : {&*solid, &*hatched}) {
+    EXPECT_GT(CountIn(t->image, t->picture, IsWhite), 400);
+    EXPECT_GT(CountIn(t->image, t->picture, IsBlue), 400);
+  }
   // The spectrogram is titled while it grows.
   ASSERT_EQ(spectrumTitle.size(), 2u);
   EXPECT_EQ(spectrumTitle[1].find("макс. прогиб: 0.000000 мм"), std::string::npos)
