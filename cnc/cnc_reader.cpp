@@ -265,18 +265,11 @@ class CncReader {
     current_ = next;
     const float feed = static_cast<float>(rapidPending_ ? kRapidFeed : feed_);
     if (arcPending_ && FullTurn()) {
-      current_ = previous_;  // the same point as stored, so the sweep of the first turn is 0
-      if (arc_.Times < kMaxArcTurns) {
-        // Stored with one turn more: every reader of the stream takes an arc that ends on its
-        // start as no sweep in its first turn.
-        ++arc_.Times;
-        Warn(
-            "Ошибка!\nДуга заканчивается в своей начальной точке.\nОна прочитана как полный "
-            "оборот.");
-      } else {
-        arcPending_ = false;
-        Warn(TurnsWarning(std::to_string(arc_.Times)));
-      }
+      // The same point as stored, so that every reader of the stream takes it as a whole turn.
+      current_ = previous_;
+      Warn(
+          "Ошибка!\nДуга заканчивается в своей начальной точке.\nОна прочитана как полный "
+          "оборот.");
     }
     Append(feed, current_, arcPending_ ? &arc_ : nullptr);
     if (previous_.Known()) AddMove(MoveLength());

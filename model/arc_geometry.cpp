@@ -48,7 +48,11 @@ double ArcSweep(double theta0, double theta1, std::int32_t turns) {
   double sweep = theta1 - theta0;  // each angle in [−π, π], so sweep in [−2π, 2π]
   if (sweep > 0) sweep -= kTwoPi;
   if (sweep <= -kTwoPi) sweep += kTwoPi;
-  if (turns > 1) sweep -= kTwoPi * (turns - 1);
+  if (turns > 1) {
+    sweep -= kTwoPi * (turns - 1);
+  } else if (sweep == 0) {
+    sweep = -kTwoPi;  // an arc back to its start is a full circle, as CL data writes one
+  }
   return sweep;
 }
 

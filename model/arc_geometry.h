@@ -57,8 +57,9 @@ inline constexpr std::int64_t kMaxArcChords = 1000000;
 
 inline bool ArcTurnsValid(std::int32_t turns) { return turns >= 1 && turns <= kMaxArcTurns; }
 
-// The signed sweep from θ0 to θ1 for the given turns: θ1 − θ0 brought into (−2π, 0] (an
-// end on the start stays 0 for one turn), each further turn adding −2π.
+// The signed sweep from θ0 to θ1 for the given turns: θ1 − θ0 brought into (−2π, 0], each
+// further turn adding −2π; an end on the start with one turn is one whole turn (−2π), so
+// that a full circle sweeps at least once whatever its turns.
 double ArcSweep(double theta0, double theta1, std::int32_t turns);
 
 // Chords whose distance from an arc of this radius and sweep stays within the tolerance:

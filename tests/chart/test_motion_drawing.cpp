@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -153,6 +154,23 @@ TEST(MotionDrawing, TurnsAddFullCircles) {
   EXPECT_EQ(static_cast<std::int64_t>(d.milling.Count()),
             ArcChordCount(10, -2.5 * 3.141592653589793, 0.1));
   EXPECT_EQ(d.milling.Count(), 28u);
+}
+
+// An arc that ends on its start, as CL data writes a full circle, is one whole turn of
+// chords round the circle and back to the start.
+TEST(MotionDrawing, ArcEndingOnItsStartIsOneWholeCircle) {
+  Drawn d;
+  d.Draw(Moves().Line(10, 0, 0).Arc(10, 0, 0, kQuarter));
+  const auto segs = d.milling.Segments();
+  ASSERT_EQ(static_cast<std::int64_t>(segs.size()), ArcChordCount(10, -2 * 3.141592653589793, 0.1));
+  ASSERT_EQ(segs.size(), 23u);
+  double leastY = 0;
+  for (const Segment3D& s : segs) {
+    EXPECT_NEAR(std::hypot(s.x1, s.y1), 10, 1e-9);
+    leastY = std::min(leastY, s.y1);
+  }
+  EXPECT_LT(leastY, -9.9);  // down through the fourth quadrant first: clockwise
+  ExpectPoint(segs.back().x1, segs.back().y1, segs.back().z1, 10, 0, 0);
 }
 
 TEST(MotionDrawing, HelixDescendsToTheEndHeight) {

@@ -180,33 +180,34 @@ TEST(ClsfReader, CirclesBecomeArcRecordsWithTheirLength) {
   }
 }
 
-// An arc that ends where it starts is a whole turn (each TIMES one more): its length, and its
-// record, which every reader of the stream then sweeps as that many turns.
+// An arc that ends where it starts is a full circle: its record keeps the turns read, and
+// its length and every reader of the stream sweep the circle once, and once more for each
+// turn past the second (a turn is a pass over the circle that ends at the end point).
 TEST(ClsfReader, ArcEndingOnItsStartIsAFullTurn) {
-  for (const auto& [times, turns] : {std::pair{"", 1}, {",TIMES,3", 3}}) {
+  struct Case {
+    const char* times;
+    std::int32_t turns;
+    int circles;
+  };
+  for (const Case c :
+       {Case{"", 1, 1}, {",TIMES,2", 2, 1}, {",TIMES,3", 3, 2}, {",TIMES,10000", 10000, 9999}}) {
     const Read r =
         ReadText(std::string("FEDRAT/MMPM,60\nGOTO/5,0,0\nCIRCLE/0,0,0,0,0,1,5,0.01,0.5,1,2") +
-                     times + "\nGOTO/5,0,0\n",
+                     c.times + "\nGOTO/5,0,0\n",
                  CncKind::kClsf);
-    ASSERT_EQ(r.moves.size(), 2u) << times;
+    ASSERT_EQ(r.moves.size(), 2u) << c.times;
     ASSERT_EQ(r.moves[1].Head.Kind, wb::kArcMotion);
-    EXPECT_NEAR(r.result.Length, turns * 2 * std::numbers::pi * 5, 1e-9) << times;
+    EXPECT_EQ(r.moves[1].Arc.Times, c.turns) << c.times;
+    const double circle = 2 * std::numbers::pi * 5;
+    EXPECT_NEAR(r.result.Length, c.circles * circle, 1e-9 * c.circles) << c.times;
     const auto plan = wb::PlanArc({5, 0, 0}, {5, 0, 0}, r.moves[1].Arc);
     ASSERT_TRUE(plan.has_value());
-    EXPECT_NEAR(plan->Sweep, -turns * 2 * std::numbers::pi, 1e-12) << times;
+    EXPECT_NEAR(-plan->Sweep * 5, c.circles * circle, 1e-9 * c.circles) << c.times;
     ASSERT_EQ(r.result.Warnings.size(), 1u);
     EXPECT_EQ(r.result.Warnings[0].Text,
               "Ошибка!\nДуга заканчивается в своей начальной точке.\nОна прочитана как полный "
               "оборот.");
   }
-  // No turn is left to add at the most turns taken: the move is a line, with a warning.
-  const Read most =
-      ReadText("FEDRAT/MMPM,60\nGOTO/5,0,0\nCIRCLE/0,0,0,0,0,1,5,0,0,0,0,TIMES,10000\nGOTO/5,0,0\n",
-               CncKind::kClsf);
-  ASSERT_EQ(most.moves.size(), 2u);
-  EXPECT_EQ(most.moves[1].Head.Kind, wb::kLineMotion);
-  EXPECT_EQ(most.result.Length, 0);
-  ASSERT_EQ(most.result.Warnings.size(), 1u);
 }
 
 // Distinct warnings are kept up to a bound (a hostile file of a million unknown commands

@@ -135,6 +135,19 @@ TEST(CncWriter, ArcsAreChordsOnTheCircleClockwiseAboutTheirAxis) {
   }
 }
 
+// A full circle (an arc ending on its start) is written as one turn of chords, read back as
+// the circle's length.
+TEST(CncWriter, ArcEndingOnItsStartIsWrittenAsOneWholeCircle) {
+  Motions m;
+  m.Line(0, 10, 0, 0).Arc(600, 10, 0, 0, {0, 0, 0, 0, 0, 1, 10, 1});
+  const std::string program = Program(m.bytes, CncKind::kDrl);
+  auto stream = wb::NewResultStream();
+  std::istringstream in(program);
+  const auto read = wb::ReadCncProgram(in, CncKind::kDrl, *stream);
+  EXPECT_GT(read.Moves, 100);  // about 111 chords a turn at 1 µm on R 10
+  EXPECT_NEAR(read.Length, 2 * std::numbers::pi * 10, 0.01);
+}
+
 TEST(CncWriter, HelixRisesToTheCentresHeightAndEndsWithAStraightMove) {
   Motions m;
   m.Line(0, 5, 0, -2).Arc(60, -5, 0, 3, {0, 0, 0, 0, 0, 1, 5, 2});

@@ -25,10 +25,10 @@ TEST(ArcGeometry, SweepRunsClockwiseWithTurns) {
   const ChordCase cases[] = {
       {{0, -10, 0}, 1, -kPi / 2, 6},      // quarter turn
       {{0, 10, 0}, 1, -3 * kPi / 2, 17},  // three quarters, not the short way round
-      {{0, -10, 0}, 2, -5 * kPi / 2, 28},
-      {{0, 10, 0}, 2, -7 * kPi / 2, 39},
-      {{10, 0, 0}, 1, 0, 1},          // end on the start: nothing to sweep
-      {{10, 0, 0}, 2, -2 * kPi, 23},  // one full turn
+      {{0, -10, 0}, 2, -5 * kPi / 2, 28}, {{0, 10, 0}, 2, -7 * kPi / 2, 39},
+      {{10, 0, 0}, 1, -2 * kPi, 23},  // end on the start: a full circle, not nothing
+      {{10, 0, 0}, 2, -2 * kPi, 23},  // the further turn is that circle
+      {{10, 0, 0}, 3, -4 * kPi, 45},
   };
   for (const auto& c : cases) {
     const auto plan = PlanArc({10, 0, 0}, c.end, ArcAboutZ(10, c.turns));

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include "model/arc_geometry.h"
 #include "plugin/clsf_reader.h"
 #include "plugin/numbers.h"
 
@@ -155,6 +159,29 @@ TEST(ClsfRecords, CircleKeepsItsData) {
   ASSERT_EQ(r.moves.size(), 1u);
   const plugin::ClsfArc expected = {1.5f, 2.5f, -3, 0, 0, -1, 4.25f};
   EXPECT_EQ(r.moves[0].arcData, expected);
+}
+
+// A full circle as the host writes it (an arc back to its start) reaches the workbench with
+// its turns as written and its end on its start, which the workbench sweeps as a full circle.
+TEST(ClsfRecords, FullCircleIsOneWholeTurn) {
+  for (const auto& [times, turns] : {std::pair{"", 1}, {",TIMES,3", 3}}) {
+    const Recorder r = ReadLines({"FEDRAT/MMPM,250.0", "GOTO/5.0000,0.0000,-2.0000",
+                                  std::string("CIRCLE/0.0000,0.0000,-2.0000,0.0000000,0.0000000,"
+                                              "1.0000000,5.0000,0.0600,0.5000,10.0000,0.0000") +
+                                      times,
+                                  "GOTO/5.0000,0.0000,-2.0000"});
+    ASSERT_EQ(r.moves.size(), 2u);
+    const Move& circle = r.moves[1];
+    ASSERT_TRUE(circle.arc);
+    EXPECT_EQ(circle.turns, turns);
+    const auto& a = circle.arcData;
+    const auto plan = wb::PlanArc({5, 0, -2}, {circle.x, circle.y, circle.z},
+                                  {a[0], a[1], a[2], a[3], a[4], a[5], a[6], circle.turns});
+    ASSERT_TRUE(plan.has_value());
+    // One circle, and one more for each turn past the second, as for any other arc.
+    const int circles = std::max(1, turns - 1);
+    EXPECT_NEAR(std::fabs(plan->Sweep) * plan->Radius, circles * 2 * std::numbers::pi * 5, 1e-9);
+  }
 }
 
 // Hostile values never reach the workbench: each refused record leaves a warning, and each

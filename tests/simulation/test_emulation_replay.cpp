@@ -24,8 +24,9 @@ TEST(EmulationReplay, ArcLengthAndTimeFollowTheClockwiseSweep) {
   const Case cases[] = {
       {"quarter turn", 0, -10, 1, 15.707963},
       {"end 135 degrees ahead: 225 the other way", -7.0710678f, 7.0710678f, 1, 39.269908},
+      {"end on the start, one turn: a whole circle", 10, 0, 1, 62.831853},
       {"end on the start, two turns", 10, 0, 2, 62.831853},
-      {"end on the start, one turn", 10, 0, 1, 0},
+      {"end on the start, three turns", 10, 0, 3, 125.663706},
   };
   for (const auto& c : cases) {
     EmulationCase e;
@@ -37,9 +38,8 @@ TEST(EmulationReplay, ArcLengthAndTimeFollowTheClockwiseSweep) {
     EXPECT_NEAR(r.PathLength, c.length, 1e-5) << c.name;
     EXPECT_NEAR(r.Time, c.length / 10, 1e-6) << c.name;
     EXPECT_EQ(e.operation->Duration, r.Time) << c.name;
-    if (c.length == 0) {
-      EXPECT_EQ(r.Steps, 1) << c.name;  // only the first move's step
-    }
+    // The whole sweep is walked: neighbour steps cover at least its cells over √2.
+    EXPECT_GT(static_cast<double>(r.Steps), c.length * r.K / std::sqrt(2.0)) << c.name;
   }
 }
 
@@ -70,7 +70,7 @@ TEST(EmulationReplay, ArcsTakenAsStraightMoves) {
 TEST(EmulationReplay, EveryTurnOfAnArcIsWalked) {
   // Start at angle 0 of a circle of R 8.75 round (20, 20), at a height between two levels
   // (no tie between them); ends all round the circle. Each further turn adds one circle of
-  // neighbour steps, whatever the end angle.
+  // neighbour steps, whatever the end angle (an end on the start is a circle at one turn).
   const double radius = 8.75;
   for (int degrees = 0; degrees < 360; degrees += 15) {
     auto walk = [&](std::int32_t turns) {
@@ -86,12 +86,18 @@ TEST(EmulationReplay, EveryTurnOfAnArcIsWalked) {
     };
     const auto one = walk(1), two = walk(2), three = walk(3);
     const double circleCells = 2 * std::numbers::pi * radius * one.K;
-    const auto turn = static_cast<double>(two.Steps - one.Steps);
+    const auto turn = static_cast<double>(three.Steps - two.Steps);
     // One circle of neighbour steps lies between the circumference over √2 and itself.
     EXPECT_GT(turn, circleCells / std::sqrt(2.0)) << degrees;
     EXPECT_LT(turn, circleCells * 1.02) << degrees;
-    EXPECT_NEAR(static_cast<double>(three.Steps - two.Steps), turn, 0.01 * turn) << degrees;
-    EXPECT_NEAR(two.PathLength - one.PathLength, 2 * std::numbers::pi * radius, 1e-4) << degrees;
+    EXPECT_NEAR(three.PathLength - two.PathLength, 2 * std::numbers::pi * radius, 1e-4) << degrees;
+    if (degrees == 0) {
+      // Back to the start: one turn is already the whole circle, and so is the second.
+      EXPECT_EQ(two.Steps, one.Steps);
+      EXPECT_NEAR(one.PathLength, 2 * std::numbers::pi * radius, 1e-4);
+    } else {
+      EXPECT_NEAR(static_cast<double>(two.Steps - one.Steps), turn, 0.01 * turn) << degrees;
+    }
   }
 }
 
