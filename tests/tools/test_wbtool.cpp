@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -42,6 +44,31 @@ TEST(Wbtool, BadArgumentsAreRefusedWithUsage) {
     EXPECT_EQ(RunTool(arguments).exitCode, 2) << arguments;
   }
   EXPECT_EQ(RunTool("motion dump /nonexistent/file").exitCode, 1);
+}
+
+// A pipe or a device given as any command's input is refused at once, and nothing is
+// written: opening a pipe for reading would wait for a writer that never comes (the timeout
+// only bounds the test should that come back).
+TEST(Wbtool, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("wbtool_fifo_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "input").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string out = (dir / "out").string();
+  for (const std::string input : {fifo, std::string("/dev/zero")}) {
+    for (const std::string& arguments :
+         {"cnc write " + out + ".drl " + input, "cnc read " + input, "motion dump " + input,
+          "syp make " + input + " --out " + out + ".syp", "emulate " + input}) {
+      const ToolRun run = RunTool(arguments, "timeout 60 ");
+      EXPECT_EQ(run.exitCode, 1) << arguments;
+      EXPECT_NE(run.err.find("is not a regular file"), std::string::npos)
+          << arguments << ": " << run.err;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(out + ".drl"));
+  EXPECT_FALSE(std::filesystem::exists(out + ".syp"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Wbtool, MotionDumpListsTheMoves) {

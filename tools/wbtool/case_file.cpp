@@ -1,6 +1,11 @@
 #include "tools/wbtool/case_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -11,6 +16,7 @@
 
 #include "model/motion_stream.h"
 #include "model/pocket_fields.h"
+#include "model/settings/run_limits.h"
 
 namespace wbtool {
 namespace {
@@ -136,6 +142,15 @@ void ReadSetup(const json& setup, CaseFile& c) {
     if (!wb::SetSetupValue(c.Setup, name, v).empty()) {
       throw std::runtime_error(key + ": a setting that no engine reads");
     }
+  }
+  // The window's check before a run: a tolerance finer than the program's resolution only
+  // multiplies the chords of every arc.
+  wb::RunLimitsInput limits;
+  limits.ErrorOfApproximation = c.Setup.ErrorOfApproximation;
+  limits.Emulation = limits.Neural = false;
+  if (const auto refusal = wb::CheckRunLimits(limits)) {
+    throw std::runtime_error("setup.ErrorOfApproximation: " +
+                             refusal->Box.substr(refusal->Box.find('\n') + 1));
   }
 }
 
@@ -339,25 +354,31 @@ std::string CheckContour(const std::vector<wb::ContourSegment>& contour) {
 
 std::vector<std::uint8_t> ReadRegularFile(const std::filesystem::path& path,
                                           std::uintmax_t maxBytes) {
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status)) {
-    throw std::runtime_error("cannot open " + Quoted(path.string()));
-  }
-  if (!std::filesystem::is_regular_file(status)) {
+  // Opened without blocking (a pipe would wait for a writer) and checked on the open file,
+  // so that what is read is what was checked.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) throw std::runtime_error("cannot open " + Quoted(path.string()));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw std::runtime_error("cannot open " + Quoted(path.string()));
+  if (!S_ISREG(st.st_mode)) {
     throw std::runtime_error(Quoted(path.string()) + " is not a regular file");
   }
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size > maxBytes) {
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  if (size > maxBytes) {
     throw std::runtime_error(Quoted(path.string()) + " is larger than " + std::to_string(maxBytes) +
                              " bytes");
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot open " + Quoted(path.string()));
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-  if (static_cast<std::uintmax_t>(file.gcount()) != size) {
-    throw std::runtime_error("cannot read " + Quoted(path.string()));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("cannot read " + Quoted(path.string()));
+    got += static_cast<std::size_t>(n);
   }
   return bytes;
 }

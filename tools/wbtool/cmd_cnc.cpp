@@ -1,5 +1,4 @@
 // wbtool cnc ...: machine programs and CLSF files.
-#include <fstream>
 #include <sstream>
 
 #include "cnc/cnc_reader.h"
@@ -39,8 +38,8 @@ const Registration kRead("cnc read", "FILE [--motion OUT.bin]", [](Args a, std::
   if (a.size() != 1 && !(a.size() == 3 && a[1] == "--motion")) {
     throw UsageError("expected FILE [--motion OUT.bin]");
   }
-  std::ifstream in(a[0], std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + a[0]);
+  const std::vector<std::uint8_t> bytes = ReadFileBytes(a[0]);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()), std::ios::binary);
   auto stream = wb::NewResultStream();
   const wb::CncReadResult r = wb::ReadCncProgram(in, wb::CncFileKind(a[0]), *stream);
   json warnings = json::array(), counts = json::array();

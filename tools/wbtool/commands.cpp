@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/fs/replacement_file.h"
+#include "tools/wbtool/case_file.h"
 
 namespace wbtool {
 namespace {
@@ -60,9 +59,7 @@ void ExpectArgs(Args args, std::size_t n) {
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot open \"" + path.string() + "\"");
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return ReadRegularFile(path, kMaxInputFileBytes);
 }
 
 nlohmann::json ReadJsonFile(const std::filesystem::path& path) {

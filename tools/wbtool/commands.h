@@ -42,7 +42,9 @@ std::int32_t ParseInteger(std::string_view word);
 // Exactly n words, else UsageError.
 void ExpectArgs(Args args, std::size_t n);
 
-// Files a command reads and writes; failures throw std::runtime_error naming the file.
+// Files a command reads and writes; failures throw std::runtime_error naming the file. Only
+// a regular file is read, refused at once otherwise (a pipe would wait for a writer).
+inline constexpr std::uintmax_t kMaxInputFileBytes = std::uintmax_t{1} << 30;
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 nlohmann::json ReadJsonFile(const std::filesystem::path& path);
 // Written through a temporary file: on failure an existing file stays as it was.
