@@ -164,15 +164,19 @@ void PocketTree::DestroyAllPockets() {
   b_.ShownNode = nullptr;
   vcl::TreeView& tree = b_.PocketTreeView;
   tree.BeginUpdate();
+  // The series all go at once: one at a time, each would search the chart's list.
+  std::vector<chart::Series*> contours;
   for (int i = 0; i < tree.TopCount(); ++i) {
     vcl::TreeNode& node = tree.TopItem(i);
     FreePocketOperations(node);
     if (TPocketData* p = PocketOf(node)) {
-      FreeContourSeries(*p);
+      if (p->GeometrySeries != nullptr) contours.push_back(p->GeometrySeries);
+      p->GeometrySeries = nullptr;
       pockets_.erase(p);
     }
     node.ClearData();
   }
+  b_.GeometryChart.FreeSeries(contours);
   tree.Clear();
   tree.EndUpdate();
   nextHandle_ = 1;

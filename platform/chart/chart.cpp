@@ -1,6 +1,7 @@
 #include "platform/chart/chart.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace chart {
@@ -189,6 +190,21 @@ void Chart::FreeSeries(Series& series) {
   auto it = std::find_if(owned_.begin(), owned_.end(),
                          [&series](const auto& p) { return p.get() == &series; });
   if (it != owned_.end()) owned_.erase(it);
+}
+
+void Chart::FreeSeries(std::span<Series* const> series) {
+  std::unordered_set<const Series*> gone;
+  for (Series* s : series) {
+    if (s->chart_ == this && s->owner_ != this) ForgetCustomAxes(*s);
+    gone.insert(s);
+  }
+  std::erase_if(series_, [&gone](Series* s) {
+    if (!gone.contains(s)) return false;
+    s->chart_ = nullptr;
+    return true;
+  });
+  std::erase_if(owned_, [&gone](const auto& p) { return gone.contains(p.get()); });
+  Changed();
 }
 
 bool Chart::Owns(const Series& series) const { return series.owner_ == this; }

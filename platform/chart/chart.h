@@ -157,6 +157,8 @@ class Chart {
   void RemoveAllSeries();
   // Stops showing the series and destroys it when the chart owns it.
   void FreeSeries(Series& series);
+  // The same for many series at once, in time linear in the chart's series.
+  void FreeSeries(std::span<Series* const> series);
   bool Owns(const Series& series) const;
   bool Shows(const Series& series) const;
   // Whether the legend lists the series (shown legend or not): series shown in the legend

@@ -226,17 +226,43 @@ void PaintVectors(const PaintContext& ctx, const Vector3DSeries& s) {
     return flat ? QPointF(sc.h.ToPixel(x), sc.v.ToPixel(y))
                 : ctx.Box(sc.h.ToPixel(x), sc.v.ToPixel(y), d.ToPixel(z));
   };
+  // Wide antialiased lines with round ends cost the raster engine about ten times those with
+  // flat ends (a contour of four sides took 2 ms): the lines are drawn flat and each end gets
+  // a disc of the pen's width, which covers the same pixels as the round end.
+  const bool discs = p.pen().capStyle() == Qt::RoundCap && p.pen().widthF() > 1 &&
+                     p.testRenderHint(QPainter::Antialiasing);
+  QVector<QPointF> ends;
+  if (discs) {
+    QPen flat = p.pen();
+    flat.setCapStyle(Qt::FlatCap);
+    p.setPen(flat);
+  }
+  const auto flush = [&] {
+    p.drawLines(lines);
+    lines.clear();
+    if (ends.isEmpty()) return;
+    const double r = p.pen().widthF() / 2;
+    const QPen pen = p.pen();
+    p.setPen(Qt::NoPen);
+    p.setBrush(pen.color());
+    for (const QPointF& e : ends) p.drawEllipse(e, r, r);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen);
+    ends.clear();
+  };
   for (const Segment3D& seg : s.Segments()) {
     QLineF l(map(seg.x0, seg.y0, seg.z0), map(seg.x1, seg.y1, seg.z1));
     if (!Finite(l.p1()) || !Finite(l.p2())) continue;
     if ((!Inside(l.p1()) || !Inside(l.p2())) && !ClipSegment(l, GuardRect())) continue;
     lines.push_back(l);
-    if (lines.size() == 65536) {
-      p.drawLines(lines);
-      lines.clear();
+    if (discs) {
+      // A chain's joint is one disc: the start of a segment is mostly the previous end.
+      if (ends.isEmpty() || ends.back() != l.p1()) ends.push_back(l.p1());
+      ends.push_back(l.p2());
     }
+    if (lines.size() == 65536) flush();
   }
-  if (!lines.isEmpty()) p.drawLines(lines);
+  if (!lines.isEmpty()) flush();
 }
 
 void PaintArrows(const PaintContext& ctx, const ArrowSeries& s) {
