@@ -9,10 +9,7 @@
 #include <system_error>
 #include <thread>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
+#include "model/usable_cores.h"
 #include "neural/band_sweep.h"
 
 namespace wb {
@@ -31,16 +28,6 @@ constexpr int kRowsPerTile = 64;
 // grids of 256 cells a side, and bands that share a core spin waiting for each other.
 constexpr int kColumnsPerAutoBand = 256;
 constexpr int kMaxAutoBands = 4;
-
-// Cores this process may run on.
-int UsableCores() {
-#if defined(__linux__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-#endif
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "platform/text/format.h"
 #include "simulation/cutting_model.h"
 #include "simulation/emulation_engine.h"
+#include "simulation/footprint_painter.h"
 
 namespace wb {
 
@@ -212,6 +213,10 @@ bool CuttingEmulation::SetUpFullRun() {
     return false;
   }
   crescent_ = disc_->DiagonalCrescent();
+  // The literal reference paints in turn.
+  if (picture_ && !input_.ReferenceScan) {
+    painter_ = FootprintPainter::Start(*picture_, *raster_, *disc_);
+  }
 
   const ForceSeriesSink sink{input_.ForceSeriesShown, input_.ToolLimitLine, input_.SpindleLimitLine,
                              input_.ToolLimitShown, input_.SpindleLimitShown};
@@ -249,6 +254,7 @@ bool CuttingEmulation::SetUpPicture() {
 
 void CuttingEmulation::EndOfRun() {
   if (fullRun_ && picture_) {
+    PictureInHand();
     const double severe = 1.3 * limit_;
     const bool overloaded = limit_ > 0 && samples_->LastAveraged() > severe;
     if (recording_ && overloaded) WriteClipFrame();
@@ -264,6 +270,7 @@ void CuttingEmulation::EndOfRun() {
   }
   if (fullRun_) {
     observer_.RasterDone(*raster_);
+    painter_.reset();
     raster_.reset();
     disc_.reset();
     picture_.reset();

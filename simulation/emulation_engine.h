@@ -16,6 +16,8 @@
 
 namespace wb {
 
+class FootprintPainter;
+
 class CuttingEmulation {
  public:
   CuttingEmulation(TOperationData& operation, const EmulationInput& input, RunKind run,
@@ -75,6 +77,8 @@ class CuttingEmulation {
   CutTally CutStep(const Cell& cell, PicturePoint place);
   void AfterStepOnPicture(PicturePoint place, double pathLength);
   void WriteClipFrame();
+  // Every footprint on the picture, before anything else draws on it or reads it.
+  void PictureInHand();
   void ReportProgress(double time);
   void PumpIfDue();
   void SetStatusBit(std::uint32_t bit);
@@ -101,6 +105,7 @@ class CuttingEmulation {
   std::unique_ptr<ForceSampleWriter> samples_;
   std::optional<PictureLayout> layout_;
   std::unique_ptr<EmulationPicture> picture_;
+  std::unique_ptr<FootprintPainter> painter_;  // null: footprints painted in turn
   bool recording_ = false;
   double nextTick_ = 0;
   int tickCounter_ = 0;

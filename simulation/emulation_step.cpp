@@ -7,6 +7,7 @@
 #include "model/records.h"
 #include "simulation/cutting_model.h"
 #include "simulation/emulation_engine.h"
+#include "simulation/footprint_painter.h"
 
 namespace wb {
 namespace {
@@ -84,6 +85,12 @@ CutTally CuttingEmulation::CutStep(const Cell& cell, PicturePoint place) {
   };
   if (fast) ++fastSteps_;
   if (!picture_) return scan(true);
+  if (painter_) {
+    // The painter's copy of the raster shows the footprint as it was before the step.
+    const CutTally tally = scan(true);
+    if (tally.Changed) painter_->Add(cell, previousCell_, fast, place);
+    return tally;
+  }
   // The footprint shows the cells as they were before the step.
   const CutTally tally = scan(false);
   if (tally.Changed) {
@@ -120,6 +127,7 @@ void CuttingEmulation::AfterStepOnPicture(PicturePoint place, double pathLength)
 }
 
 void CuttingEmulation::WriteClipFrame() {
+  PictureInHand();
   if (observer_.WriteClipFrame(*input_.Picture, *layout_, marker_)) return;
   // A frame that cannot be written ends the clip; the computation goes on.
   observer_.Beep();
@@ -150,8 +158,13 @@ void CuttingEmulation::SetStatusBit(std::uint32_t bit) {
   DrawEmulationWarnings();
 }
 
+void CuttingEmulation::PictureInHand() {
+  if (painter_) painter_->Finish();
+}
+
 void CuttingEmulation::DrawEmulationWarnings() {
   if (!fullRun_ || !layout_ || !input_.Picture) return;
+  PictureInHand();
   if (operation_.Status & OperationStatus::kStartsInsideBody) {
     observer_.DrawWarning(*input_.Picture, emulation_text::kStartsInsideBody, 0);
   }

@@ -22,6 +22,13 @@ namespace wb::testing {
 
 class RecordingObserver : public EmulationObserver {
  public:
+  // FNV-1a of the picture's bytes.
+  static std::uint64_t HashOf(const avi::Dib& picture) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const std::uint8_t b : picture.Bits()) h = (h ^ b) * 1099511628211ull;
+    return h;
+  }
+
   // The clock advances by tick at every reading (0: it stands still, so only the
   // unthrottled pumps run).
   Clock::duration tick{};
@@ -51,8 +58,9 @@ class RecordingObserver : public EmulationObserver {
     contourPen = penWidth;
     contourSegments = contour.size();
   }
-  void DrawWarning(avi::Dib&, std::string_view text, int y) override {
+  void DrawWarning(avi::Dib& picture, std::string_view text, int y) override {
     warnings.push_back({std::string(text), y});
+    pictureHashes.push_back(HashOf(picture));
   }
   void PaintOverloadMarks(avi::Dib&, std::span<const PicturePoint> m, int size) override {
     marks.assign(m.begin(), m.end());
@@ -65,10 +73,12 @@ class RecordingObserver : public EmulationObserver {
     ++clipOpenings;
     return clipOpens;
   }
-  bool WriteClipFrame(const avi::Dib&, const PictureLayout&, const ToolMarker& marker) override {
+  bool WriteClipFrame(const avi::Dib& picture, const PictureLayout&,
+                      const ToolMarker& marker) override {
     ++frameAttempts;
     if (failFrame != 0 && frameAttempts >= failFrame) return false;
     frames.push_back(marker);
+    pictureHashes.push_back(HashOf(picture));
     return true;
   }
   void CloseClip() override { ++clipClosings; }
@@ -102,6 +112,8 @@ class RecordingObserver : public EmulationObserver {
   int markerHides = 0;
   int clipOpenings = 0, clipClosings = 0, frameAttempts = 0;
   std::vector<ToolMarker> frames;
+  // The picture as each clip frame and each warning found it.
+  std::vector<std::uint64_t> pictureHashes;
   std::vector<std::uint8_t> raster;
   std::int32_t rasterX = 0, rasterY = 0;
 };

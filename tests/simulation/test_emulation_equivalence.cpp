@@ -1,7 +1,8 @@
 // The fast paths against their literal references on seeded random paths: crescent scans
-// while the level holds against the scan of the tool's whole square at every step, and the
-// arc walk by cross products against the angle of every neighbour; byte-identical force
-// samples, rasters, motion streams and pictures.
+// while the level holds, with the footprints painted on a thread of their own, against the
+// scan of the tool's whole square at every step with the footprints painted in turn, and
+// the arc walk by cross products against the angle of every neighbour; byte-identical
+// force samples, rasters, motion streams, pictures and clip frames.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -17,6 +18,7 @@ using testing::RecordingObserver;
 struct Outcome {
   EmulationReport report;
   std::vector<std::uint8_t> samples, raster, motion, picture;
+  std::vector<std::uint64_t> framePictures;  // as each clip frame and warning found it
   std::uint32_t status = 0;
 };
 
@@ -46,6 +48,7 @@ void BuildCase(std::uint32_t seed, EmulationCase& e) {
   if (seed % 2 == 1) {
     e.WithPicture(160 + seed, 120, 10);
     e.input.PictureVisible = seed % 4 == 1;
+    e.input.RecordClip = seed % 4 == 3;
   }
   auto point = [&] {
     return std::array<float, 3>{float(uniform(-4, width + 4)), float(uniform(-4, height + 4)),
@@ -128,6 +131,7 @@ Outcome Emulate(std::uint32_t seed, References reference,
   out.raster = observer.raster;
   out.motion = e.MotionBytes();
   if (e.input.Picture) out.picture.assign(e.picture.Bits().begin(), e.picture.Bits().end());
+  out.framePictures = observer.pictureHashes;
   out.status = e.operation->Status;
   EXPECT_TRUE(observer.errors.empty()) << "seed " << seed << ": " << observer.errors.front();
   return out;
@@ -135,6 +139,7 @@ Outcome Emulate(std::uint32_t seed, References reference,
 
 TEST(EmulationFastPath, MatchesTheLiteralScanOnSeededRandomPaths) {
   std::int64_t steps = 0, fastSteps = 0;
+  std::size_t frames = 0;
   for (std::uint32_t seed = 1; seed <= 24; ++seed) {
     const Outcome fast = Emulate(seed, {}, BuildCase);
     const Outcome literal = Emulate(seed, {.scan = true, .arcWalk = true}, BuildCase);
@@ -147,12 +152,18 @@ TEST(EmulationFastPath, MatchesTheLiteralScanOnSeededRandomPaths) {
     EXPECT_TRUE(fast.raster == literal.raster) << "seed " << seed << ": rasters differ";
     EXPECT_TRUE(fast.motion == literal.motion) << "seed " << seed << ": motion streams differ";
     EXPECT_TRUE(fast.picture == literal.picture) << "seed " << seed << ": pictures differ";
+    // Footprints painted on their own thread are all on the picture whenever a clip frame
+    // or a warning takes it.
+    EXPECT_TRUE(fast.framePictures == literal.framePictures)
+        << "seed " << seed << ": pictures of the frames or warnings differ";
     EXPECT_EQ(fast.status, literal.status) << "seed " << seed;
     steps += fast.report.Steps;
     fastSteps += fast.report.FastSteps;
+    frames += fast.framePictures.size();
   }
   // The paths exercise the fast path, not only the fall-backs.
   EXPECT_GT(fastSteps, steps / 4);
+  EXPECT_GT(frames, 10u);
 }
 
 TEST(EmulationFastPath, ArcWalkMatchesTheWalkByAnglesOnSeededRandomArcs) {
