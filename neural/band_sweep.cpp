@@ -13,17 +13,26 @@ namespace {
 // A band tells its right neighbour about every so many finished rows of its last column.
 constexpr int kHaloRowsPerPublish = 8;
 
-typedef std::uint32_t VU __attribute__((vector_size(32)));
-typedef std::int32_t VI __attribute__((vector_size(32)));
-typedef std::uint8_t VK __attribute__((vector_size(8)));
+// The lanes of a diagonal: eight or sixteen cells of 32 bits, and their kinds.
+template <int Lanes>
+struct LaneTypes {
+  typedef std::uint32_t VU __attribute__((vector_size(4 * Lanes)));
+  typedef std::int32_t VI __attribute__((vector_size(4 * Lanes)));
+  typedef std::uint8_t VK __attribute__((vector_size(Lanes)));
+};
 
 // Sweeps the band tile by tile (rows a..b), each tile along its anti-diagonals: every
 // order in which a cell comes after its left and lower neighbours and before its right
-// and upper ones gives the plain sweep's values. A diagonal runs in eight 32-bit lanes
+// and upper ones gives the plain sweep's values. A diagonal runs in Lanes 32-bit lanes
 // when every value it can read is at most exactLimit (then no sum wraps and every result
 // stays below 2^31), otherwise cell by cell in 64 bits.
-template <RelaxMode Mode>
+template <RelaxMode Mode, int Lanes>
 [[gnu::always_inline]] inline BandResult SweepBandT(const BandView& b) {
+  static_assert(Lanes == 8 || Lanes == 16);
+  static_assert(kBandPadding >= Lanes + 1);
+  using VU = typename LaneTypes<Lanes>::VU;
+  using VI = typename LaneTypes<Lanes>::VI;
+  using VK = typename LaneTypes<Lanes>::VK;
   BandResult result;
   const std::uint32_t q = b.q;
   const int w = b.w, ny = b.ny;
@@ -39,7 +48,7 @@ template <RelaxMode Mode>
   int pending = 0;
   auto flushSums = [&] {
     std::uint64_t lo = 0, hi = 0;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < Lanes; ++i) {
       lo += sumLo[i];
       hi += sumHi[i];
     }
@@ -73,9 +82,9 @@ template <RelaxMode Mode>
       int x = xa;
       if (fast) {
         VI vmax = {};
-        // Eight cells from x on; lanes beyond xb are computed but not kept (their cells lie
-        // outside the tile and are written back unchanged). Arithmetic that could wrap in
-        // such lanes is done unsigned.
+        // Lanes cells from x on; lanes beyond xb are computed but not kept (their cells
+        // lie outside the tile and are written back unchanged). Arithmetic that could wrap
+        // in such lanes is done unsigned.
         auto step = [&](int x, bool partial) __attribute__((always_inline)) {
           VU west, south, east, north, centre;
           std::memcpy(&west, prev + x - 1, sizeof west);
@@ -111,17 +120,20 @@ template <RelaxMode Mode>
           // (1 relaxes, 2 takes the largest neighbour, 0 becomes 0).
           VU out = value & (VU)(k == 1);
           if constexpr (Mode == RelaxMode::EngageRefinement) {
-            // Kind 2 is the only one with bit 1 set; most runs of eight have none.
-            std::uint64_t kinds;
-            std::memcpy(&kinds, kind + x, sizeof kinds);
-            if (kinds & 0x0202020202020202ull) {
+            // Kind 2 is the only one with bit 1 set; most runs of lanes have none.
+            std::uint64_t kinds[Lanes / 8];
+            std::memcpy(kinds, kind + x, sizeof kinds);
+            std::uint64_t any = 0;
+            for (const std::uint64_t k8 : kinds) any |= k8;
+            if (any & 0x0202020202020202ull) {
               const VI m1 = (VI)west > (VI)south ? (VI)west : (VI)south;
               const VI m2 = (VI)east > (VI)north ? (VI)east : (VI)north;
               out |= (VU)(m1 > m2 ? m1 : m2) & (VU)(k == 2);
             }
           }
           if (partial) {
-            const VI lane = {0, 1, 2, 3, 4, 5, 6, 7};
+            VI lane;
+            for (int i = 0; i < Lanes; ++i) lane[i] = i;
             const VU keep = (VU)(lane + x <= xb);
             const VU stored = (out & keep) | (centre & ~keep);
             std::memcpy(cur + x, &stored, sizeof stored);
@@ -135,12 +147,12 @@ template <RelaxMode Mode>
           sumHi += out >> 16;
           if (++pending == 32768) flushSums();
         };
-        for (; x + 7 <= xb; x += 8) step(x, false);
+        for (; x + Lanes - 1 <= xb; x += Lanes) step(x, false);
         if (x <= xb) {
           step(x, true);
           x = xb + 1;
         }
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < Lanes; ++i) {
           diagonalMax = std::max(diagonalMax, static_cast<std::uint32_t>(vmax[i]));
         }
       }
@@ -169,29 +181,43 @@ template <RelaxMode Mode>
   return result;
 }
 
-BandResult SweepBandAnalysis(const BandView& b) { return SweepBandT<RelaxMode::Analysis>(b); }
+BandResult SweepBandAnalysis(const BandView& b) { return SweepBandT<RelaxMode::Analysis, 8>(b); }
 BandResult SweepBandRefinement(const BandView& b) {
-  return SweepBandT<RelaxMode::EngageRefinement>(b);
+  return SweepBandT<RelaxMode::EngageRefinement, 8>(b);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target("avx2"))) BandResult SweepBandAnalysisAvx2(const BandView& b) {
-  return SweepBandT<RelaxMode::Analysis>(b);
+  return SweepBandT<RelaxMode::Analysis, 8>(b);
 }
 __attribute__((target("avx2"))) BandResult SweepBandRefinementAvx2(const BandView& b) {
-  return SweepBandT<RelaxMode::EngageRefinement>(b);
+  return SweepBandT<RelaxMode::EngageRefinement, 8>(b);
 }
+#define WB_AVX512_TARGET target("avx512f,avx512bw,avx512dq,avx512vl")
+__attribute__((WB_AVX512_TARGET)) BandResult SweepBandAnalysisAvx512(const BandView& b) {
+  return SweepBandT<RelaxMode::Analysis, 16>(b);
+}
+__attribute__((WB_AVX512_TARGET)) BandResult SweepBandRefinementAvx512(const BandView& b) {
+  return SweepBandT<RelaxMode::EngageRefinement, 16>(b);
+}
+#undef WB_AVX512_TARGET
 #endif
 
 }  // namespace
 
-BandFn SelectBandFn(RelaxMode mode) {
+BandFn SelectBandFn(RelaxMode mode, int lanes) {
   const bool analysis = mode == RelaxMode::Analysis;
 #if defined(__x86_64__) && defined(__GNUC__)
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+  if (lanes != 8 && avx512) {
+    return analysis ? SweepBandAnalysisAvx512 : SweepBandRefinementAvx512;
+  }
   if (__builtin_cpu_supports("avx2")) {
     return analysis ? SweepBandAnalysisAvx2 : SweepBandRefinementAvx2;
   }
 #endif
+  (void)lanes;
   return analysis ? SweepBandAnalysis : SweepBandRefinement;
 }
 

@@ -11,8 +11,9 @@
 
 namespace wb {
 
-// Room after a band's last diagonal for the eight-lane loads that run past its end.
-inline constexpr std::size_t kBandPadding = 16;
+// Room after a band's last diagonal for the loads of up to sixteen lanes that run past
+// its end.
+inline constexpr std::size_t kBandPadding = 32;
 
 // A band of columns x0..x1 of the grid, kept privately in anti-diagonal order as a grid
 // of its own: local column 0 is the ghost of column x0 - 1 (the left band's new values,
@@ -50,8 +51,9 @@ struct BandResult {
 
 using BandFn = BandResult (*)(const BandView&);
 
-// The kernel for the mode, in its widest form that the processor runs.
-BandFn SelectBandFn(RelaxMode mode);
+// The kernel for the mode, in its widest form that the processor runs (lanes 0), or in
+// eight lanes at most (lanes 8).
+BandFn SelectBandFn(RelaxMode mode, int lanes = 0);
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)

@@ -111,7 +111,7 @@ FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& m
   count = std::max(1, count);
   count = std::min(count, std::max(1, (nx_ - 2) / kMinBandColumns));
   if (ny_ - 2 < 2 * kRowsPerTile) count = 1;
-  bandFn_ = SelectBandFn(mode_);
+  bandFn_ = SelectBandFn(mode_, options.Lanes);
   BuildBands(count);
   try {
     for (int i = 1; i < count; ++i) helpers_.emplace_back([this, i] { HelperLoop(i); });

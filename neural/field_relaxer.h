@@ -54,6 +54,8 @@ struct RelaxOptions {
   // most the cores the process may run on and at most four.
   int Threads = 1;
   bool Reference = false;  // use ReferenceSweep
+  // Cells a vector step takes: 0 the widest the processor has, 8 at most eight.
+  int Lanes = 0;
 };
 
 class FieldRelaxer {

@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <random>
+#include <utility>
 
 #include "neural/field_relaxer.h"
 #include "neural/neural_texts.h"
@@ -116,18 +117,19 @@ void MakeCase(const RelaxCase& c, unsigned seed, Grid<std::uint32_t>& field,
 
 // Sweeps both until either diverges or the case's sweeps are done; divergedAt gets the
 // number of the sweep that diverged, or 0.
-void ExpectSameAsReference(const RelaxCase& c, int threads, int* divergedAt = nullptr) {
+void ExpectSameAsReference(const RelaxCase& c, int threads, int* divergedAt = nullptr,
+                           int lanes = 0) {
   Grid<std::uint32_t> reference, fast;
   Grid<std::int32_t> mask;
   MakeCase(c, 1234u + c.nx, reference, mask);
   fast = reference;
   const auto kinds = SweepKinds(mask, c.mode);
-  FieldRelaxer relaxer(fast, mask, c.mode, c.q, {threads, false});
+  FieldRelaxer relaxer(fast, mask, c.mode, c.q, {threads, false, lanes});
   for (int s = 0; s < c.sweeps; ++s) {
     const SweepResult expected = ReferenceSweep(reference, kinds, c.q, c.mode);
     const SweepResult got = relaxer.Sweep();
     ASSERT_EQ(got, expected) << c.nx << "x" << c.ny << " mode " << static_cast<int>(c.mode)
-                             << " threads " << threads << " sweep " << s;
+                             << " threads " << threads << " lanes " << lanes << " sweep " << s;
     if (s % 7 == 0 || expected.Overflow) {
       relaxer.Publish();
       ASSERT_TRUE(fast == reference) << "field differs after sweep " << s;
@@ -154,6 +156,8 @@ TEST(FieldRelaxer, SameSweepsAsTheReferenceOnEveryThreadCount) {
   };
   for (const RelaxCase& c : cases) {
     for (int threads : {1, 2, 3, 4}) ExpectSameAsReference(c, threads);
+    // The eight-lane kernel where the processor has a wider one.
+    ExpectSameAsReference(c, 1, nullptr, 8);
   }
 }
 
@@ -161,12 +165,12 @@ TEST(FieldRelaxer, DivergenceStopsAtTheSameCellAfterManySweeps) {
   // A large source drives the field past the 32-bit lanes and then past the divergence
   // limit in sweep 29 (analysis) and 204 (refinement); the relaxer replays from its
   // checkpoint and stops where the plain sweep stops.
-  for (int threads : {1, 3}) {
+  for (const auto& [threads, lanes] : {std::pair{1, 0}, {3, 0}, {1, 8}}) {
     int divergedAt = -1;
-    ExpectSameAsReference({300, 150, kAnalysis, 10000000u, 0, 3000}, threads, &divergedAt);
-    EXPECT_EQ(divergedAt, 29) << threads;
-    ExpectSameAsReference({280, 140, kRefine, 14000000u, 0, 3000}, threads, &divergedAt);
-    EXPECT_EQ(divergedAt, 204) << threads;
+    ExpectSameAsReference({300, 150, kAnalysis, 10000000u, 0, 3000}, threads, &divergedAt, lanes);
+    EXPECT_EQ(divergedAt, 29) << threads << " " << lanes;
+    ExpectSameAsReference({280, 140, kRefine, 14000000u, 0, 3000}, threads, &divergedAt, lanes);
+    EXPECT_EQ(divergedAt, 204) << threads << " " << lanes;
   }
 }
 
