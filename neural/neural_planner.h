@@ -167,6 +167,7 @@ class NeuralPlanner {
   void ReportRelaxProgress(RelaxRun& run);
   bool TakeRelaxFrame(RelaxRun& run);  // false when stopped
   bool RelaxFinished(RelaxRun& run);   // the stop rules
+  bool RelaxPump(RelaxRun& run);       // false when stopped
   void FitAxesOnce(RelaxRun& run);
   void ShowLayer1Grid(Layer1View view);
   void ShowLayer2Grid(Layer2View view);

@@ -23,6 +23,11 @@ double Mean(const std::deque<double>& values) {
 // x^(1/4) as two correctly rounded square roots: the same bits on every machine.
 double FourthRoot(double x) { return std::sqrt(std::sqrt(x)); }
 
+// A sweep of a small layer takes tens of microseconds, and serving the window as long:
+// between sweeps the window is served, and an unchanged progress reported, once about
+// this many cells (a millisecond or less of sweeping) have been swept since the last time.
+constexpr long long kCellsBetweenPumps = 1 << 20;
+
 }  // namespace
 
 struct NeuralPlanner::RelaxRun {
@@ -38,6 +43,11 @@ struct NeuralPlanner::RelaxRun {
   // Live view.
   std::optional<std::chrono::steady_clock::time_point> lastRedraw;
   bool axesFitted = false;
+
+  // Window service between sweeps: cells swept per sweep and since the last pump and the
+  // last progress report, and that report.
+  long long sweepCells = 0, sincePump = 0, sinceProgress = 0;
+  long long lastProgress = -1;
 
   // Progress: a moving mean of how far the change of the maximum has fallen.
   bool firstSweep = true;
@@ -69,6 +79,7 @@ void NeuralPlanner::RelaxLayer(RelaxMode mode) {
   run.queueLimit =
       static_cast<std::size_t>(RoundHalfEven(std::sqrt(double(d.Nx1) * double(d.Ny1)) / 2));
   run.sweepCap = std::max<long long>(10000, 4LL * d.n * static_cast<long long>(d.n));
+  run.sweepCells = std::max(1LL, static_cast<long long>(d.Nx1) * d.Ny1);
   const auto started = std::chrono::steady_clock::now();
   for (;;) {
     run.prevMax = run.max;
@@ -137,7 +148,13 @@ void NeuralPlanner::ReportRelaxProgress(RelaxRun& run) {
     run.queue.push_back((run.q0 - dq) * 100 / run.q0);
     while (run.queue.size() > run.queueLimit) run.queue.pop_front();
     if (!run.queue.empty()) {
-      observer_.Progress(static_cast<long long>(RoundHalfEven(Mean(run.queue))), 100);
+      const auto position = static_cast<long long>(RoundHalfEven(Mean(run.queue)));
+      run.sinceProgress += run.sweepCells;
+      if (position != run.lastProgress || run.sinceProgress >= kCellsBetweenPumps) {
+        observer_.Progress(position, 100);
+        run.lastProgress = position;
+        run.sinceProgress = 0;
+      }
     }
   }
 }
@@ -167,9 +184,19 @@ bool NeuralPlanner::TakeRelaxFrame(RelaxRun& run) {
 
 // In their order: a stop, divergence, progress at 100 % with a falling sum, a sweep that
 // changed neither sum nor maximum, and the sweep cap.
+bool NeuralPlanner::RelaxPump(RelaxRun& run) {
+  // The first sweep's pump is served at once.
+  if (run.sincePump > 0 && run.sincePump < kCellsBetweenPumps) {
+    run.sincePump += run.sweepCells;
+    return true;
+  }
+  run.sincePump = run.sweepCells;
+  return Pump();
+}
+
 bool NeuralPlanner::RelaxFinished(RelaxRun& run) {
   RelaxStats& stats = run.stats;
-  if (!Pump()) {
+  if (!RelaxPump(run)) {
     stats.Stopped = true;
     return true;
   }
