@@ -51,9 +51,11 @@ struct EmulationInput {
   std::int32_t PictureWidth = 0;
   std::int32_t PictureHeight = 0;
   std::int32_t LineHeight = 0;  // the band for the message lines: text height + 3
-  bool PictureVisible = false;  // EmulationImage shown: the tool marker follows the tool
-  bool WideContour = false;     // ChartFitCheck: the contour 3 pixels wide
-  bool RecordClip = false;      // AnimationCheck
+  // EmulationImage shown: the tool marker follows the tool, and the window takes the picture
+  // as it pumps.
+  bool PictureVisible = false;
+  bool WideContour = false;  // ChartFitCheck: the contour 3 pixels wide
+  bool RecordClip = false;   // AnimationCheck
 
   // Scan the tool's whole square at every step, cell by cell, and paint the footprints in
   // turn: the literal reference the fast path is checked against (tests and benchmarks

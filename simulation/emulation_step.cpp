@@ -150,6 +150,8 @@ void CuttingEmulation::PumpIfDue() {
   const auto now = observer_.Now();
   if (now - lastPump_ < kPumpInterval) return;
   lastPump_ = now;
+  // A window that shows the picture takes it as it pumps.
+  if (input_.PictureVisible) PictureInHand();
   if (!observer_.Pump()) stopped_ = true;
 }
 

@@ -37,10 +37,13 @@ class RecordingObserver : public EmulationObserver {
   // WriteClipFrame answers false from this frame on (counted from 1); 0: never.
   int failFrame = 0;
   bool clipOpens = true;
+  // A picture the window takes at every pump (its hash joins pictureHashes); null: none.
+  const avi::Dib* pumpPicture = nullptr;
 
   Clock::time_point Now() override { return now += tick; }
   bool Pump() override {
     ++pumps;
+    if (pumpPicture != nullptr) pictureHashes.push_back(HashOf(*pumpPicture));
     return stopAtPump == 0 || pumps < stopAtPump;
   }
   void Progress(long long position, long long max) override {
@@ -112,7 +115,7 @@ class RecordingObserver : public EmulationObserver {
   int markerHides = 0;
   int clipOpenings = 0, clipClosings = 0, frameAttempts = 0;
   std::vector<ToolMarker> frames;
-  // The picture as each clip frame and each warning found it.
+  // The picture as each clip frame, each warning and each pump with pumpPicture found it.
   std::vector<std::uint64_t> pictureHashes;
   std::vector<std::uint8_t> raster;
   std::int32_t rasterX = 0, rasterY = 0;

@@ -5,6 +5,7 @@
 // force samples, rasters, motion streams, pictures and clip frames.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 
 #include "emulation_fixture.h"
@@ -18,7 +19,8 @@ using testing::RecordingObserver;
 struct Outcome {
   EmulationReport report;
   std::vector<std::uint8_t> samples, raster, motion, picture;
-  std::vector<std::uint64_t> framePictures;  // as each clip frame and warning found it
+  // As each clip frame, warning and (with the picture shown) pump found it.
+  std::vector<std::uint64_t> framePictures;
   std::uint32_t status = 0;
 };
 
@@ -124,6 +126,11 @@ Outcome Emulate(std::uint32_t seed, References reference,
   e.input.ReferenceScan = reference.scan;
   e.input.ReferenceArcWalk = reference.arcWalk;
   RecordingObserver observer;
+  if (e.input.PictureVisible) {
+    // The window takes the picture as it pumps: every few steps.
+    observer.pumpPicture = &e.picture;
+    observer.tick = std::chrono::milliseconds(10);
+  }
   Outcome out;
   out.report = e.Full(observer, seed % 3 == 0);
   const StreamSnapshot samples(*e.operation->ForceSampleStream);
@@ -152,8 +159,8 @@ TEST(EmulationFastPath, MatchesTheLiteralScanOnSeededRandomPaths) {
     EXPECT_TRUE(fast.raster == literal.raster) << "seed " << seed << ": rasters differ";
     EXPECT_TRUE(fast.motion == literal.motion) << "seed " << seed << ": motion streams differ";
     EXPECT_TRUE(fast.picture == literal.picture) << "seed " << seed << ": pictures differ";
-    // Footprints painted on their own thread are all on the picture whenever a clip frame
-    // or a warning takes it.
+    // Footprints painted on their own thread are all on the picture whenever a clip frame,
+    // a warning or a window showing it takes it.
     EXPECT_TRUE(fast.framePictures == literal.framePictures)
         << "seed " << seed << ": pictures of the frames or warnings differ";
     EXPECT_EQ(fast.status, literal.status) << "seed " << seed;
