@@ -16,21 +16,6 @@ namespace {
 
 using P = TPocketData;
 
-// The names of the record's values that have no exit check of their own on the page.
-struct IntName {
-  std::int32_t P::*field;
-  std::string_view name;
-};
-constexpr IntName kIntNames[] = {
-    {&P::ToolZ, "числа зубьев инструмента"},
-    {&P::CutDepth, "осевой глубины резания"},
-    {&P::CutStep, "перемещения по шагу"},
-    {&P::EngagesType, "способа врезания"},
-    {&P::EngagesAngle, "угла погружения при врезании"},
-    {&P::EngagesSpiral, "диаметра спирали при спиральном врезании"},
-    {&P::FilletsType, "способа скругления изломов траектории"},
-};
-
 // The pocket's geometry, shown but never edited: only a number is needed.
 struct GeometryName {
   double P::*field;
@@ -69,38 +54,37 @@ void ParametersPage::RefuseLoadedValues(TPocketData& pocket) {
   auto refuse = [&](std::string_view name, double refused, double kept) {
     f_.Log.AppendLogLine(LoadedValueRefusal(name, refused, whose, kept));
   };
-  for (const Row& row : rows_) {
-    if (row.doubleField) {
-      double& value = pocket.*(row.doubleField);
+  for (const Field& field : fields_) {
+    if (!field.typed) continue;  // the material follows below, a switch is 0 or 1
+    if (field.real) {
+      double& value = pocket.*(field.real);
       // Valid as the page checks a typed value; the corner radius and flute length against
       // the pocket's own tool.
       const auto valid = [&](double v) {
-        if (row.check == Check::kR1)
+        if (field.check == Check::kCornerRadius)
           return v == 0 || (IsLoadablePositive(v) && v <= pocket.ToolD / 2);
-        if (row.check == Check::kFL) return IsLoadablePositive(v) && v <= pocket.ToolL;
+        if (field.check == Check::kFluteLength) return IsLoadablePositive(v) && v <= pocket.ToolL;
         return IsLoadablePositive(v);
       };
       if (valid(value)) continue;
-      double kept = text::StrToFloatLoose(static_cast<vcl::Edit*>(row.control)->Text());
-      if (!valid(kept)) kept = fresh.*(row.doubleField);
+      double kept = text::StrToFloatLoose(static_cast<vcl::Edit*>(field.control)->Text());
+      if (!valid(kept)) kept = fresh.*(field.real);
       if (!valid(kept)) continue;  // nothing sound to keep: the page shows it red
-      refuse(row.exitName, value, kept);
+      refuse(field.name, value, kept);
       value = kept;
-    } else if (row.intField && (row.check == Check::kSpin || row.check == Check::kCombo)) {
-      std::int32_t& value = pocket.*(row.intField);
+    } else if (field.whole) {
+      std::int32_t& value = pocket.*(field.whole);
       std::int32_t kept = 0;
-      if (row.check == Check::kSpin) {
-        const auto* spin = static_cast<const vcl::SpinEdit*>(row.control);
+      if (field.kind == Kind::kSpin) {
+        const auto* spin = static_cast<const vcl::SpinEdit*>(field.control);
         if (value >= spin->MinValue() && value <= spin->MaxValue()) continue;
         kept = spin->Value();
       } else {
-        const auto* combo = static_cast<const vcl::ComboBox*>(row.control);
+        const auto* combo = static_cast<const vcl::ComboBox*>(field.control);
         if (value >= 0 && value < combo->Count()) continue;
         kept = std::max(0, combo->ItemIndex());
       }
-      for (const IntName& n : kIntNames) {
-        if (n.field == row.intField) refuse(n.name, value, kept);
-      }
+      refuse(field.name, value, kept);
       value = kept;
     }
   }

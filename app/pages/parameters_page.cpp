@@ -1,6 +1,5 @@
 #include "app/pages/parameters_page.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/pockets/pocket_intake.h"
@@ -15,171 +14,124 @@ namespace wb {
 namespace {
 
 constexpr std::string_view kInvalidValue = "Введено некорректное значение ";
-constexpr std::string_view kR1Name = "радиуса концевой части фрезы";
 constexpr std::string_view kR1TooLarge =
-    "радиуса концевой части фрезы.\nРадиус не может быть больше половины диаметра инструмента (";
-constexpr std::string_view kFLName = "длины режущей части инструмента";
+    ".\nРадиус не может быть больше половины диаметра инструмента (";
 constexpr std::string_view kFLTooLong =
-    "длины режущей части инструмента.\nДлина режущей части инструмента не может быть больше "
-    "общей его длины (";
-constexpr std::string_view kMm = "мм";
+    ".\nДлина режущей части инструмента не может быть больше общей его длины (";
 
 std::string Shown(double value) { return text::FormatFloat("0.######", value); }
 
 }  // namespace
 
-ParametersPage::ParametersPage(TForm1& form) : f_(form) {
-  using P = TPocketData;
-  auto store = [](vcl::Control& c, vcl::Label& l, std::string_view unit, double P::*field,
-                  std::string_view name) {
-    return Row{&c, Check::kStore, &l, unit, field, nullptr, name};
-  };
-  auto update = [](vcl::Control& c, vcl::Label& l, std::string_view unit, std::string_view name) {
-    return Row{&c, Check::kUpdate, &l, unit, nullptr, nullptr, name};
-  };
-  auto spin = [](vcl::Control& c, std::int32_t P::*field) {
-    return Row{&c, field ? Check::kSpin : Check::kNone, nullptr, {}, nullptr, field, {}};
-  };
-  auto combo = [](vcl::Control& c, std::int32_t P::*field) {
-    return Row{&c, field ? Check::kCombo : Check::kNone, nullptr, {}, nullptr, field, {}};
-  };
-  rows_ = {
-      store(f_.RapidEdit, f_.RapidLabel, "мм/мин", &P::Rapid, "скорости быстрого хода"),
-      update(f_.MaxFeedAccelerationEdit, f_.AccelerationLabel, "м/(с кв.)",
-             "максимального ускорения приводов подач"),
-      update(f_.SpindelPowerEdit, f_.SpindelPowerLabel, "кВт", "мощности привода шпинделя"),
-      spin(f_.SpindelEfficiencySpin, nullptr),
-      store(f_.SpindelFreqEdit, f_.SpindelFreqLabel, "Гц", &P::SpindelFreq,
-            "собственной частоты шпиндельного узла"),
-      store(f_.SpindelFrictEdit, f_.SpindelFrictLabel, "Кгс/с", &P::SpindelFrict,
-            "коэффициента трения шпиндельного узла"),
-      store(f_.BlankFreqEdit, f_.BlankFreqLabel, "Гц", &P::BlankFreq,
-            "собственной частоты заготовки"),
-      store(f_.BlankFrictEdit, f_.BlankFrictLabel, "Кгс/с", &P::BlankFrict,
-            "коэффициента трения заготовки"),
-      store(f_.ToolMaterialYoungEdit, f_.ToolMaterialYoungLabel, "Кгс/(мм кв.)",
-            &P::ToolMaterialYoung, "модуля упругости материала инструмента"),
-      update(f_.ToolMaterialLimitStressEdit, f_.ToolMaterialLimitStressLabel, "Кгс/(мм кв.)",
-             "предела хрупкой прочности материала инструмента"),
-      update(f_.CutSpeedRecommendationEdit, f_.CutSpeedRecommendationLabel, "м/мин",
-             "рекомендуемой скорости резания"),
-      spin(f_.CutDepthRecommendationSpin, nullptr),
-      spin(f_.CutStepRecommendationSpin, nullptr),
-      update(f_.SafetyDistanceRecommendationEdit, f_.SafetyDistanceRecommendationLabel, kMm,
-             "рекомендуемого расстояния до заготовки"),
-      combo(f_.EngagesTypeRecommendationCombo, nullptr),
-      spin(f_.EngagesAngleRecommendationSpin, nullptr),
-      spin(f_.EngagesSpiralRecommendationSpin, nullptr),
-      combo(f_.FilletsTypeRecommendationCombo, nullptr),
-      Row{&f_.FilletsRadiusRecommendationEdit, Check::kNonNegative,
-          &f_.FilletsRadiusRecommendationLabel, kMm, nullptr, nullptr,
-          "рекомендуемого радиуса скругления изломов траектории инструмента"},
-      store(f_.ToolDEdit, f_.ToolDLabel, kMm, &P::ToolD, "диаметра режущего инструмента"),
-      Row{&f_.ToolR1Edit, Check::kR1, &f_.ToolR1Label, kMm, &P::ToolR1, nullptr, kR1Name},
-      store(f_.ToolLEdit, f_.ToolLLabel, kMm, &P::ToolL, "длины режущего инструмента"),
-      Row{&f_.ToolFLEdit, Check::kFL, &f_.ToolFlLabel, kMm, &P::ToolFL, nullptr, kFLName},
-      spin(f_.ToolZSpin, &P::ToolZ),
-      store(f_.CutSpeedEdit, f_.CutSpeedLabel, "м/мин", &P::CutSpeed, "скорости резания"),
-      store(f_.ToothFeedEdit, f_.ToothFeedLabel, kMm, &P::ToothFeed, "подачи на зуб инструмента"),
-      spin(f_.CutDepthSpin, &P::CutDepth),
-      spin(f_.CutStepSpin, &P::CutStep),
-      store(f_.SafetyDistanceEdit, f_.SafetyDistanceLabel, kMm, &P::SafetyDistance,
-            "расстояния безопасности"),
-      combo(f_.EngagesTypeCombo, &P::EngagesType),
-      spin(f_.EngagesAngleSpin, &P::EngagesAngle),
-      spin(f_.EngagesSpiralSpin, &P::EngagesSpiral),
-      combo(f_.FilletsTypeCombo, &P::FilletsType),
-      store(f_.FilletsRadiusEdit, f_.FilletsRadiusLabel, kMm, &P::FilletsRadius,
-            "радиуса скруглений изломов траектории"),
-  };
-}
+ParametersPage::ParametersPage(TForm1& form) : f_(form) { BuildFields(); }
 
 void ParametersPage::HookEvents() {
   auto bind = [this](void (ParametersPage::*handler)(vcl::Component&)) {
     return [this, handler](vcl::Component& sender) { (this->*handler)(sender); };
   };
-  for (const Row& row : rows_) row.control->OnChange.Add(bind(&ParametersPage::EditParametr));
-  vcl::Control* exits[] = {&f_.RapidEdit,
-                           &f_.MaxFeedAccelerationEdit,
-                           &f_.SpindelPowerEdit,
-                           &f_.SpindelFreqEdit,
-                           &f_.SpindelFrictEdit,
-                           &f_.BlankFreqEdit,
-                           &f_.BlankFrictEdit,
-                           &f_.ToolMaterialYoungEdit,
-                           &f_.ToolMaterialLimitStressEdit,
-                           &f_.CutSpeedRecommendationEdit,
-                           &f_.CutDepthRecommendationSpin,
-                           &f_.CutStepRecommendationSpin,
-                           &f_.SafetyDistanceRecommendationEdit,
-                           &f_.EngagesTypeRecommendationCombo,
-                           &f_.EngagesAngleRecommendationSpin,
-                           &f_.EngagesSpiralRecommendationSpin,
-                           &f_.FilletsTypeRecommendationCombo,
-                           &f_.FilletsRadiusRecommendationEdit,
-                           &f_.ToolDEdit,
-                           &f_.ToolR1Edit,
-                           &f_.ToolLEdit,
-                           &f_.ToolFLEdit,
-                           &f_.CutSpeedEdit,
-                           &f_.ToothFeedEdit,
-                           &f_.SafetyDistanceEdit,
-                           &f_.FilletsRadiusEdit};
-  for (vcl::Control* c : exits) c->OnExit.Add(bind(&ParametersPage::EndOfEditParametr));
+  for (const Field& field : fields_) {
+    if (field.typed) field.control->OnChange.Add(bind(&ParametersPage::EditParametr));
+    // Texts are checked on leaving; a recommendation is carried into the pockets.
+    if (field.typed && (field.kind == Kind::kText || field.carriesTo)) {
+      field.control->OnExit.Add(bind(&ParametersPage::EndOfEditParametr));
+    }
+  }
   f_.SpindelCheck.OnClick.Add(bind(&ParametersPage::SpindelCheckClick));
   f_.BlankCheck.OnClick.Add(bind(&ParametersPage::BlankCheckClick));
   f_.MaterialCombo.OnChange.Add(bind(&ParametersPage::MaterialComboChange));
-  struct Pair {
-    vcl::RadioButton& a;
-    vcl::RadioButton& b;
-    void (ParametersPage::*handler)(vcl::Component&);
-  };
-  const Pair pairs[] = {
-      {f_.CutSpeedRecommendationAutoRadio, f_.CutSpeedRecommendationManualRadio,
-       &ParametersPage::CutSpeedRecommendationRadioClick},
-      {f_.CutDepthRecommendationAutoRadio, f_.CutDepthRecommendationManualRadio,
-       &ParametersPage::CutDepthRecommendationRadioClick},
-      {f_.CutStepRecommendationAutoRadio, f_.CutStepRecommendationManualRadio,
-       &ParametersPage::StepRecommendationRadioClick},
-      {f_.SafetyDistanceRecommendationAutoRadio, f_.SafetyDistanceRecommendationManualRadio,
-       &ParametersPage::SafetyDistanceRecommendationRadioClick},
-      {f_.EngagesRecommendationAutoRadio, f_.EngagesRecommendationManualRadio,
-       &ParametersPage::EngagesRecommendationRadioClick},
-      {f_.FilletsRecommendationAutoRadio, f_.FilletsRecommendationManualRadio,
-       &ParametersPage::FilletsRecommendationRadioClick},
-      {f_.CutSpeedAutoRadio, f_.CutSpeedManualRadio, &ParametersPage::CutSpeedRadioClick},
-      {f_.ToothFeedAutoRadio, f_.ToothFeedManualRadio, &ParametersPage::ToothFeedRadioClick},
-      {f_.CutDepthAutoRadio, f_.CutDepthManualRadio, &ParametersPage::CutDepthRadioClick},
-      {f_.CutStepAutoRadio, f_.CutStepManualRadio, &ParametersPage::CutStepRadioClick},
-      {f_.SafetyDistanceAutoRadio, f_.SafetyDistanceManualRadio,
-       &ParametersPage::SafetyDistanceRadioClick},
-      {f_.EngagesTypeAutoRadio, f_.EngagesTypeManualRadio, &ParametersPage::EngagesTypeRadioClick},
-      {f_.FilletsTypeAutoRadio, f_.FilletsTypeManualRadio, &ParametersPage::FilletsTypeRadioClick},
-  };
-  for (const Pair& p : pairs) {
-    p.a.OnClick.Add(bind(p.handler));
-    p.b.OnClick.Add(bind(p.handler));
+  for (RadioGroup* g :
+       {&cutSpeed_, &toothFeed_, &cutDepth_, &cutStep_, &safetyDistance_, &engages_, &fillets_}) {
+    for (vcl::RadioButton* radio : {g->automatic, g->manual}) {
+      radio->OnClick.Add([this, g](vcl::Component&) { PocketRadioClick(*g); });
+    }
+  }
+  for (RadioGroup* g : {&cutSpeedRec_, &cutDepthRec_, &cutStepRec_, &safetyDistanceRec_,
+                        &engagesRec_, &filletsRec_}) {
+    for (vcl::RadioButton* radio : {g->automatic, g->manual}) {
+      radio->OnClick.Add([this, g](vcl::Component&) { RecommendationRadioClick(*g); });
+    }
   }
   f_.ParametersPage.OnExit.Add(bind(&ParametersPage::ParametersPageExit));
   f_.ApplyParametersKey.OnClick.Add(bind(&ParametersPage::ApplyParameters));
   f_.IdentToolCheck.OnClick.Add(bind(&ParametersPage::IdentToolCheckClick));
 }
 
-const ParametersPage::Row* ParametersPage::FindRow(const vcl::Component& sender) const {
-  for (const Row& row : rows_) {
-    if (row.control == &sender) return &row;
-  }
-  return nullptr;
-}
-
-void ParametersPage::ShowValidity(vcl::Edit& edit, vcl::Label* label, std::string_view unit,
-                                  bool valid) {
-  if (label) label->SetCaption(valid ? std::string(unit) : std::string());
-  edit.SetColor(valid ? vcl::clWindow : vcl::clRed);
+void ParametersPage::ShowValidity(const Field& field, bool valid) {
+  if (field.unitLabel) field.unitLabel->SetCaption(valid ? std::string(field.unit) : std::string());
+  field.control->SetColor(valid ? vcl::clWindow : vcl::clRed);
 }
 
 void ParametersPage::RefreshApplyKey() {
   f_.ApplyParametersKey.SetEnabled(HasParameterConflicts());
+}
+
+void ParametersPage::RefreshForecasts(unsigned forecasts) {
+  if (forecasts & kCompliance) ShowToolCompliance();
+  if (forecasts & kSpindleSpeed) ShowSpindleSpeed();
+  if (forecasts & kTableFeedShown) ShowTableFeed();
+  if (forecasts & kAxialDepth) ShowAxialDepth();
+  if (forecasts & kRadialStep) ShowRadialStep();
+  if (forecasts & kCuttingForecast) UpdateForecast();
+}
+
+namespace {
+double TextValue(const vcl::Control& control) {
+  return text::StrToFloatLoose(static_cast<const vcl::Edit&>(control).Text());
+}
+}  // namespace
+
+void ParametersPage::Store(const Field& field) {
+  TPocketData& b = f_.ShownPocketCopy;
+  switch (field.kind) {
+    case Kind::kText:
+      b.*(field.real) = TextValue(*field.control);
+      break;
+    case Kind::kSpin:
+      b.*(field.whole) = static_cast<vcl::SpinEdit*>(field.control)->Value();
+      break;
+    case Kind::kCombo:
+      b.*(field.whole) = static_cast<vcl::ComboBox*>(field.control)->ItemIndex();
+      break;
+    case Kind::kSwitch:
+      b.*(field.whole) = static_cast<vcl::CheckBox*>(field.control)->Checked() ? 1 : 0;
+      break;
+  }
+}
+
+void ParametersPage::SetValue(const Field& field, double value, std::string_view pattern) {
+  switch (field.kind) {
+    case Kind::kText:
+      static_cast<vcl::Edit*>(field.control)->SetText(text::FormatFloat(pattern, value));
+      break;
+    case Kind::kSpin:
+      static_cast<vcl::SpinEdit*>(field.control)->SetValue(static_cast<int>(value));
+      break;
+    case Kind::kCombo:
+      static_cast<vcl::ComboBox*>(field.control)->SetItemIndex(static_cast<int>(value));
+      // A combo set in code fires nothing: the buffer takes the index here.
+      if (field.whole && field.typed) Store(field);
+      break;
+    case Kind::kSwitch:
+      static_cast<vcl::CheckBox*>(field.control)->SetChecked(value != 0);
+      break;
+  }
+}
+
+void ParametersPage::CopyValue(const Field& from, const Field& to) {
+  switch (from.kind) {
+    case Kind::kText:
+      static_cast<vcl::Edit*>(to.control)
+          ->SetText(static_cast<const vcl::Edit*>(from.control)->Text());
+      break;
+    case Kind::kSpin:
+      SetValue(to, static_cast<const vcl::SpinEdit*>(from.control)->Value(), {});
+      break;
+    case Kind::kCombo:
+      SetValue(to, static_cast<const vcl::ComboBox*>(from.control)->ItemIndex(), {});
+      break;
+    case Kind::kSwitch:
+      break;
+  }
 }
 
 // ---- Filling the page ------------------------------------------------------------------------
@@ -187,16 +139,6 @@ void ParametersPage::RefreshApplyKey() {
 void ParametersPage::SetRadioPair(vcl::RadioButton& automatic, vcl::RadioButton& manual, bool on) {
   automatic.SetChecked(on);
   manual.SetChecked(!on);
-}
-
-void ParametersPage::SetEngagesTypeCombo(int index) {
-  f_.EngagesTypeCombo.SetItemIndex(index);
-  f_.ShownPocketCopy.EngagesType = f_.EngagesTypeCombo.ItemIndex();
-}
-
-void ParametersPage::SetFilletsTypeCombo(int index) {
-  f_.FilletsTypeCombo.SetItemIndex(index);
-  f_.ShownPocketCopy.FilletsType = f_.FilletsTypeCombo.ItemIndex();
 }
 
 void ParametersPage::ShowPocketParameters(TPocketData* pocket) {
@@ -209,38 +151,17 @@ void ParametersPage::ShowPocketParameters(TPocketData* pocket) {
   }
   TPocketData& b = f_.ShownPocketCopy;
   const TPocketData& p = *pocket;
+  const auto copy = [&](Side side) {
+    for (const Field& field : fields_) {
+      if (field.side != side) continue;
+      if (field.real) b.*(field.real) = p.*(field.real);
+      if (field.whole) b.*(field.whole) = p.*(field.whole);
+      if (field.leadsGroup && field.group->flag) b.*(field.group->flag) = p.*(field.group->flag);
+    }
+  };
   b.Flags = 16;
-  b.ToolD = p.ToolD;
-  b.ToolL = p.ToolL;
-  b.ToolFL = p.ToolFL;
-  b.ToolR1 = p.ToolR1;
-  b.ToolZ = p.ToolZ;
-  b.CutSpeedAuto = p.CutSpeedAuto;
-  b.CutSpeed = p.CutSpeed;
-  b.ToothFeedAuto = p.ToothFeedAuto;
-  b.ToothFeed = p.ToothFeed;
-  b.CutDepthAuto = p.CutDepthAuto;
-  b.CutDepth = p.CutDepth;
-  b.CutStepAuto = p.CutStepAuto;
-  b.CutStep = p.CutStep;
-  b.SafetyDistanceAuto = p.SafetyDistanceAuto;
-  b.SafetyDistance = p.SafetyDistance;
-  b.EngagesTypeAuto = p.EngagesTypeAuto;
-  b.EngagesType = p.EngagesType;
-  b.EngagesAngle = p.EngagesAngle;
-  b.EngagesSpiral = p.EngagesSpiral;
-  b.FilletsTypeAuto = p.FilletsTypeAuto;
-  b.FilletsType = p.FilletsType;
-  b.FilletsRadius = p.FilletsRadius;
-  b.MaterialIndex = p.MaterialIndex;
-  b.Rapid = p.Rapid;
-  b.SpindelResonance = p.SpindelResonance;
-  b.SpindelFreq = p.SpindelFreq;
-  b.SpindelFrict = p.SpindelFrict;
-  b.BlankResonance = p.BlankResonance;
-  b.BlankFreq = p.BlankFreq;
-  b.BlankFrict = p.BlankFrict;
-  b.ToolMaterialYoung = p.ToolMaterialYoung;
+  copy(Side::kPocket);
+  copy(Side::kMachine);
 
   const double s = p.Area * 0.01;
   const double v = p.Area * p.Depth * 0.001;
@@ -252,267 +173,113 @@ void ParametersPage::ShowPocketParameters(TPocketData* pocket) {
   f_.GeometryChart.Title().lines = {
       text::Format("Площадь кармана: %.1f см кв., объем: %.1f см куб.", s, v)};
 
-  // Every edit written here starts valid: its own colour and its unit back.
-  auto write = [this](vcl::Edit& edit, std::string text, const vcl::RadioButton* automatic) {
-    edit.SetText(std::move(text));
-    if (const Row* row = FindRow(edit); row && row->unitLabel) {
-      row->unitLabel->SetCaption(std::string(row->unit));
+  // The pocket's own panel first, each group's radios before its values; then the machine
+  // side. Every edit written here starts valid: its own colour and its unit back.
+  const auto show = [&](Side side) {
+    for (const Field& field : fields_) {
+      if (field.side != side || !(field.real || field.whole)) continue;
+      const RadioGroup* group = field.group;
+      if (field.leadsGroup) {
+        SetRadioPair(*group->automatic, *group->manual, p.*(group->flag) != 0);
+      }
+      if (field.kind == Kind::kText) {
+        SetValue(field, p.*(field.real), field.pattern);
+        if (field.unitLabel) field.unitLabel->SetCaption(std::string(field.unit));
+        field.control->SetColor(group && group->automatic->Checked() ? vcl::clBtnFace
+                                                                     : vcl::clWindow);
+      } else {
+        SetValue(field, p.*(field.whole), {});
+      }
+      if (field.shown) (this->*(field.shown))();
     }
-    edit.SetColor(automatic && automatic->Checked() ? vcl::clBtnFace : vcl::clWindow);
   };
-  write(f_.ToolDEdit, Shown(p.ToolD), nullptr);
-  write(f_.ToolR1Edit, Shown(p.ToolR1), nullptr);
-  write(f_.ToolLEdit, Shown(p.ToolL), nullptr);
-  write(f_.ToolFLEdit, Shown(p.ToolFL), nullptr);
-  f_.ToolZSpin.SetValue(p.ToolZ);
-
-  SetRadioPair(f_.CutSpeedAutoRadio, f_.CutSpeedManualRadio, p.CutSpeedAuto != 0);
-  write(f_.CutSpeedEdit, Shown(p.CutSpeed), &f_.CutSpeedAutoRadio);
-  SetRadioPair(f_.ToothFeedAutoRadio, f_.ToothFeedManualRadio, p.ToothFeedAuto != 0);
-  write(f_.ToothFeedEdit, Shown(p.ToothFeed), &f_.ToothFeedAutoRadio);
-  SetRadioPair(f_.CutDepthAutoRadio, f_.CutDepthManualRadio, p.CutDepthAuto != 0);
-  f_.CutDepthSpin.SetValue(p.CutDepth);
-  SetRadioPair(f_.CutStepAutoRadio, f_.CutStepManualRadio, p.CutStepAuto != 0);
-  f_.CutStepSpin.SetValue(p.CutStep);
-  SetRadioPair(f_.SafetyDistanceAutoRadio, f_.SafetyDistanceManualRadio, p.SafetyDistanceAuto != 0);
-  write(f_.SafetyDistanceEdit, Shown(p.SafetyDistance), &f_.SafetyDistanceAutoRadio);
-  SetRadioPair(f_.EngagesTypeAutoRadio, f_.EngagesTypeManualRadio, p.EngagesTypeAuto != 0);
-  SetEngagesTypeCombo(p.EngagesType);
-  f_.EngagesAngleSpin.SetValue(p.EngagesAngle);
-  f_.EngagesSpiralSpin.SetValue(p.EngagesSpiral);
-  SetRadioPair(f_.FilletsTypeAutoRadio, f_.FilletsTypeManualRadio, p.FilletsTypeAuto != 0);
-  SetFilletsTypeCombo(p.FilletsType);
-  write(f_.FilletsRadiusEdit, text::FormatFloat("0.###", p.FilletsRadius),
-        &f_.FilletsTypeAutoRadio);
+  show(Side::kPocket);
   // The radio handlers above may have written the buffer from the recommendation.
-  b.EngagesType = p.EngagesType;
-  b.FilletsType = p.FilletsType;
-
-  f_.MaterialCombo.SetItemIndex(p.MaterialIndex);
-  ShowMaterialConstants();
-  write(f_.RapidEdit, Shown(p.Rapid), nullptr);
-  f_.SpindelCheck.SetChecked(p.SpindelResonance != 0);
-  write(f_.SpindelFreqEdit, Shown(p.SpindelFreq), nullptr);
-  write(f_.SpindelFrictEdit, Shown(p.SpindelFrict), nullptr);
-  f_.BlankCheck.SetChecked(p.BlankResonance != 0);
-  write(f_.BlankFreqEdit, Shown(p.BlankFreq), nullptr);
-  write(f_.BlankFrictEdit, Shown(p.BlankFrict), nullptr);
-  write(f_.ToolMaterialYoungEdit, Shown(p.ToolMaterialYoung), nullptr);
+  copy(Side::kPocket);
+  show(Side::kMachine);
   // A switched-off resonance keeps its edits greyed.
   SpindelCheckClick(f_.SpindelCheck);
   BlankCheckClick(f_.BlankCheck);
-  b.SpindelResonance = p.SpindelResonance;
-  b.BlankResonance = p.BlankResonance;
+  copy(Side::kMachine);
 
   f_.ParametersPanel2.SetVisible(true);
-  ShowToolCompliance();
-  ShowSpindleSpeed();
-  ShowTableFeed();
-  ShowAxialDepth();
-  ShowRadialStep();
-  UpdateForecast();
+  RefreshForecasts(kAllForecasts);
   RefreshApplyKey();
   f_.FillingParameters = false;
 }
 
 // ---- Checking while typing -----------------------------------------------------------------
 
-bool ParametersPage::CheckR1() {
-  const double r1 = text::StrToFloatLoose(f_.ToolR1Edit.Text());
-  const double d = text::StrToFloatLoose(f_.ToolDEdit.Text());
+bool ParametersPage::CheckDependent(const Field& field) {
+  const double value = TextValue(*field.control);
+  const double partner = TextValue(*field.pair);
   const bool valid =
-      r1 == 0 || (text::IsPositiveValue(r1) && text::IsPositiveValue(d) && r1 <= d / 2);
-  ShowValidity(f_.ToolR1Edit, &f_.ToolR1Label, kMm, valid);
+      field.check == Check::kCornerRadius
+          ? value == 0 || (text::IsPositiveValue(value) && text::IsPositiveValue(partner) &&
+                           value <= partner / 2)
+          : text::IsPositiveValue(value) && text::IsPositiveValue(partner) && value <= partner;
+  ShowValidity(field, valid);
   return valid;
-}
-
-bool ParametersPage::CheckFL() {
-  const double fl = text::StrToFloatLoose(f_.ToolFLEdit.Text());
-  const double l = text::StrToFloatLoose(f_.ToolLEdit.Text());
-  const bool valid = text::IsPositiveValue(fl) && text::IsPositiveValue(l) && fl <= l;
-  ShowValidity(f_.ToolFLEdit, &f_.ToolFlLabel, kMm, valid);
-  return valid;
-}
-
-void ParametersPage::SelectManualWhenTyped(vcl::Control& control) {
-  const std::pair<vcl::Control*, vcl::RadioButton*> groups[] = {
-      {&f_.CutSpeedEdit, &f_.CutSpeedManualRadio},
-      {&f_.ToothFeedEdit, &f_.ToothFeedManualRadio},
-      {&f_.CutDepthSpin, &f_.CutDepthManualRadio},
-      {&f_.CutStepSpin, &f_.CutStepManualRadio},
-      {&f_.SafetyDistanceEdit, &f_.SafetyDistanceManualRadio},
-      {&f_.FilletsRadiusEdit, &f_.FilletsTypeManualRadio},
-      {&f_.EngagesAngleSpin, &f_.EngagesTypeManualRadio},
-      {&f_.EngagesSpiralSpin, &f_.EngagesTypeManualRadio},
-  };
-  if (!control.Focused()) return;  // a value set by program leaves the radios alone
-  for (const auto& [typed, manual] : groups) {
-    if (typed == &control) manual->SetChecked(true);
-  }
 }
 
 void ParametersPage::EditParametr(vcl::Component& sender) {
   if (f_.FillingParameters) return;
-  const Row* row = FindRow(sender);
-  if (!row) return;
-  TPocketData& b = f_.ShownPocketCopy;
-  auto* edit = dynamic_cast<vcl::Edit*>(row->control);
-  const auto value = [&] { return text::StrToFloatLoose(edit->Text()); };
+  const Field* field = FindField(sender);
+  if (!field || !field->typed) return;
+  vcl::Control& control = *field->control;
   // A value typed into a pocket's control switches its group to manual before the value is
   // stored, so the pocket takes the manual flag with it and a later recommendation leaves it.
-  SelectManualWhenTyped(*row->control);
+  // A combo changes only by the user.
+  const bool byUser = field->kind == Kind::kCombo || control.Focused();
+  if (field->group && !field->carriesTo && byUser) field->group->manual->SetChecked(true);
 
-  switch (row->check) {
-    case Check::kStore:
-    case Check::kUpdate: {
-      const bool valid = text::IsPositiveValue(value());
-      ShowValidity(*edit, row->unitLabel, row->unit, valid);
-      if (!valid || row->check == Check::kUpdate) break;
-      // The diameter with its corner radius, the length with its flutes: a pair is stored
-      // only when it fits together.
-      if (row->control == &f_.ToolDEdit) {
-        if (CheckR1()) {
-          b.ToolD = value();
-          b.ToolR1 = text::StrToFloatLoose(f_.ToolR1Edit.Text());
+  const bool stored = field->real || field->whole;
+  switch (field->check) {
+    case Check::kPositive:
+    case Check::kNonNegative: {
+      const double value = TextValue(control);
+      const bool valid = field->check == Check::kPositive ? text::IsPositiveValue(value)
+                                                          : text::IsNonNegativeValue(value);
+      ShowValidity(*field, valid);
+      if (valid && stored) {
+        // The diameter with its corner radius, the length with its flutes: a pair is stored
+        // only when it fits together.
+        const Field* dependent = field->pair ? FindField(*field->pair) : nullptr;
+        if (!dependent || CheckDependent(*dependent)) {
+          Store(*field);
+          if (dependent) Store(*dependent);
         }
-      } else if (row->control == &f_.ToolLEdit) {
-        if (CheckFL()) {
-          b.ToolL = value();
-          b.ToolFL = text::StrToFloatLoose(f_.ToolFLEdit.Text());
-        }
-      } else {
-        b.*(row->doubleField) = value();
+        RefreshApplyKey();
       }
-      RefreshApplyKey();
+      // A changed partner decides its pair's validity again.
+      if (!valid && field->pair) CheckDependent(*FindField(*field->pair));
       break;
     }
-    case Check::kR1:
-      if (CheckR1()) {
-        b.ToolR1 = value();
-        const double d = text::StrToFloatLoose(f_.ToolDEdit.Text());
-        if (text::IsPositiveValue(d)) b.ToolD = d;
+    case Check::kCornerRadius:
+    case Check::kFluteLength:
+      if (CheckDependent(*field)) {
+        Store(*field);
+        if (const Field* partner = FindField(*field->pair);
+            text::IsPositiveValue(TextValue(*partner->control))) {
+          Store(*partner);
+        }
         RefreshApplyKey();
       }
       break;
-    case Check::kFL:
-      if (CheckFL()) {
-        b.ToolFL = value();
-        b.ToolL = text::StrToFloatLoose(f_.ToolLEdit.Text());
+    case Check::kAsIs:
+      if (stored) {
+        Store(*field);
         RefreshApplyKey();
       }
-      ShowToolCompliance();
-      UpdateForecast();
-      break;
-    case Check::kNonNegative:
-      ShowValidity(*edit, row->unitLabel, row->unit, text::IsNonNegativeValue(value()));
-      break;
-    case Check::kSpin:
-      b.*(row->intField) = static_cast<vcl::SpinEdit*>(row->control)->Value();
-      break;
-    case Check::kCombo:
-      b.*(row->intField) = static_cast<vcl::ComboBox*>(row->control)->ItemIndex();
-      break;
-    case Check::kNone:
       break;
   }
-  if (row->check == Check::kStore &&
-      (row->control == &f_.ToolDEdit || row->control == &f_.ToolLEdit)) {
-    // A changed partner decides its pair's validity again.
-    if (row->control == &f_.ToolDEdit && !text::IsPositiveValue(value())) CheckR1();
-    if (row->control == &f_.ToolLEdit && !text::IsPositiveValue(value())) CheckFL();
-  }
+  RefreshForecasts(field->forecasts);
 
-  vcl::Component* s = &sender;
-  auto focused = [](vcl::Control& c) { return c.Focused(); };
-  if (s == &f_.SpindelPowerEdit || s == &f_.SpindelEfficiencySpin ||
-      s == &f_.ToolMaterialLimitStressEdit) {
-    UpdateForecast();
-  } else if (s == &f_.ToolMaterialYoungEdit || s == &f_.ToolLEdit) {
-    ShowToolCompliance();
-    UpdateForecast();
-  } else if (s == &f_.ToolDEdit) {
-    ShowToolCompliance();
-    ShowSpindleSpeed();
-    ShowTableFeed();
-    ShowAxialDepth();
-    ShowRadialStep();
-    UpdateForecast();
-  } else if (s == &f_.ToolR1Edit) {
-    ShowToolCompliance();
-    UpdateForecast();
-  } else if (s == &f_.ToolZSpin) {
-    RefreshApplyKey();
-    ShowTableFeed();
-  } else if (s == &f_.CutSpeedEdit) {
-    ShowSpindleSpeed();
-    ShowTableFeed();
-    UpdateForecast();
-  } else if (s == &f_.ToothFeedEdit) {
-    ShowTableFeed();
-    UpdateForecast();
-  } else if (s == &f_.CutDepthSpin) {
-    ShowAxialDepth();
-    UpdateForecast();
-    RefreshApplyKey();
-  } else if (s == &f_.CutStepSpin) {
-    ShowRadialStep();
-    UpdateForecast();
-    RefreshApplyKey();
-  } else if (s == &f_.EngagesTypeCombo) {
-    f_.EngagesTypeManualRadio.SetChecked(true);
-    RefreshApplyKey();
-  } else if (s == &f_.FilletsTypeCombo) {
-    f_.FilletsTypeManualRadio.SetChecked(true);
-    RefreshApplyKey();
-  } else if (s == &f_.EngagesAngleSpin || s == &f_.EngagesSpiralSpin) {
-    RefreshApplyKey();
-  } else if (s == &f_.CutSpeedRecommendationEdit) {
-    if (focused(f_.CutSpeedRecommendationEdit)) {
-      f_.CutSpeedRecommendationManualRadio.SetChecked(true);
-    }
-    if (f_.CutSpeedAutoRadio.Checked())
-      f_.CutSpeedEdit.SetText(f_.CutSpeedRecommendationEdit.Text());
-  } else if (s == &f_.CutDepthRecommendationSpin) {
-    if (focused(f_.CutDepthRecommendationSpin))
-      f_.CutDepthRecommendationManualRadio.SetChecked(true);
-    if (f_.CutDepthAutoRadio.Checked())
-      f_.CutDepthSpin.SetValue(f_.CutDepthRecommendationSpin.Value());
-  } else if (s == &f_.CutStepRecommendationSpin) {
-    if (focused(f_.CutStepRecommendationSpin)) f_.CutStepRecommendationManualRadio.SetChecked(true);
-    if (f_.CutStepAutoRadio.Checked())
-      f_.CutStepSpin.SetValue(f_.CutStepRecommendationSpin.Value());
-  } else if (s == &f_.SafetyDistanceRecommendationEdit) {
-    if (focused(f_.SafetyDistanceRecommendationEdit)) {
-      f_.SafetyDistanceRecommendationManualRadio.SetChecked(true);
-    }
-    if (f_.SafetyDistanceAutoRadio.Checked()) {
-      f_.SafetyDistanceEdit.SetText(f_.SafetyDistanceRecommendationEdit.Text());
-    }
-  } else if (s == &f_.EngagesTypeRecommendationCombo || s == &f_.EngagesAngleRecommendationSpin ||
-             s == &f_.EngagesSpiralRecommendationSpin) {
-    if (s == &f_.EngagesTypeRecommendationCombo || focused(*static_cast<vcl::Control*>(s))) {
-      f_.EngagesRecommendationManualRadio.SetChecked(true);
-    }
-    if (f_.EngagesTypeAutoRadio.Checked()) {
-      if (s == &f_.EngagesTypeRecommendationCombo) {
-        SetEngagesTypeCombo(f_.EngagesTypeRecommendationCombo.ItemIndex());
-      } else if (s == &f_.EngagesAngleRecommendationSpin) {
-        f_.EngagesAngleSpin.SetValue(f_.EngagesAngleRecommendationSpin.Value());
-      } else {
-        f_.EngagesSpiralSpin.SetValue(f_.EngagesSpiralRecommendationSpin.Value());
-      }
-    }
-  } else if (s == &f_.FilletsTypeRecommendationCombo || s == &f_.FilletsRadiusRecommendationEdit) {
-    if (s == &f_.FilletsTypeRecommendationCombo || focused(f_.FilletsRadiusRecommendationEdit)) {
-      f_.FilletsRecommendationManualRadio.SetChecked(true);
-    }
-    if (f_.FilletsTypeAutoRadio.Checked()) {
-      if (s == &f_.FilletsTypeRecommendationCombo) {
-        SetFilletsTypeCombo(f_.FilletsTypeRecommendationCombo.ItemIndex());
-      } else {
-        f_.FilletsRadiusEdit.SetText(f_.FilletsRadiusRecommendationEdit.Text());
-      }
-    }
+  // A recommendation passes its value on to the pocket's control while that follows it.
+  if (field->carriesTo) {
+    if (byUser) field->group->manual->SetChecked(true);
+    const Field& pocketField = *FindField(*field->carriesTo);
+    if (pocketField.group->automatic->Checked()) CopyValue(*field, pocketField);
   }
 }
 
@@ -537,63 +304,49 @@ bool ParametersPage::CheckPositiveEdit(vcl::Edit& edit, std::string_view name) {
 }
 
 void ParametersPage::EndOfEditParametr(vcl::Component& sender) {
-  const Row* row = FindRow(sender);
-  if (!row) return;
-  vcl::Component* s = &sender;
-  if (s == &f_.ToolR1Edit) {
-    const double r1 = text::StrToFloatLoose(f_.ToolR1Edit.Text());
-    const double d = text::StrToFloatLoose(f_.ToolDEdit.Text());
-    if (!text::IsNonNegativeValue(r1)) {
-      ReportInvalidEdit(f_.ToolR1Edit, kR1Name);
-    } else if (!std::isnan(d) && r1 > d / 2) {
-      ReportInvalidEdit(f_.ToolR1Edit,
-                        std::string(kR1TooLarge) + text::FormatFloat("0.###", d / 2) + " мм)");
+  const Field* field = FindField(sender);
+  if (!field) return;
+  switch (field->check) {
+    case Check::kCornerRadius: {
+      auto& edit = static_cast<vcl::Edit&>(*field->control);
+      const double r1 = TextValue(edit);
+      const double d = TextValue(*field->pair);
+      if (!text::IsNonNegativeValue(r1)) {
+        ReportInvalidEdit(edit, field->name);
+      } else if (!std::isnan(d) && r1 > d / 2) {
+        ReportInvalidEdit(edit, std::string(field->name) + std::string(kR1TooLarge) +
+                                    text::FormatFloat("0.###", d / 2) + " мм)");
+      }
+      return;
     }
+    case Check::kFluteLength: {
+      auto& edit = static_cast<vcl::Edit&>(*field->control);
+      const double fl = TextValue(edit);
+      const double l = TextValue(*field->pair);
+      if (!text::IsPositiveValue(fl)) {
+        ReportInvalidEdit(edit, field->name);
+      } else if (fl > l) {
+        ReportInvalidEdit(edit, std::string(field->name) + std::string(kFLTooLong) +
+                                    text::FormatFloat("0.###", l) + " мм)");
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  // Only a value that passes is carried into the pockets.
+  if (field->kind == Kind::kText &&
+      !CheckPositiveEdit(static_cast<vcl::Edit&>(*field->control), field->name)) {
     return;
   }
-  if (s == &f_.ToolFLEdit) {
-    const double fl = text::StrToFloatLoose(f_.ToolFLEdit.Text());
-    const double l = text::StrToFloatLoose(f_.ToolLEdit.Text());
-    if (!text::IsPositiveValue(fl)) {
-      ReportInvalidEdit(f_.ToolFLEdit, kFLName);
-    } else if (fl > l) {
-      ReportInvalidEdit(f_.ToolFLEdit,
-                        std::string(kFLTooLong) + text::FormatFloat("0.###", l) + " мм)");
-    }
-    return;
-  }
-  struct Group {
-    std::vector<vcl::Component*> controls;
-    vcl::RadioButton& automatic;
-  };
-  const Group groups[] = {
-      {{&f_.CutSpeedRecommendationEdit}, f_.CutSpeedRecommendationAutoRadio},
-      {{&f_.CutDepthRecommendationSpin}, f_.CutDepthRecommendationAutoRadio},
-      {{&f_.CutStepRecommendationSpin}, f_.CutStepRecommendationAutoRadio},
-      {{&f_.SafetyDistanceRecommendationEdit}, f_.SafetyDistanceRecommendationAutoRadio},
-      {{&f_.EngagesTypeRecommendationCombo, &f_.EngagesAngleRecommendationSpin,
-        &f_.EngagesSpiralRecommendationSpin},
-       f_.EngagesRecommendationAutoRadio},
-      {{&f_.FilletsTypeRecommendationCombo, &f_.FilletsRadiusRecommendationEdit},
-       f_.FilletsRecommendationAutoRadio},
-  };
-  for (const Group& g : groups) {
-    if (std::find(g.controls.begin(), g.controls.end(), s) == g.controls.end()) continue;
-    if (row->unitLabel &&
-        !CheckPositiveEdit(*static_cast<vcl::Edit*>(row->control), row->exitName)) {
-      return;  // only a value that passes is carried into the pockets
-    }
-    // The user clicked the automatic radio while leaving: it comes first.
-    if (g.automatic.Focused() && !g.automatic.Checked()) g.automatic.SetChecked(true);
-    PropagateRecommendation(sender);
-    return;
-  }
-  if (row->exitName.empty()) return;
-  CheckPositiveEdit(*static_cast<vcl::Edit*>(row->control), row->exitName);
+  if (!field->carriesTo) return;
+  // The user clicked the automatic radio while leaving: it comes first.
+  vcl::RadioButton& automatic = *field->group->automatic;
+  if (automatic.Focused() && !automatic.Checked()) automatic.SetChecked(true);
+  PropagateRecommendation(sender);
 }
 
 // ---- Resonance and material ------------------------------------------------------------------
-
 void ParametersPage::ResonanceClick(vcl::CheckBox& check, vcl::Control& caption1,
                                     vcl::Control& label1, vcl::Control& caption2,
                                     vcl::Control& label2, vcl::Edit& freq, vcl::Edit& frict,

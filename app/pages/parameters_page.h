@@ -4,6 +4,10 @@
 // them, and the buffer compared with the pockets (yellow and Apply where results depend on
 // a change). The order in which the control kit fires the handlers is part of the logic:
 // values set in code fire change handlers, combos set in code fire nothing.
+//
+// Every value control of the page is one row of one table (parameters_fields.cpp): its field
+// of the buffer, its check, unit, name, radios, recommendation, the forecasts it refreshes and
+// the result groups that depend on it. The handlers below are loops over that table.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "model/records.h"
+#include "model/tables.h"
 #include "platform/vcl/vcl.h"
 #include "simulation/cutting_model.h"
 #include "simulation/forecast.h"
@@ -83,38 +88,117 @@ class ParametersPage {
   ForecastInput ReadForecastInput() const;
 
  private:
-  enum class Check { kStore, kUpdate, kR1, kFL, kNonNegative, kSpin, kCombo, kNone };
-  struct Row {
-    vcl::Control* control;
-    Check check;
-    vcl::Label* unitLabel;
-    std::string_view unit;
-    double TPocketData::*doubleField;
-    std::int32_t TPocketData::*intField;
-    std::string_view exitName;  // empty: no exit check
+  // How a control holds its value.
+  enum class Kind { kText, kSpin, kCombo, kSwitch };
+  // What a typed text must be; spins, combos and switches are taken as they are.
+  enum class Check {
+    kPositive,
+    kNonNegative,
+    kCornerRadius,  // 0, or positive and at most half of the diameter beside it
+    kFluteLength,   // positive and at most the tool length beside it
+    kAsIs,
+  };
+  // The read-only displays a change refreshes, in the order they are refreshed.
+  enum Forecast : unsigned {
+    kCompliance = 1,
+    kSpindleSpeed = 2,
+    kTableFeedShown = 4,
+    kAxialDepth = 8,
+    kRadialStep = 16,
+    kCuttingForecast = 32,
+    kAllForecasts = 63,
+  };
+  // What a pocket value takes when its group's radio turns automatic.
+  enum class Automatic { kRecommendation, kToothFeedByDiameter, kAutoRadialStep };
+  // Where a control sits: the pocket's own panel is shown first.
+  enum class Side { kMachine, kPocket };
+  // The result groups of the pocket flags (also the invalidation masks).
+  static constexpr std::int32_t kHostPaths = 1, kNeuralPaths = 2, kEmulation = 4, kDeflection = 8;
+
+  // A radio pair: a pocket group writes the buffer's flag, a recommendation group is stored
+  // in the window (`...RecommendationAuto`).
+  struct RadioGroup {
+    vcl::RadioButton* automatic;
+    vcl::RadioButton* manual;
+    std::int32_t TPocketData::*flag = nullptr;
+    bool* stored = nullptr;
   };
 
-  const Row* FindRow(const vcl::Component& sender) const;
-  // A pocket value control with the input focus selects its group's manual radio.
-  void SelectManualWhenTyped(vcl::Control& control);
-  void ShowValidity(vcl::Edit& edit, vcl::Label* label, std::string_view unit, bool valid);
-  bool CheckR1();
-  bool CheckFL();
+  // One value control of the page. A row names only what differs from the defaults.
+  struct Field {
+    // ---- The control and its value
+    vcl::Control* control;
+    Kind kind;
+    Side side;
+    double TPocketData::*real = nullptr;  // the buffer's field; none: lives in its control
+    std::int32_t TPocketData::*whole = nullptr;
+    Check check = Check::kAsIs;
+    vcl::Label* unitLabel = nullptr;  // holds the unit while the text is valid
+    std::string_view unit{};
+    std::string_view pattern{};  // how an edit shows the pocket's value
+    // In the genitive: the message on leaving a text, and the log of a refused loaded value.
+    std::string_view name{};
+    bool typed = true;  // EditParametr is its change handler (else one of its own)
+    // The partner of a pair checked together (diameter and corner radius, length and flutes).
+    vcl::Control* pair = nullptr;
+    unsigned forecasts = 0;
+
+    // ---- Radios
+    RadioGroup* group = nullptr;
+    Automatic automatic = Automatic::kRecommendation;
+
+    // ---- Change tracking (pocket values)
+    std::int32_t compared = 0;  // the result groups that depend on it
+    std::int32_t written = 0;   // the groups that must be free before a pocket takes it
+    bool (*comparedWhile)(const TPocketData&) = nullptr;  // none: always
+    bool feedsTableFeed = false;
+    void (ParametersPage::*shown)() = nullptr;  // refreshed after the value is shown
+
+    // ---- Recommendation controls
+    vcl::Control* carriesTo = nullptr;  // the pocket control that follows it
+    std::string_view question{};        // the name in the propagation's question
+    std::int32_t invalidates = 0;       // the result groups removed on Yes
+    double* storedReal = nullptr;       // the recommendation read at start (for Cancel)
+    std::int32_t* storedWhole = nullptr;
+    double (*fromMaterial)(const TMaterialConst&) = nullptr;  // the automatic value
+    double fixed = 0;                                         // without a material
+    // Each pocket takes its own automatic value: the number means nothing while automatic.
+    bool perPocket = false;
+    // Reaches the pockets only while this index of the group's type combo holds.
+    vcl::ComboBox* onlyWhile = nullptr;
+    bool (*onlyWhileIndex)(int) = nullptr;
+
+    bool leadsGroup = false;  // the first of its group: the radios go with it (set by the table)
+  };
+
+  void BuildFields();
+  const Field* FindField(const vcl::Component& control) const;
+  void ShowValidity(const Field& field, bool valid);
+  // A corner radius or flute length against its partner; shows the validity.
+  bool CheckDependent(const Field& field);
+  // The buffer takes what the control holds.
+  void Store(const Field& field);
+  void SetValue(const Field& field, double value, std::string_view pattern);
+  // The pocket control takes the value of the recommendation control.
+  void CopyValue(const Field& from, const Field& to);
+  void RefreshForecasts(unsigned forecasts);
   void RefreshApplyKey();
   void ShowMaterialConstants();
   void ResonanceClick(vcl::CheckBox& check, vcl::Control& caption1, vcl::Control& label1,
                       vcl::Control& caption2, vcl::Control& label2, vcl::Edit& freq,
                       vcl::Edit& frict, std::int32_t TPocketData::*flag);
-  // Combos set in code fire nothing: the buffer takes the index here.
-  void SetEngagesTypeCombo(int index);
-  void SetFilletsTypeCombo(int index);
+  void PocketRadioClick(RadioGroup& group);
+  void RecommendationRadioClick(RadioGroup& group);
   // A pocket radio pair by a pocket's flag (fires the click handler on a change).
   static void SetRadioPair(vcl::RadioButton& automatic, vcl::RadioButton& manual, bool on);
   void UpdatePocketTreeIcons();
   void ProcessMessages();
 
   TForm1& f_;
-  std::vector<Row> rows_;
+  // The pocket groups, then the recommendation groups.
+  RadioGroup cutSpeed_, toothFeed_, cutDepth_, cutStep_, safetyDistance_, engages_, fillets_;
+  RadioGroup cutSpeedRec_, cutDepthRec_, cutStepRec_, safetyDistanceRec_, engagesRec_, filletsRec_;
+  std::vector<Field> fields_;
 };
 
 }  // namespace wb

@@ -17,169 +17,94 @@ namespace wb {
 
 // ---- Recommendation radios ---------------------------------------------------------------------
 
-void ParametersPage::CutSpeedRecommendationRadioClick(vcl::Component& /*sender*/) {
+void ParametersPage::RecommendationRadioClick(RadioGroup& group) {
   const TMaterialConst* m = FindMaterial(f_.MaterialCombo.ItemIndex());
-  if (!m) {
-    f_.CutSpeedRecommendationManualRadio.SetChecked(true);
-    return;
-  }
-  if (f_.CutSpeedRecommendationAutoRadio.Checked()) {
-    f_.CutSpeedRecommendationEdit.SetColor(vcl::clBtnFace);
-    f_.CutSpeedRecommendationEdit.SetText(text::Format("%g", m->CutSpeed));
-    PropagateRecommendation(f_.CutSpeedRecommendationEdit);
-  } else {
-    f_.CutSpeedRecommendationEdit.SetColor(vcl::clWindow);
-  }
-}
-
-void ParametersPage::CutDepthRecommendationRadioClick(vcl::Component& /*sender*/) {
-  const TMaterialConst* m = FindMaterial(f_.MaterialCombo.ItemIndex());
-  if (!m) {
-    f_.CutDepthRecommendationManualRadio.SetChecked(true);
-    return;
-  }
-  if (f_.CutDepthRecommendationAutoRadio.Checked()) {
-    f_.CutDepthRecommendationSpin.SetColor(vcl::clBtnFace);
-    f_.CutDepthRecommendationSpin.SetValue(m->CutDepth);
-    PropagateRecommendation(f_.CutDepthRecommendationSpin);
-  } else {
-    f_.CutDepthRecommendationSpin.SetColor(vcl::clWindow);
-  }
-}
-
-void ParametersPage::StepRecommendationRadioClick(vcl::Component& /*sender*/) {
-  const TMaterialConst* m = FindMaterial(f_.MaterialCombo.ItemIndex());
-  if (!m) {
-    f_.CutStepRecommendationManualRadio.SetChecked(true);
-    return;
-  }
-  vcl::SpinEdit& spin = f_.CutStepRecommendationSpin;
-  if (f_.CutStepRecommendationAutoRadio.Checked()) {
-    // Each pocket takes its own automatic step: the number here means nothing.
-    spin.SetColor(vcl::clBtnFace);
-    spin.SetFontColor(vcl::clBtnFace);
-    spin.SetValue(m->CutStep);
-  } else {
-    spin.SetColor(vcl::clWindow);
-    spin.SetFontColor(vcl::clWindowText);
-  }
-  PropagateRecommendation(spin);
-}
-
-void ParametersPage::SafetyDistanceRecommendationRadioClick(vcl::Component& /*sender*/) {
-  if (f_.SafetyDistanceRecommendationAutoRadio.Checked()) {
-    f_.SafetyDistanceRecommendationEdit.SetColor(vcl::clBtnFace);
-    f_.SafetyDistanceRecommendationEdit.SetText(text::Format("%g", 3.0));
-    PropagateRecommendation(f_.SafetyDistanceRecommendationEdit);
-  } else {
-    f_.SafetyDistanceRecommendationEdit.SetColor(vcl::clWindow);
-  }
-}
-
-void ParametersPage::EngagesRecommendationRadioClick(vcl::Component& /*sender*/) {
-  if (f_.EngagesRecommendationAutoRadio.Checked()) {
-    f_.EngagesTypeRecommendationCombo.SetColor(vcl::clBtnFace);
-    f_.EngagesTypeRecommendationCombo.SetItemIndex(2);
-    PropagateRecommendation(f_.EngagesTypeRecommendationCombo);
-    f_.EngagesAngleRecommendationSpin.SetColor(vcl::clBtnFace);
-    f_.EngagesAngleRecommendationSpin.SetValue(5);
-    PropagateRecommendation(f_.EngagesAngleRecommendationSpin);
-    f_.EngagesSpiralRecommendationSpin.SetColor(vcl::clBtnFace);
-    f_.EngagesSpiralRecommendationSpin.SetValue(90);
-    PropagateRecommendation(f_.EngagesSpiralRecommendationSpin);
-  } else {
-    for (vcl::Control* c : {static_cast<vcl::Control*>(&f_.EngagesTypeRecommendationCombo),
-                            static_cast<vcl::Control*>(&f_.EngagesAngleRecommendationSpin),
-                            static_cast<vcl::Control*>(&f_.EngagesSpiralRecommendationSpin)}) {
-      c->SetColor(vcl::clWindow);
+  const bool on = group.automatic->Checked();
+  for (const Field& field : fields_) {
+    if (field.group != &group || !field.carriesTo) continue;
+    // A value taken from the material cannot be automatic without one.
+    if (field.fromMaterial && !m) {
+      group.manual->SetChecked(true);
+      return;
     }
+    field.control->SetColor(on ? vcl::clBtnFace : vcl::clWindow);
+    if (field.perPocket) field.control->SetFontColor(on ? vcl::clBtnFace : vcl::clWindowText);
+    if (on) {
+      const double automatic = field.fromMaterial ? field.fromMaterial(*m) : field.fixed;
+      if (field.kind == Kind::kText) {
+        static_cast<vcl::Edit*>(field.control)->SetText(text::Format("%g", automatic));
+      } else {
+        SetValue(field, automatic, {});
+      }
+    }
+    if (on || field.perPocket) PropagateRecommendation(*field.control);
   }
 }
 
+void ParametersPage::CutSpeedRecommendationRadioClick(vcl::Component& /*sender*/) {
+  RecommendationRadioClick(cutSpeedRec_);
+}
+void ParametersPage::CutDepthRecommendationRadioClick(vcl::Component& /*sender*/) {
+  RecommendationRadioClick(cutDepthRec_);
+}
+void ParametersPage::StepRecommendationRadioClick(vcl::Component& /*sender*/) {
+  RecommendationRadioClick(cutStepRec_);
+}
+void ParametersPage::SafetyDistanceRecommendationRadioClick(vcl::Component& /*sender*/) {
+  RecommendationRadioClick(safetyDistanceRec_);
+}
+void ParametersPage::EngagesRecommendationRadioClick(vcl::Component& /*sender*/) {
+  RecommendationRadioClick(engagesRec_);
+}
 void ParametersPage::FilletsRecommendationRadioClick(vcl::Component& /*sender*/) {
-  if (f_.FilletsRecommendationAutoRadio.Checked()) {
-    f_.FilletsTypeRecommendationCombo.SetColor(vcl::clBtnFace);
-    f_.FilletsTypeRecommendationCombo.SetItemIndex(0);
-    PropagateRecommendation(f_.FilletsTypeRecommendationCombo);
-    f_.FilletsRadiusRecommendationEdit.SetColor(vcl::clBtnFace);
-    f_.FilletsRadiusRecommendationEdit.SetText(text::Format("%g", 8.0));
-    PropagateRecommendation(f_.FilletsRadiusRecommendationEdit);
-  } else {
-    f_.FilletsTypeRecommendationCombo.SetColor(vcl::clWindow);
-    f_.FilletsRadiusRecommendationEdit.SetColor(vcl::clWindow);
-  }
+  RecommendationRadioClick(filletsRec_);
 }
 
 // ---- Pocket radios ----------------------------------------------------------------------------
 
-void ParametersPage::CutSpeedRadioClick(vcl::Component& /*sender*/) {
-  const bool on = f_.CutSpeedAutoRadio.Checked();
-  f_.CutSpeedEdit.SetColor(on ? vcl::clBtnFace : vcl::clWindow);
-  if (on) f_.CutSpeedEdit.SetText(f_.CutSpeedRecommendationEdit.Text());
-  f_.ShownPocketCopy.CutSpeedAuto = on ? 1 : 0;
+void ParametersPage::PocketRadioClick(RadioGroup& group) {
+  const bool on = group.automatic->Checked();
+  for (const Field& field : fields_) {
+    if (field.group == &group) field.control->SetColor(on ? vcl::clBtnFace : vcl::clWindow);
+  }
+  for (const Field& field : fields_) {
+    if (field.group != &group || !on) continue;
+    switch (field.automatic) {
+      case Automatic::kRecommendation:
+        for (const Field& recommendation : fields_) {
+          if (recommendation.carriesTo == field.control) CopyValue(recommendation, field);
+        }
+        break;
+      case Automatic::kToothFeedByDiameter:
+        SetValue(field, ToothFeedByDiameter(f_.ShownPocketCopy.ToolD), "0.####");
+        break;
+      case Automatic::kAutoRadialStep:
+        if (f_.ShownPocket) {
+          SetValue(field, AutoRadialStep(f_.ShownPocket, ReadMachineLimits()), {});
+        }
+        break;
+    }
+  }
+  f_.ShownPocketCopy.*(group.flag) = on ? 1 : 0;
 }
 
+void ParametersPage::CutSpeedRadioClick(vcl::Component& /*sender*/) { PocketRadioClick(cutSpeed_); }
 void ParametersPage::ToothFeedRadioClick(vcl::Component& /*sender*/) {
-  const bool on = f_.ToothFeedAutoRadio.Checked();
-  f_.ToothFeedEdit.SetColor(on ? vcl::clBtnFace : vcl::clWindow);
-  if (on) {
-    f_.ToothFeedEdit.SetText(
-        text::FormatFloat("0.####", ToothFeedByDiameter(f_.ShownPocketCopy.ToolD)));
-  }
-  f_.ShownPocketCopy.ToothFeedAuto = on ? 1 : 0;
+  PocketRadioClick(toothFeed_);
 }
-
-void ParametersPage::CutDepthRadioClick(vcl::Component& /*sender*/) {
-  const bool on = f_.CutDepthAutoRadio.Checked();
-  f_.CutDepthSpin.SetColor(on ? vcl::clBtnFace : vcl::clWindow);
-  if (on) f_.CutDepthSpin.SetValue(f_.CutDepthRecommendationSpin.Value());
-  f_.ShownPocketCopy.CutDepthAuto = on ? 1 : 0;
-}
-
-void ParametersPage::CutStepRadioClick(vcl::Component& /*sender*/) {
-  const bool on = f_.CutStepAutoRadio.Checked();
-  f_.CutStepSpin.SetColor(on ? vcl::clBtnFace : vcl::clWindow);
-  if (on && f_.ShownPocket) {
-    f_.CutStepSpin.SetValue(AutoRadialStep(f_.ShownPocket, ReadMachineLimits()));
-  }
-  f_.ShownPocketCopy.CutStepAuto = on ? 1 : 0;
-}
-
+void ParametersPage::CutDepthRadioClick(vcl::Component& /*sender*/) { PocketRadioClick(cutDepth_); }
+void ParametersPage::CutStepRadioClick(vcl::Component& /*sender*/) { PocketRadioClick(cutStep_); }
 void ParametersPage::SafetyDistanceRadioClick(vcl::Component& /*sender*/) {
-  const bool on = f_.SafetyDistanceAutoRadio.Checked();
-  f_.SafetyDistanceEdit.SetColor(on ? vcl::clBtnFace : vcl::clWindow);
-  if (on) f_.SafetyDistanceEdit.SetText(f_.SafetyDistanceRecommendationEdit.Text());
-  f_.ShownPocketCopy.SafetyDistanceAuto = on ? 1 : 0;
+  PocketRadioClick(safetyDistance_);
 }
-
 void ParametersPage::EngagesTypeRadioClick(vcl::Component& /*sender*/) {
-  const bool on = f_.EngagesTypeAutoRadio.Checked();
-  for (vcl::Control* c : {static_cast<vcl::Control*>(&f_.EngagesTypeCombo),
-                          static_cast<vcl::Control*>(&f_.EngagesAngleSpin),
-                          static_cast<vcl::Control*>(&f_.EngagesSpiralSpin)}) {
-    c->SetColor(on ? vcl::clBtnFace : vcl::clWindow);
-  }
-  if (on) {
-    SetEngagesTypeCombo(f_.EngagesTypeRecommendationCombo.ItemIndex());
-    f_.EngagesAngleSpin.SetValue(f_.EngagesAngleRecommendationSpin.Value());
-    f_.EngagesSpiralSpin.SetValue(f_.EngagesSpiralRecommendationSpin.Value());
-  }
-  f_.ShownPocketCopy.EngagesTypeAuto = on ? 1 : 0;
+  PocketRadioClick(engages_);
 }
-
 void ParametersPage::FilletsTypeRadioClick(vcl::Component& /*sender*/) {
-  const bool on = f_.FilletsTypeAutoRadio.Checked();
-  f_.FilletsTypeCombo.SetColor(on ? vcl::clBtnFace : vcl::clWindow);
-  f_.FilletsRadiusEdit.SetColor(on ? vcl::clBtnFace : vcl::clWindow);
-  if (on) {
-    SetFilletsTypeCombo(f_.FilletsTypeRecommendationCombo.ItemIndex());
-    f_.FilletsRadiusEdit.SetText(f_.FilletsRadiusRecommendationEdit.Text());
-  }
-  f_.ShownPocketCopy.FilletsTypeAuto = on ? 1 : 0;
+  PocketRadioClick(fillets_);
 }
 
-// ---- Propagation
-// ---------------------------------------------------------------------------------
+// ---- Propagation -------------------------------------------------------------------------------
 
 std::string PocketCountPhrase(int n) {
   const bool one = n % 10 == 1 && n % 100 != 11;
@@ -197,145 +122,50 @@ std::string PropagationQuestion(std::string_view name, int n) {
 }
 
 void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
-  using P = TPocketData;
-  struct Rule {
-    vcl::Control* control;
-    std::int32_t P::*follows;
-    double P::*doubleField;
-    std::int32_t P::*intField;
-    std::string_view name;
-    std::int32_t mask;
-    vcl::Control* shown;
-    std::string_view pattern;  // for edits
-    vcl::RadioButton* manual;
-    void (ParametersPage::*radioHandler)(vcl::Component&);
-  };
-  const Rule rules[] = {
-      {&f_.CutSpeedRecommendationEdit, &P::CutSpeedAuto, &P::CutSpeed, nullptr, "Скорость резания",
-       4, &f_.CutSpeedEdit, "0.######", &f_.CutSpeedManualRadio,
-       &ParametersPage::CutSpeedRecommendationRadioClick},
-      {&f_.CutDepthRecommendationSpin,
-       &P::CutDepthAuto,
-       nullptr,
-       &P::CutDepth,
-       "Осевая глубина резания",
-       3,
-       &f_.CutDepthSpin,
-       {},
-       &f_.CutDepthManualRadio,
-       &ParametersPage::CutDepthRecommendationRadioClick},
-      {&f_.CutStepRecommendationSpin,
-       &P::CutStepAuto,
-       nullptr,
-       &P::CutStep,
-       "Перемещение по шагу",
-       3,
-       &f_.CutStepSpin,
-       {},
-       &f_.CutStepManualRadio,
-       &ParametersPage::StepRecommendationRadioClick},
-      {&f_.SafetyDistanceRecommendationEdit, &P::SafetyDistanceAuto, &P::SafetyDistance, nullptr,
-       "Расстояние до заготовки", 3, &f_.SafetyDistanceEdit, "0.######",
-       &f_.SafetyDistanceManualRadio, &ParametersPage::SafetyDistanceRecommendationRadioClick},
-      {&f_.EngagesTypeRecommendationCombo,
-       &P::EngagesTypeAuto,
-       nullptr,
-       &P::EngagesType,
-       "Способ врезания",
-       1,
-       &f_.EngagesTypeCombo,
-       {},
-       &f_.EngagesTypeManualRadio,
-       &ParametersPage::EngagesRecommendationRadioClick},
-      {&f_.EngagesAngleRecommendationSpin,
-       &P::EngagesTypeAuto,
-       nullptr,
-       &P::EngagesAngle,
-       "Угол погружения при врезании",
-       3,
-       &f_.EngagesAngleSpin,
-       {},
-       &f_.EngagesTypeManualRadio,
-       &ParametersPage::EngagesRecommendationRadioClick},
-      {&f_.EngagesSpiralRecommendationSpin,
-       &P::EngagesTypeAuto,
-       nullptr,
-       &P::EngagesSpiral,
-       "Диаметр спирали при спиральном врезании",
-       1,
-       &f_.EngagesSpiralSpin,
-       {},
-       &f_.EngagesTypeManualRadio,
-       &ParametersPage::EngagesRecommendationRadioClick},
-      {&f_.FilletsTypeRecommendationCombo,
-       &P::FilletsTypeAuto,
-       nullptr,
-       &P::FilletsType,
-       "Способ скругления изломов траектории",
-       1,
-       &f_.FilletsTypeCombo,
-       {},
-       &f_.FilletsTypeManualRadio,
-       &ParametersPage::FilletsRecommendationRadioClick},
-      {&f_.FilletsRadiusRecommendationEdit, &P::FilletsTypeAuto, &P::FilletsRadius, nullptr,
-       "Радиус скругления изломов траектории", 1, &f_.FilletsRadiusEdit, "0.###",
-       &f_.FilletsTypeManualRadio, &ParametersPage::FilletsRecommendationRadioClick},
-  };
-  const Rule* rule = nullptr;
-  for (const Rule& r : rules) {
-    if (r.control == &sender) rule = &r;
-  }
-  if (!rule) return;
-  if (rule->control == &f_.EngagesSpiralRecommendationSpin &&
-      f_.EngagesTypeRecommendationCombo.ItemIndex() != 1) {
-    return;
-  }
-  if (rule->control == &f_.FilletsRadiusRecommendationEdit &&
-      f_.FilletsTypeRecommendationCombo.ItemIndex() <= 0) {
-    return;
-  }
+  const Field* rule = FindField(sender);
+  if (!rule || !rule->carriesTo) return;
+  if (rule->onlyWhile && !rule->onlyWhileIndex(rule->onlyWhile->ItemIndex())) return;
+  const Field& target = *FindField(*rule->carriesTo);
+  RadioGroup& recommendation = *rule->group;
+  RadioGroup& pocketGroup = *target.group;
 
   // The new value as the control holds it; a recommendation text that is no number (the
   // exit check has just reported it) reaches no pocket.
   double value = 0;
-  if (auto* spin = dynamic_cast<vcl::SpinEdit*>(rule->control)) {
-    value = spin->Value();
-  } else if (auto* edit = dynamic_cast<vcl::Edit*>(rule->control)) {
-    value = text::StrToFloatLoose(edit->Text());
-    const bool ok = rule->control == &f_.FilletsRadiusRecommendationEdit
-                        ? text::IsNonNegativeValue(value)
-                        : text::IsPositiveValue(value);
-    if (!ok) return;
-  } else if (auto* combo = dynamic_cast<vcl::ComboBox*>(rule->control)) {
-    value = combo->ItemIndex();
+  switch (rule->kind) {
+    case Kind::kSpin:
+      value = static_cast<vcl::SpinEdit*>(rule->control)->Value();
+      break;
+    case Kind::kText:
+      value = text::StrToFloatLoose(static_cast<vcl::Edit*>(rule->control)->Text());
+      if (!(rule->check == Check::kNonNegative ? text::IsNonNegativeValue(value)
+                                               : text::IsPositiveValue(value))) {
+        return;
+      }
+      break;
+    case Kind::kCombo:
+      value = static_cast<vcl::ComboBox*>(rule->control)->ItemIndex();
+      break;
+    case Kind::kSwitch:
+      break;
   }
-  const bool autoStep =
-      rule->control == &f_.CutStepRecommendationSpin && f_.CutStepRecommendationAutoRadio.Checked();
+  const bool autoStep = rule->perPocket && recommendation.automatic->Checked();
   const MachineLimits limits = ReadMachineLimits();
   auto valueFor = [&](const TPocketData& p) {
     return autoStep ? static_cast<double>(AutoRadialStep(&p, limits)) : value;
   };
   auto current = [&](const TPocketData& p) {
-    return rule->doubleField ? p.*(rule->doubleField) : static_cast<double>(p.*(rule->intField));
+    return target.real ? p.*(target.real) : static_cast<double>(p.*(target.whole));
   };
   auto write = [&](TPocketData& p) {
     const double v = valueFor(p);
-    if (rule->doubleField) {
-      p.*(rule->doubleField) = v;
+    if (target.real) {
+      p.*(target.real) = v;
     } else {
-      p.*(rule->intField) = static_cast<std::int32_t>(v);
+      p.*(target.whole) = static_cast<std::int32_t>(v);
     }
     p.TableFeed = CalcTableFeed(p.ToolZ, p.ToolD, p.CutSpeed, p.ToothFeed);
-    if (&p != f_.ShownPocket) return;
-    if (auto* spin = dynamic_cast<vcl::SpinEdit*>(rule->shown)) {
-      spin->SetValue(static_cast<int>(v));
-    } else if (auto* edit = dynamic_cast<vcl::Edit*>(rule->shown)) {
-      edit->SetText(text::FormatFloat(rule->pattern, v));
-    } else if (rule->shown == &f_.EngagesTypeCombo) {
-      SetEngagesTypeCombo(static_cast<int>(v));
-    } else if (rule->shown == &f_.FilletsTypeCombo) {
-      SetFilletsTypeCombo(static_cast<int>(v));
-    }
+    if (&p == f_.ShownPocket) SetValue(target, v, target.pattern);
   };
 
   std::vector<TPocketData*> listed;
@@ -343,8 +173,8 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
   vcl::TreeView& tree = f_.PocketTreeView;
   for (int i = 0; i < tree.TopCount(); ++i) {
     TPocketData* p = PocketTree::PocketOf(tree.TopItem(i));
-    if (!p || p->*(rule->follows) == 0) continue;
-    const bool hasResults = (p->Flags & 1) != 0 || (p->Flags & rule->mask) != 0;
+    if (!p || p->*(pocketGroup.flag) == 0) continue;
+    const bool hasResults = (p->Flags & kHostPaths) != 0 || (p->Flags & rule->invalidates) != 0;
     if (!hasResults) {
       unlisted.push_back(p);
     } else if (autoStep || current(*p) != valueFor(*p)) {
@@ -354,34 +184,9 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
 
   // The stored recommendation follows every completed propagation.
   auto remember = [&] {
-    if (rule->control == &f_.CutSpeedRecommendationEdit) {
-      f_.CutSpeedRecommendation = value;
-      f_.CutSpeedRecommendationAuto = f_.CutSpeedRecommendationAutoRadio.Checked();
-    } else if (rule->control == &f_.CutDepthRecommendationSpin) {
-      f_.CutDepthRecommendation = static_cast<std::int32_t>(value);
-      f_.CutDepthRecommendationAuto = f_.CutDepthRecommendationAutoRadio.Checked();
-    } else if (rule->control == &f_.CutStepRecommendationSpin) {
-      f_.CutStepRecommendation = static_cast<std::int32_t>(value);
-      f_.CutStepRecommendationAuto = f_.CutStepRecommendationAutoRadio.Checked();
-    } else if (rule->control == &f_.SafetyDistanceRecommendationEdit) {
-      f_.SafetyDistanceRecommendation = value;
-      f_.SafetyDistanceRecommendationAuto = f_.SafetyDistanceRecommendationAutoRadio.Checked();
-    } else if (rule->control == &f_.EngagesTypeRecommendationCombo) {
-      f_.EngagesTypeRecommendation = static_cast<std::int32_t>(value);
-    } else if (rule->control == &f_.EngagesAngleRecommendationSpin) {
-      f_.EngagesAngleRecommendation = static_cast<std::int32_t>(value);
-    } else if (rule->control == &f_.EngagesSpiralRecommendationSpin) {
-      f_.EngagesSpiralRecommendation = static_cast<std::int32_t>(value);
-    } else if (rule->control == &f_.FilletsTypeRecommendationCombo) {
-      f_.FilletsTypeRecommendation = static_cast<std::int32_t>(value);
-    } else if (rule->control == &f_.FilletsRadiusRecommendationEdit) {
-      f_.FilletsRadiusRecommendation = value;
-    }
-    if (rule->follows == &P::EngagesTypeAuto) {
-      f_.EngagesRecommendationAuto = f_.EngagesRecommendationAutoRadio.Checked();
-    } else if (rule->follows == &P::FilletsTypeAuto) {
-      f_.FilletsRecommendationAuto = f_.FilletsRecommendationAutoRadio.Checked();
-    }
+    if (rule->storedReal) *rule->storedReal = value;
+    if (rule->storedWhole) *rule->storedWhole = static_cast<std::int32_t>(value);
+    *recommendation.stored = recommendation.automatic->Checked();
   };
 
   if (listed.empty()) {
@@ -391,79 +196,49 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
   }
   const int n = static_cast<int>(listed.size());
   f_.Services.BeepUnlessSilent();
-  const vcl::ModalResult answer = f_.Ports().boxes.ShowMessage({PropagationQuestion(rule->name, n),
-                                                                {},
-                                                                vcl::MsgIcon::kConfirmation,
-                                                                vcl::MsgButtons::kYesNoCancel});
+  const vcl::ModalResult answer =
+      f_.Ports().boxes.ShowMessage({PropagationQuestion(rule->question, n),
+                                    {},
+                                    vcl::MsgIcon::kConfirmation,
+                                    vcl::MsgButtons::kYesNoCancel});
   auto plain = [this](std::string message) {
     f_.Ports().boxes.ShowMessage(
         {std::move(message), {}, vcl::MsgIcon::kNone, vcl::MsgButtons::kOk});
   };
   if (answer == vcl::ModalResult::kYes) {
     for (TPocketData* p : unlisted) write(*p);
-    for (TPocketData* p : listed) f_.Pockets.InvalidatePocketResults(p, rule->mask);
+    for (TPocketData* p : listed) f_.Pockets.InvalidatePocketResults(p, rule->invalidates);
     UpdatePocketTreeIcons();
     ProcessMessages();
     for (TPocketData* p : listed) write(*p);
     remember();
-    (this->*(rule->radioHandler))(sender);
+    RecommendationRadioClick(recommendation);
     RefreshApplyKey();
     plain("Частично удалены расчеты для " + PocketCountPhrase(n));
     f_.PocketTreeView.OnClick(f_.PocketTreeView);
   } else if (answer == vcl::ModalResult::kNo) {
     for (TPocketData* p : unlisted) write(*p);
-    for (TPocketData* p : listed) p->*(rule->follows) = 0;
+    for (TPocketData* p : listed) p->*(pocketGroup.flag) = 0;
     remember();
-    rule->manual->SetChecked(true);
-    plain("Для " + PocketCountPhrase(n) + " значения параметров «" + std::string(rule->name) +
+    pocketGroup.manual->SetChecked(true);
+    plain("Для " + PocketCountPhrase(n) + " значения параметров «" + std::string(rule->question) +
           "» перестали быть рекомендуемыми.");
   } else {
-    // Back to the recommendation read at start; no pocket changes.
-    auto restoreAuto = [&](bool stored, double materialValue, double storedValue) {
-      return stored && FindMaterial(f_.MaterialCombo.ItemIndex()) ? materialValue == storedValue
-                                                                  : stored;
+    // Back to the recommendation read at start; no pocket changes. One taken from the
+    // material stays automatic only while the material still gives it.
+    const auto stored = [&] {
+      return rule->storedReal ? *rule->storedReal : static_cast<double>(*rule->storedWhole);
     };
-    const TMaterialConst* m = FindMaterial(f_.MaterialCombo.ItemIndex());
-    if (rule->control == &f_.CutSpeedRecommendationEdit) {
-      f_.CutSpeedRecommendationEdit.SetText(text::Format("%g", f_.CutSpeedRecommendation));
-      SetRadioPair(f_.CutSpeedRecommendationAutoRadio, f_.CutSpeedRecommendationManualRadio,
-                   restoreAuto(f_.CutSpeedRecommendationAuto, m ? m->CutSpeed : 0,
-                               f_.CutSpeedRecommendation));
-    } else if (rule->control == &f_.CutDepthRecommendationSpin) {
-      f_.CutDepthRecommendationSpin.SetValue(f_.CutDepthRecommendation);
-      SetRadioPair(f_.CutDepthRecommendationAutoRadio, f_.CutDepthRecommendationManualRadio,
-                   restoreAuto(f_.CutDepthRecommendationAuto, m ? m->CutDepth : 0,
-                               f_.CutDepthRecommendation));
-    } else if (rule->control == &f_.CutStepRecommendationSpin) {
-      f_.CutStepRecommendationSpin.SetValue(f_.CutStepRecommendation);
-      SetRadioPair(
-          f_.CutStepRecommendationAutoRadio, f_.CutStepRecommendationManualRadio,
-          restoreAuto(f_.CutStepRecommendationAuto, m ? m->CutStep : 0, f_.CutStepRecommendation));
-    } else if (rule->control == &f_.SafetyDistanceRecommendationEdit) {
-      f_.SafetyDistanceRecommendationEdit.SetText(
-          text::Format("%g", f_.SafetyDistanceRecommendation));
-      SetRadioPair(f_.SafetyDistanceRecommendationAutoRadio,
-                   f_.SafetyDistanceRecommendationManualRadio, f_.SafetyDistanceRecommendationAuto);
-    } else if (rule->follows == &P::EngagesTypeAuto) {
-      if (rule->control == &f_.EngagesTypeRecommendationCombo) {
-        f_.EngagesTypeRecommendationCombo.SetItemIndex(f_.EngagesTypeRecommendation);
-      } else if (rule->control == &f_.EngagesAngleRecommendationSpin) {
-        f_.EngagesAngleRecommendationSpin.SetValue(f_.EngagesAngleRecommendation);
-      } else {
-        f_.EngagesSpiralRecommendationSpin.SetValue(f_.EngagesSpiralRecommendation);
-      }
-      SetRadioPair(f_.EngagesRecommendationAutoRadio, f_.EngagesRecommendationManualRadio,
-                   f_.EngagesRecommendationAuto);
+    if (rule->kind == Kind::kText) {
+      static_cast<vcl::Edit*>(rule->control)->SetText(text::Format("%g", stored()));
     } else {
-      if (rule->control == &f_.FilletsTypeRecommendationCombo) {
-        f_.FilletsTypeRecommendationCombo.SetItemIndex(f_.FilletsTypeRecommendation);
-      } else {
-        f_.FilletsRadiusRecommendationEdit.SetText(
-            text::Format("%g", f_.FilletsRadiusRecommendation));
-      }
-      SetRadioPair(f_.FilletsRecommendationAutoRadio, f_.FilletsRecommendationManualRadio,
-                   f_.FilletsRecommendationAuto);
+      SetValue(*rule, stored(), {});
     }
+    const TMaterialConst* m = FindMaterial(f_.MaterialCombo.ItemIndex());
+    const bool storedAuto = *recommendation.stored;
+    SetRadioPair(
+        *recommendation.automatic, *recommendation.manual,
+        storedAuto && m && rule->fromMaterial ? rule->fromMaterial(*m) == stored() : storedAuto);
   }
 }
 

@@ -1,8 +1,6 @@
 // The buffer against the pockets: conflicts with existing results (yellow, the Apply key),
 // conflict-free values written at once, and the single tool for all pockets.
 
-#include <utility>
-
 #include "app/pages/parameters_page.h"
 #include "app/pages/parameters_texts.h"
 #include "app/pockets/pocket_intake.h"
@@ -11,151 +9,47 @@
 
 namespace wb {
 
-namespace {
-
-// A compared field with its control and, where the group has one, the radio whose automatic
-// state gives the button-face colour.
-struct Compared {
-  bool differs;
-  vcl::Control* control;
-  const vcl::RadioButton* automatic;
-};
-
-void Recolor(const Compared& c) {
-  // A value typed wrong stays red until it is valid again.
-  if (c.control->Color() == vcl::clRed) return;
-  c.control->SetColor(c.differs                               ? vcl::clYellow
-                      : c.automatic && c.automatic->Checked() ? vcl::clBtnFace
-                                                              : vcl::clWindow);
-}
-
-}  // namespace
-
 std::int32_t ParametersPage::SyncPocketParameters(TPocketData* pocket) {
   const TPocketData& b = f_.ShownPocketCopy;
   if (!pocket || b.Flags == 0) return 0;
   TPocketData& p = *pocket;
   const bool shown = pocket == f_.ShownPocket;
-
-  const std::vector<Compared> host = {
-      {b.ToolD != p.ToolD, &f_.ToolDEdit, nullptr},
-      {b.ToolR1 != p.ToolR1, &f_.ToolR1Edit, nullptr},
-      {b.ToolZ != p.ToolZ, &f_.ToolZSpin, nullptr},
-      {b.CutDepth != p.CutDepth, &f_.CutDepthSpin, &f_.CutDepthAutoRadio},
-      {b.CutStep != p.CutStep, &f_.CutStepSpin, &f_.CutStepAutoRadio},
-      {b.SafetyDistance != p.SafetyDistance, &f_.SafetyDistanceEdit, &f_.SafetyDistanceAutoRadio},
-      {b.EngagesType != p.EngagesType, &f_.EngagesTypeCombo, &f_.EngagesTypeAutoRadio},
-      {b.EngagesAngle != p.EngagesAngle, &f_.EngagesAngleSpin, &f_.EngagesTypeAutoRadio},
-      {p.EngagesType == 1 && b.EngagesSpiral != p.EngagesSpiral, &f_.EngagesSpiralSpin,
-       &f_.EngagesTypeAutoRadio},
-      {b.FilletsType != p.FilletsType, &f_.FilletsTypeCombo, &f_.FilletsTypeAutoRadio},
-      {p.FilletsType != 0 && b.FilletsRadius != p.FilletsRadius, &f_.FilletsRadiusEdit,
-       &f_.FilletsTypeAutoRadio},
-  };
-  const std::vector<Compared> neural = {
-      {b.ToolD != p.ToolD, &f_.ToolDEdit, nullptr},
-      {b.ToolZ != p.ToolZ, &f_.ToolZSpin, nullptr},
-      {b.CutDepth != p.CutDepth, &f_.CutDepthSpin, &f_.CutDepthAutoRadio},
-      {b.CutStep != p.CutStep, &f_.CutStepSpin, &f_.CutStepAutoRadio},
-      {b.SafetyDistance != p.SafetyDistance, &f_.SafetyDistanceEdit, &f_.SafetyDistanceAutoRadio},
-      {b.EngagesAngle != p.EngagesAngle, &f_.EngagesAngleSpin, &f_.EngagesTypeAutoRadio},
-      {b.CutSpeed != p.CutSpeed, &f_.CutSpeedEdit, &f_.CutSpeedAutoRadio},
-      {b.ToothFeed != p.ToothFeed, &f_.ToothFeedEdit, &f_.ToothFeedAutoRadio},
-      {b.Rapid != p.Rapid, &f_.RapidEdit, nullptr},
-  };
-  // The emulation runs at the cutting speed and moves at the rapid feed too.
-  const std::vector<Compared> emulation = {
-      {b.MaterialIndex != p.MaterialIndex, &f_.MaterialCombo, nullptr},
-      {b.CutSpeed != p.CutSpeed, &f_.CutSpeedEdit, &f_.CutSpeedAutoRadio},
-      {b.Rapid != p.Rapid, &f_.RapidEdit, nullptr},
-  };
-  const std::vector<Compared> deflection = {
-      {b.ToolL != p.ToolL, &f_.ToolLEdit, nullptr},
-      {b.ToolFL != p.ToolFL, &f_.ToolFLEdit, nullptr},
-      {b.SpindelResonance != p.SpindelResonance, &f_.SpindelCheck, nullptr},
-      {b.SpindelFreq != p.SpindelFreq, &f_.SpindelFreqEdit, nullptr},
-      {b.SpindelFrict != p.SpindelFrict, &f_.SpindelFrictEdit, nullptr},
-      {b.BlankResonance != p.BlankResonance, &f_.BlankCheck, nullptr},
-      {b.BlankFreq != p.BlankFreq, &f_.BlankFreqEdit, nullptr},
-      {b.BlankFrict != p.BlankFrict, &f_.BlankFrictEdit, nullptr},
-      {b.ToolMaterialYoung != p.ToolMaterialYoung, &f_.ToolMaterialYoungEdit, nullptr},
-  };
-  auto recolor = [&](const Compared& c) {
+  // Yellow for a difference (lime on a switch's text), else the colour of its radio; a value
+  // typed wrong stays red until it is valid again.
+  const auto recolor = [&](const Field& field, bool differs) {
     if (!shown) return;
-    if (c.control == &f_.SpindelCheck || c.control == &f_.BlankCheck) {
-      c.control->SetFontColor(c.differs ? vcl::clLime : vcl::clWindowText);
-    } else {
-      Recolor(c);
+    if (field.kind == Kind::kSwitch) {
+      field.control->SetFontColor(differs ? vcl::clLime : vcl::clWindowText);
+      return;
     }
-  };
-  auto equalOf = [](Compared c) {
-    c.differs = false;
-    return c;
+    if (field.control->Color() == vcl::clRed) return;
+    field.control->SetColor(differs                                            ? vcl::clYellow
+                            : field.group && field.group->automatic->Checked() ? vcl::clBtnFace
+                                                                               : vcl::clWindow);
   };
 
   std::int32_t mask = 0;
-  const std::pair<std::int32_t, const std::vector<Compared>*> groups[] = {
-      {1, &host}, {2, &neural}, {4, &emulation}, {8, &deflection}};
-  for (const auto& [bit, fields] : groups) {
-    if ((p.Flags & bit) == 0) continue;
-    for (const Compared& c : *fields) {
-      recolor(c);
-      if (c.differs) mask |= bit;
-    }
+  for (const Field& field : fields_) {
+    const std::int32_t groups = field.compared & p.Flags;
+    if (groups == 0) continue;
+    const bool differs =
+        (!field.comparedWhile || field.comparedWhile(p)) &&
+        (field.real ? b.*(field.real) != p.*(field.real) : b.*(field.whole) != p.*(field.whole));
+    recolor(field, differs);
+    if (differs) mask |= groups;
   }
 
-  auto paint = [&](const std::vector<Compared>& fields) {
-    for (const Compared& c : fields) recolor(equalOf(c));
-  };
-  if ((mask & 1) == 0) {
-    p.ToolR1 = b.ToolR1;
-    p.EngagesTypeAuto = b.EngagesTypeAuto;
-    p.EngagesType = b.EngagesType;
-    p.EngagesSpiral = b.EngagesSpiral;
-    p.FilletsTypeAuto = b.FilletsTypeAuto;
-    p.FilletsType = b.FilletsType;
-    p.FilletsRadius = b.FilletsRadius;
-    paint({host[1], host[6], host[8], host[9], host[10]});
+  // The pocket takes every value whose groups are free, with its group's flag.
+  bool feedChanged = false;
+  for (const Field& field : fields_) {
+    if (!field.compared || (field.written & mask) != 0) continue;
+    if (field.real) p.*(field.real) = b.*(field.real);
+    if (field.whole) p.*(field.whole) = b.*(field.whole);
+    if (field.leadsGroup) p.*(field.group->flag) = b.*(field.group->flag);
+    feedChanged = feedChanged || field.feedsTableFeed;
+    recolor(field, false);
   }
-  if ((mask & 3) == 0) {
-    p.ToolD = b.ToolD;
-    p.ToolZ = b.ToolZ;
-    p.ToothFeedAuto = b.ToothFeedAuto;
-    p.ToothFeed = b.ToothFeed;
-    p.CutDepthAuto = b.CutDepthAuto;
-    p.CutDepth = b.CutDepth;
-    p.CutStepAuto = b.CutStepAuto;
-    p.CutStep = b.CutStep;
-    p.SafetyDistanceAuto = b.SafetyDistanceAuto;
-    p.SafetyDistance = b.SafetyDistance;
-    p.EngagesAngle = b.EngagesAngle;
-    if ((mask & 4) == 0) {
-      p.CutSpeedAuto = b.CutSpeedAuto;
-      p.CutSpeed = b.CutSpeed;
-      p.Rapid = b.Rapid;
-    }
-    p.TableFeed = CalcTableFeed(p.ToolZ, p.ToolD, p.CutSpeed, p.ToothFeed);
-    for (std::size_t i = 0; i < neural.size(); ++i) {
-      const bool emulated = i == 6 || i == 8;  // speed and rapid feed wait for the emulation
-      if (!emulated || (mask & 4) == 0) recolor(equalOf(neural[i]));
-    }
-  }
-  if ((mask & 4) == 0) {
-    p.MaterialIndex = b.MaterialIndex;
-    paint({emulation[0]});
-  }
-  if ((mask & 8) == 0) {
-    p.SpindelResonance = b.SpindelResonance;
-    p.SpindelFreq = b.SpindelFreq;
-    p.SpindelFrict = b.SpindelFrict;
-    p.BlankResonance = b.BlankResonance;
-    p.BlankFreq = b.BlankFreq;
-    p.BlankFrict = b.BlankFrict;
-    p.ToolL = b.ToolL;
-    p.ToolFL = b.ToolFL;
-    p.ToolMaterialYoung = b.ToolMaterialYoung;
-    paint(deflection);
-  }
+  if (feedChanged) p.TableFeed = CalcTableFeed(p.ToolZ, p.ToolD, p.CutSpeed, p.ToothFeed);
   return mask;
 }
 

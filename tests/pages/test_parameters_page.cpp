@@ -578,4 +578,118 @@ TEST_F(ParametersPageTest, EmulationAndDeflectionGroupsWaitForApply) {
   }
 }
 
+// Every pocket value against pockets that have results of one group each: it waits in yellow
+// (lime for a switch) for Apply exactly when that group's results depend on it; Apply then
+// removes that group's results and writes the value. Otherwise the pocket takes it at once.
+TEST_F(ParametersPageTest, EachValueWaitsForApplyOnlyWithResultsThatDependOnIt) {
+  using P = wb::TPocketData;
+  // Recommendations of the user's own, which a material does not change.
+  f.CutDepthRecommendationManualRadio.SetChecked(true);
+  f.CutStepRecommendationManualRadio.SetChecked(true);
+  struct Case {
+    vcl::Control& control;
+    const char* typed;  // a text, a spin value, a combo index; empty: a switch is clicked
+    double P::*real;
+    std::int32_t P::*whole;
+    std::int32_t dependent;  // the result groups that depend on it
+  };
+  const Case cases[] = {
+      {f.ToolDEdit, "12", &P::ToolD, nullptr, 1 | 2},
+      {f.ToolR1Edit, "2", &P::ToolR1, nullptr, 1},
+      {f.ToolLEdit, "61", &P::ToolL, nullptr, 8},
+      {f.ToolFLEdit, "21", &P::ToolFL, nullptr, 8},
+      {f.ToolZSpin, "3", nullptr, &P::ToolZ, 1 | 2},
+      {f.CutSpeedEdit, "123", &P::CutSpeed, nullptr, 2 | 4},
+      {f.ToothFeedEdit, "0,07", &P::ToothFeed, nullptr, 2},
+      {f.CutDepthSpin, "50", nullptr, &P::CutDepth, 1 | 2},
+      {f.CutStepSpin, "20", nullptr, &P::CutStep, 1 | 2},
+      {f.SafetyDistanceEdit, "4", &P::SafetyDistance, nullptr, 1 | 2},
+      {f.EngagesTypeCombo, "0", nullptr, &P::EngagesType, 1},
+      {f.EngagesAngleSpin, "7", nullptr, &P::EngagesAngle, 1 | 2},
+      {f.EngagesSpiralSpin, "70", nullptr, &P::EngagesSpiral, 1},
+      {f.FilletsTypeCombo, "2", nullptr, &P::FilletsType, 1},
+      {f.FilletsRadiusEdit, "5", &P::FilletsRadius, nullptr, 1},
+      {f.RapidEdit, "12000", &P::Rapid, nullptr, 2 | 4},
+      {f.MaterialCombo, "5", nullptr, &P::MaterialIndex, 4},
+      {f.SpindelCheck, "", nullptr, &P::SpindelResonance, 8},
+      {f.SpindelFreqEdit, "60", &P::SpindelFreq, nullptr, 8},
+      {f.SpindelFrictEdit, "9", &P::SpindelFrict, nullptr, 8},
+      {f.BlankCheck, "", nullptr, &P::BlankResonance, 8},
+      {f.BlankFreqEdit, "4", &P::BlankFreq, nullptr, 8},
+      {f.BlankFrictEdit, "2", &P::BlankFrict, nullptr, 8},
+      {f.ToolMaterialYoungEdit, "21000", &P::ToolMaterialYoung, nullptr, 8},
+  };
+  const auto valueOf = [](const Case& c, const P& p) {
+    return c.real ? p.*c.real : static_cast<double>(p.*c.whole);
+  };
+  for (const Case& c : cases) {
+    for (std::int32_t group : {1, 2, 4, 8}) {
+      SCOPED_TRACE(c.control.Name() + " with results of group " + std::to_string(group));
+      wb::TPocketData* p = AddPocket();
+      p->EngagesType = 1;  // the spiral's diameter matters to a spiral engage only
+      p->FilletsType = 1;  // the radius to fillets only
+      p->CutStepAuto = 0;  // a material's step recommendation passes it by
+      GiveResults(p, 1, group);
+      Show(p);
+      const double before = valueOf(c, *p);
+      ASSERT_TRUE(c.control.SetFocus());
+      auto* spin = dynamic_cast<vcl::SpinEdit*>(&c.control);
+      auto* edit = dynamic_cast<vcl::Edit*>(&c.control);
+      auto* combo = dynamic_cast<vcl::ComboBox*>(&c.control);
+      auto* check = dynamic_cast<vcl::CheckBox*>(&c.control);
+      const std::string shownBefore = edit ? edit->Text() : "";
+      const int indexBefore = combo ? combo->ItemIndex() : -1;
+      if (edit) {
+        edit->UserSetText(c.typed);
+      } else if (combo) {
+        combo->UserSelect(std::stoi(c.typed));
+      } else {
+        check->UserClick();
+      }
+      // The machine's values live in their controls: the next pocket takes them back.
+      const auto restore = [&] {
+        Show(nullptr);
+        if (spin) {
+          spin->SetValue(std::stoi(shownBefore));
+        } else if (edit) {
+          edit->SetText(shownBefore);
+        } else if (combo) {
+          combo->SetItemIndex(indexBefore);
+        } else {
+          check->SetChecked(!check->Checked());
+        }
+      };
+      const double after = valueOf(c, f.ShownPocketCopy);
+      ASSERT_NE(after, before);
+      const bool waits = (c.dependent & group) != 0;
+      EXPECT_EQ(check ? c.control.FontColor() == vcl::clLime : c.control.Color() == vcl::clYellow,
+                waits);
+      EXPECT_EQ(f.ApplyParametersKey.Enabled(), waits);
+      EXPECT_EQ(valueOf(c, *p), waits ? before : after);
+      if (!waits) {
+        p->Flags = 0;  // out of the way of the following cases
+        restore();
+        continue;
+      }
+      rig.ui.ExpectBox(ModalResult::kOk);
+      f.ApplyParametersKey.Click();
+      EXPECT_EQ(valueOf(c, *p), after);
+      EXPECT_EQ(p->Flags, 0);
+      EXPECT_FALSE(f.ApplyParametersKey.Enabled());
+      restore();
+    }
+  }
+  // A spiral diameter of another engage, a radius without fillets: nothing waits.
+  wb::TPocketData* p = AddPocket();
+  p->EngagesType = 0;
+  p->FilletsType = 0;
+  GiveHostPaths(p);
+  Show(p);
+  f.EngagesSpiralSpin.SetValue(70);
+  f.FilletsRadiusEdit.SetText("5");
+  EXPECT_FALSE(f.ApplyParametersKey.Enabled());
+  EXPECT_EQ(p->EngagesSpiral, 70);
+  EXPECT_EQ(p->FilletsRadius, 5);
+}
+
 }  // namespace
