@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "app/pages/parameters_page.h"
-#include "app/window/form1.h"
+#include "app/pockets/pocket_tree.h"
+#include "app/services/event_log.h"
+#include "app/services/shared_services.h"
 
 namespace wb {
 
@@ -15,7 +17,7 @@ constexpr std::string_view kShown = "0.######";
 
 void ParametersPage::BuildFields() {
   using P = TPocketData;
-  TForm1& f = f_;
+  ParametersPageControls& f = c_;
   cutSpeed_ = {&f.CutSpeedAutoRadio, &f.CutSpeedManualRadio, &P::CutSpeedAuto};
   toothFeed_ = {&f.ToothFeedAutoRadio, &f.ToothFeedManualRadio, &P::ToothFeedAuto};
   cutDepth_ = {&f.CutDepthAutoRadio, &f.CutDepthManualRadio, &P::CutDepthAuto};

@@ -6,7 +6,9 @@
 #include "app/pages/parameters_page.h"
 #include "app/pages/parameters_texts.h"
 #include "app/pockets/pocket_intake.h"
-#include "app/window/form1.h"
+#include "app/pockets/pocket_tree.h"
+#include "app/services/event_log.h"
+#include "app/services/shared_services.h"
 #include "model/tables.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"
@@ -48,11 +50,11 @@ void ParametersPage::RefuseLoadedValues(TPocketData& pocket) {
   const std::string whose = GetPocketName(&pocket);
   // What a new pocket of this geometry would get: the value kept when the control holds none.
   TPocketData fresh = pocket;
-  if (f_.Pockets.Binding().ReadRecommendations) {
-    SetRecommendedDefaults(fresh, f_.Pockets.Binding().ReadRecommendations());
+  if (b_.Pockets.Binding().ReadRecommendations) {
+    SetRecommendedDefaults(fresh, b_.Pockets.Binding().ReadRecommendations());
   }
   auto refuse = [&](std::string_view name, double refused, double kept) {
-    f_.Log.AppendLogLine(LoadedValueRefusal(name, refused, whose, kept));
+    b_.Log.AppendLogLine(LoadedValueRefusal(name, refused, whose, kept));
   };
   for (const Field& field : fields_) {
     if (!field.typed) continue;  // the material follows below, a switch is 0 or 1
@@ -89,7 +91,7 @@ void ParametersPage::RefuseLoadedValues(TPocketData& pocket) {
     }
   }
   if (!FindMaterial(pocket.MaterialIndex)) {
-    const std::int32_t kept = std::max(0, f_.MaterialCombo.ItemIndex());
+    const std::int32_t kept = std::max(0, c_.MaterialCombo.ItemIndex());
     refuse("обрабатываемого материала", pocket.MaterialIndex, kept);
     pocket.MaterialIndex = kept;
   }

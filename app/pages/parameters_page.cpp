@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include "app/pockets/pocket_intake.h"
+#include "app/pockets/pocket_tree.h"
+#include "app/services/event_log.h"
 #include "app/services/shared_services.h"
-#include "app/window/form1.h"
 #include "model/tables.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"
@@ -23,7 +24,10 @@ std::string Shown(double value) { return text::FormatFloat("0.######", value); }
 
 }  // namespace
 
-ParametersPage::ParametersPage(TForm1& form) : f_(form) { BuildFields(); }
+ParametersPage::ParametersPage(ParametersPageBinding binding)
+    : b_(std::move(binding)), c_(b_.Controls) {
+  BuildFields();
+}
 
 void ParametersPage::HookEvents() {
   auto bind = [this](void (ParametersPage::*handler)(vcl::Component&)) {
@@ -36,9 +40,9 @@ void ParametersPage::HookEvents() {
       field.control->OnExit.Add(bind(&ParametersPage::EndOfEditParametr));
     }
   }
-  f_.SpindelCheck.OnClick.Add(bind(&ParametersPage::SpindelCheckClick));
-  f_.BlankCheck.OnClick.Add(bind(&ParametersPage::BlankCheckClick));
-  f_.MaterialCombo.OnChange.Add(bind(&ParametersPage::MaterialComboChange));
+  c_.SpindelCheck.OnClick.Add(bind(&ParametersPage::SpindelCheckClick));
+  c_.BlankCheck.OnClick.Add(bind(&ParametersPage::BlankCheckClick));
+  c_.MaterialCombo.OnChange.Add(bind(&ParametersPage::MaterialComboChange));
   for (RadioGroup* g :
        {&cutSpeed_, &toothFeed_, &cutDepth_, &cutStep_, &safetyDistance_, &engages_, &fillets_}) {
     for (vcl::RadioButton* radio : {g->automatic, g->manual}) {
@@ -51,9 +55,9 @@ void ParametersPage::HookEvents() {
       radio->OnClick.Add([this, g](vcl::Component&) { RecommendationRadioClick(*g); });
     }
   }
-  f_.ParametersPage.OnExit.Add(bind(&ParametersPage::ParametersPageExit));
-  f_.ApplyParametersKey.OnClick.Add(bind(&ParametersPage::ApplyParameters));
-  f_.IdentToolCheck.OnClick.Add(bind(&ParametersPage::IdentToolCheckClick));
+  b_.Page.OnExit.Add(bind(&ParametersPage::ParametersPageExit));
+  c_.ApplyParametersKey.OnClick.Add(bind(&ParametersPage::ApplyParameters));
+  c_.IdentToolCheck.OnClick.Add(bind(&ParametersPage::IdentToolCheckClick));
 }
 
 void ParametersPage::ShowValidity(const Field& field, bool valid) {
@@ -62,7 +66,7 @@ void ParametersPage::ShowValidity(const Field& field, bool valid) {
 }
 
 void ParametersPage::RefreshApplyKey() {
-  f_.ApplyParametersKey.SetEnabled(HasParameterConflicts());
+  c_.ApplyParametersKey.SetEnabled(HasParameterConflicts());
 }
 
 void ParametersPage::RefreshForecasts(unsigned forecasts) {
@@ -81,7 +85,7 @@ double TextValue(const vcl::Control& control) {
 }  // namespace
 
 void ParametersPage::Store(const Field& field) {
-  TPocketData& b = f_.ShownPocketCopy;
+  TPocketData& b = b_.ShownPocketCopy;
   switch (field.kind) {
     case Kind::kText:
       b.*(field.real) = TextValue(*field.control);
@@ -142,14 +146,14 @@ void ParametersPage::SetRadioPair(vcl::RadioButton& automatic, vcl::RadioButton&
 }
 
 void ParametersPage::ShowPocketParameters(TPocketData* pocket) {
-  f_.FillingParameters = true;
-  f_.ShownPocket = pocket;
+  b_.FillingParameters = true;
+  b_.ShownPocket = pocket;
   if (!pocket) {
-    f_.ParametersPanel2.SetVisible(false);
-    f_.FillingParameters = false;
+    c_.ParametersPanel2.SetVisible(false);
+    b_.FillingParameters = false;
     return;
   }
-  TPocketData& b = f_.ShownPocketCopy;
+  TPocketData& b = b_.ShownPocketCopy;
   const TPocketData& p = *pocket;
   const auto copy = [&](Side side) {
     for (const Field& field : fields_) {
@@ -165,12 +169,12 @@ void ParametersPage::ShowPocketParameters(TPocketData* pocket) {
 
   const double s = p.Area * 0.01;
   const double v = p.Area * p.Depth * 0.001;
-  f_.PocketSEdit.SetText(Shown(s));
-  f_.PocketHEdit.SetText(Shown(p.Depth));
-  f_.PocketVEdit.SetText(Shown(v));
-  f_.PocketRcEdit.SetText(Shown(p.CornerRadius));
-  f_.PocketRfEdit.SetText(Shown(p.FloorRadius));
-  f_.GeometryChart.Title().lines = {
+  c_.PocketSEdit.SetText(Shown(s));
+  c_.PocketHEdit.SetText(Shown(p.Depth));
+  c_.PocketVEdit.SetText(Shown(v));
+  c_.PocketRcEdit.SetText(Shown(p.CornerRadius));
+  c_.PocketRfEdit.SetText(Shown(p.FloorRadius));
+  b_.GeometryChart.Title().lines = {
       text::Format("Площадь кармана: %.1f см кв., объем: %.1f см куб.", s, v)};
 
   // The pocket's own panel first, each group's radios before its values; then the machine
@@ -198,14 +202,14 @@ void ParametersPage::ShowPocketParameters(TPocketData* pocket) {
   copy(Side::kPocket);
   show(Side::kMachine);
   // A switched-off resonance keeps its edits greyed.
-  SpindelCheckClick(f_.SpindelCheck);
-  BlankCheckClick(f_.BlankCheck);
+  SpindelCheckClick(c_.SpindelCheck);
+  BlankCheckClick(c_.BlankCheck);
   copy(Side::kMachine);
 
-  f_.ParametersPanel2.SetVisible(true);
+  c_.ParametersPanel2.SetVisible(true);
   RefreshForecasts(kAllForecasts);
   RefreshApplyKey();
-  f_.FillingParameters = false;
+  b_.FillingParameters = false;
 }
 
 // ---- Checking while typing -----------------------------------------------------------------
@@ -223,7 +227,7 @@ bool ParametersPage::CheckDependent(const Field& field) {
 }
 
 void ParametersPage::EditParametr(vcl::Component& sender) {
-  if (f_.FillingParameters) return;
+  if (b_.FillingParameters) return;
   const Field* field = FindField(sender);
   if (!field || !field->typed) return;
   vcl::Control& control = *field->control;
@@ -286,13 +290,11 @@ void ParametersPage::EditParametr(vcl::Component& sender) {
 // ---- Checking on exit ------------------------------------------------------------------------
 
 void ParametersPage::ReportInvalidEdit(vcl::Edit& edit, std::string_view name) {
-  f_.Ports().boxes.ShowMessage({std::string(kInvalidValue) + std::string(name) + ".",
-                                {},
-                                vcl::MsgIcon::kNone,
-                                vcl::MsgButtons::kOk});
-  f_.PageControl1.SetActivePage(&f_.AnalysisPage);
-  f_.PageControl2.SetActivePage(&f_.ParametersPage);
-  f_.PageControl2Change(&edit);
+  b_.Ports.boxes.ShowMessage({std::string(kInvalidValue) + std::string(name) + ".",
+                              {},
+                              vcl::MsgIcon::kNone,
+                              vcl::MsgButtons::kOk});
+  if (b_.ShowPage) b_.ShowPage(edit);
   edit.SetFocus();
   edit.SelectAll();
 }
@@ -357,30 +359,30 @@ void ParametersPage::ResonanceClick(vcl::CheckBox& check, vcl::Control& caption1
     e->SetEnabled(on);
     e->SetColor(on ? vcl::clWindow : vcl::clBtnFace);
   }
-  f_.ShownPocketCopy.*flag = on ? 1 : 0;
+  b_.ShownPocketCopy.*flag = on ? 1 : 0;
   RefreshApplyKey();
 }
 
 void ParametersPage::SpindelCheckClick(vcl::Component& /*sender*/) {
-  ResonanceClick(f_.SpindelCheck, f_.Label46, f_.SpindelFreqLabel, f_.Label48, f_.SpindelFrictLabel,
-                 f_.SpindelFreqEdit, f_.SpindelFrictEdit, &TPocketData::SpindelResonance);
+  ResonanceClick(c_.SpindelCheck, c_.Label46, c_.SpindelFreqLabel, c_.Label48, c_.SpindelFrictLabel,
+                 c_.SpindelFreqEdit, c_.SpindelFrictEdit, &TPocketData::SpindelResonance);
 }
 
 void ParametersPage::BlankCheckClick(vcl::Component& /*sender*/) {
-  ResonanceClick(f_.BlankCheck, f_.Label49, f_.BlankFreqLabel, f_.Label53, f_.BlankFrictLabel,
-                 f_.BlankFreqEdit, f_.BlankFrictEdit, &TPocketData::BlankResonance);
+  ResonanceClick(c_.BlankCheck, c_.Label49, c_.BlankFreqLabel, c_.Label53, c_.BlankFrictLabel,
+                 c_.BlankFreqEdit, c_.BlankFrictEdit, &TPocketData::BlankResonance);
 }
 
 void ParametersPage::ShowMaterialConstants() {
-  const TMaterialConst* m = FindMaterial(f_.MaterialCombo.ItemIndex());
-  f_.MaterialHBEdit.SetText(m ? text::FormatFloat("0.##", m->HB) : std::string());
-  f_.MaterialKc1Edit.SetText(m ? text::FormatFloat("0.##", m->Kc1) : std::string());
-  f_.MaterialMcEdit.SetText(m ? text::FormatFloat("0.##", m->Mc) : std::string());
+  const TMaterialConst* m = FindMaterial(c_.MaterialCombo.ItemIndex());
+  c_.MaterialHBEdit.SetText(m ? text::FormatFloat("0.##", m->HB) : std::string());
+  c_.MaterialKc1Edit.SetText(m ? text::FormatFloat("0.##", m->Kc1) : std::string());
+  c_.MaterialMcEdit.SetText(m ? text::FormatFloat("0.##", m->Mc) : std::string());
 }
 
 void ParametersPage::MaterialComboChange(vcl::Component& sender) {
-  const int index = f_.MaterialCombo.ItemIndex();
-  f_.ShownPocketCopy.MaterialIndex = FindMaterial(index) ? index : 0;
+  const int index = c_.MaterialCombo.ItemIndex();
+  b_.ShownPocketCopy.MaterialIndex = FindMaterial(index) ? index : 0;
   ShowMaterialConstants();
   CutSpeedRecommendationRadioClick(sender);
   CutDepthRecommendationRadioClick(sender);
@@ -392,29 +394,29 @@ void ParametersPage::MaterialComboChange(vcl::Component& sender) {
 // ---- Forecast ----------------------------------------------------------------------------------
 
 MachineLimits ParametersPage::ReadMachineLimits() const {
-  return {text::StrToFloatLoose(f_.ToolMaterialLimitStressEdit.Text()),
-          text::StrToFloatLoose(f_.SpindelPowerEdit.Text()),
-          static_cast<double>(f_.SpindelEfficiencySpin.Value())};
+  return {text::StrToFloatLoose(c_.ToolMaterialLimitStressEdit.Text()),
+          text::StrToFloatLoose(c_.SpindelPowerEdit.Text()),
+          static_cast<double>(c_.SpindelEfficiencySpin.Value())};
 }
 
 ForecastInput ParametersPage::ReadForecastInput() const {
   ForecastInput in;
-  in.D = text::StrToFloatLoose(f_.ToolDEdit.Text());
-  in.L = text::StrToFloatLoose(f_.ToolLEdit.Text());
-  in.FL = text::StrToFloatLoose(f_.ToolFLEdit.Text());
-  in.E = text::StrToFloatLoose(f_.ToolMaterialYoungEdit.Text());
-  in.Z = f_.ToolZSpin.Value();
-  in.V = text::StrToFloatLoose(f_.CutSpeedEdit.Text());
-  in.Fz = text::StrToFloatLoose(f_.ToothFeedEdit.Text());
-  in.DepthPercent = f_.CutDepthSpin.Value();
-  in.StepPercent = f_.CutStepSpin.Value();
-  in.MaterialIndex = f_.MaterialCombo.ItemIndex();
+  in.D = text::StrToFloatLoose(c_.ToolDEdit.Text());
+  in.L = text::StrToFloatLoose(c_.ToolLEdit.Text());
+  in.FL = text::StrToFloatLoose(c_.ToolFLEdit.Text());
+  in.E = text::StrToFloatLoose(c_.ToolMaterialYoungEdit.Text());
+  in.Z = c_.ToolZSpin.Value();
+  in.V = text::StrToFloatLoose(c_.CutSpeedEdit.Text());
+  in.Fz = text::StrToFloatLoose(c_.ToothFeedEdit.Text());
+  in.DepthPercent = c_.CutDepthSpin.Value();
+  in.StepPercent = c_.CutStepSpin.Value();
+  in.MaterialIndex = c_.MaterialCombo.ItemIndex();
   const MachineLimits limits = ReadMachineLimits();
   in.P = limits.SpindlePower;
-  in.Efficiency = f_.SpindelEfficiencySpin.Value();
+  in.Efficiency = c_.SpindelEfficiencySpin.Value();
   in.LimitStress = limits.LimitStress;
-  in.PocketShown = f_.ShownPocket != nullptr;
-  in.PocketDepth = f_.ShownPocket ? f_.ShownPocket->Depth : 0;
+  in.PocketShown = b_.ShownPocket != nullptr;
+  in.PocketDepth = b_.ShownPocket ? b_.ShownPocket->Depth : 0;
   return in;
 }
 
@@ -426,40 +428,40 @@ void Put(vcl::Edit& edit, vcl::Label& label, const ForecastField& field) {
 }  // namespace
 
 void ParametersPage::ShowToolCompliance() {
-  Put(f_.ToolRgEdit, f_.ToolRgLabel, ForecastToolCompliance(ReadForecastInput()));
+  Put(c_.ToolRgEdit, c_.ToolRgLabel, ForecastToolCompliance(ReadForecastInput()));
 }
 void ParametersPage::ShowSpindleSpeed() {
-  Put(f_.SpindelSpeedEdit, f_.SpindelSpeedLabel, ForecastSpindleSpeed(ReadForecastInput()));
+  Put(c_.SpindelSpeedEdit, c_.SpindelSpeedLabel, ForecastSpindleSpeed(ReadForecastInput()));
 }
 void ParametersPage::ShowTableFeed() {
-  Put(f_.TableFeedEdit, f_.TableFeedLabel, ForecastTableFeed(ReadForecastInput()));
+  Put(c_.TableFeedEdit, c_.TableFeedLabel, ForecastTableFeed(ReadForecastInput()));
 }
 void ParametersPage::ShowAxialDepth() {
-  f_.ApLabel.SetCaption(ForecastAxialDepth(ReadForecastInput()));
+  c_.ApLabel.SetCaption(ForecastAxialDepth(ReadForecastInput()));
 }
 void ParametersPage::ShowRadialStep() {
-  f_.AeLabel.SetCaption(ForecastRadialStep(ReadForecastInput()));
+  c_.AeLabel.SetCaption(ForecastRadialStep(ReadForecastInput()));
 }
 
 void ParametersPage::UpdateForecast() {
   const CuttingForecast fc = ForecastCutting(ReadForecastInput());
-  Put(f_.CutForceForecastEdit, f_.CutForceForecastLabel, fc.Force);
-  Put(f_.CutPowerForecastEdit, f_.CutPowerForecastLabel, fc.Power);
-  Put(f_.ToolDeformationForecastEdit, f_.ToolDeformationForecastLabel, fc.Deflection);
-  Put(f_.ToolSigmaForecastEdit, f_.ToolSigmaForecastLabel, fc.Sigma);
-  Put(f_.ToolTauForecastEdit, f_.ToolTauForecastLabel, fc.Tau);
-  Put(f_.ToolMaxSigmaForecastEdit, f_.ToolMaxSigmaForecastLabel, fc.MaxSigma);
-  Put(f_.CutForcePersentForecastEdit, f_.CutForcePersentForecastLabel, fc.OptimumShare);
+  Put(c_.CutForceForecastEdit, c_.CutForceForecastLabel, fc.Force);
+  Put(c_.CutPowerForecastEdit, c_.CutPowerForecastLabel, fc.Power);
+  Put(c_.ToolDeformationForecastEdit, c_.ToolDeformationForecastLabel, fc.Deflection);
+  Put(c_.ToolSigmaForecastEdit, c_.ToolSigmaForecastLabel, fc.Sigma);
+  Put(c_.ToolTauForecastEdit, c_.ToolTauForecastLabel, fc.Tau);
+  Put(c_.ToolMaxSigmaForecastEdit, c_.ToolMaxSigmaForecastLabel, fc.MaxSigma);
+  Put(c_.CutForcePersentForecastEdit, c_.CutForcePersentForecastLabel, fc.OptimumShare);
 }
 
 void ParametersPage::UpdatePocketTreeIcons() {
-  if (const auto& icons = f_.Pockets.Binding().UpdatePocketTreeIcons) icons();
+  if (const auto& icons = b_.Pockets.Binding().UpdatePocketTreeIcons) icons();
 }
 
-void ParametersPage::ProcessMessages() { f_.Ports().pump.ProcessEvents(); }
+void ParametersPage::ProcessMessages() { b_.Ports.pump.ProcessEvents(); }
 
 vcl::TreeNode* ParametersPage::FindPocketNode(const TPocketData* pocket) const {
-  return f_.Pockets.FindPocketNode(pocket);
+  return b_.Pockets.FindPocketNode(pocket);
 }
 
 }  // namespace wb

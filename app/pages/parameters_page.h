@@ -10,23 +10,46 @@
 // the result groups that depend on it. The handlers below are loops over that table.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/pages/parameters_controls.h"
 #include "model/records.h"
 #include "model/tables.h"
+#include "platform/chart/chart.h"
 #include "platform/vcl/vcl.h"
 #include "simulation/cutting_model.h"
 #include "simulation/forecast.h"
 
 namespace wb {
 
-class TForm1;
+class EventLog;
+class PocketTree;
+class SharedServices;
+
+// What the handlers work on beyond the page's own controls.
+struct ParametersPageBinding {
+  ParametersPageControls& Controls;
+  vcl::TabSheet& Page;
+  // The window's edit buffer, the pocket on show, and whether the page is being filled.
+  TPocketData& ShownPocketCopy;
+  TPocketData*& ShownPocket;
+  bool& FillingParameters;
+  PocketTree& Pockets;
+  vcl::TreeView& PocketTreeView;
+  chart::Chart& GeometryChart;  // its title tells the pocket's area and volume
+  SharedServices& Services;
+  EventLog& Log;
+  vcl::UiPorts& Ports;
+  // Brings the page to the front with the control to put right.
+  std::function<void(vcl::Control&)> ShowPage;
+};
 
 class ParametersPage {
  public:
-  explicit ParametersPage(TForm1& form);
+  explicit ParametersPage(ParametersPageBinding binding);
   ParametersPage(const ParametersPage&) = delete;
   ParametersPage& operator=(const ParametersPage&) = delete;
 
@@ -194,7 +217,8 @@ class ParametersPage {
   void UpdatePocketTreeIcons();
   void ProcessMessages();
 
-  TForm1& f_;
+  ParametersPageBinding b_;
+  ParametersPageControls& c_;
   // The pocket groups, then the recommendation groups.
   RadioGroup cutSpeed_, toothFeed_, cutDepth_, cutStep_, safetyDistance_, engages_, fillets_;
   RadioGroup cutSpeedRec_, cutDepthRec_, cutStepRec_, safetyDistanceRec_, engagesRec_, filletsRec_;

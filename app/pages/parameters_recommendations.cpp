@@ -7,8 +7,8 @@
 #include "app/pages/parameters_texts.h"
 #include "app/pockets/pocket_intake.h"
 #include "app/pockets/pocket_tree.h"
+#include "app/services/event_log.h"
 #include "app/services/shared_services.h"
-#include "app/window/form1.h"
 #include "model/tables.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"
@@ -18,7 +18,7 @@ namespace wb {
 // ---- Recommendation radios ---------------------------------------------------------------------
 
 void ParametersPage::RecommendationRadioClick(RadioGroup& group) {
-  const TMaterialConst* m = FindMaterial(f_.MaterialCombo.ItemIndex());
+  const TMaterialConst* m = FindMaterial(c_.MaterialCombo.ItemIndex());
   const bool on = group.automatic->Checked();
   for (const Field& field : fields_) {
     if (field.group != &group || !field.carriesTo) continue;
@@ -76,16 +76,16 @@ void ParametersPage::PocketRadioClick(RadioGroup& group) {
         }
         break;
       case Automatic::kToothFeedByDiameter:
-        SetValue(field, ToothFeedByDiameter(f_.ShownPocketCopy.ToolD), "0.####");
+        SetValue(field, ToothFeedByDiameter(b_.ShownPocketCopy.ToolD), "0.####");
         break;
       case Automatic::kAutoRadialStep:
-        if (f_.ShownPocket) {
-          SetValue(field, AutoRadialStep(f_.ShownPocket, ReadMachineLimits()), {});
+        if (b_.ShownPocket) {
+          SetValue(field, AutoRadialStep(b_.ShownPocket, ReadMachineLimits()), {});
         }
         break;
     }
   }
-  f_.ShownPocketCopy.*(group.flag) = on ? 1 : 0;
+  b_.ShownPocketCopy.*(group.flag) = on ? 1 : 0;
 }
 
 void ParametersPage::CutSpeedRadioClick(vcl::Component& /*sender*/) { PocketRadioClick(cutSpeed_); }
@@ -165,12 +165,12 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
       p.*(target.whole) = static_cast<std::int32_t>(v);
     }
     p.TableFeed = CalcTableFeed(p.ToolZ, p.ToolD, p.CutSpeed, p.ToothFeed);
-    if (&p == f_.ShownPocket) SetValue(target, v, target.pattern);
+    if (&p == b_.ShownPocket) SetValue(target, v, target.pattern);
   };
 
   std::vector<TPocketData*> listed;
   std::vector<TPocketData*> unlisted;
-  vcl::TreeView& tree = f_.PocketTreeView;
+  vcl::TreeView& tree = b_.PocketTreeView;
   for (int i = 0; i < tree.TopCount(); ++i) {
     TPocketData* p = PocketTree::PocketOf(tree.TopItem(i));
     if (!p || p->*(pocketGroup.flag) == 0) continue;
@@ -195,19 +195,18 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
     return;
   }
   const int n = static_cast<int>(listed.size());
-  f_.Services.BeepUnlessSilent();
+  b_.Services.BeepUnlessSilent();
   const vcl::ModalResult answer =
-      f_.Ports().boxes.ShowMessage({PropagationQuestion(rule->question, n),
-                                    {},
-                                    vcl::MsgIcon::kConfirmation,
-                                    vcl::MsgButtons::kYesNoCancel});
+      b_.Ports.boxes.ShowMessage({PropagationQuestion(rule->question, n),
+                                  {},
+                                  vcl::MsgIcon::kConfirmation,
+                                  vcl::MsgButtons::kYesNoCancel});
   auto plain = [this](std::string message) {
-    f_.Ports().boxes.ShowMessage(
-        {std::move(message), {}, vcl::MsgIcon::kNone, vcl::MsgButtons::kOk});
+    b_.Ports.boxes.ShowMessage({std::move(message), {}, vcl::MsgIcon::kNone, vcl::MsgButtons::kOk});
   };
   if (answer == vcl::ModalResult::kYes) {
     for (TPocketData* p : unlisted) write(*p);
-    for (TPocketData* p : listed) f_.Pockets.InvalidatePocketResults(p, rule->invalidates);
+    for (TPocketData* p : listed) b_.Pockets.InvalidatePocketResults(p, rule->invalidates);
     UpdatePocketTreeIcons();
     ProcessMessages();
     for (TPocketData* p : listed) write(*p);
@@ -215,7 +214,7 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
     RecommendationRadioClick(recommendation);
     RefreshApplyKey();
     plain("Частично удалены расчеты для " + PocketCountPhrase(n));
-    f_.PocketTreeView.OnClick(f_.PocketTreeView);
+    b_.PocketTreeView.OnClick(b_.PocketTreeView);
   } else if (answer == vcl::ModalResult::kNo) {
     for (TPocketData* p : unlisted) write(*p);
     for (TPocketData* p : listed) p->*(pocketGroup.flag) = 0;
@@ -234,7 +233,7 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
     } else {
       SetValue(*rule, stored(), {});
     }
-    const TMaterialConst* m = FindMaterial(f_.MaterialCombo.ItemIndex());
+    const TMaterialConst* m = FindMaterial(c_.MaterialCombo.ItemIndex());
     const bool storedAuto = *recommendation.stored;
     SetRadioPair(
         *recommendation.automatic, *recommendation.manual,

@@ -5,15 +5,16 @@
 #include "app/pages/parameters_texts.h"
 #include "app/pockets/pocket_intake.h"
 #include "app/pockets/pocket_tree.h"
-#include "app/window/form1.h"
+#include "app/services/event_log.h"
+#include "app/services/shared_services.h"
 
 namespace wb {
 
 std::int32_t ParametersPage::SyncPocketParameters(TPocketData* pocket) {
-  const TPocketData& b = f_.ShownPocketCopy;
+  const TPocketData& b = b_.ShownPocketCopy;
   if (!pocket || b.Flags == 0) return 0;
   TPocketData& p = *pocket;
-  const bool shown = pocket == f_.ShownPocket;
+  const bool shown = pocket == b_.ShownPocket;
   // Yellow for a difference (lime on a switch's text), else the colour of its radio; a value
   // typed wrong stays red until it is valid again.
   const auto recolor = [&](const Field& field, bool differs) {
@@ -54,8 +55,8 @@ std::int32_t ParametersPage::SyncPocketParameters(TPocketData* pocket) {
 }
 
 bool ParametersPage::HasParameterConflicts() {
-  if (!f_.IdentToolCheck.Checked()) return SyncPocketParameters(f_.ShownPocket) > 0;
-  vcl::TreeView& tree = f_.PocketTreeView;
+  if (!c_.IdentToolCheck.Checked()) return SyncPocketParameters(b_.ShownPocket) > 0;
+  vcl::TreeView& tree = b_.PocketTreeView;
   for (int i = 0; i < tree.TopCount(); ++i) {
     if (TPocketData* p = PocketTree::PocketOf(tree.TopItem(i)); p && SyncPocketParameters(p) > 0) {
       return true;
@@ -65,24 +66,24 @@ bool ParametersPage::HasParameterConflicts() {
 }
 
 void ParametersPage::ApplyParameters(vcl::Component& /*sender*/) {
-  const bool single = f_.IdentToolCheck.Checked();
+  const bool single = c_.IdentToolCheck.Checked();
   // In single-tool mode the other pockets are asked about one by one below.
-  if (!single || (f_.ShownPocket && SyncPocketParameters(f_.ShownPocket) > 0)) {
-    f_.Services.BeepUnlessSilent();
-    const vcl::ModalResult answer = f_.Ports().boxes.ShowMessage(
-        {std::string(parameters_texts::kApplyHead) + GetPocketName(f_.ShownPocket) +
+  if (!single || (b_.ShownPocket && SyncPocketParameters(b_.ShownPocket) > 0)) {
+    b_.Services.BeepUnlessSilent();
+    const vcl::ModalResult answer = b_.Ports.boxes.ShowMessage(
+        {std::string(parameters_texts::kApplyHead) + GetPocketName(b_.ShownPocket) +
              std::string(parameters_texts::kApplyTail),
          {},
          vcl::MsgIcon::kConfirmation,
          vcl::MsgButtons::kOkCancel});
     if (answer == vcl::ModalResult::kOk) {
-      const std::int32_t mask = SyncPocketParameters(f_.ShownPocket);
-      f_.Pockets.InvalidatePocketResults(f_.ShownPocket, mask);
+      const std::int32_t mask = SyncPocketParameters(b_.ShownPocket);
+      b_.Pockets.InvalidatePocketResults(b_.ShownPocket, mask);
       RefreshApplyKey();
       UpdatePocketTreeIcons();
       ProcessMessages();
     } else {
-      ShowPocketParameters(f_.ShownPocket);
+      ShowPocketParameters(b_.ShownPocket);
       RefreshApplyKey();
     }
   }
@@ -90,28 +91,28 @@ void ParametersPage::ApplyParameters(vcl::Component& /*sender*/) {
 }
 
 void ParametersPage::ParametersPageExit(vcl::Component& sender) {
-  if (f_.ApplyParametersKey.Enabled()) ApplyParameters(sender);
-  if (&sender == &f_.ParametersPage) ApplyToolToAllPockets();
+  if (c_.ApplyParametersKey.Enabled()) ApplyParameters(sender);
+  if (&sender == &b_.Page) ApplyToolToAllPockets();
   HasParameterConflicts();
 }
 
 void ParametersPage::ApplyToolToAllPockets() {
-  if (!f_.IdentToolCheck.Checked()) return;
-  vcl::TreeView& tree = f_.PocketTreeView;
+  if (!c_.IdentToolCheck.Checked()) return;
+  vcl::TreeView& tree = b_.PocketTreeView;
   for (int i = 0; i < tree.TopCount(); ++i) {
     TPocketData* p = PocketTree::PocketOf(tree.TopItem(i));
     if (!p) continue;
     const std::int32_t mask = SyncPocketParameters(p);
     if (mask <= 0) continue;
-    f_.Services.BeepUnlessSilent();
-    const vcl::ModalResult answer = f_.Ports().boxes.ShowMessage(
+    b_.Services.BeepUnlessSilent();
+    const vcl::ModalResult answer = b_.Ports.boxes.ShowMessage(
         {std::string(parameters_texts::kIdentToolHead) + GetPocketName(p) +
              std::string(parameters_texts::kApplyTail),
          {},
          vcl::MsgIcon::kConfirmation,
          vcl::MsgButtons::kOkCancel});
     if (answer == vcl::ModalResult::kOk) {
-      f_.Pockets.InvalidatePocketResults(p, mask);
+      b_.Pockets.InvalidatePocketResults(p, mask);
       UpdatePocketTreeIcons();
       ProcessMessages();
     }
@@ -120,23 +121,23 @@ void ParametersPage::ApplyToolToAllPockets() {
 }
 
 void ParametersPage::IdentToolCheckClick(vcl::Component& /*sender*/) {
-  if (!f_.IdentToolCheck.Focused() || !f_.IdentToolCheck.Checked()) return;
+  if (!c_.IdentToolCheck.Focused() || !c_.IdentToolCheck.Checked()) return;
   const vcl::ModalResult answer =
-      f_.Ports().boxes.ShowMessage({std::string(parameters_texts::kIdentToolQuestion),
-                                    {},
-                                    vcl::MsgIcon::kConfirmation,
-                                    vcl::MsgButtons::kYesNo});
+      b_.Ports.boxes.ShowMessage({std::string(parameters_texts::kIdentToolQuestion),
+                                  {},
+                                  vcl::MsgIcon::kConfirmation,
+                                  vcl::MsgButtons::kYesNo});
   if (answer == vcl::ModalResult::kYes) {
     ApplyToolToAllPockets();
   } else {
-    f_.IdentToolCheck.SetChecked(false);
+    c_.IdentToolCheck.SetChecked(false);
   }
 }
 
 std::string ParametersPage::GetPocketName(const TPocketData* pocket) const {
   std::string name = "кармана";
   if (!pocket) return name;
-  const vcl::TreeView& tree = f_.PocketTreeView;
+  const vcl::TreeView& tree = b_.PocketTreeView;
   int n = 0;
   for (int i = 0; i < tree.TopCount(); ++i) {
     const TPocketData* p = PocketTree::PocketOf(tree.TopItem(i));

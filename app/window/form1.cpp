@@ -25,7 +25,7 @@ TForm1::TForm1(vcl::UiPorts& ports) : vcl::Form("Form1"), ports_(ports) {
   BuildComponents();
   BuildLogPage();
   BuildAnalysisPage();
-  BuildParametersPage();
+  BuildParametersPage(ParametersPage);
   BuildChartPages();
   BuildCncPage();
   BuildSetupPage();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pages/parameters_controls.h"
 #include "app/pages/parameters_page.h"
 #include "app/pages/setup_page.h"
 #include "app/plots/time_axis_labels.h"
@@ -56,7 +57,9 @@ struct ChartHost {
   vcl::Panel host;
 };
 
-class TForm1 : public vcl::Form {
+// The controls of each page come in groups the window is made of; the handlers of a page
+// take the groups they work on.
+class TForm1 : public vcl::Form, public ParametersPageControls {
  public:
   explicit TForm1(vcl::UiPorts& ports);
   ~TForm1() override;
@@ -129,22 +132,6 @@ class TForm1 : public vcl::Form {
   std::unique_ptr<ResultStream> CncProgramStream;
   std::shared_ptr<ini::IniStore> IniFile;  // the settings file, open from creation to destruction
   std::unique_ptr<CncPage> Cnc;            // the CNC page's handlers
-
-  bool CutSpeedRecommendationAuto = true;
-  double CutSpeedRecommendation = 100;
-  bool CutDepthRecommendationAuto = true;
-  std::int32_t CutDepthRecommendation = 100;
-  bool CutStepRecommendationAuto = true;
-  std::int32_t CutStepRecommendation = 7;
-  bool SafetyDistanceRecommendationAuto = true;
-  double SafetyDistanceRecommendation = 3.0;
-  bool EngagesRecommendationAuto = true;
-  std::int32_t EngagesTypeRecommendation = 2;
-  std::int32_t EngagesAngleRecommendation = 5;
-  std::int32_t EngagesSpiralRecommendation = 90;
-  bool FilletsRecommendationAuto = true;
-  std::int32_t FilletsTypeRecommendation = 0;
-  double FilletsRadiusRecommendation = 8.0;
 
   // The host's callbacks (empty: not registered). Callback 1 gets the operation and the
   // host mode; above 0 the motions are in place, 0 stopped, below 0 failed.
@@ -242,210 +229,6 @@ class TForm1 : public vcl::Form {
   ChartHost Geometry{"GeometryChart"};
   chart::Chart& GeometryChart = Geometry.chart;
   chart::Vector3DSeries* PathSeries = nullptr;
-
-  // Parameters page: left column.
-  vcl::Panel ParametersPanel1{"ParametersPanel1"};
-  vcl::Splitter ParametersSplitter{"ParametersSplitter"};
-  vcl::Panel ParametersPanel2{"ParametersPanel2"};
-  vcl::Bevel ParametersBevel1{"ParametersBevel1"};
-  vcl::ScrollBox ParametersScrollBox1{"ParametersScrollBox1"};
-  vcl::GroupBox MachineGroup{"MachineGroup"};
-  vcl::Label RapidCaption{"RapidCaption"};
-  vcl::Edit RapidEdit{"RapidEdit"};
-  vcl::Label RapidLabel{"RapidLabel"};
-  vcl::Label AccelerationCaption{"AccelerationCaption"};
-  vcl::Edit MaxFeedAccelerationEdit{"MaxFeedAccelerationEdit"};
-  vcl::Label AccelerationLabel{"AccelerationLabel"};
-  vcl::Label SpindelPowerCaption{"SpindelPowerCaption"};
-  vcl::Edit SpindelPowerEdit{"SpindelPowerEdit"};
-  vcl::Label SpindelPowerLabel{"SpindelPowerLabel"};
-  vcl::Label SpindelEfficiencyCaption{"SpindelEfficiencyCaption"};
-  vcl::SpinEdit SpindelEfficiencySpin{"SpindelEfficiencySpin"};
-  vcl::Label SpindelEfficiencyLabel{"SpindelEfficiencyLabel"};
-  vcl::GroupBox SpindelResonanceGroup{"SpindelResonanceGroup"};
-  vcl::CheckBox SpindelCheck{"SpindelCheck"};
-  vcl::Label Label46{"Label46"};
-  vcl::Edit SpindelFreqEdit{"SpindelFreqEdit"};
-  vcl::Label SpindelFreqLabel{"SpindelFreqLabel"};
-  vcl::Label Label48{"Label48"};
-  vcl::Edit SpindelFrictEdit{"SpindelFrictEdit"};
-  vcl::Label SpindelFrictLabel{"SpindelFrictLabel"};
-  vcl::GroupBox BlankResonanceGroup{"BlankResonanceGroup"};
-  vcl::CheckBox BlankCheck{"BlankCheck"};
-  vcl::Label Label49{"Label49"};
-  vcl::Edit BlankFreqEdit{"BlankFreqEdit"};
-  vcl::Label BlankFreqLabel{"BlankFreqLabel"};
-  vcl::Label Label53{"Label53"};
-  vcl::Edit BlankFrictEdit{"BlankFrictEdit"};
-  vcl::Label BlankFrictLabel{"BlankFrictLabel"};
-  vcl::GroupBox BlankGroup{"BlankGroup"};
-  vcl::ComboBox MaterialCombo{"MaterialCombo"};
-  vcl::Label MaterialHBCaption{"MaterialHBCaption"};
-  vcl::Edit MaterialHBEdit{"MaterialHBEdit"};
-  vcl::Label MaterialKc1Caption{"MaterialKc1Caption"};
-  vcl::Edit MaterialKc1Edit{"MaterialKc1Edit"};
-  vcl::Label MaterialKc1Label{"MaterialKc1Label"};
-  vcl::Label MaterialMcCaption{"MaterialMcCaption"};
-  vcl::Edit MaterialMcEdit{"MaterialMcEdit"};
-  vcl::GroupBox RecommendationGroup{"RecommendationGroup"};
-  vcl::GroupBox CutSpeedRecommendationGroup{"CutSpeedRecommendationGroup"};
-  vcl::RadioButton CutSpeedRecommendationAutoRadio{"CutSpeedRecommendationAutoRadio"};
-  vcl::RadioButton CutSpeedRecommendationManualRadio{"CutSpeedRecommendationManualRadio"};
-  vcl::Edit CutSpeedRecommendationEdit{"CutSpeedRecommendationEdit"};
-  vcl::Label CutSpeedRecommendationLabel{"CutSpeedRecommendationLabel"};
-  vcl::GroupBox CutDepthRecommendationGroup{"CutDepthRecommendationGroup"};
-  vcl::RadioButton CutDepthRecommendationAutoRadio{"CutDepthRecommendationAutoRadio"};
-  vcl::RadioButton CutDepthRecommendationManualRadio{"CutDepthRecommendationManualRadio"};
-  vcl::SpinEdit CutDepthRecommendationSpin{"CutDepthRecommendationSpin"};
-  vcl::Label CutDepthRecommendationUnit{"CutDepthRecommendationUnit"};
-  vcl::GroupBox StepRecommendationGroup{"StepRecommendationGroup"};
-  vcl::RadioButton CutStepRecommendationAutoRadio{"CutStepRecommendationAutoRadio"};
-  vcl::RadioButton CutStepRecommendationManualRadio{"CutStepRecommendationManualRadio"};
-  vcl::SpinEdit CutStepRecommendationSpin{"CutStepRecommendationSpin"};
-  vcl::Label CutStepRecommendationUnit{"CutStepRecommendationUnit"};
-  vcl::GroupBox SafetyDistanceRecommendationGroup{"SafetyDistanceRecommendationGroup"};
-  vcl::RadioButton SafetyDistanceRecommendationAutoRadio{"SafetyDistanceRecommendationAutoRadio"};
-  vcl::RadioButton SafetyDistanceRecommendationManualRadio{
-      "SafetyDistanceRecommendationManualRadio"};
-  vcl::Edit SafetyDistanceRecommendationEdit{"SafetyDistanceRecommendationEdit"};
-  vcl::Label SafetyDistanceRecommendationLabel{"SafetyDistanceRecommendationLabel"};
-  vcl::GroupBox EngagesRecommendationGroup{"EngagesRecommendationGroup"};
-  vcl::RadioButton EngagesRecommendationAutoRadio{"EngagesRecommendationAutoRadio"};
-  vcl::RadioButton EngagesRecommendationManualRadio{"EngagesRecommendationManualRadio"};
-  vcl::ComboBox EngagesTypeRecommendationCombo{"EngagesTypeRecommendationCombo"};
-  vcl::Label EngagesAngleRecommendationCaption{"EngagesAngleRecommendationCaption"};
-  vcl::SpinEdit EngagesAngleRecommendationSpin{"EngagesAngleRecommendationSpin"};
-  vcl::Label EngagesAngleRecommendationUnit{"EngagesAngleRecommendationUnit"};
-  vcl::Label EngagesSpiralRecommendationCaption{"EngagesSpiralRecommendationCaption"};
-  vcl::SpinEdit EngagesSpiralRecommendationSpin{"EngagesSpiralRecommendationSpin"};
-  vcl::Label EngagesSpiralRecommendationUnit{"EngagesSpiralRecommendationUnit"};
-  vcl::GroupBox FilletsRecommendationGroup{"FilletsRecommendationGroup"};
-  vcl::RadioButton FilletsRecommendationAutoRadio{"FilletsRecommendationAutoRadio"};
-  vcl::RadioButton FilletsRecommendationManualRadio{"FilletsRecommendationManualRadio"};
-  vcl::ComboBox FilletsTypeRecommendationCombo{"FilletsTypeRecommendationCombo"};
-  vcl::Label FilletsRadiusRecommendationCaption{"FilletsRadiusRecommendationCaption"};
-  vcl::Edit FilletsRadiusRecommendationEdit{"FilletsRadiusRecommendationEdit"};
-  vcl::Label FilletsRadiusRecommendationLabel{"FilletsRadiusRecommendationLabel"};
-  vcl::GroupBox ToolMaterialGroup{"ToolMaterialGroup"};
-  vcl::Label ToolMaterialYoungCaption{"ToolMaterialYoungCaption"};
-  vcl::Edit ToolMaterialYoungEdit{"ToolMaterialYoungEdit"};
-  vcl::Label ToolMaterialYoungLabel{"ToolMaterialYoungLabel"};
-  vcl::Label ToolMaterialLimitStressCaption{"ToolMaterialLimitStressCaption"};
-  vcl::Edit ToolMaterialLimitStressEdit{"ToolMaterialLimitStressEdit"};
-  vcl::Label ToolMaterialLimitStressLabel{"ToolMaterialLimitStressLabel"};
-
-  // Parameters page: right column.
-  vcl::Button ApplyParametersKey{"ApplyParametersKey"};
-  vcl::Bevel ParametersBevel2{"ParametersBevel2"};
-  vcl::ScrollBox ParametersScrollBox2{"ParametersScrollBox2"};
-  vcl::GroupBox PocketGroup{"PocketGroup"};
-  vcl::Label PocketSCaption{"PocketSCaption"};
-  vcl::Edit PocketSEdit{"PocketSEdit"};
-  vcl::Label PocketSLabel{"PocketSLabel"};
-  vcl::Label PocketHCaption{"PocketHCaption"};
-  vcl::Edit PocketHEdit{"PocketHEdit"};
-  vcl::Label PocketHLabel{"PocketHLabel"};
-  vcl::Label PocketVCaption{"PocketVCaption"};
-  vcl::Edit PocketVEdit{"PocketVEdit"};
-  vcl::Label PocketVLabel{"PocketVLabel"};
-  vcl::Label PocketRcCaption{"PocketRcCaption"};
-  vcl::Edit PocketRcEdit{"PocketRcEdit"};
-  vcl::Label PocketRcLabel{"PocketRcLabel"};
-  vcl::Label PocketRfCaption{"PocketRfCaption"};
-  vcl::Edit PocketRfEdit{"PocketRfEdit"};
-  vcl::Label PocketRfLabel{"PocketRfLabel"};
-  vcl::GroupBox ToolGroup{"ToolGroup"};
-  vcl::CheckBox IdentToolCheck{"IdentToolCheck"};
-  vcl::Label ToolDCaption{"ToolDCaption"};
-  vcl::Edit ToolDEdit{"ToolDEdit"};
-  vcl::Label ToolDLabel{"ToolDLabel"};
-  vcl::Label ToolR1Caption{"ToolR1Caption"};
-  vcl::Edit ToolR1Edit{"ToolR1Edit"};
-  vcl::Label ToolR1Label{"ToolR1Label"};
-  vcl::Label ToolLCaption{"ToolLCaption"};
-  vcl::Edit ToolLEdit{"ToolLEdit"};
-  vcl::Label ToolLLabel{"ToolLLabel"};
-  vcl::Label ToolFLCaption{"ToolFLCaption"};
-  vcl::Edit ToolFLEdit{"ToolFLEdit"};
-  vcl::Label ToolFlLabel{"ToolFlLabel"};
-  vcl::Label ToolZCaption{"ToolZCaption"};
-  vcl::SpinEdit ToolZSpin{"ToolZSpin"};
-  vcl::Label ToolRgCaption{"ToolRgCaption"};
-  vcl::Edit ToolRgEdit{"ToolRgEdit"};
-  vcl::Label ToolRgLabel{"ToolRgLabel"};
-  vcl::GroupBox OperationGroup{"OperationGroup"};
-  vcl::GroupBox CutSpeedGroup{"CutSpeedGroup"};
-  vcl::RadioButton CutSpeedAutoRadio{"CutSpeedAutoRadio"};
-  vcl::RadioButton CutSpeedManualRadio{"CutSpeedManualRadio"};
-  vcl::Edit CutSpeedEdit{"CutSpeedEdit"};
-  vcl::Label CutSpeedLabel{"CutSpeedLabel"};
-  vcl::Label SpindelSpeedCaption{"SpindelSpeedCaption"};
-  vcl::Edit SpindelSpeedEdit{"SpindelSpeedEdit"};
-  vcl::Label SpindelSpeedLabel{"SpindelSpeedLabel"};
-  vcl::GroupBox ToothFeedGroup{"ToothFeedGroup"};
-  vcl::RadioButton ToothFeedAutoRadio{"ToothFeedAutoRadio"};
-  vcl::RadioButton ToothFeedManualRadio{"ToothFeedManualRadio"};
-  vcl::Edit ToothFeedEdit{"ToothFeedEdit"};
-  vcl::Label ToothFeedLabel{"ToothFeedLabel"};
-  vcl::Label TableFeedCaption{"TableFeedCaption"};
-  vcl::Edit TableFeedEdit{"TableFeedEdit"};
-  vcl::Label TableFeedLabel{"TableFeedLabel"};
-  vcl::GroupBox CutDepthGroup{"CutDepthGroup"};
-  vcl::RadioButton CutDepthAutoRadio{"CutDepthAutoRadio"};
-  vcl::RadioButton CutDepthManualRadio{"CutDepthManualRadio"};
-  vcl::SpinEdit CutDepthSpin{"CutDepthSpin"};
-  vcl::Label CutDepthUnit{"CutDepthUnit"};
-  vcl::Label ApLabel{"ApLabel"};
-  vcl::GroupBox CutStepGroup{"CutStepGroup"};
-  vcl::RadioButton CutStepAutoRadio{"CutStepAutoRadio"};
-  vcl::RadioButton CutStepManualRadio{"CutStepManualRadio"};
-  vcl::SpinEdit CutStepSpin{"CutStepSpin"};
-  vcl::Label CutStepUnit{"CutStepUnit"};
-  vcl::Label AeLabel{"AeLabel"};
-  vcl::GroupBox SafetyDistanceGroup{"SafetyDistanceGroup"};
-  vcl::RadioButton SafetyDistanceAutoRadio{"SafetyDistanceAutoRadio"};
-  vcl::RadioButton SafetyDistanceManualRadio{"SafetyDistanceManualRadio"};
-  vcl::Edit SafetyDistanceEdit{"SafetyDistanceEdit"};
-  vcl::Label SafetyDistanceLabel{"SafetyDistanceLabel"};
-  vcl::GroupBox EngagesGroup{"EngagesGroup"};
-  vcl::RadioButton EngagesTypeAutoRadio{"EngagesTypeAutoRadio"};
-  vcl::RadioButton EngagesTypeManualRadio{"EngagesTypeManualRadio"};
-  vcl::ComboBox EngagesTypeCombo{"EngagesTypeCombo"};
-  vcl::Label EngagesAngleCaption{"EngagesAngleCaption"};
-  vcl::SpinEdit EngagesAngleSpin{"EngagesAngleSpin"};
-  vcl::Label EngagesAngleUnit{"EngagesAngleUnit"};
-  vcl::Label EngagesSpiralCaption{"EngagesSpiralCaption"};
-  vcl::SpinEdit EngagesSpiralSpin{"EngagesSpiralSpin"};
-  vcl::Label EngagesSpiralUnit{"EngagesSpiralUnit"};
-  vcl::GroupBox FilletsGroup{"FilletsGroup"};
-  vcl::RadioButton FilletsTypeAutoRadio{"FilletsTypeAutoRadio"};
-  vcl::RadioButton FilletsTypeManualRadio{"FilletsTypeManualRadio"};
-  vcl::ComboBox FilletsTypeCombo{"FilletsTypeCombo"};
-  vcl::Label FilletsRadiusCaption{"FilletsRadiusCaption"};
-  vcl::Edit FilletsRadiusEdit{"FilletsRadiusEdit"};
-  vcl::Label FilletsRadiusLabel{"FilletsRadiusLabel"};
-  vcl::GroupBox ForecastGroup{"ForecastGroup"};
-  vcl::Label CutForceForecastCaption{"CutForceForecastCaption"};
-  vcl::Edit CutForceForecastEdit{"CutForceForecastEdit"};
-  vcl::Label CutForceForecastLabel{"CutForceForecastLabel"};
-  vcl::Label CutPowerForecastCaption{"CutPowerForecastCaption"};
-  vcl::Edit CutPowerForecastEdit{"CutPowerForecastEdit"};
-  vcl::Label CutPowerForecastLabel{"CutPowerForecastLabel"};
-  vcl::Label ToolDeformationForecastCaption{"ToolDeformationForecastCaption"};
-  vcl::Edit ToolDeformationForecastEdit{"ToolDeformationForecastEdit"};
-  vcl::Label ToolDeformationForecastLabel{"ToolDeformationForecastLabel"};
-  vcl::Label ToolSigmaForecastCaption{"ToolSigmaForecastCaption"};
-  vcl::Edit ToolSigmaForecastEdit{"ToolSigmaForecastEdit"};
-  vcl::Label ToolSigmaForecastLabel{"ToolSigmaForecastLabel"};
-  vcl::Label ToolTauForecastCaption{"ToolTauForecastCaption"};
-  vcl::Edit ToolTauForecastEdit{"ToolTauForecastEdit"};
-  vcl::Label ToolTauForecastLabel{"ToolTauForecastLabel"};
-  vcl::Label ToolMaxSigmaForecastCaption{"ToolMaxSigmaForecastCaption"};
-  vcl::Edit ToolMaxSigmaForecastEdit{"ToolMaxSigmaForecastEdit"};
-  vcl::Label ToolMaxSigmaForecastLabel{"ToolMaxSigmaForecastLabel"};
-  vcl::Label CutForcePersentForecastCaption{"CutForcePersentForecastCaption"};
-  vcl::Edit CutForcePersentForecastEdit{"CutForcePersentForecastEdit"};
-  vcl::Label CutForcePersentForecastLabel{"CutForcePersentForecastLabel"};
 
   // Network page.
   vcl::PageControl PageControl3{"PageControl3"};
@@ -603,11 +386,6 @@ class TForm1 : public vcl::Form {
   void BuildAnalysisPage();
   void BuildVisualizationGroup();
   void BuildAnalysisBottomPanel();
-  void BuildParametersPage();
-  void BuildMachineColumn();
-  void BuildRecommendationGroup();
-  void BuildPocketColumn();
-  void BuildOperationGroup();
   void BuildChartPages();
   void BuildCncPage();
   void BuildSetupPage();
@@ -687,7 +465,13 @@ class TForm1 : public vcl::Form {
       &ConfirmDiscardResults,
       [this](TPocketData& pocket) { Parameters.RefuseLoadedValues(pocket); }}};
   // The Parameters page's handlers; hooked at the end of construction.
-  wb::ParametersPage Parameters{*this};
+  wb::ParametersPage Parameters{ParametersPageBinding{
+      *this, ParametersPage, ShownPocketCopy, ShownPocket, FillingParameters, Pockets,
+      PocketTreeView, GeometryChart, Services, Log, ports_, [this](vcl::Control& control) {
+        PageControl1.SetActivePage(&AnalysisPage);
+        PageControl2.SetActivePage(&ParametersPage);
+        PageControl2Change(&control);
+      }}};
   // The Setup page's handlers; hooked at the end of construction.
   SetupPageHandlers Setup{*this};
 };

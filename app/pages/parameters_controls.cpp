@@ -1,7 +1,8 @@
 // The Parameters page: machine, material, recommendations and tool material at the left;
 // pocket, tool, cutting data and forecast at the right.
 
-#include "app/window/form1.h"
+#include "app/pages/parameters_controls.h"
+
 #include "app/window/form_layout.h"
 
 namespace wb {
@@ -37,10 +38,10 @@ void RadioPair(vcl::Control& group, vcl::RadioButton& automatic, std::string cap
 
 }  // namespace
 
-void TForm1::BuildParametersPage() {
-  Dock(ParametersPanel1, ParametersPage, Align::kLeft, 290);
-  Dock(ParametersSplitter, ParametersPage, Align::kLeft, 4);
-  Dock(ParametersPanel2, ParametersPage, Align::kClient);
+void ParametersPageControls::BuildParametersPage(vcl::TabSheet& page) {
+  Dock(ParametersPanel1, page, Align::kLeft, 290);
+  Dock(ParametersSplitter, page, Align::kLeft, 4);
+  Dock(ParametersPanel2, page, Align::kClient);
   Put(ParametersBevel1, ParametersPanel1, 0, 2, 287, 400);
   Put(ParametersScrollBox1, ParametersPanel1, 4, 4, 278, 390);
   Put(ApplyParametersKey, ParametersPanel2, 100, 370, 100, 25);
@@ -52,7 +53,7 @@ void TForm1::BuildParametersPage() {
   BuildPocketColumn();
 }
 
-void TForm1::BuildMachineColumn() {
+void ParametersPageControls::BuildMachineColumn() {
   vcl::Control& box = ParametersScrollBox1;
   int top = 0;
 
@@ -129,7 +130,7 @@ void TForm1::BuildMachineColumn() {
   ToolMaterialGroup.SetHeight(tool.Top() + 4);
 }
 
-void TForm1::BuildRecommendationGroup() {
+void ParametersPageControls::BuildRecommendationGroup() {
   constexpr int kManual = 146;  // the manual radio; the value follows it
   constexpr int kValue = kManual + 20;
   int top = kGroupTop;
@@ -210,7 +211,7 @@ void TForm1::BuildRecommendationGroup() {
   RecommendationGroup.SetHeight(top + 4);
 }
 
-void TForm1::BuildPocketColumn() {
+void ParametersPageControls::BuildPocketColumn() {
   vcl::Control& box = ParametersScrollBox2;
   int top = 0;
 
@@ -250,7 +251,7 @@ void TForm1::BuildPocketColumn() {
   BuildOperationGroup();
 }
 
-void TForm1::BuildOperationGroup() {
+void ParametersPageControls::BuildOperationGroup() {
   constexpr int kManual = 140;
   constexpr int kValue = kManual + 20;
   int top = kGroupTop;
