@@ -14,7 +14,7 @@ constexpr chart::Color kContourColor = chart::colors::kWhite;
 constexpr std::int64_t kContourColorTag = TagFromColor(kContourColor);
 }  // namespace
 
-RecommendedDefaultsInput ReadRecommendations(const RecommendationControls& c) {
+RecommendedDefaultsInput ReadRecommendations(const ParametersPageControls& c) {
   RecommendedDefaultsInput in;
   in.CutSpeed = text::StrToFloatLoose(c.CutSpeedRecommendationEdit.Text());
   in.CutDepth = c.CutDepthRecommendationSpin.Value();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "api/host_pocket.h"
+#include "app/pages/parameters_controls.h"
 #include "app/pockets/pocket_intake.h"
 #include "model/contour.h"
 #include "model/records.h"
@@ -26,35 +27,8 @@
 
 namespace wb {
 
-// The Parameters page's recommendation, material, machine, resonance and tool-material controls
-// that a new pocket takes its defaults from.
-struct RecommendationControls {
-  vcl::Edit& CutSpeedRecommendationEdit;
-  vcl::SpinEdit& CutDepthRecommendationSpin;
-  vcl::ComboBox& MaterialCombo;
-  vcl::RadioButton& CutStepRecommendationAutoRadio;
-  vcl::SpinEdit& CutStepRecommendationSpin;
-  vcl::Edit& SafetyDistanceRecommendationEdit;
-  vcl::ComboBox& EngagesTypeRecommendationCombo;
-  vcl::SpinEdit& EngagesAngleRecommendationSpin;
-  vcl::SpinEdit& EngagesSpiralRecommendationSpin;
-  vcl::ComboBox& FilletsTypeRecommendationCombo;
-  vcl::Edit& FilletsRadiusRecommendationEdit;
-  vcl::Edit& RapidEdit;
-  vcl::CheckBox& SpindelCheck;
-  vcl::Edit& SpindelFreqEdit;
-  vcl::Edit& SpindelFrictEdit;
-  vcl::CheckBox& BlankCheck;
-  vcl::Edit& BlankFreqEdit;
-  vcl::Edit& BlankFrictEdit;
-  vcl::Edit& ToolMaterialYoungEdit;
-  vcl::Edit& ToolMaterialLimitStressEdit;
-  vcl::Edit& SpindelPowerEdit;
-  vcl::SpinEdit& SpindelEfficiencySpin;
-};
-
 // The values of the controls as a new pocket takes them (edits read with StrToFloatLoose).
-RecommendedDefaultsInput ReadRecommendations(const RecommendationControls& c);
+RecommendedDefaultsInput ReadRecommendations(const ParametersPageControls& c);
 
 // The controls and window fields the tree works on; the window owns them all.
 struct PocketTreeBinding {

@@ -404,38 +404,15 @@ class TForm1 : public vcl::Form, public ParametersPageControls {
   // ---- Classes of the areas; after the controls and the ports they bind ----------------------
   SharedServices Services{NoSoundCheck, ProgressBar, PauseKey, ports_.beep, ports_.pump};
   EventLog Log{LogMemo, Services, ports_.boxes, ports_.files, ports_.cursor, ports_.clock};
-  PocketTree Pockets{
-      PocketTreeBinding{PocketTreeView, GeometryChart, PathSeries, PocketCountLabel, IdentToolCheck,
-                        ChartFitCheck, UnitsFactor, ResultsSaved, ShownPocket, ShownNode,
-                        [this] {
-                          return ReadRecommendations({CutSpeedRecommendationEdit,
-                                                      CutDepthRecommendationSpin,
-                                                      MaterialCombo,
-                                                      CutStepRecommendationAutoRadio,
-                                                      CutStepRecommendationSpin,
-                                                      SafetyDistanceRecommendationEdit,
-                                                      EngagesTypeRecommendationCombo,
-                                                      EngagesAngleRecommendationSpin,
-                                                      EngagesSpiralRecommendationSpin,
-                                                      FilletsTypeRecommendationCombo,
-                                                      FilletsRadiusRecommendationEdit,
-                                                      RapidEdit,
-                                                      SpindelCheck,
-                                                      SpindelFreqEdit,
-                                                      SpindelFrictEdit,
-                                                      BlankCheck,
-                                                      BlankFreqEdit,
-                                                      BlankFrictEdit,
-                                                      ToolMaterialYoungEdit,
-                                                      ToolMaterialLimitStressEdit,
-                                                      SpindelPowerEdit,
-                                                      SpindelEfficiencySpin});
-                        },
-                        [this] {
-                          if (UpdatePocketTreeIcons) UpdatePocketTreeIcons();
-                        },
-                        [this] { ports_.pump.ProcessEvents(); }, &Calculating,
-                        [this](std::string_view line) { Log.AppendLogLine(line); }}};
+  PocketTree Pockets{PocketTreeBinding{PocketTreeView, GeometryChart, PathSeries, PocketCountLabel,
+                                       IdentToolCheck, ChartFitCheck, UnitsFactor, ResultsSaved,
+                                       ShownPocket, ShownNode,
+                                       [this] { return ReadRecommendations(*this); },
+                                       [this] {
+                                         if (UpdatePocketTreeIcons) UpdatePocketTreeIcons();
+                                       },
+                                       [this] { ports_.pump.ProcessEvents(); }, &Calculating,
+                                       [this](std::string_view line) { Log.AppendLogLine(line); }}};
   ResultsFileKeys ResultsFile{ResultsFileKeysBinding{
       *this,
       Pockets,
