@@ -182,8 +182,6 @@ bool NeuralPlanner::TakeRelaxFrame(RelaxRun& run) {
   return true;
 }
 
-// In their order: a stop, divergence, progress at 100 % with a falling sum, a sweep that
-// changed neither sum nor maximum, and the sweep cap.
 bool NeuralPlanner::RelaxPump(RelaxRun& run) {
   // The first sweep's pump is served at once.
   if (run.sincePump > 0 && run.sincePump < kCellsBetweenPumps) {
@@ -194,6 +192,8 @@ bool NeuralPlanner::RelaxPump(RelaxRun& run) {
   return Pump();
 }
 
+// In their order: a stop, divergence, progress at 100 % with a falling sum, a sweep that
+// changed neither sum nor maximum, and the sweep cap.
 bool NeuralPlanner::RelaxFinished(RelaxRun& run) {
   RelaxStats& stats = run.stats;
   if (!RelaxPump(run)) {
