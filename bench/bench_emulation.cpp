@@ -121,7 +121,7 @@ void BM_Emulation(benchmark::State& state) {
                                {.FullPasses = 1, .MeasureObserver = &quiet}, observer)
             .Report;
     const double seconds = observer.Seconds();
-    figure = {report.Steps / seconds, seconds, report.Steps, report.Code == 1};
+    figure = {report.Steps / seconds, seconds, report.Steps, report.Code == wb::EngineCode::Done};
   }
   state.counters["steps"] = static_cast<double>(figure.steps);
   state.counters["steps_per_s"] = figure.stepsPerSecond;

@@ -9,14 +9,16 @@
 
 namespace wb {
 
-// What an engine's entry point returns: the system's codes, with the text of a failure.
-inline constexpr std::int32_t kEngineDone = 1;
-inline constexpr std::int32_t kEngineStopped = 0;
-inline constexpr std::int32_t kEngineFailed = -1;
+// What an engine's entry point returns, with the system's values.
+enum class EngineCode : std::int32_t { Failed = -1, Stopped = 0, Done = 1 };
+
+// The code as the workers' results are counted where host tool paths meet the engines (the
+// stage marks and logs): above 0 done, 0 stopped, below 0 failed.
+constexpr int WorkerResult(EngineCode code) { return static_cast<int>(code); }
 
 struct EngineResult {
-  std::int32_t Code = kEngineFailed;  // kEngineDone, kEngineStopped or kEngineFailed
-  std::string Message;                // why it failed; empty otherwise
+  EngineCode Code = EngineCode::Failed;
+  std::string Message;  // why it failed; empty otherwise
 };
 
 class EngineObserver {

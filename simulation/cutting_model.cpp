@@ -46,10 +46,10 @@ double ToolCompliance(double D, double L, double FL, double E) {
 }
 
 ForceLimitResult ForceLimit(const ForceLimitInput& tool, const MachineLimits& limits,
-                            std::int32_t modeIn) {
-  if (!Positive(limits.LimitStress) || !Positive(limits.SpindlePower)) return {};
+                            ForceLimitKind asked) {
+  if (!Positive(limits.LimitStress) || !Positive(limits.SpindelPower)) return {};
   // η·P/0.981: P kW × η/100 × 1000 / 9.81, kgf·m/s.
-  const double powerBudget = limits.SpindleEfficiency * limits.SpindlePower / 0.981;
+  const double powerBudget = limits.SpindelEfficiency * limits.SpindelPower / 0.981;
   const double v = tool.CutSpeed / 60;  // m/s
   if (!Positive(tool.D) || !Positive(v)) return {};
   const double bending = (tool.L - tool.FL / 2) / (0.05 * tool.D * tool.D * tool.D);
@@ -59,12 +59,12 @@ ForceLimitResult ForceLimit(const ForceLimitInput& tool, const MachineLimits& li
       0.9 * std::min(limits.LimitStress / bending, limits.LimitStress / torsion);
   const double power = powerBudget / v;
   ForceLimitResult result;
-  result.Mode = strength > power ? kLimitSpindle : kLimitTool;
-  switch (modeIn) {
-    case kLimitTool:
+  result.Governing = strength > power ? ForceLimitKind::Spindel : ForceLimitKind::Tool;
+  switch (asked) {
+    case ForceLimitKind::Tool:
       result.Limit = strength;
       break;
-    case kLimitSpindle:
+    case ForceLimitKind::Spindel:
       result.Limit = power;
       break;
     default:
@@ -74,10 +74,10 @@ ForceLimitResult ForceLimit(const ForceLimitInput& tool, const MachineLimits& li
 }
 
 ForceLimitResult ForceLimit(const TPocketData* pocket, const MachineLimits& limits,
-                            std::int32_t modeIn) {
+                            ForceLimitKind asked) {
   if (!pocket) return {};
   return ForceLimit({pocket->ToolD, pocket->ToolL, pocket->ToolFL, pocket->CutSpeed}, limits,
-                    modeIn);
+                    asked);
 }
 
 std::int32_t AutoRadialStep(const TPocketData* pocket, const MachineLimits& limits) {
@@ -88,7 +88,7 @@ std::int32_t AutoRadialStep(const TPocketData* pocket, const MachineLimits& limi
   const double fz = pocket->ToothFeed;
   // Without a positive D, fz and depth every force is 0 and any step would "fit".
   if (!Positive(D) || !Positive(fz) || !Positive(ap)) return 1;
-  const double allowed = 0.9 * ForceLimit(pocket, limits, kLimitSmaller).Limit;
+  const double allowed = 0.9 * ForceLimit(pocket, limits, ForceLimitKind::Smaller).Limit;
   const double e = 1 - material->Mc;
   for (std::int32_t k = 65; k >= 2; --k) {
     if (CuttingForce(ap, k * D / 100, D, fz, material->Kc1, e) <= allowed) return k;

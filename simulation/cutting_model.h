@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "model/machine_limits.h"
+
 namespace wb {
 
 struct TPocketData;
@@ -16,21 +18,11 @@ double CuttingForce(double ap, double ae, double D, double fz, double Kc1, doubl
 // Bending compliance of the tool at the middle of its flutes, mm/kgf.
 double ToolCompliance(double D, double L, double FL, double E);
 
-// What the admissible force depends on beyond the pocket: the tool material's limit
-// stress and the spindle.
-struct MachineLimits {
-  double LimitStress = 0;        // σlim, kgf/mm² (0 or NaN when not given)
-  double SpindlePower = 0;       // kW
-  double SpindleEfficiency = 0;  // %
-};
-
-inline constexpr std::int32_t kLimitSmaller = 0;  // mode in: the smaller of the two
-inline constexpr std::int32_t kLimitTool = 1;
-inline constexpr std::int32_t kLimitSpindle = 2;
-
 struct ForceLimitResult {
-  double Limit = 0;       // kgf; 0 when none could be worked out
-  std::int32_t Mode = 0;  // 1 tool strength governs (or ties), 2 spindle power, 0 none
+  double Limit = 0;  // kgf; 0 when none could be worked out
+  // Tool when tool strength governs (or ties), Spindel when spindle power does, None without
+  // a limit.
+  ForceLimitKind Governing = ForceLimitKind::None;
 };
 
 struct ForceLimitInput {
@@ -38,11 +30,12 @@ struct ForceLimitInput {
   double CutSpeed = 0;          // V, m/min
 };
 
+// The limit asked for; any kind but Tool and Spindel asks for the smaller of the two.
 ForceLimitResult ForceLimit(const ForceLimitInput& tool, const MachineLimits& limits,
-                            std::int32_t modeIn);
-// The same for a pocket record (its tool and cutting speed); a null pocket gives 0, mode 0.
+                            ForceLimitKind asked);
+// The same for a pocket record (its tool and cutting speed); a null pocket gives 0 and None.
 ForceLimitResult ForceLimit(const TPocketData* pocket, const MachineLimits& limits,
-                            std::int32_t modeIn);
+                            ForceLimitKind asked);
 
 // Largest radial step k (2..65 % of D) whose force stays within 0.9 of the smaller limit;
 // 1 when none fits, without a pocket, a material, or a positive D, fz and depth.

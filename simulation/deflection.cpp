@@ -127,7 +127,7 @@ DeflectionResult DeflectionAnalysis::Run() {
     observer_.ErrorBox(result.Message);
     AnalyseTooWideRecord();
   } else {
-    result.Code = calculating_ ? 1 : 0;
+    result.Code = calculating_ ? EngineCode::Done : EngineCode::Stopped;
     result.MaxDeflection = maxDeflection_;
   }
   result.Windows = windows_;
@@ -158,7 +158,7 @@ std::string DeflectionAnalysis::Prepare() {
   if (!FinitePositive(shift_)) return std::string(deflection_texts::kBadShift);
   const double slide = std::nearbyint(shift_ / dt_);
   slide_ = slide >= 1 ? static_cast<std::int64_t>(std::min(slide, 0x1p62)) : 1;
-  spindle_ = WithDefaults(input_.Spindle, kDefaultSpindleFreq, kDefaultSpindleFrict);
+  spindle_ = WithDefaults(input_.Spindle, kDefaultSpindelFreq, kDefaultSpindelFrict);
   blank_ = WithDefaults(input_.Blank, kDefaultBlankFreq, kDefaultBlankFrict);
   redrawInterval_ = settings.RedrawInterval >= 0 ? std::nearbyint(settings.RedrawInterval) : -1;
 

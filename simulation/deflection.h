@@ -22,8 +22,8 @@ struct TPocketData;
 
 // Values the pocket record gives when it has none of its own.
 inline constexpr double kDefaultYoung = 31600;  // kgf/mm²
-inline constexpr double kDefaultSpindleFreq = 53.8;
-inline constexpr double kDefaultSpindleFrict = 8.41;
+inline constexpr double kDefaultSpindelFreq = 53.8;
+inline constexpr double kDefaultSpindelFrict = 8.41;
 inline constexpr double kDefaultBlankFreq = 3.37;
 inline constexpr double kDefaultBlankFrict = 2.78;
 

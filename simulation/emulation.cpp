@@ -36,7 +36,7 @@ CuttingEmulation::CuttingEmulation(TOperationData& operation, const EmulationInp
 
 CuttingEmulation::~CuttingEmulation() = default;
 
-EmulationReport CuttingEmulation::Report(std::int32_t result) {
+EmulationReport CuttingEmulation::Report(EngineCode result) {
   EmulationReport r;
   r.Code = result;
   r.PathLength = pathLength_;
@@ -68,7 +68,7 @@ EmulationReport CuttingEmulation::Fail(std::string message) {
   pathLength_ = time_ = 0;
   steps_ = 0;
   operation_.ForceSampleStream->Seek(0);
-  EmulationReport r = Report(-1);
+  EmulationReport r = Report(EngineCode::Failed);
   r.Message = std::move(message);
   return r;
 }
@@ -95,7 +95,7 @@ EmulationReport CuttingEmulation::Run() {
   EndOfRun();
 
   if (tooLong_) return Fail(text::Format(emulation_text::kPathTooLong, input_.MaxPathSteps));
-  if (stopped_) return Report(0);
+  if (stopped_) return Report(EngineCode::Stopped);
   // Not finite totals would pass for a result, and a NaN force would rewrite every feed.
   if (!std::isfinite(time_) || !std::isfinite(pathLength_) ||
       (samples_ && samples_->Samples() > 0 && !std::isfinite(samples_->LargestAveraged()))) {
@@ -104,13 +104,13 @@ EmulationReport CuttingEmulation::Run() {
   if (protection_) {
     const std::span<TForceDataItem> filled = rows_.first(samples_->RowsFilled());
     if (LowerOverloadedFeeds(filled, exponent_)) operation_.Status |= OperationStatus::kFeedLowered;
-    if (!observer_.Pump()) return Report(0);
+    if (!observer_.Pump()) return Report(EngineCode::Stopped);
     if (operation_.Status & OperationStatus::kFeedLowered) {
       RewriteMotionFeeds(*operation_.MotionStream, filled, rapidSpeed_);
     }
   }
   operation_.Duration = time_;
-  return Report(1);
+  return Report(EngineCode::Done);
 }
 
 bool CuttingEmulation::CheckInputs() {
@@ -218,8 +218,8 @@ bool CuttingEmulation::SetUpFullRun() {
     painter_ = FootprintPainter::Start(*picture_, *raster_, *disc_);
   }
 
-  const ForceSeriesSink sink{input_.ForceSeriesShown, input_.ToolLimitLine, input_.SpindleLimitLine,
-                             input_.ToolLimitShown, input_.SpindleLimitShown};
+  const ForceSeriesSink sink{input_.ForceSeriesShown, input_.ToolLimitLine, input_.SpindelLimitLine,
+                             input_.ToolLimitShown, input_.SpindelLimitShown};
   samples_ = std::make_unique<ForceSampleWriter>(halfWindow_, *operation_.ForceSampleStream,
                                                  protection_ ? rows_ : std::span<TForceDataItem>(),
                                                  limit_, sink, observer_);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/engine_observer.h"
+#include "model/machine_limits.h"
 #include "simulation/emulation_picture.h"
 #include "simulation/overload.h"
 
@@ -41,10 +42,10 @@ struct EmulationInput {
   std::int32_t ArraySize = 1;  // EmulationArraySizeSpin: 2^20 cells each (1..128)
   double ForceLimit = 0;       // A, kgf: the admissible force of the pocket
   double ToolLimitLine = 0;    // values of the two limit lines of the force chart
-  double SpindleLimitLine = 0;
+  double SpindelLimitLine = 0;
   bool ForceSeriesShown = false;  // the averaged forces go to the chart
   bool ToolLimitShown = false;
-  bool SpindleLimitShown = false;
+  bool SpindelLimitShown = false;
 
   // The picture of a full run; none when Picture is null.
   avi::Dib* Picture = nullptr;  // EmulationImage's bitmap, resized by the run
@@ -89,9 +90,9 @@ class EmulationObserver : public EngineObserver {
   virtual void Beep() {}
 
   // ForceSeries: one averaged force; ShowLimitLine: a limit line passed for the first time
-  // (kLimitTool or kLimitSpindle of cutting_model.h).
+  // (ForceLimitKind::Tool or ForceLimitKind::Spindel).
   virtual void ForcePoint(double /*time*/, double /*force*/) {}
-  virtual void ShowLimitLine(std::int32_t /*which*/) {}
+  virtual void ShowLimitLine(ForceLimitKind /*which*/) {}
 
   // The picture, black, sized and laid out: draw the pocket contour in white.
   virtual void DrawContour(avi::Dib& /*picture*/, const PictureLayout& /*layout*/,

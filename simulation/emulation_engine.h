@@ -40,7 +40,7 @@ class CuttingEmulation {
   bool SetUpPicture();
   void EndOfRun();
   EmulationReport Fail(std::string message);
-  EmulationReport Report(std::int32_t result);
+  EmulationReport Report(EngineCode result);
 
   // Replay.
   void Replay();

@@ -25,9 +25,9 @@ EmulationInput EmulationInputOf(const TPocketData& pocket, std::span<const Conto
   input.ArraySize = setup.EmulationArraySize;
   const MachineLimits limits{setup.ToolMaterialLimitStress, setup.SpindelPower,
                              static_cast<double>(setup.SpindelSpindelEfficiency)};
-  input.ForceLimit = ForceLimit(&pocket, limits, kLimitSmaller).Limit;
-  input.ToolLimitLine = ForceLimit(&pocket, limits, kLimitTool).Limit;
-  input.SpindleLimitLine = ForceLimit(&pocket, limits, kLimitSpindle).Limit;
+  input.ForceLimit = ForceLimit(&pocket, limits, ForceLimitKind::Smaller).Limit;
+  input.ToolLimitLine = ForceLimit(&pocket, limits, ForceLimitKind::Tool).Limit;
+  input.SpindelLimitLine = ForceLimit(&pocket, limits, ForceLimitKind::Spindel).Limit;
   return input;
 }
 
@@ -36,7 +36,7 @@ EmulationPasses RunEmulationPasses(TOperationData& operation, const EmulationInp
   EmulationPasses result;
   EmulationObserver& measureObserver = plan.MeasureObserver ? *plan.MeasureObserver : observer;
   result.Report = EmulateCutting(operation, input, RunKind::Measure, {}, measureObserver);
-  if (plan.FullPasses <= 0 || result.Report.Code != kEngineDone) return result;
+  if (plan.FullPasses <= 0 || result.Report.Code != EngineCode::Done) return result;
   if (plan.Measured && !plan.Measured(result.Report)) return result;
 
   const std::int64_t steps = result.Report.Steps;
@@ -54,13 +54,13 @@ EmulationPasses RunEmulationPasses(TOperationData& operation, const EmulationInp
     result.Report = EmulateCutting(operation, input, RunKind::Full, rows, observer);
     result.Passes.push_back({operation.Duration, result.Report.MaxForce, operation.Status});
     if (plan.AfterPass) plan.AfterPass(pass, result.Report);
-    if (result.Report.Code != kEngineDone || !(operation.Status & OperationStatus::kFeedLowered) ||
-        pass == plan.FullPasses) {
+    if (result.Report.Code != EngineCode::Done ||
+        !(operation.Status & OperationStatus::kFeedLowered) || pass == plan.FullPasses) {
       break;
     }
     if (plan.MeasureBetweenPasses) {
       result.Report = EmulateCutting(operation, input, RunKind::Measure, {}, measureObserver);
-      if (result.Report.Code != kEngineDone) break;
+      if (result.Report.Code != EngineCode::Done) break;
       time = result.Report.Time;
     }
   }

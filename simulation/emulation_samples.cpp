@@ -81,11 +81,11 @@ void ForceSampleWriter::Flush(bool final) {
       largestShown_ = std::max(largestShown_, fa);
       if (!sink_.ToolLimitShown && largestShown_ > sink_.ToolLimitLine) {
         sink_.ToolLimitShown = true;
-        observer_.ShowLimitLine(kLimitTool);
+        observer_.ShowLimitLine(ForceLimitKind::Tool);
       }
-      if (!sink_.SpindleLimitShown && largestShown_ > sink_.SpindleLimitLine) {
-        sink_.SpindleLimitShown = true;
-        observer_.ShowLimitLine(kLimitSpindle);
+      if (!sink_.SpindelLimitShown && largestShown_ > sink_.SpindelLimitLine) {
+        sink_.SpindelLimitShown = true;
+        observer_.ShowLimitLine(ForceLimitKind::Spindel);
       }
     }
     lastAveraged_ = fa;

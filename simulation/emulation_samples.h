@@ -33,9 +33,9 @@ struct TCuttingStep {
 struct ForceSeriesSink {
   bool Shown = false;        // ForceSeries is shown: points go to the observer
   double ToolLimitLine = 0;  // the lines' values; each is shown once passed
-  double SpindleLimitLine = 0;
+  double SpindelLimitLine = 0;
   bool ToolLimitShown = false;
-  bool SpindleLimitShown = false;
+  bool SpindelLimitShown = false;
 };
 
 class ForceSampleWriter {

@@ -412,7 +412,7 @@ ForecastInput ParametersPage::ReadForecastInput() const {
   in.StepPercent = c_.CutStepSpin.Value();
   in.MaterialIndex = c_.MaterialCombo.ItemIndex();
   const MachineLimits limits = ReadMachineLimits();
-  in.P = limits.SpindlePower;
+  in.P = limits.SpindelPower;
   in.Efficiency = c_.SpindelEfficiencySpin.Value();
   in.LimitStress = limits.LimitStress;
   in.PocketShown = b_.ShownPocket != nullptr;

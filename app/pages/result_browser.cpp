@@ -378,15 +378,15 @@ void ResultBrowser::LoadForceChart(const TOperationData* op) {
   f.ForceSeries->SetActive(true);
 
   const MachineLimits limits = f.Parameters.ReadMachineLimits();
-  const double toolLimit = ForceLimit(op->Pocket, limits, kLimitTool).Limit;
-  const ForceLimitResult spindle = ForceLimit(op->Pocket, limits, kLimitSpindle);
+  const double toolLimit = ForceLimit(op->Pocket, limits, ForceLimitKind::Tool).Limit;
+  const ForceLimitResult spindle = ForceLimit(op->Pocket, limits, ForceLimitKind::Spindel);
   f.ForceToolLimitSeries->Add(0, toolLimit);
   f.ForceToolLimitSeries->Add(lastTime, toolLimit);
   f.ForceSpindelLimitSeries->Add(0, spindle.Limit);
   f.ForceSpindelLimitSeries->Add(lastTime, spindle.Limit);
   // The binding limit is always drawn, the other one only where the force reaches it.
-  const bool toolBinds = spindle.Mode == kLimitTool;
-  const bool spindleBinds = spindle.Mode == kLimitSpindle;
+  const bool toolBinds = spindle.Governing == ForceLimitKind::Tool;
+  const bool spindleBinds = spindle.Governing == ForceLimitKind::Spindel;
   f.ForceToolLimitSeries->SetActive(toolBinds || (spindleBinds && largest >= toolLimit));
   f.ForceSpindelLimitSeries->SetActive(spindleBinds || (toolBinds && largest >= spindle.Limit));
 }

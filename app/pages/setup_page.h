@@ -1,12 +1,11 @@
 #pragma once
 // The Setup page's handlers: the checked edits with their unit labels, the frequency radios,
-// the network layer sizes, the clip options and the line widths for clips; and the snapshot
-// of the Setup values the engines read.
+// the network layer sizes, the clip options and the line widths for clips. The snapshot of
+// the Setup values the engines read is the settings binding's (ReadSetupSnapshot).
 
 #include <string>
 #include <string_view>
 
-#include "model/settings/setup_snapshot.h"
 #include "platform/vcl/vcl.h"
 
 namespace wb {
@@ -44,8 +43,5 @@ class SetupPageHandlers {
   void CheckEdit(vcl::Edit& edit, vcl::Label& label, std::string_view unit);
   TForm1& f_;
 };
-
-// Every Setup value as the controls (and `Epsilon`) hold it now; an invalid edit gives NaN.
-SetupSnapshot ReadSetupSnapshot(const TForm1& form);
 
 }  // namespace wb

@@ -163,10 +163,10 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
     p_.form_.ForceSeries->Add(time, force);
     p_.seconds_.Display += p_.Now() - t0;
   }
-  void ShowLimitLine(std::int32_t which) override {
+  void ShowLimitLine(ForceLimitKind which) override {
     if (!visual_) return;
-    if (which == kLimitTool) p_.form_.ForceToolLimitSeries->SetActive(true);
-    if (which == kLimitSpindle) p_.form_.ForceSpindelLimitSeries->SetActive(true);
+    if (which == ForceLimitKind::Tool) p_.form_.ForceToolLimitSeries->SetActive(true);
+    if (which == ForceLimitKind::Spindel) p_.form_.ForceSpindelLimitSeries->SetActive(true);
   }
 
   void DrawContour(avi::Dib& picture, const PictureLayout& layout,
@@ -673,15 +673,15 @@ void CalculationPipeline::ShowForceLimits(TOperationData& op, const OperationSet
   f.ForceSeries->SetActive(false);
   f.ForceSeries->Clear();
   const TPocketData* pocket = op.Pocket;
-  const double f1 = ForceLimit(pocket, s.Limits, kLimitTool).Limit;
-  const double f2 = ForceLimit(pocket, s.Limits, kLimitSpindle).Limit;
+  const double f1 = ForceLimit(pocket, s.Limits, ForceLimitKind::Tool).Limit;
+  const double f2 = ForceLimit(pocket, s.Limits, ForceLimitKind::Spindel).Limit;
   f.ForceToolLimitSeries->Add(0, f1);
   f.ForceToolLimitSeries->Add(time, f1);
   f.ForceSpindelLimitSeries->Add(0, f2);
   f.ForceSpindelLimitSeries->Add(time, f2);
-  const std::int32_t binding = ForceLimit(pocket, s.Limits, kLimitSmaller).Mode;
-  if (binding == kLimitTool) f.ForceToolLimitSeries->SetActive(true);
-  if (binding == kLimitSpindle) f.ForceSpindelLimitSeries->SetActive(true);
+  const ForceLimitKind binding = ForceLimit(pocket, s.Limits, ForceLimitKind::Smaller).Governing;
+  if (binding == ForceLimitKind::Tool) f.ForceToolLimitSeries->SetActive(true);
+  if (binding == ForceLimitKind::Spindel) f.ForceSpindelLimitSeries->SetActive(true);
   f.ForceSeries->SetActive(true);
 }
 
@@ -758,10 +758,10 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
     state.StartSeconds = Now();
   };
   plan.AfterPass = [&](int pass, const EmulationReport& report) {
-    state.Result = report.Code;
+    state.Result = WorkerResult(report.Code);
     state.PathLength = report.PathLength;
     state.EmulationSteps = report.Steps;
-    RecordEmulationPass(op, report.Code, pass, plan.FullPasses);
+    RecordEmulationPass(op, WorkerResult(report.Code), pass, plan.FullPasses);
     logs.LogEmulationResult(state, pass);
     if (b_->ForcesChanged) b_->ForcesChanged(op);
     RefreshPocketFlags(op.Pocket);
@@ -863,8 +863,8 @@ void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSet
 
   StoreSpectrumGrid(*spectrogram_, op);
   CompressAbove(*op.ForceSampleStream);
-  state.Result = result.Code;
-  RecordDeflection(op, result.Code);
+  state.Result = WorkerResult(result.Code);
+  RecordDeflection(op, WorkerResult(result.Code));
   logs.LogDeflectionResult(state);
   RefreshPocketFlags(op.Pocket);
 }

@@ -22,8 +22,8 @@ RecommendedDefaultsInput ReadRecommendations(const ParametersPageControls& c) {
   in.CutStepAuto = c.CutStepRecommendationAutoRadio.Checked();
   in.CutStep = c.CutStepRecommendationSpin.Value();
   in.Limits.LimitStress = text::StrToFloatLoose(c.ToolMaterialLimitStressEdit.Text());
-  in.Limits.SpindlePower = text::StrToFloatLoose(c.SpindelPowerEdit.Text());
-  in.Limits.SpindleEfficiency = c.SpindelEfficiencySpin.Value();
+  in.Limits.SpindelPower = text::StrToFloatLoose(c.SpindelPowerEdit.Text());
+  in.Limits.SpindelEfficiency = c.SpindelEfficiencySpin.Value();
   in.SafetyDistance = text::StrToFloatLoose(c.SafetyDistanceRecommendationEdit.Text());
   in.EngagesType = c.EngagesTypeRecommendationCombo.ItemIndex();
   in.EngagesAngle = c.EngagesAngleRecommendationSpin.Value();

@@ -62,13 +62,6 @@ void TForm1::BuildComponents() {
   PocketPopupMenuItem5.SetImageIndex(kIconCncExport);
   ShowMemTimer.SetInterval(100);
 
-  SaveLogDialog.request.defaultExt = "txt";
-  SaveLogDialog.request.filter = "Текстовые файлы|*.txt|Все файлы|*.*";
-  SaveLogDialog.request.overwritePrompt = true;
-  SaveDRLDialog.request.defaultExt = "drl";
-  SaveDRLDialog.request.filter = "Файлы DRL|*.drl|Файлы STP|*.stp";
-  SaveDRLDialog.request.overwritePrompt = true;
-
   Titled(ButtonOptimize, "Оптимизировать", "Оптимизировать масштаб");
   Titled(ButtonBW, "Ч/Б", "Черно-белая палитра");
   ButtonBW.SetToggle(true);

@@ -155,11 +155,9 @@ class TForm1 : public vcl::Form, public ParametersPageControls {
   vcl::MenuItem PocketPopupMenuItem3{"PocketPopupMenuItem3", "Расчет силы резания"};
   vcl::MenuItem PocketPopupMenuItem4{"PocketPopupMenuItem4", "Расчет прогиба"};
   vcl::MenuItem PocketPopupMenuItem5{"PocketPopupMenuItem5", "Экспорт траектории в ЧПУ"};
-  FileDialog SaveDialog{"SaveDialog", true};
-  FileDialog LoadDialog{"LoadDialog", false};
-  FileDialog SaveLogDialog{"SaveLogDialog", true};
+  // The CNC export's save dialog keeps the file chosen last; the results file, the log and
+  // the clips ask for a file afresh each time.
   FileDialog SaveDRLDialog{"SaveDRLDialog", true};
-  FileDialog SaveAVIDialog{"SaveAVIDialog", true};
   vcl::Timer ShowMemTimer{"ShowMemTimer"};
 
   // The chart toolbar and the window's three buttons in its row.

@@ -222,9 +222,10 @@ TEST_F(StrategyView, CncExportOnlyWithAPath) {
 TEST_F(StrategyView, ForceChartWithTheBindingLimitAndTheOtherWhereReached) {
   // Tool D 10, V 100: the tool's strength limit (313) binds below the spindle's (20 kW).
   const double toolLimit =
-      wb::ForceLimit(op->Pocket, f.Parameters.ReadMachineLimits(), wb::kLimitTool).Limit;
+      wb::ForceLimit(op->Pocket, f.Parameters.ReadMachineLimits(), wb::ForceLimitKind::Tool).Limit;
   const double spindleLimit =
-      wb::ForceLimit(op->Pocket, f.Parameters.ReadMachineLimits(), wb::kLimitSpindle).Limit;
+      wb::ForceLimit(op->Pocket, f.Parameters.ReadMachineLimits(), wb::ForceLimitKind::Spindel)
+          .Limit;
   ASSERT_LT(toolLimit, spindleLimit);
   Samples({{0, 10}, {1, 20}, {2.5f, 15}}, 4);  // the cut record is left out
   Show();

@@ -54,7 +54,7 @@ class RecordingObserver : public EmulationObserver {
   void ErrorBox(std::string_view text) override { errors.emplace_back(text); }
   void Beep() override { ++beeps; }
   void ForcePoint(double time, double force) override { points.push_back({time, force}); }
-  void ShowLimitLine(std::int32_t which) override { limitLines.push_back(which); }
+  void ShowLimitLine(ForceLimitKind which) override { limitLines.push_back(which); }
   void DrawContour(avi::Dib&, const PictureLayout& l, std::span<const ContourSegment> contour,
                    int penWidth) override {
     layout = l;
@@ -100,7 +100,7 @@ class RecordingObserver : public EmulationObserver {
     double time, force;
   };
   std::vector<Point> points;
-  std::vector<std::int32_t> limitLines;
+  std::vector<ForceLimitKind> limitLines;
   PictureLayout layout;
   int contourPen = 0;
   std::size_t contourSegments = 0;
@@ -147,7 +147,7 @@ struct EmulationCase {
     input.ArraySize = 1;
     input.ForceLimit = 313;
     input.ToolLimitLine = 313;
-    input.SpindleLimitLine = 1039.76;
+    input.SpindelLimitLine = 1039.76;
   }
 
   void Line(float feedPerMinute, float x, float y, float z) {

@@ -55,21 +55,21 @@ class ForceLimitTest : public ::testing::Test {
 };
 
 TEST_F(ForceLimitTest, ToolStrengthGovernsTheExample) {
-  const auto smaller = ForceLimit(tool, limits, kLimitSmaller);
+  const auto smaller = ForceLimit(tool, limits, ForceLimitKind::Smaller);
   EXPECT_NEAR(smaller.Limit, 313.0, 1e-9);
-  EXPECT_EQ(smaller.Mode, kLimitTool);
-  const auto power = ForceLimit(tool, limits, kLimitSpindle);
+  EXPECT_EQ(smaller.Governing, ForceLimitKind::Tool);
+  const auto power = ForceLimit(tool, limits, ForceLimitKind::Spindel);
   EXPECT_NEAR(power.Limit, 1039.76, 0.01);
-  EXPECT_EQ(power.Mode, kLimitTool);  // mode out names the smaller limit
-  EXPECT_NEAR(ForceLimit(tool, limits, 7).Limit, 313.0, 1e-9);
+  EXPECT_EQ(power.Governing, ForceLimitKind::Tool);  // the smaller limit governs
+  EXPECT_NEAR(ForceLimit(tool, limits, ForceLimitKind::None).Limit, 313.0, 1e-9);
 }
 
 TEST_F(ForceLimitTest, SpindlePowerGovernsAtHighSpeed) {
   tool.CutSpeed = 1000;
-  const auto result = ForceLimit(tool, limits, kLimitSmaller);
+  const auto result = ForceLimit(tool, limits, ForceLimitKind::Smaller);
   EXPECT_NEAR(result.Limit, 103.976, 0.001);
-  EXPECT_EQ(result.Mode, kLimitSpindle);
-  EXPECT_NEAR(ForceLimit(tool, limits, kLimitTool).Limit, 313.0, 1e-9);
+  EXPECT_EQ(result.Governing, ForceLimitKind::Spindel);
+  EXPECT_NEAR(ForceLimit(tool, limits, ForceLimitKind::Tool).Limit, 313.0, 1e-9);
 }
 
 TEST_F(ForceLimitTest, MissingInputsGiveNoLimit) {
@@ -87,11 +87,13 @@ TEST_F(ForceLimitTest, MissingInputsGiveNoLimit) {
       {"flutes longer than twice the tool", {10, 60, 130, 100}, {313, 20, 85}},
   };
   for (const auto& c : cases) {
-    const auto result = ForceLimit(c.tool, c.limits, kLimitSmaller);
+    const auto result = ForceLimit(c.tool, c.limits, ForceLimitKind::Smaller);
     EXPECT_EQ(result.Limit, 0) << c.what;
-    EXPECT_EQ(result.Mode, 0) << c.what;
+    EXPECT_EQ(result.Governing, ForceLimitKind::None) << c.what;
   }
-  EXPECT_EQ(ForceLimit(static_cast<const TPocketData*>(nullptr), limits, 0).Mode, 0);
+  EXPECT_EQ(ForceLimit(static_cast<const TPocketData*>(nullptr), limits, ForceLimitKind::Smaller)
+                .Governing,
+            ForceLimitKind::None);
 }
 
 class AutoRadialStepTest : public ::testing::Test {

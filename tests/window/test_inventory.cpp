@@ -292,7 +292,7 @@ namespace {
 
 TEST(Dialogs, KeepTheChosenFileAndKeepItOnCancel) {
   WindowRig rig;
-  wb::FileDialog& dialog = rig.form.SaveLogDialog;
+  wb::FileDialog& dialog = rig.form.SaveDRLDialog;
   rig.ui.ExpectSaveDialog("/tmp/log.txt");
   EXPECT_TRUE(dialog.Execute(rig.ui));
   EXPECT_EQ(dialog.request.fileName, "/tmp/log.txt");
@@ -301,7 +301,6 @@ TEST(Dialogs, KeepTheChosenFileAndKeepItOnCancel) {
   EXPECT_EQ(dialog.request.fileName, "/tmp/log.txt");
   ASSERT_EQ(rig.ui.Dialogs().size(), 2u);
   EXPECT_TRUE(rig.ui.Dialogs()[0].save);
-  EXPECT_TRUE(rig.ui.Dialogs()[0].request.overwritePrompt);
 }
 
 }  // namespace

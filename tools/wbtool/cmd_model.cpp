@@ -30,8 +30,8 @@ const Registration kLimit("model limit", "D L FL V SIGMA P ETA", [](Args a, std:
   const wb::ForceLimitInput tool{ParseNumber(a[0]), ParseNumber(a[1]), ParseNumber(a[2]),
                                  ParseNumber(a[3])};
   const wb::MachineLimits limits{ParseNumber(a[4]), ParseNumber(a[5]), ParseNumber(a[6])};
-  const auto result = wb::ForceLimit(tool, limits, wb::kLimitSmaller);
-  out << json{{"limit", result.Limit}, {"mode", result.Mode}}.dump() << "\n";
+  const auto result = wb::ForceLimit(tool, limits, wb::ForceLimitKind::Smaller);
+  out << json{{"limit", result.Limit}, {"mode", static_cast<int>(result.Governing)}}.dump() << "\n";
   return 0;
 });
 
