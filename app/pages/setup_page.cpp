@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "app/services/shared_services.h"
-#include "app/window/form1.h"
+#include "app/pages/setup_controls.h"
 #include "model/settings/run_limits.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"
@@ -13,21 +12,21 @@ namespace wb {
 namespace {
 
 struct EditRow {
-  vcl::Edit TForm1::*edit;
-  vcl::Label TForm1::*label;
+  vcl::Edit SetupPageControls::*edit;
+  vcl::Label SetupPageControls::*label;
   std::string_view invalidMessage;
 };
 
 const EditRow kEdits[] = {
-    {&TForm1::EpsilonEdit, &TForm1::EpsilonLabel,
+    {&SetupPageControls::EpsilonEdit, &SetupPageControls::EpsilonLabel,
      "Введено некорректное значение погрешности аппроксимации"},
-    {&TForm1::DynamicWindowWidthEdit, &TForm1::DynamicWindowWidthLabel,
+    {&SetupPageControls::DynamicWindowWidthEdit, &SetupPageControls::DynamicWindowWidthLabel,
      "Введено некорректное значение ширины окна динамического анализа"},
-    {&TForm1::DynamicWindowShiftEdit, &TForm1::DynamicWindowShiftLabel,
+    {&SetupPageControls::DynamicWindowShiftEdit, &SetupPageControls::DynamicWindowShiftLabel,
      "Введено некорректное значение шага сдвига окна динамического анализа"},
-    {&TForm1::MinFreqEdit, &TForm1::MinFreqLabel,
+    {&SetupPageControls::MinFreqEdit, &SetupPageControls::MinFreqLabel,
      "Введено некорректное значение нижней границы анализируемой частотной полосы"},
-    {&TForm1::MaxFreqEdit, &TForm1::MaxFreqLabel,
+    {&SetupPageControls::MaxFreqEdit, &SetupPageControls::MaxFreqLabel,
      "Введено некорректное значение верхней границы анализируемой частотной полосы"},
 };
 
@@ -58,25 +57,25 @@ void SetupPageHandlers::HookEvents() {
     return [this, handler](vcl::Component& sender) { (this->*handler)(sender); };
   };
   for (const EditRow& row : kEdits) {
-    (f_.*row.edit).OnChange.Add(bind(&SetupPageHandlers::EditSetup));
-    (f_.*row.edit).OnExit.Add(bind(&SetupPageHandlers::EndOfSetupEdit));
+    (c_.*row.edit).OnChange.Add(bind(&SetupPageHandlers::EditSetup));
+    (c_.*row.edit).OnExit.Add(bind(&SetupPageHandlers::EndOfSetupEdit));
   }
-  f_.DynamicWindowSizeCombo.OnChange.Add(bind(&SetupPageHandlers::EditSetup));
-  f_.SpectrDiscrSpin.OnChange.Add(bind(&SetupPageHandlers::EditSetup));
-  f_.MinFreqAutoRadio.OnClick.Add(bind(&SetupPageHandlers::MinFreqRadioClick));
-  f_.MinFreqManualRadio.OnClick.Add(bind(&SetupPageHandlers::MinFreqRadioClick));
-  f_.MaxFreqAutoRadio.OnClick.Add(bind(&SetupPageHandlers::MaxFreqRadioClick));
-  f_.MaxFreqManualRadio.OnClick.Add(bind(&SetupPageHandlers::MaxFreqRadioClick));
-  f_.SynapLayer1SizeCombo.OnChange.Add(bind(&SetupPageHandlers::SynapLayerSizeComboChange));
-  f_.SynapLayer2SizeCombo.OnChange.Add(bind(&SetupPageHandlers::SynapLayerSizeComboChange));
-  f_.AnimationCheck.OnClick.Add(bind(&SetupPageHandlers::AnimationCheckClick));
-  f_.ChartFitCheck.OnClick.Add(bind(&SetupPageHandlers::ChartFitCheckClick));
+  c_.DynamicWindowSizeCombo.OnChange.Add(bind(&SetupPageHandlers::EditSetup));
+  c_.SpectrDiscrSpin.OnChange.Add(bind(&SetupPageHandlers::EditSetup));
+  c_.MinFreqAutoRadio.OnClick.Add(bind(&SetupPageHandlers::MinFreqRadioClick));
+  c_.MinFreqManualRadio.OnClick.Add(bind(&SetupPageHandlers::MinFreqRadioClick));
+  c_.MaxFreqAutoRadio.OnClick.Add(bind(&SetupPageHandlers::MaxFreqRadioClick));
+  c_.MaxFreqManualRadio.OnClick.Add(bind(&SetupPageHandlers::MaxFreqRadioClick));
+  c_.SynapLayer1SizeCombo.OnChange.Add(bind(&SetupPageHandlers::SynapLayerSizeComboChange));
+  c_.SynapLayer2SizeCombo.OnChange.Add(bind(&SetupPageHandlers::SynapLayerSizeComboChange));
+  c_.AnimationCheck.OnClick.Add(bind(&SetupPageHandlers::AnimationCheckClick));
+  c_.ChartFitCheck.OnClick.Add(bind(&SetupPageHandlers::ChartFitCheckClick));
 }
 
 // The approximation error must also be one the program can use (not below a micrometre).
 bool SetupPageHandlers::ValidValue(const vcl::Edit& edit) const {
   const double v = text::StrToFloatLoose(edit.Text());
-  if (&edit == &f_.EpsilonEdit) return IsUsableApproximationError(v);
+  if (&edit == &c_.EpsilonEdit) return IsUsableApproximationError(v);
   return text::IsPositiveValue(v);
 }
 
@@ -87,43 +86,43 @@ void SetupPageHandlers::CheckEdit(vcl::Edit& edit, vcl::Label& label, std::strin
 }
 
 void SetupPageHandlers::EditSetup(vcl::Component& sender) {
-  if (&sender == &f_.EpsilonEdit) {
-    if (ValidValue(f_.EpsilonEdit)) f_.Epsilon = text::StrToFloatLoose(f_.EpsilonEdit.Text());
-    CheckEdit(f_.EpsilonEdit, f_.EpsilonLabel, kMillimetres);
-  } else if (&sender == &f_.DynamicWindowWidthEdit || &sender == &f_.DynamicWindowShiftEdit) {
-    const bool width = &sender == &f_.DynamicWindowWidthEdit;
-    vcl::Edit& edit = width ? f_.DynamicWindowWidthEdit : f_.DynamicWindowShiftEdit;
+  if (&sender == &c_.EpsilonEdit) {
+    if (ValidValue(c_.EpsilonEdit)) b_.Epsilon = text::StrToFloatLoose(c_.EpsilonEdit.Text());
+    CheckEdit(c_.EpsilonEdit, c_.EpsilonLabel, kMillimetres);
+  } else if (&sender == &c_.DynamicWindowWidthEdit || &sender == &c_.DynamicWindowShiftEdit) {
+    const bool width = &sender == &c_.DynamicWindowWidthEdit;
+    vcl::Edit& edit = width ? c_.DynamicWindowWidthEdit : c_.DynamicWindowShiftEdit;
     const double v = text::StrToFloatLoose(edit.Text());
-    CheckEdit(edit, width ? f_.DynamicWindowWidthLabel : f_.DynamicWindowShiftLabel,
+    CheckEdit(edit, width ? c_.DynamicWindowWidthLabel : c_.DynamicWindowShiftLabel,
               text::IsPositiveValue(v) ? PluralForm(v, kSecondsForms) : std::string_view());
-  } else if (&sender == &f_.MinFreqEdit) {
-    CheckEdit(f_.MinFreqEdit, f_.MinFreqLabel, kHertz);
-  } else if (&sender == &f_.MaxFreqEdit) {
-    CheckEdit(f_.MaxFreqEdit, f_.MaxFreqLabel, kHertz);
-  } else if (&sender == &f_.DynamicWindowSizeCombo) {
-    const int index = f_.DynamicWindowSizeCombo.ItemIndex();
+  } else if (&sender == &c_.MinFreqEdit) {
+    CheckEdit(c_.MinFreqEdit, c_.MinFreqLabel, kHertz);
+  } else if (&sender == &c_.MaxFreqEdit) {
+    CheckEdit(c_.MaxFreqEdit, c_.MaxFreqLabel, kHertz);
+  } else if (&sender == &c_.DynamicWindowSizeCombo) {
+    const int index = c_.DynamicWindowSizeCombo.ItemIndex();
     if (index < 0 || index > 30) return;  // no item chosen: nothing to name
-    f_.DynamicWindowSizeLabel.SetCaption(
+    c_.DynamicWindowSizeLabel.SetCaption(
         std::string(PluralForm(static_cast<double>(1 << index), kSamplesForms)));
-  } else if (&sender == &f_.SpectrDiscrSpin) {
-    f_.SpectrDiscrLabel.SetCaption(
-        std::string(PluralForm(f_.SpectrDiscrSpin.Value(), kSamplesForms)));
+  } else if (&sender == &c_.SpectrDiscrSpin) {
+    c_.SpectrDiscrLabel.SetCaption(
+        std::string(PluralForm(c_.SpectrDiscrSpin.Value(), kSamplesForms)));
   }
 }
 
 void SetupPageHandlers::EndOfSetupEdit(vcl::Component& sender) {
   for (const EditRow& row : kEdits) {
-    vcl::Edit& edit = f_.*row.edit;
+    vcl::Edit& edit = c_.*row.edit;
     if (&sender != &edit) continue;
     if (ValidValue(edit)) return;
     std::string message(row.invalidMessage);
     const double v = text::StrToFloatLoose(edit.Text());
-    if (&edit == &f_.EpsilonEdit && text::IsPositiveValue(v)) {
+    if (&edit == &c_.EpsilonEdit && text::IsPositiveValue(v)) {
       message += text::Format(".\nПогрешность аппроксимации не может быть меньше %g мм",
                               kMinApproximationError);
     }
-    f_.Ports().boxes.ShowMessage({message, {}, vcl::MsgIcon::kNone, vcl::MsgButtons::kOk});
-    f_.PageControl1.SetActivePage(&f_.SetupPage);
+    b_.Boxes.ShowMessage({message, {}, vcl::MsgIcon::kNone, vcl::MsgButtons::kOk});
+    if (b_.ShowSetupPage) b_.ShowSetupPage();
     edit.SetFocus();
     edit.SelectAll();
     return;
@@ -131,68 +130,35 @@ void SetupPageHandlers::EndOfSetupEdit(vcl::Component& sender) {
 }
 
 void SetupPageHandlers::MinFreqRadioClick(vcl::Component& /*sender*/) {
-  FreqRadioClick(f_.MinFreqManualRadio, f_.MinFreqEdit, f_.MinFreqLabel);
+  FreqRadioClick(c_.MinFreqManualRadio, c_.MinFreqEdit, c_.MinFreqLabel);
 }
 
 void SetupPageHandlers::MaxFreqRadioClick(vcl::Component& /*sender*/) {
-  FreqRadioClick(f_.MaxFreqManualRadio, f_.MaxFreqEdit, f_.MaxFreqLabel);
+  FreqRadioClick(c_.MaxFreqManualRadio, c_.MaxFreqEdit, c_.MaxFreqLabel);
 }
 
 void SetupPageHandlers::SynapLayerSizeComboChange(vcl::Component& /*sender*/) {
-  const int least = f_.SynapLayer1SizeCombo.ItemIndex() - 2;
-  if (f_.SynapLayer2SizeCombo.ItemIndex() < least) f_.SynapLayer2SizeCombo.SetItemIndex(least);
+  const int least = c_.SynapLayer1SizeCombo.ItemIndex() - 2;
+  if (c_.SynapLayer2SizeCombo.ItemIndex() < least) c_.SynapLayer2SizeCombo.SetItemIndex(least);
 }
 
 void SetupPageHandlers::AnimationCheckClick(vcl::Component& sender) {
-  const bool a = f_.AnimationCheck.Checked();
-  f_.AnimationPixelFormatLabel.SetEnabled(a);
-  f_.AnimationPixelFormatCombo.SetEnabled(a);
-  f_.AnimationPixelFormatCombo.SetColor(a ? vcl::clWindow : vcl::clBtnFace);
-  f_.AnimationPixelFormatCombo.SetFontColor(a ? vcl::clWindowText : vcl::clBtnFace);
-  for (vcl::Control* c : {static_cast<vcl::Control*>(&f_.AnimationAreaLabel),
-                          static_cast<vcl::Control*>(&f_.AnimationFullRadio),
-                          static_cast<vcl::Control*>(&f_.AnimationMediumRadio),
-                          static_cast<vcl::Control*>(&f_.AnimationSmallRadio)}) {
+  const bool a = c_.AnimationCheck.Checked();
+  c_.AnimationPixelFormatLabel.SetEnabled(a);
+  c_.AnimationPixelFormatCombo.SetEnabled(a);
+  c_.AnimationPixelFormatCombo.SetColor(a ? vcl::clWindow : vcl::clBtnFace);
+  c_.AnimationPixelFormatCombo.SetFontColor(a ? vcl::clWindowText : vcl::clBtnFace);
+  for (vcl::Control* c : {static_cast<vcl::Control*>(&c_.AnimationAreaLabel),
+                          static_cast<vcl::Control*>(&c_.AnimationFullRadio),
+                          static_cast<vcl::Control*>(&c_.AnimationMediumRadio),
+                          static_cast<vcl::Control*>(&c_.AnimationSmallRadio)}) {
     c->SetEnabled(a);
   }
-  f_.SynapSpiralCheckClick(sender);
+  if (b_.SynapSpiralCheckClick) b_.SynapSpiralCheckClick(sender);
 }
 
 void SetupPageHandlers::ChartFitCheckClick(vcl::Component& /*sender*/) {
-  const bool thick = f_.ChartFitCheck.Checked();
-  auto width = [thick](chart::Series* s, int thickWidth, int thinWidth) {
-    if (s) s->SetLineWidth(thick ? thickWidth : thinWidth);
-  };
-  auto points = [thick](chart::PointSeries* s, int thickSize, int thinSize) {
-    if (s) s->SetPointSize(thick ? thickSize : thinSize);
-  };
-  width(f_.ForceSeries, 3, 1);
-  width(f_.ForceToolLimitSeries, 4, 3);
-  width(f_.ForceSpindelLimitSeries, 4, 3);
-  for (chart::Axis* axis : {&f_.ForceChart.LeftAxis(), &f_.ForceChart.BottomAxis()}) {
-    axis->AxisPen().width = thick ? 3 : 1;
-    axis->LabelFont().bold = thick;
-  }
-  f_.ToolShape.SetPenWidth(thick ? 3 : 2);
-  bool anyPocket = false;
-  for (int i = 0; i < f_.PocketTreeView.TopCount(); ++i) {
-    if (const TPocketData* p = PocketTree::PocketOf(f_.PocketTreeView.TopItem(i))) {
-      anyPocket = true;
-      width(p->GeometrySeries, 3, 2);
-    }
-  }
-  if (anyPocket) width(f_.PathSeries, 3, 1);
-  width(f_.ContourSeries, 3, 1);
-  width(f_.ExtremumSeries2b, 4, 2);
-  points(f_.ExtremumSeries0a, 4, 2);
-  points(f_.ExtremumSeries0b, 4, 2);
-  points(f_.ExtremumSeries1, 6, 3);
-  points(f_.SpiralSeries1, 3, 1);
-  points(f_.SpiralSeries2, 1, 1);
-  points(f_.SpiralSeries3, 1, 1);
-  width(f_.EngageLineSeries, 3, 2);
-  width(f_.CNCMillingSeries, 4, 1);
-  width(f_.CNCRapidSeries, 4, 1);
+  if (b_.SetChartLinesThick) b_.SetChartLinesThick(c_.ChartFitCheck.Checked());
 }
 
 }  // namespace wb

@@ -3,14 +3,14 @@
 // the network layer sizes, the clip options and the line widths for clips. The snapshot of
 // the Setup values the engines read is the settings binding's (ReadSetupSnapshot).
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "app/pages/setup_controls.h"
 #include "platform/vcl/vcl.h"
 
 namespace wb {
-
-class TForm1;
 
 // Russian unit forms after a positive number: one (1, 21), few (2..4, 22, and any fraction),
 // many (5..20, 11..14).
@@ -21,9 +21,23 @@ inline constexpr PluralForms kSecondsForms{"секунда", "секунды", "
 inline constexpr PluralForms kSamplesForms{"отсчет", "отсчета", "осчетов"};
 std::string_view PluralForm(double value, const PluralForms& forms);
 
+// What the handlers work on beyond the page's own controls.
+struct SetupPageBinding {
+  SetupPageControls& Controls;
+  // The window's approximation error, kept in step with a valid EpsilonEdit.
+  double& Epsilon;
+  vcl::MessageBoxPort& Boxes;
+  // Brings the Setup page to the front (where a refused value is put right).
+  std::function<void()> ShowSetupPage;
+  // The clip switch changed: the network visualisation switches follow it.
+  std::function<void(vcl::Component&)> SynapSpiralCheckClick;
+  // Thick or thin lines on the window's charts.
+  std::function<void(bool thick)> SetChartLinesThick;
+};
+
 class SetupPageHandlers {
  public:
-  explicit SetupPageHandlers(TForm1& form) : f_(form) {}
+  explicit SetupPageHandlers(SetupPageBinding binding) : b_(std::move(binding)), c_(b_.Controls) {}
   SetupPageHandlers(const SetupPageHandlers&) = delete;
   SetupPageHandlers& operator=(const SetupPageHandlers&) = delete;
 
@@ -41,7 +55,8 @@ class SetupPageHandlers {
  private:
   bool ValidValue(const vcl::Edit& edit) const;
   void CheckEdit(vcl::Edit& edit, vcl::Label& label, std::string_view unit);
-  TForm1& f_;
+  SetupPageBinding b_;
+  SetupPageControls& c_;
 };
 
 }  // namespace wb

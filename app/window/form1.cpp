@@ -38,6 +38,8 @@ TForm1::TForm1(vcl::UiPorts& ports) : vcl::Form("Form1"), ports_(ports) {
   // The size of the window at design; everything aligned follows from here.
   SetBounds(0, 0, 800, 576);
   WireScaffold();
+  SaveLogKey.OnClick.Add([this](vcl::Component& s) { Log.SaveLogKeyClick(s); });
+  ClearLogMemoKey.OnClick.Add([this](vcl::Component& s) { Log.ClearLogMemoKeyClick(s); });
   Parameters.HookEvents();
   Setup.HookEvents();
   Cnc = std::make_unique<CncPage>(*this);
@@ -66,17 +68,6 @@ void TForm1::BuildComponents() {
   Titled(ButtonBW, "Ч/Б", "Черно-белая палитра");
   ButtonBW.SetToggle(true);
   Titled(ButtonExport, "Экспорт", "Экспортировать график");
-}
-
-void TForm1::BuildLogPage() {
-  Dock(LogBottomPanel, LogPage, Align::kBottom, 34);
-  Dock(LogMemo, LogPage, Align::kClient);
-  LogMemo.SetReadOnly(true);
-  LogMemo.SetColor(vcl::clWindow);
-  Put(SaveLogKey, LogBottomPanel, 4, 5, 150, 25);
-  Titled(SaveLogKey, "Сохранить журнал...", "Сохранить содержимое журнала в файле");
-  Put(ClearLogMemoKey, LogBottomPanel, 640, 5, 150, 25);
-  Titled(ClearLogMemoKey, "Очистить журнал");
 }
 
 void TForm1::BuildAnalysisPage() {

@@ -15,11 +15,13 @@
 
 #include "app/pages/parameters_controls.h"
 #include "app/pages/parameters_page.h"
+#include "app/pages/setup_controls.h"
 #include "app/pages/setup_page.h"
 #include "app/plots/time_axis_labels.h"
 #include "app/pockets/pocket_tree.h"
 #include "app/pockets/results_file_keys.h"
 #include "app/services/event_log.h"
+#include "app/services/log_page.h"
 #include "app/services/shared_services.h"
 #include "app/window/window_controls.h"
 #include "model/records.h"
@@ -59,7 +61,10 @@ struct ChartHost {
 
 // The controls of each page come in groups the window is made of; the handlers of a page
 // take the groups they work on.
-class TForm1 : public vcl::Form, public ParametersPageControls {
+class TForm1 : public vcl::Form,
+               public LogPageControls,
+               public ParametersPageControls,
+               public SetupPageControls {
  public:
   explicit TForm1(vcl::UiPorts& ports);
   ~TForm1() override;
@@ -93,13 +98,7 @@ class TForm1 : public vcl::Form, public ParametersPageControls {
   void ParametersScrollBox1Resize(vcl::Component& sender);
   void ParametersPanel2Resize(vcl::Component& sender);
   void ParametersScrollBox2Resize(vcl::Component& sender);
-  void SetupPageResize(vcl::Component& sender);
-  void SetupPanel1Resize(vcl::Component& sender);
-  void SetupPanel2Resize(vcl::Component& sender);
-  void SetupScrollBox1Resize(vcl::Component& sender);
-  void SetupScrollBox2Resize(vcl::Component& sender);
   void AnalysisBottomPanelResize(vcl::Component& sender);
-  void LogBottomPanelResize(vcl::Component& sender);
 
   // A calculation starts or ends: the flag, and the keys that must wait for its end (the
   // memory timer also keeps the Reload key in step with the flag).
@@ -112,6 +111,8 @@ class TForm1 : public vcl::Form, public ParametersPageControls {
 
   // Dark scheme and the chart's own settings, with the colour memory of its series.
   void StyleChart(chart::Chart& chart);
+  // Thick lines for clips (ChartFitCheck) or the thin ones of the screen, on every chart.
+  void SetChartLinesThick(bool thick);
   // The first layout of the Parameters and Setup pages (their six resize handlers).
   void LayOutPages();
 
@@ -168,16 +169,8 @@ class TForm1 : public vcl::Form, public ParametersPageControls {
 
   // ---- PageControl1 --------------------------------------------------------------------------
   vcl::PageControl PageControl1{"PageControl1"};
-  vcl::TabSheet LogPage{"LogPage"};
   vcl::TabSheet AnalysisPage{"AnalysisPage"};
-  vcl::TabSheet SetupPage{"SetupPage"};
   vcl::TabSheet AboutPage{"AboutPage"};
-
-  // Log page.
-  vcl::Memo LogMemo{"LogMemo"};
-  vcl::Panel LogBottomPanel{"LogBottomPanel"};
-  vcl::Button SaveLogKey{"SaveLogKey"};
-  vcl::Button ClearLogMemoKey{"ClearLogMemoKey"};
 
   // Analysis page: tree column.
   vcl::Panel Panel3{"Panel3"};
@@ -292,86 +285,6 @@ class TForm1 : public vcl::Form, public ParametersPageControls {
   chart::Vector3DSeries* CNCMillingSeries = nullptr;
   chart::Vector3DSeries* CNCRapidSeries = nullptr;
 
-  // ---- Setup page ----------------------------------------------------------------------------
-  vcl::Panel SetupPanel1{"SetupPanel1"};
-  vcl::Splitter SetupSplitter{"SetupSplitter"};
-  vcl::Panel SetupPanel2{"SetupPanel2"};
-  vcl::Bevel SetupBevel1{"SetupBevel1"};
-  vcl::ScrollBox SetupScrollBox1{"SetupScrollBox1"};
-  vcl::Bevel SetupBevel2{"SetupBevel2"};
-  vcl::ScrollBox SetupScrollBox2{"SetupScrollBox2"};
-
-  vcl::GroupBox AccuracyGroup{"AccuracyGroup"};
-  vcl::Label EpsilonCaption{"EpsilonCaption"};
-  vcl::Edit EpsilonEdit{"EpsilonEdit"};
-  vcl::Label EpsilonLabel{"EpsilonLabel"};
-  vcl::Label SynapLayer1SizeCaption{"SynapLayer1SizeCaption"};
-  vcl::ComboBox SynapLayer1SizeCombo{"SynapLayer1SizeCombo"};
-  vcl::Label SynapLayer1SizeUnit{"SynapLayer1SizeUnit"};
-  vcl::Label SynapLayer2SizeCaption{"SynapLayer2SizeCaption"};
-  vcl::ComboBox SynapLayer2SizeCombo{"SynapLayer2SizeCombo"};
-  vcl::Label SynapLayer2SizeUnit{"SynapLayer2SizeUnit"};
-
-  vcl::GroupBox StrategyGroup{"StrategyGroup"};
-  vcl::CheckBox ZigZagCheck{"ZigZagCheck"};
-  vcl::CheckBox ZigCheck{"ZigCheck"};
-  vcl::CheckBox TrochoidalCheck{"TrochoidalCheck"};
-  vcl::CheckBox OffsetOutCheck{"OffsetOutCheck"};
-  vcl::CheckBox OffsetInCheck{"OffsetInCheck"};
-  vcl::CheckBox LoopCheck{"LoopCheck"};
-  vcl::CheckBox SynapSpiral1Check{"SynapSpiral1Check"};
-  vcl::CheckBox SynapSpiral2Check{"SynapSpiral2Check"};
-  vcl::CheckBox SynapOffsetCheck{"SynapOffsetCheck"};
-  vcl::CheckBox NonRecalcCheck{"NonRecalcCheck"};
-
-  vcl::GroupBox PresentationGroup{"PresentationGroup"};
-  vcl::CheckBox AnimationCheck{"AnimationCheck"};
-  vcl::Label AnimationPixelFormatLabel{"AnimationPixelFormatLabel"};
-  vcl::ComboBox AnimationPixelFormatCombo{"AnimationPixelFormatCombo"};
-  vcl::Label AnimationAreaLabel{"AnimationAreaLabel"};
-  vcl::RadioButton AnimationFullRadio{"AnimationFullRadio"};
-  vcl::RadioButton AnimationMediumRadio{"AnimationMediumRadio"};
-  vcl::RadioButton AnimationSmallRadio{"AnimationSmallRadio"};
-  vcl::CheckBox ChartFitCheck{"ChartFitCheck"};
-
-  vcl::GroupBox EmulationGroup{"EmulationGroup"};
-  vcl::Label EmulationArraySizeCaption{"EmulationArraySizeCaption"};
-  vcl::SpinEdit EmulationArraySizeSpin{"EmulationArraySizeSpin"};
-  vcl::Label EmulationArraySizeUnit{"EmulationArraySizeUnit"};
-  vcl::CheckBox OverloadProtectionCheck{"OverloadProtectionCheck"};
-
-  vcl::GroupBox SpectrGroup{"SpectrGroup"};
-  vcl::RadioButtonGroup MinFreqRadios;
-  vcl::RadioButtonGroup MaxFreqRadios;
-  vcl::Label MinFreqCaption{"MinFreqCaption"};
-  vcl::RadioButton MinFreqAutoRadio{"MinFreqAutoRadio"};
-  vcl::RadioButton MinFreqManualRadio{"MinFreqManualRadio"};
-  vcl::Edit MinFreqEdit{"MinFreqEdit"};
-  vcl::Label MinFreqLabel{"MinFreqLabel"};
-  vcl::Label MaxFreqCaption{"MaxFreqCaption"};
-  vcl::RadioButton MaxFreqAutoRadio{"MaxFreqAutoRadio"};
-  vcl::RadioButton MaxFreqManualRadio{"MaxFreqManualRadio"};
-  vcl::Edit MaxFreqEdit{"MaxFreqEdit"};
-  vcl::Label MaxFreqLabel{"MaxFreqLabel"};
-  vcl::Label SpectrDiscrCaption{"SpectrDiscrCaption"};
-  vcl::SpinEdit SpectrDiscrSpin{"SpectrDiscrSpin"};
-  vcl::Label SpectrDiscrLabel{"SpectrDiscrLabel"};
-  vcl::Label SpectrDiscrTail{"SpectrDiscrTail"};
-  vcl::Label SpectrGammaCaption{"SpectrGammaCaption"};
-  vcl::ComboBox SpectrGammaCombo{"SpectrGammaCombo"};
-  vcl::CheckBox SpectrSmoothCheck{"SpectrSmoothCheck"};
-  vcl::Label DynamicWindowWidthCaption{"DynamicWindowWidthCaption"};
-  vcl::Edit DynamicWindowWidthEdit{"DynamicWindowWidthEdit"};
-  vcl::Label DynamicWindowWidthLabel{"DynamicWindowWidthLabel"};
-  vcl::Label DynamicWindowSizeCaption{"DynamicWindowSizeCaption"};
-  vcl::ComboBox DynamicWindowSizeCombo{"DynamicWindowSizeCombo"};
-  vcl::Label DynamicWindowSizeLabel{"DynamicWindowSizeLabel"};
-  vcl::Label DynamicWindowShiftCaption{"DynamicWindowShiftCaption"};
-  vcl::Edit DynamicWindowShiftEdit{"DynamicWindowShiftEdit"};
-  vcl::Label DynamicWindowShiftLabel{"DynamicWindowShiftLabel"};
-  vcl::Label WindowMethodCaption{"WindowMethodCaption"};
-  vcl::ComboBox WindowMethodCombo{"WindowMethodCombo"};
-
   // ---- About page ----------------------------------------------------------------------------
   vcl::Label AboutTitleLabel{"AboutTitleLabel"};
   vcl::Label AboutTextLabel1{"AboutTextLabel1"};
@@ -380,15 +293,11 @@ class TForm1 : public vcl::Form, public ParametersPageControls {
   vcl::Label AboutTextLabel4{"AboutTextLabel4"};
 
  private:
-  void BuildLogPage();
   void BuildAnalysisPage();
   void BuildVisualizationGroup();
   void BuildAnalysisBottomPanel();
   void BuildChartPages();
   void BuildCncPage();
-  void BuildSetupPage();
-  void BuildSetupColumn1();
-  void BuildSetupColumn2();
   void BuildAboutPage();
   void BuildCharts();
   void BuildComponents();
@@ -448,7 +357,10 @@ class TForm1 : public vcl::Form, public ParametersPageControls {
         PageControl2Change(&control);
       }}};
   // The Setup page's handlers; hooked at the end of construction.
-  SetupPageHandlers Setup{*this};
+  SetupPageHandlers Setup{SetupPageBinding{*this, Epsilon, ports_.boxes,
+                                           [this] { PageControl1.SetActivePage(&SetupPage); },
+                                           [this](vcl::Component& s) { SynapSpiralCheckClick(s); },
+                                           [this](bool thick) { SetChartLinesThick(thick); }}};
 };
 
 }  // namespace wb

@@ -17,6 +17,11 @@ inline constexpr int kLabelDy = 4;    // a label's offset from its row's top
 inline constexpr int kGroupTop = 20;  // first row below a group's title
 inline constexpr int kPad = 8;
 
+// A group follows its column down to a minimum width (the box scrolls below it).
+inline int ColumnWidth(const vcl::Control& box, int minimum) {
+  return box.ClientWidth() > minimum ? box.ClientWidth() : minimum;
+}
+
 inline void Put(vcl::Control& control, vcl::Control& parent, int left, int top, int width,
                 int height) {
   control.SetParent(&parent);

@@ -7,6 +7,7 @@
 #include "app/plots/chart_fit.h"
 #include "app/plots/chart_schemes.h"
 #include "app/window/form1.h"
+#include "app/window/form_layout.h"
 #include "platform/text/format.h"
 
 namespace wb {
@@ -40,17 +41,13 @@ void TForm1::WireScaffold() {
       {ParametersScrollBox1, &TForm1::ParametersScrollBox1Resize},
       {ParametersPanel2, &TForm1::ParametersPanel2Resize},
       {ParametersScrollBox2, &TForm1::ParametersScrollBox2Resize},
-      {SetupPage, &TForm1::SetupPageResize},
-      {SetupPanel1, &TForm1::SetupPanel1Resize},
-      {SetupPanel2, &TForm1::SetupPanel2Resize},
-      {SetupScrollBox1, &TForm1::SetupScrollBox1Resize},
-      {SetupScrollBox2, &TForm1::SetupScrollBox2Resize},
       {AnalysisBottomPanel, &TForm1::AnalysisBottomPanelResize},
       {LogBottomPanel, &TForm1::LogBottomPanelResize},
   };
   for (const Resize& r : resizes) {
     r.control.OnResize.Add([this, h = r.handler](vcl::Component& s) { (this->*h)(s); });
   }
+  HookSetupResizes();
   // The two bottom rows were sized before their handlers existed.
   AnalysisBottomPanelResize(*this);
   LogBottomPanelResize(*this);
@@ -197,11 +194,6 @@ void TForm1::SynapConnectingVisualizationCheckClick(vcl::Component& /*sender*/) 
 
 namespace {
 
-// A group follows its column down to a minimum width (the box scrolls below it).
-int ColumnWidth(const vcl::Control& box, int minimum) {
-  return box.ClientWidth() > minimum ? box.ClientWidth() : minimum;
-}
-
 void FitInside(vcl::Control& outer, std::initializer_list<vcl::Control*> inner) {
   for (vcl::Control* c : inner) c->SetWidth(outer.Width() - c->Left() - 4);
 }
@@ -220,7 +212,7 @@ void TForm1::ParametersPanel1Resize(vcl::Component& /*sender*/) {
 }
 
 void TForm1::ParametersScrollBox1Resize(vcl::Component& /*sender*/) {
-  MachineGroup.SetWidth(ColumnWidth(ParametersScrollBox1, 290));
+  MachineGroup.SetWidth(layout::ColumnWidth(ParametersScrollBox1, 290));
   SpindelResonanceGroup.SetWidth(MachineGroup.Width() - 8);
   BlankResonanceGroup.SetWidth(MachineGroup.Width() - 8);
   for (vcl::Control* c : {&ToolMaterialGroup, &BlankGroup, &RecommendationGroup}) {
@@ -244,7 +236,7 @@ void TForm1::ParametersPanel2Resize(vcl::Component& /*sender*/) {
 }
 
 void TForm1::ParametersScrollBox2Resize(vcl::Component& /*sender*/) {
-  PocketGroup.SetWidth(ColumnWidth(ParametersScrollBox2, 310));
+  PocketGroup.SetWidth(layout::ColumnWidth(ParametersScrollBox2, 310));
   ToolGroup.SetWidth(PocketGroup.Width());
   OperationGroup.SetWidth(PocketGroup.Width());
   FitInside(OperationGroup, {&CutSpeedGroup, &ToothFeedGroup, &CutDepthGroup, &CutStepGroup,
@@ -252,42 +244,9 @@ void TForm1::ParametersScrollBox2Resize(vcl::Component& /*sender*/) {
   FitInside(CutStepGroup, {&ForecastGroup});
 }
 
-void TForm1::SetupPageResize(vcl::Component& /*sender*/) {
-  SetupPanel1.SetWidth((SetupPage.ClientWidth() - SetupSplitter.Width()) / 2);
-}
-
-void TForm1::SetupPanel1Resize(vcl::Component& /*sender*/) {
-  const int w = SetupPanel1.ClientWidth();
-  const int h = SetupPanel1.ClientHeight();
-  SetupBevel1.SetBounds(0, 2, w - 3, h - 4);
-  SetupScrollBox1.SetBounds(4, 4, w - 12, h - 10);
-}
-
-void TForm1::SetupPanel2Resize(vcl::Component& /*sender*/) {
-  const int w = SetupPanel2.ClientWidth();
-  const int h = SetupPanel2.ClientHeight();
-  SetupBevel2.SetBounds(2, 2, w - 2, h - 4);
-  SetupScrollBox2.SetBounds(6, 4, w - 11, h - 10);
-}
-
-void TForm1::SetupScrollBox1Resize(vcl::Component& /*sender*/) {
-  AccuracyGroup.SetWidth(ColumnWidth(SetupScrollBox1, 395));
-  StrategyGroup.SetWidth(AccuracyGroup.Width());
-  PresentationGroup.SetWidth(AccuracyGroup.Width());
-}
-
-void TForm1::SetupScrollBox2Resize(vcl::Component& /*sender*/) {
-  EmulationGroup.SetWidth(ColumnWidth(SetupScrollBox2, 305));
-  SpectrGroup.SetWidth(EmulationGroup.Width());
-}
-
 void TForm1::AnalysisBottomPanelResize(vcl::Component& /*sender*/) {
   ReloadKey.SetLeft(AnalysisBottomPanel.ClientWidth() - ReloadKey.Width() - 4);
   MemLabel.SetWidth(ReloadKey.Left() - MemLabel.Left() - 3);
-}
-
-void TForm1::LogBottomPanelResize(vcl::Component& /*sender*/) {
-  ClearLogMemoKey.SetLeft(LogBottomPanel.ClientWidth() - ClearLogMemoKey.Width() - 4);
 }
 
 // ---- Memory label ----------------------------------------------------------------------------

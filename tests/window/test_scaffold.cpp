@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,24 @@ TEST_F(Scaffold, MemoryLabelReportsAFailedStatusAtEveryTick) {
 TEST_F(Scaffold, MemoryTimerTicksEveryTenthOfASecond) {
   EXPECT_EQ(f.ShowMemTimer.Interval(), 100);
   EXPECT_TRUE(f.ShowMemTimer.Enabled());
+}
+
+// ---- Log page ----------------------------------------------------------------------------------
+
+TEST_F(Scaffold, LogKeysClearAndSaveTheLog) {
+  f.PageControl1.SetActivePage(&f.LogPage);
+  f.Log.AppendLogLine("one");
+  rig.ui.ExpectBox("Вы действительно хотите очистить журнал событий ?", vcl::ModalResult::kNo);
+  f.ClearLogMemoKey.UserClick();
+  EXPECT_EQ(f.LogMemo.Lines().size(), 1u);
+  rig.ui.ExpectSaveDialog(std::nullopt);  // cancelled: nothing written
+  f.SaveLogKey.UserClick();
+  rig.ui.ExpectBox(vcl::ModalResult::kYes);
+  f.ClearLogMemoKey.UserClick();
+  EXPECT_TRUE(f.LogMemo.Lines().empty());
+  ASSERT_EQ(rig.ui.Dialogs().size(), 1u);
+  EXPECT_EQ(rig.ui.Dialogs()[0].request.title, "Сохранение результатов журнала");
+  EXPECT_TRUE(rig.ui.AllExpectationsUsed());
 }
 
 }  // namespace
