@@ -3,6 +3,7 @@
 #include "app/pages/result_browser.h"
 #include "app/pipeline/calculation_pipeline.h"
 #include "app/pipeline/neural_window.h"
+#include "app/pipeline/pipeline_canvas.h"
 #include "model/motion_stream.h"
 #include "platform/text/cp1251.h"
 
@@ -23,6 +24,8 @@ void ConnectRunAndBrowser(TForm1& form, CalculationPipeline& run, ResultBrowser&
   run.Bind(std::move(binding));
   browser.SetStartCalculation([&run](vcl::Component& sender) { run.BeginCalculation(sender); });
 }
+
+std::unique_ptr<PipelineCanvas> WindowShell::CanvasFor(TForm1& /*form*/) { return nullptr; }
 
 void PocketPort::AddPocket(TForm1& form, THostPocketData& pocket) {
   form.Pockets.AddPocketToTree(pocket);
@@ -156,6 +159,9 @@ void Workbench::ShowForm(void* parent, std::string_view modulePath, std::string_
     form_->FormCreate(*form_);
     BindCallbacks();
     shell_.Attach(*form_, parent);
+    if (std::unique_ptr<PipelineCanvas> canvas = shell_.CanvasFor(*form_)) {
+      run_->SetCanvas(std::move(canvas));
+    }
   }
   shell_.Show(*form_);
   shell_.ProcessMessages();
@@ -166,18 +172,27 @@ void Workbench::ShowForm(void* parent, std::string_view modulePath, std::string_
   --showing_;
 }
 
-// The areas whose handlers the window owns through the pipeline and the result browser.
+// The areas of the window beyond its own: the result browser, the neural adapter and the run,
+// each handed what it calls of the others.
 void Workbench::AssembleAreas() {
   browser_ = std::make_unique<ResultBrowser>(*form_);
-  form_->Pipeline = std::make_shared<CalculationPipeline>(*form_);
-  auto neural = std::make_shared<NeuralWindow>(*form_);
-  form_->Pipeline->GenerateNeuralToolPath = [neural](TOperationData& op) {
+  CalculationPipeline* const run = (run_ = std::make_unique<CalculationPipeline>(*form_)).get();
+  NeuralWindow* const neural =
+      (neural_ = std::make_unique<NeuralWindow>(*form_, [run] { return run->Canvas(); })).get();
+  run->GenerateNeuralToolPath = [neural](TOperationData& op) {
     return neural->GenerateNeuralToolPath(op);
   };
-  ConnectRunAndBrowser(*form_, *form_->Pipeline, *browser_,
-                       [neural] { neural->ClearNeuralAnalysisArrays(); });
-  form_->UpdatePocketTreeIcons = [this] { browser_->UpdatePocketTreeIcons(); };
+  ConnectRunAndBrowser(*form_, *run, *browser_, [neural] { neural->ClearNeuralAnalysisArrays(); });
+  form_->Pockets.SetUpdatePocketTreeIcons(
+      [browser = browser_.get()] { browser->UpdatePocketTreeIcons(); });
   browser_->HookEvents();
+}
+
+void Workbench::ReleaseAreas() {
+  run_.reset();
+  neural_.reset();
+  browser_.reset();
+  form_.reset();
 }
 
 bool Workbench::FileBusy() const { return showing_ > 0 || (form_ && form_->ResultsFile.Busy()); }
@@ -192,7 +207,7 @@ bool Workbench::Unload(bool askFirst) {
   if (askFirst && form_->ConfirmDiscardResults && !form_->ConfirmDiscardResults()) return false;
   form_->FormDestroy(*form_);
   shell_.Detach(*form_);
-  form_.reset();
+  ReleaseAreas();
   running_ = nullptr;
   return true;
 }
@@ -208,7 +223,7 @@ int Workbench::CalcPocket(TOperationData* operation, int hostMode) {
 
 void Workbench::BindCallbacks() {
   if (!form_) return;
-  form_->CalcPocketCallBack = [this](TOperationData* op, int mode) { return CalcPocket(op, mode); };
+  run_->CalcPocketCallBack = [this](TOperationData* op, int mode) { return CalcPocket(op, mode); };
   if (reloadGeometry_ != nullptr) {
     form_->ReloadGeometryCallBack = [proc = reloadGeometry_] { proc(); };
   } else {

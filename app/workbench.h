@@ -18,6 +18,8 @@
 namespace wb {
 
 class CalculationPipeline;
+class NeuralWindow;
+class PipelineCanvas;
 class ResultBrowser;
 
 // The run and the result browser meet here only: the browser follows the run's stage,
@@ -34,6 +36,9 @@ class WindowShell {
   virtual vcl::UiPorts& Ports() = 0;
   // The window has been made (its settings read): build what shows it, owned by `parent`.
   virtual void Attach(TForm1& form, void* parent) = 0;
+  // The painter of the run's texts on pictures and of chart clips for the attached window
+  // (none: no texts on the emulation picture and no chart clips).
+  virtual std::unique_ptr<PipelineCanvas> CanvasFor(TForm1& form);
   // Visible and in front.
   virtual void Show(TForm1& form) = 0;
   virtual void ProcessMessages() = 0;
@@ -67,6 +72,8 @@ class Workbench {
   Workbench& operator=(const Workbench&) = delete;
 
   TForm1* Form1() const { return form_.get(); }
+  // The calculation run of the window (null without a window).
+  CalculationPipeline* Run() const { return run_.get(); }
   const std::string& HostModulePath() const { return hostModulePath_; }
 
   void SetUnits(std::int32_t unitCode);
@@ -101,12 +108,18 @@ class Workbench {
   int CalcPocket(TOperationData* operation, int hostMode);
   void BindCallbacks();
   void AssembleAreas();
+  // The areas, then the window, in the reverse order of their making.
+  void ReleaseAreas();
 
   WindowShell& shell_;
   PocketPort& pockets_;
-  // Declared before the window so that it outlives it: the window's pipeline refers to it.
-  std::unique_ptr<ResultBrowser> browser_;
+  // The window and the areas that work on it, made together and destroyed in the reverse
+  // order: each area refers to the ones above it (the run also to the neural adapter through
+  // its planner entry).
   std::unique_ptr<TForm1> form_;
+  std::unique_ptr<ResultBrowser> browser_;
+  std::unique_ptr<NeuralWindow> neural_;
+  std::unique_ptr<CalculationPipeline> run_;
   std::string hostModulePath_;
   CalcPocketProc calcPocket_ = nullptr;
   ReloadGeometryProc reloadGeometry_ = nullptr;

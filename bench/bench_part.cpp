@@ -135,7 +135,7 @@ PartRun RunDemoPart(bool networkDisplay) {
     f.StartCalcPocketKey.Click();
     run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.cpu = CpuSeconds() - cpu;
-    run.stages = f.Pipeline->Seconds();
+    run.stages = workbench.Run()->Seconds();
     for (int i = 0; i < f.PocketTreeView.TopCount(); ++i) {
       const vcl::TreeNode& node = f.PocketTreeView.TopItem(i);
       for (int k = 0; k < node.Count(); ++k) {

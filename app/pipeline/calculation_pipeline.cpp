@@ -505,7 +505,7 @@ int CalculationPipeline::BuildToolPath(TOperationData& op, const OperationSettin
     // standalone workbench's, leaves it to the workbench.
     const std::size_t linesBefore = form_.LogMemo.Lines().size();
     const std::string lastBefore = linesBefore > 0 ? form_.LogMemo.Lines().back() : std::string();
-    r = form_.CalcPocketCallBack ? form_.CalcPocketCallBack(&op, GetOperationHostMode(&op)) : -1;
+    r = CalcPocketCallBack ? CalcPocketCallBack(&op, GetOperationHostMode(&op)) : -1;
     const auto& lines = form_.LogMemo.Lines();
     const bool hostSaidWhy =
         lines.size() != linesBefore || (!lines.empty() && lines.back() != lastBefore);

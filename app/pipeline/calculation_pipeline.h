@@ -69,6 +69,9 @@ class CalculationPipeline {
   void CalculateOperation(vcl::TreeNode& node);
   // The neural path planner's entry; the planner replaces it when it is wired in.
   std::function<int(TOperationData& operation)> GenerateNeuralToolPath;
+  // The host's callback 1 (empty: not registered): the operation and the host mode; above 0
+  // the motions are in place, 0 stopped, below 0 failed.
+  std::function<int(TOperationData* operation, int hostMode)> CalcPocketCallBack;
 
   const PipelineSeconds& Seconds() const { return seconds_; }
 

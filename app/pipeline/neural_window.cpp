@@ -2,7 +2,6 @@
 
 #include "app/clips/avi_clip.h"
 #include "app/clips/clip_settings.h"
-#include "app/pipeline/calculation_pipeline.h"
 #include "app/pipeline/pipeline_canvas.h"
 #include "app/plots/chart_fit.h"
 #include "app/services/window_engine_observer.h"
@@ -64,8 +63,10 @@ void CopyGrid(chart::ColorGridSeries& s, const NeuralGridData& g) {
 // window's; the network series, the title and the pages follow the planner's charts.
 class NeuralWindow::Mirror : public NeuralObserver {
  public:
-  explicit Mirror(TForm1& f)
-      : f_(f), window_(f.Services, f.Log, f.Ports().boxes, f.Ports().pump, f.Calculating) {}
+  Mirror(TForm1& f, PipelineCanvas* canvas)
+      : f_(f),
+        canvas_(canvas),
+        window_(f.Services, f.Log, f.Ports().boxes, f.Ports().pump, f.Calculating) {}
   ~Mirror() override { CloseClip(); }
 
   bool Pump() override { return window_.Pump(); }
@@ -143,7 +144,7 @@ class NeuralWindow::Mirror : public NeuralObserver {
   bool OpenClip(std::string_view dialogTitle) override {
     CloseClip();
     const std::optional<ClipKind> kind = ClipKindOfTitle(dialogTitle);
-    PipelineCanvas* canvas = f_.Pipeline ? f_.Pipeline->Canvas() : nullptr;
+    PipelineCanvas* const canvas = canvas_;
     if (!kind || canvas == nullptr) return false;
     const AnimationSetup setup = AnimationSetupOf(f_);
     picture_ = canvas->PictureOf(f_.SynapChart);
@@ -210,6 +211,7 @@ class NeuralWindow::Mirror : public NeuralObserver {
   ClipHost Host() { return ClipHostOf(f_); }
 
   TForm1& f_;
+  PipelineCanvas* canvas_;  // the window's painter; null without one
   WindowEngineObserver window_;
   ClipState clip_;
   std::unique_ptr<ClipPicture> picture_;
@@ -217,12 +219,13 @@ class NeuralWindow::Mirror : public NeuralObserver {
   bool reset_ = false;
 };
 
-NeuralWindow::NeuralWindow(TForm1& form) : form_(form) {}
+NeuralWindow::NeuralWindow(TForm1& form, std::function<PipelineCanvas*()> canvas)
+    : form_(form), canvas_(std::move(canvas)) {}
 NeuralWindow::~NeuralWindow() = default;
 
 int NeuralWindow::GenerateNeuralToolPath(TOperationData& operation) {
   if (operation.Pocket == nullptr) return 0;
-  Mirror mirror(form_);
+  Mirror mirror(form_, canvas_ ? canvas_() : nullptr);
   NeuralPlanner planner(InputOf(form_, operation), analysis_, mirror);
   const int result = planner.Generate(operation);
   // The pages keep what the run left, including series filled after their last report.

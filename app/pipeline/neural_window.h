@@ -3,6 +3,7 @@
 // window's switches, its charts mirrored into the network pages while it runs, and the
 // extremum-line analysis kept between the neural strategies of one pocket.
 
+#include <functional>
 #include <memory>
 
 #include "neural/neural_analysis.h"
@@ -14,11 +15,13 @@ class TabSheet;
 namespace wb {
 
 class TForm1;
+class PipelineCanvas;
 struct TOperationData;
 
 class NeuralWindow {
  public:
-  explicit NeuralWindow(TForm1& form);
+  // `canvas` gives the window's painter for the network chart's clips (none or null: no clips).
+  explicit NeuralWindow(TForm1& form, std::function<PipelineCanvas*()> canvas = {});
   ~NeuralWindow();
   NeuralWindow(const NeuralWindow&) = delete;
   NeuralWindow& operator=(const NeuralWindow&) = delete;
@@ -33,6 +36,7 @@ class NeuralWindow {
  private:
   class Mirror;
   TForm1& form_;
+  std::function<PipelineCanvas*()> canvas_;
   NeuralAnalysis analysis_;
 };
 

@@ -103,6 +103,10 @@ class PocketTree {
   void InvalidatePocketResults(TPocketData* pocket, std::int32_t mask);
 
   const PocketTreeBinding& Binding() const { return b_; }
+  // The icon refresh, handed over where the areas are assembled (the result browser's).
+  void SetUpdatePocketTreeIcons(std::function<void()> update) {
+    b_.UpdatePocketTreeIcons = std::move(update);
+  }
 
  private:
   void FreeContourSeries(TPocketData& pocket);

@@ -1,6 +1,6 @@
 #include "app/qt/qt_shell.h"
 
-#include "app/pipeline/calculation_pipeline.h"
+#include "app/pipeline/pipeline_canvas.h"
 #include "app/qt/qt_pipeline_canvas.h"
 #include "platform/chart/qt/qt_support.h"
 
@@ -25,9 +25,10 @@ void QtWindowShell::Attach(TForm1& form, void* parent) {
   view_ = std::make_unique<WindowView>(form);
   if (parent != nullptr) view_->Window()->setParent(static_cast<QWidget*>(parent), Qt::Window);
   ui_.SetParentWidget(view_->Window());
-  if (form.Pipeline) {
-    form.Pipeline->SetCanvas(MakeQtPipelineCanvas(chart::ToQFont(form.GeometryChart.Title().font)));
-  }
+}
+
+std::unique_ptr<PipelineCanvas> QtWindowShell::CanvasFor(TForm1& form) {
+  return MakeQtPipelineCanvas(chart::ToQFont(form.GeometryChart.Title().font));
 }
 
 void QtWindowShell::Show(TForm1& /*form*/) {

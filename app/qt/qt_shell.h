@@ -21,6 +21,8 @@ class QtWindowShell : public WindowShell {
   vcl::UiPorts& Ports() override;
   // `parent` is the host's QWidget*: the window becomes a window of its own owned by it.
   void Attach(TForm1& form, void* parent) override;
+  // Texts and chart clips through QPainter, in the font of the window's chart titles.
+  std::unique_ptr<PipelineCanvas> CanvasFor(TForm1& form) override;
   void Show(TForm1& form) override;
   void ProcessMessages() override;
   void Detach(TForm1& form) override;

@@ -3,6 +3,7 @@
 #include "app/pages/cnc_page.h"
 #include "app/window/form_layout.h"
 #include "app/window/tree_icons.h"
+#include "platform/ini/ini_store.h"
 
 namespace wb {
 

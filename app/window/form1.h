@@ -42,7 +42,6 @@ class IniStore;
 
 namespace wb {
 
-class CalculationPipeline;
 class CncPage;
 
 // The chart pack's export dialog (picture and data); the Qt view supplies it.
@@ -131,22 +130,16 @@ class TForm1 : public vcl::Form,
   bool FillingParameters = false;
   TPocketData ShownPocketCopy{};
   std::unique_ptr<ResultStream> CncProgramStream;
-  std::shared_ptr<ini::IniStore> IniFile;  // the settings file, open from creation to destruction
+  std::unique_ptr<ini::IniStore> IniFile;  // the settings file, open from creation to destruction
   std::unique_ptr<CncPage> Cnc;            // the CNC page's handlers
 
-  // The host's callbacks (empty: not registered). Callback 1 gets the operation and the
-  // host mode; above 0 the motions are in place, 0 stopped, below 0 failed.
-  std::function<int(TOperationData* operation, int hostMode)> CalcPocketCallBack;
+  // The host's callback 2 (empty: not registered); callback 1 is the run's.
   std::function<void()> ReloadGeometryCallBack;
   // The unsaved-results guard of the results file (may save first; false: the user
   // cancelled). Empty: nothing is unsaved.
   std::function<bool()> ConfirmDiscardResults;
   // The export dialog of the charts (none: the export key does nothing).
   ChartExportPort* ChartExporter = nullptr;
-  // The calculation run (Start, Stop); made and bound by whoever assembles the workbench.
-  std::shared_ptr<CalculationPipeline> Pipeline;
-  // The result browser's refresh of every tree icon; set with the pipeline (empty: none).
-  std::function<void()> UpdatePocketTreeIcons;
 
   // ---- Components without a place on the window -------------------------------------------
   vcl::ImageList ImageList1{"ImageList1", 16, 16};
@@ -314,10 +307,7 @@ class TForm1 : public vcl::Form,
   PocketTree Pockets{PocketTreeBinding{PocketTreeView, GeometryChart, PathSeries, PocketCountLabel,
                                        IdentToolCheck, ChartFitCheck, UnitsFactor, ResultsSaved,
                                        ShownPocket, ShownNode,
-                                       [this] { return ReadRecommendations(*this); },
-                                       [this] {
-                                         if (UpdatePocketTreeIcons) UpdatePocketTreeIcons();
-                                       },
+                                       [this] { return ReadRecommendations(*this); }, nullptr,
                                        [this] { ports_.pump.ProcessEvents(); }, &Calculating,
                                        [this](std::string_view line) { Log.AppendLogLine(line); }}};
   ResultsFileKeys ResultsFile{ResultsFileKeysBinding{

@@ -31,7 +31,7 @@ void TForm1::FormCreate(vcl::Component& /*sender*/) {
   PageControl2Change(this);
 
   // Without a module path there is no settings file: every key keeps its default.
-  IniFile = std::make_shared<ini::IniStore>(SettingsFilePath(HostModulePath));
+  IniFile = std::make_unique<ini::IniStore>(SettingsFilePath(HostModulePath));
   if (!IniFile->Path().empty()) IniFile->Load();
   ReadSettings(*this, *IniFile);
 

@@ -60,7 +60,7 @@ struct ScriptedHost {
 
 struct PipelineRig {
   PipelineRig() {
-    form.CalcPocketCallBack = [this](TOperationData* op, int mode) { return host(op, mode); };
+    pipeline.CalcPocketCallBack = [this](TOperationData* op, int mode) { return host(op, mode); };
     form.PocketTreeView.SetImages(&form.ImageList1);
     ConnectRunAndBrowser(form, pipeline, browser, [this] { ++neuralClears; });
     for (vcl::CheckBox* c : {&form.ToolPathVisualizationCheck, &form.EmulationVisualizationCheck,

@@ -363,7 +363,7 @@ TEST(CalculationPipeline, HostFailureStopAndEmptySlot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PipelineRig rig;
-    if (c.emptySlot) rig.form.CalcPocketCallBack = nullptr;
+    if (c.emptySlot) rig.pipeline.CalcPocketCallBack = nullptr;
     rig.host.answer = c.answer;
     TPocketData* pocket = rig.AddPocket("Карман 1");
     if (c.boxes > 0) {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/pipeline/calculation_pipeline.h"
 #include "app/workbench.h"
 #include "model/motion_stream.h"
 #include "model/result_stream.h"
@@ -70,7 +71,7 @@ TEST_F(Exports, BeforeTheWindowOnlyCallbacksAndTheToleranceAnswer) {
   // The slots filled before the window reach it.
   Show();
   ASSERT_NE(bench_.Form1(), nullptr);
-  EXPECT_EQ(bench_.Form1()->CalcPocketCallBack(nullptr, 3), -1);
+  EXPECT_EQ(bench_.Run()->CalcPocketCallBack(nullptr, 3), -1);
   EXPECT_TRUE(static_cast<bool>(bench_.Form1()->ReloadGeometryCallBack));
 }
 
@@ -154,7 +155,7 @@ TEST_F(Exports, MotionsGoOnlyToTheOperationOfTheRunningCallback) {
   stranger.MotionStream = NewResultStream();
   gStranger = &stranger;
   bench_.AddCallBack(reinterpret_cast<void*>(&HostPath), 1);
-  EXPECT_EQ(bench_.Form1()->CalcPocketCallBack(&op, 6), 6);
+  EXPECT_EQ(bench_.Run()->CalcPocketCallBack(&op, 6), 6);
   EXPECT_EQ(bench_.RunningOperation(), nullptr);
   bench_.AddLineMotion(&op, 60, 5, 5, 5);  // after the callback returned: ignored
   bench_.AddLineMotion(nullptr, 60, 5, 5, 5);

@@ -157,7 +157,6 @@ TEST(NeuralClips, AnimationWritesTheFourNetworkClipsAndChangesNoResult) {
     TForm1 form{ports};
     CalculationPipeline pipeline{form};
     pipeline.SetCanvas(MakeQtPipelineCanvas(chart::ToQFont(form.SynapChart.Title().font)));
-    form.Pipeline = std::shared_ptr<CalculationPipeline>(std::shared_ptr<void>(), &pipeline);
     form.SynapChart.SetSize(480, 360);
     form.SynapLayer1SizeCombo.SetItemIndex(1);
     form.SynapLayer2SizeCombo.SetItemIndex(0);
@@ -169,7 +168,7 @@ TEST(NeuralClips, AnimationWritesTheFourNetworkClipsAndChangesNoResult) {
     SetUpLPocket(form, pocket);
     auto op = NewOperation(&pocket, 7);
     form.Calculating = true;
-    NeuralWindow neural(form);
+    NeuralWindow neural(form, [&pipeline] { return pipeline.Canvas(); });
     ASSERT_EQ(neural.GenerateNeuralToolPath(*op), 1);
     EXPECT_TRUE(ui.AllExpectationsUsed());
     const auto& dialogs = ui.Dialogs();

@@ -36,7 +36,7 @@ TEST(StrategyView, ExampleResultsInTheWindow) {
   wb::TForm1& f = rig.form;
   wb::ResultBrowser browser(f);
   browser.HookEvents();
-  f.UpdatePocketTreeIcons = [&browser] { browser.UpdatePocketTreeIcons(); };
+  f.Pockets.SetUpdatePocketTreeIcons([&browser] { browser.UpdatePocketTreeIcons(); });
   f.UnitsFactor = 1.0;
   f.FormCreate(f);
   f.ToolMaterialLimitStressEdit.SetText("313");

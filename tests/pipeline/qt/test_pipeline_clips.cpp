@@ -116,7 +116,7 @@ TEST(PipelineClips, ThePictureShowsTheContourAndTheWarnings) {
     PaintedRig rig;
     rig.form.EmulationVisualizationCheck.SetChecked(true);
     rig.form.CalcDetailCombo.SetItemIndex(2);
-    rig.form.CalcPocketCallBack = [&c](TOperationData* op, int) {
+    rig.pipeline.CalcPocketCallBack = [&c](TOperationData* op, int) {
       WriteLineMotion(*op, 0, 2, 20, c.startZ);
       WriteLineMotion(*op, 600, 2, 20, 5);
       WriteLineMotion(*op, 600, 30, 20, 5);
