@@ -7,8 +7,8 @@
 #include "app/plots/chart_fit.h"
 #include "app/plots/motion_drawing.h"
 #include "app/services/shared_services.h"
-#include "app/window/form1.h"
 #include "cnc/cnc_writer.h"
+#include "model/records.h"
 #include "model/result_stream.h"
 #include "platform/chart/layout.h"
 #include "platform/text/format.h"
@@ -25,30 +25,30 @@ std::string Quoted(const std::string& name) { return "«" + name + "»"; }
 
 }  // namespace
 
-CncPage::CncPage(TForm1& form) : form_(form) {
+CncPage::CncPage(CncPageBinding binding) : b_(binding), c_(b_.Controls) {
   Wire();
   // The window was laid out before the handlers were hooked.
-  CNCAxisCheckClick(form.CNCAxisCheck);
-  CNCFilePanelResize(form.CNCFilePanel);
-  CNCPanelResize(form.CNCPanel);
+  CNCAxisCheckClick(c_.CNCAxisCheck);
+  CNCFilePanelResize(c_.CNCFilePanel);
+  CNCPanelResize(c_.CNCPanel);
 }
 
 void CncPage::Wire() {
-  form_.CNCFileList.OnClick.Add([this](vcl::Component& s) { CNCFileListClick(s); });
-  form_.CNCDirectoryList.OnChange.Add([this](vcl::Component& s) { CNCDirectoryListChange(s); });
-  form_.CNCAxisCheck.OnClick.Add([this](vcl::Component& s) { CNCAxisCheckClick(s); });
-  form_.CNCFilePanel.OnResize.Add([this](vcl::Component& s) { CNCFilePanelResize(s); });
-  form_.CNCPanel.OnResize.Add([this](vcl::Component& s) { CNCPanelResize(s); });
-  form_.CNCConvertKey.OnClick.Add([this](vcl::Component& s) { CNCConvertKeyClick(s); });
-  form_.CNCExportKey.OnClick.Add([this](vcl::Component& s) { CNCExportKeyClick(s); });
-  form_.CNCChart.OnGetLegendText = [this](chart::LegendStyle style, int index, std::string& text) {
+  c_.CNCFileList.OnClick.Add([this](vcl::Component& s) { CNCFileListClick(s); });
+  c_.CNCDirectoryList.OnChange.Add([this](vcl::Component& s) { CNCDirectoryListChange(s); });
+  c_.CNCAxisCheck.OnClick.Add([this](vcl::Component& s) { CNCAxisCheckClick(s); });
+  c_.CNCFilePanel.OnResize.Add([this](vcl::Component& s) { CNCFilePanelResize(s); });
+  c_.CNCPanel.OnResize.Add([this](vcl::Component& s) { CNCPanelResize(s); });
+  c_.CNCConvertKey.OnClick.Add([this](vcl::Component& s) { CNCConvertKeyClick(s); });
+  b_.CNCExportKey.OnClick.Add([this](vcl::Component& s) { CNCExportKeyClick(s); });
+  c_.CNCChart.OnGetLegendText = [this](chart::LegendStyle style, int index, std::string& text) {
     CNCChartGetLegendText(style, index, text);
   };
 }
 
 void CncPage::ErrorBox(const std::string& text) {
-  form_.Services.BeepUnlessSilent();
-  form_.Ports().boxes.ShowMessage({text, "", vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+  b_.Services.BeepUnlessSilent();
+  b_.Ports.boxes.ShowMessage({text, "", vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
 }
 
 // The folder opened here becomes the process's current folder, as the folder list always
@@ -56,42 +56,42 @@ void CncPage::ErrorBox(const std::string& text) {
 // or exported without choosing a folder lands in the list the user sees.
 void CncPage::CNCDirectoryListChange(vcl::Component& /*sender*/) {
   std::error_code error;
-  std::filesystem::current_path(form_.CNCDirectoryList.Directory(), error);
+  std::filesystem::current_path(c_.CNCDirectoryList.Directory(), error);
 }
 
 void CncPage::CNCFileListClick(vcl::Component& /*sender*/) {
-  const std::string name = form_.CNCFileList.FileName();
+  const std::string name = c_.CNCFileList.FileName();
   if (name.empty()) return;
   std::ifstream in(std::filesystem::path(name), std::ios::binary);
   if (!in) {
     ErrorBox("Ошибка!\nНевозможно открыть файл " + Quoted(name) + ".");
     return;
   }
-  if (!form_.CncProgramStream) form_.CncProgramStream = NewResultStream();
-  lastRead_ = ReadCncProgram(in, CncFileKind(name), *form_.CncProgramStream);
+  if (!c_.CncProgramStream) c_.CncProgramStream = NewResultStream();
+  lastRead_ = ReadCncProgram(in, CncFileKind(name), *c_.CncProgramStream);
   in.close();
-  chart::Chart& c = form_.CNCChart;
-  DrawMotionStream(form_.CncProgramStream.get(), form_.CNCMillingSeries, form_.CNCRapidSeries,
+  chart::Chart& c = c_.CNCChart;
+  DrawMotionStream(c_.CncProgramStream.get(), c_.CNCMillingSeries, c_.CNCRapidSeries,
                    kDrawTolerance, kRapidThreshold);
   c.Title().lines = {text::Format("Длина траектории %.2f мм, время обработки %.2f мин.",
                                   lastRead_.Length, lastRead_.Time / 60)};
   c.Title().visible = true;
-  form_.CNCMillingSeries->SetActive(true);
-  form_.CNCRapidSeries->SetActive(true);
+  c_.CNCMillingSeries->SetActive(true);
+  c_.CNCRapidSeries->SetActive(true);
   FitChartAxesEqualScale(c, false);
   if (!lastRead_.Warnings.empty())
     ErrorBox(CncWarningsText(lastRead_.Warnings, lastRead_.OtherWarnings));
 }
 
 void CncPage::CNCAxisCheckClick(vcl::Component& /*sender*/) {
-  chart::Chart& c = form_.CNCChart;
-  c.LeftAxis().SetVisible(form_.CNCAxisCheck.Checked());
+  chart::Chart& c = c_.CNCChart;
+  c.LeftAxis().SetVisible(c_.CNCAxisCheck.Checked());
   c.BottomAxis().SetVisible(c.LeftAxis().Visible());
   c.DepthTopAxis().SetVisible(c.LeftAxis().Visible());
 }
 
 void CncPage::CNCChartMouseDown(int x, int y) {
-  chart::Commander& bar = form_.TeeCommander;
+  chart::Commander& bar = b_.TeeCommander;
   switch (bar.Mode()) {
     case chart::ToolMode::Depth:
       bar.SetTag(1);
@@ -109,7 +109,7 @@ void CncPage::CNCChartMouseDown(int x, int y) {
       bar.SetTag(0);
       break;
   }
-  const chart::Rect legend = chart::ComputeLayout(form_.CNCChart).legend;
+  const chart::Rect legend = chart::ComputeLayout(c_.CNCChart).legend;
   if (x > legend.Left() && x < legend.Right() - 1 && y > legend.Top() &&
       y < legend.Top() + legend.h - 1) {
     bar.SetMode(chart::ToolMode::Normal);  // the press works the legend's check boxes
@@ -119,18 +119,18 @@ void CncPage::CNCChartMouseDown(int x, int y) {
 void CncPage::CNCChartMouseUp(int /*x*/, int /*y*/) {
   static constexpr chart::ToolMode kModes[] = {chart::ToolMode::Depth, chart::ToolMode::Move,
                                                chart::ToolMode::Rotate, chart::ToolMode::Zoom};
-  const std::int64_t tag = form_.TeeCommander.Tag();
-  if (tag >= 1 && tag <= 4) form_.TeeCommander.SetMode(kModes[tag - 1]);
+  const std::int64_t tag = b_.TeeCommander.Tag();
+  if (tag >= 1 && tag <= 4) b_.TeeCommander.SetMode(kModes[tag - 1]);
 }
 
 void CncPage::CNCChartGetLegendText(chart::LegendStyle style, int index, std::string& text) const {
   if (style != chart::LegendStyle::Series) return;
-  const auto list = form_.CNCChart.SeriesList();
+  const auto list = c_.CNCChart.SeriesList();
   const chart::Series* series =
       index >= 0 && std::size_t(index) < list.size() ? list[std::size_t(index)] : nullptr;
-  if (series && series == form_.CNCMillingSeries) {
+  if (series && series == c_.CNCMillingSeries) {
     text = "Рабочая подача";
-  } else if (series && series == form_.CNCRapidSeries) {
+  } else if (series && series == c_.CNCRapidSeries) {
     text = "Ускоренное перемещение";
   } else {
     text = "Неизвестно";
@@ -138,24 +138,24 @@ void CncPage::CNCChartGetLegendText(chart::LegendStyle style, int index, std::st
 }
 
 void CncPage::CNCFilePanelResize(vcl::Component& /*sender*/) {
-  form_.CNCDirectoryList.SetHeight(
-      static_cast<int>(std::nearbyint(0.4 * form_.CNCFilePanel.ClientHeight())));
+  c_.CNCDirectoryList.SetHeight(
+      static_cast<int>(std::nearbyint(0.4 * c_.CNCFilePanel.ClientHeight())));
 }
 
 void CncPage::CNCPanelResize(vcl::Component& /*sender*/) {
-  form_.CNCConvertKey.SetLeft(form_.CNCPanel.ClientWidth() - form_.CNCConvertKey.Width() - 3);
+  c_.CNCConvertKey.SetLeft(c_.CNCPanel.ClientWidth() - c_.CNCConvertKey.Width() - 3);
 }
 
 void CncPage::CNCConvertKeyClick(vcl::Component& /*sender*/) {
-  ExportTrajectory(form_.CncProgramStream.get());
+  ExportTrajectory(c_.CncProgramStream.get());
 }
 
 void CncPage::CNCExportKeyClick(vcl::Component& /*sender*/) { ExportTrajectory(nullptr); }
 
 void CncPage::ExportTrajectory(const ResultStream* stream) {
-  double rapid = text::StrToFloatLoose(form_.RapidEdit.Text());
+  double rapid = text::StrToFloatLoose(b_.RapidEdit.Text());
   if (!stream) {
-    const vcl::TreeNode* node = form_.PocketTreeView.Selected();
+    const vcl::TreeNode* node = b_.PocketTreeView.Selected();
     const TOperationData* operation =
         node && node->Level() == 1 ? node->Data<TOperationData>() : nullptr;
     if (operation && operation->MotionStream) {
@@ -169,14 +169,14 @@ void CncPage::ExportTrajectory(const ResultStream* stream) {
   }
   if (!text::IsPositiveValue(rapid)) rapid = kDefaultRapid;
 
-  FileDialog& dialog = form_.SaveDRLDialog;
+  FileDialog& dialog = c_.SaveDRLDialog;
   dialog.request.title = "Экспорт траектории в формат управляющей программы станка «Снайпер-9»";
   dialog.request.filter =
       "Файлы ЧПУ «Снайпер-9» (миллиметры)|*.drl|Файлы ЧПУ «Снайпер-9» (шаги)|*.stp|Все "
       "файлы|*.*";
   dialog.request.defaultExt = "drl";
   dialog.request.overwritePrompt = false;
-  if (!dialog.Execute(form_.Ports().files)) return;
+  if (!dialog.Execute(b_.Ports.files)) return;
   const std::string name = dialog.request.fileName;
   const CncKind kind = CncFileKind(name);
   if (kind == CncKind::kClsf) {  // never written: refused before the file is touched
@@ -188,7 +188,7 @@ void CncPage::ExportTrajectory(const ResultStream* stream) {
   std::error_code error;
   bool append = false;
   if (std::filesystem::exists(path, error)) {
-    const vcl::ModalResult answer = form_.Ports().boxes.ShowMessage(
+    const vcl::ModalResult answer = b_.Ports.boxes.ShowMessage(
         {"Файл " + Quoted(name) + " уже существует. " +
              "Добавить траекторию в конец файла?\nЕсли Вы выберете «No», то файл " +
              "будет переписан.",
@@ -202,8 +202,8 @@ void CncPage::ExportTrajectory(const ResultStream* stream) {
   CncWriteOptions options;
   options.Kind = kind;
   options.RapidFeed = rapid;
-  options.Epsilon = form_.Epsilon;
-  options.Pump = [this] { form_.Ports().pump.ProcessEvents(); };
+  options.Epsilon = b_.Epsilon;
+  options.Pump = [this] { b_.Ports.pump.ProcessEvents(); };
   const StreamSnapshot motions(*stream);
   switch (WriteCncProgramFile(path, append, motions.Bytes(), options)) {
     case CncFileResult::kWritten:
@@ -217,7 +217,7 @@ void CncPage::ExportTrajectory(const ResultStream* stream) {
                ".\nОшибка записи файла.");
       break;
   }
-  form_.CNCFileList.Update();
+  c_.CNCFileList.Update();
 }
 
 }  // namespace wb

@@ -1,22 +1,36 @@
 #pragma once
 // The CNC page of the window: the file browser's click reads a program or CLSF file into
-// the window's CncProgramStream and draws it; the convert key and the main toolbar's CNC key
-// export a motion stream as a program. The form owns one and hooks its handlers.
+// the page's CncProgramStream and draws it; the convert key and the main toolbar's CNC key
+// export a motion stream as a program. The form owns one; it hooks its handlers when made.
 
 #include <string>
 
+#include "app/pages/cnc_controls.h"
 #include "cnc/cnc_reader.h"
 #include "platform/chart/chart.h"
-#include "platform/vcl/component.h"
+#include "platform/chart/commander.h"
+#include "platform/vcl/vcl.h"
 
 namespace wb {
 
-class TForm1;
 class ResultStream;
+class SharedServices;
+
+// What the page works on beyond its own controls.
+struct CncPageBinding {
+  CncPageControls& Controls;
+  chart::Commander& TeeCommander;  // the chart toolbar: its tool buttons over the legend
+  vcl::Button& CNCExportKey;       // the bottom row's export key
+  const vcl::Edit& RapidEdit;      // the machine's rapid feed, for the program's rapid moves
+  const vcl::TreeView& PocketTreeView;
+  const double& Epsilon;  // the chord tolerance of arcs
+  SharedServices& Services;
+  vcl::UiPorts& Ports;
+};
 
 class CncPage {
  public:
-  explicit CncPage(TForm1& form);
+  explicit CncPage(CncPageBinding binding);
 
   void CNCFileListClick(vcl::Component& sender);
   void CNCDirectoryListChange(vcl::Component& sender);
@@ -41,7 +55,8 @@ class CncPage {
   void ErrorBox(const std::string& text);
   void Wire();
 
-  TForm1& form_;
+  CncPageBinding b_;
+  CncPageControls& c_;
   CncReadResult lastRead_;
 };
 

@@ -43,7 +43,8 @@ TForm1::TForm1(vcl::UiPorts& ports) : vcl::Form("Form1"), ports_(ports) {
   ClearLogMemoKey.OnClick.Add([this](vcl::Component& s) { Log.ClearLogMemoKeyClick(s); });
   Parameters.HookEvents();
   Setup.HookEvents();
-  Cnc = std::make_unique<CncPage>(*this);
+  Cnc = std::make_unique<CncPage>(CncPageBinding{*this, TeeCommander, CNCExportKey, RapidEdit,
+                                                 PocketTreeView, Epsilon, Services, ports_});
 }
 
 TForm1::~TForm1() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/pages/cnc_controls.h"
 #include "app/pages/parameters_controls.h"
 #include "app/pages/parameters_page.h"
 #include "app/pages/setup_controls.h"
@@ -51,19 +52,13 @@ class ChartExportPort {
   virtual void ShowExportDialog(chart::Chart& chart) = 0;
 };
 
-// A chart and the control that holds its place on the window.
-struct ChartHost {
-  explicit ChartHost(std::string name) : chart(name), host(name + "Host") {}
-  chart::Chart chart;
-  vcl::Panel host;
-};
-
 // The controls of each page come in groups the window is made of; the handlers of a page
 // take the groups they work on.
 class TForm1 : public vcl::Form,
                public LogPageControls,
                public ParametersPageControls,
-               public SetupPageControls {
+               public SetupPageControls,
+               public CncPageControls {
  public:
   explicit TForm1(vcl::UiPorts& ports);
   ~TForm1() override;
@@ -129,7 +124,6 @@ class TForm1 : public vcl::Form,
   vcl::TreeNode* ShownNode = nullptr;
   bool FillingParameters = false;
   TPocketData ShownPocketCopy{};
-  std::unique_ptr<ResultStream> CncProgramStream;
   std::unique_ptr<ini::IniStore> IniFile;  // the settings file, open from creation to destruction
   std::unique_ptr<CncPage> Cnc;            // the CNC page's handlers
 
@@ -149,9 +143,6 @@ class TForm1 : public vcl::Form,
   vcl::MenuItem PocketPopupMenuItem3{"PocketPopupMenuItem3", "Расчет силы резания"};
   vcl::MenuItem PocketPopupMenuItem4{"PocketPopupMenuItem4", "Расчет прогиба"};
   vcl::MenuItem PocketPopupMenuItem5{"PocketPopupMenuItem5", "Экспорт траектории в ЧПУ"};
-  // The CNC export's save dialog keeps the file chosen last; the results file, the log and
-  // the clips ask for a file afresh each time.
-  FileDialog SaveDRLDialog{"SaveDRLDialog", true};
   vcl::Timer ShowMemTimer{"ShowMemTimer"};
 
   // The chart toolbar and the window's three buttons in its row.
@@ -207,7 +198,6 @@ class TForm1 : public vcl::Form,
   vcl::TabSheet ForcePage{"ForcePage"};
   vcl::TabSheet FreqPage{"FreqPage"};
   vcl::TabSheet RatingPage{"RatingPage"};
-  vcl::TabSheet CNCPage{"CNCPage"};
 
   // Geometry page.
   ChartHost Geometry{"GeometryChart"};
@@ -262,22 +252,6 @@ class TForm1 : public vcl::Form,
   chart::BarSeries* RatingSeries1 = nullptr;
   chart::BarSeries* RatingSeries2 = nullptr;
 
-  // CNC page.
-  vcl::Panel CNCFilePanel{"CNCFilePanel"};
-  vcl::Splitter CNCFilePanelSplitter{"CNCFilePanelSplitter"};
-  vcl::DriveComboBox CNCDriveCombo{"CNCDriveCombo"};
-  vcl::DirectoryListBox CNCDirectoryList{"CNCDirectoryList"};
-  vcl::Splitter CNCSplitter{"CNCSplitter"};
-  vcl::FileListBox CNCFileList{"CNCFileList"};
-  vcl::FilterComboBox CNCFilterCombo{"CNCFilterCombo"};
-  vcl::Panel CNCPanel{"CNCPanel"};
-  vcl::CheckBox CNCAxisCheck{"CNCAxisCheck"};
-  vcl::Button CNCConvertKey{"CNCConvertKey"};
-  ChartHost CNC{"CNCChart"};
-  chart::Chart& CNCChart = CNC.chart;
-  chart::Vector3DSeries* CNCMillingSeries = nullptr;
-  chart::Vector3DSeries* CNCRapidSeries = nullptr;
-
   // ---- About page ----------------------------------------------------------------------------
   vcl::Label AboutTitleLabel{"AboutTitleLabel"};
   vcl::Label AboutTextLabel1{"AboutTextLabel1"};
@@ -290,7 +264,6 @@ class TForm1 : public vcl::Form,
   void BuildVisualizationGroup();
   void BuildAnalysisBottomPanel();
   void BuildChartPages();
-  void BuildCncPage();
   void BuildAboutPage();
   void BuildCharts();
   void BuildComponents();

@@ -57,37 +57,6 @@ void TForm1::BuildChartPages() {
   Dock(Rating.host, RatingPage, Align::kClient);
 }
 
-void TForm1::BuildCncPage() {
-  Dock(CNCFilePanel, CNCPage, Align::kRight, 190);
-  Dock(CNCFilePanelSplitter, CNCPage, Align::kRight, 4);
-  Dock(CNCPanel, CNCPage, Align::kBottom, 32);
-  CNCPanel.SetColor(vcl::clBlack);
-  Dock(CNC.host, CNCPage, Align::kClient);
-  Put(CNCAxisCheck, CNCPanel, 8, 6, 140, layout::kCheckH);
-  CNCAxisCheck.SetCaption("Выводить оси");
-  CNCAxisCheck.SetFontColor(vcl::clYellow);
-  CNCAxisCheck.SetChecked(true);
-  Put(CNCConvertKey, CNCPanel, 300, 4, 200, 25);
-  CNCConvertKey.SetCaption("Конвертирова в другой формат");
-
-  Dock(CNCDriveCombo, CNCFilePanel, Align::kTop, layout::kFieldH);
-  Dock(CNCDirectoryList, CNCFilePanel, Align::kTop, 160);
-  Dock(CNCSplitter, CNCFilePanel, Align::kTop, 4);
-  Dock(CNCFilterCombo, CNCFilePanel, Align::kBottom, layout::kFieldH);
-  Dock(CNCFileList, CNCFilePanel, Align::kClient);
-  CNCDriveCombo.SetDirList(&CNCDirectoryList);
-  CNCDirectoryList.SetFileList(&CNCFileList);
-  CNCFilterCombo.SetFileList(&CNCFileList);
-  CNCFileList.SetMask("*.drl;*.stp;*.cls");
-  // The file browser opens in the current folder, as a new window's does.
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::current_path(error);
-  if (!error) CNCDirectoryList.SetDirectory(folder.string());
-  CNCFilterCombo.SetFilter(
-      "Все поддерживаемые|*.drl;*.stp;*.cls|Файлы DRL|*.drl|Файлы STP|*.stp|Файлы "
-      "CLSF|*.cls|Все файлы|*.*");
-}
-
 void TForm1::BuildCharts() {
   PathSeries = NewSeries<chart::Vector3DSeries>(GeometryChart, "PathSeries", colors::kYellow);
 

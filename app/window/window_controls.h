@@ -1,13 +1,15 @@
 #pragma once
 // Controls of the workbench window that the control kit has no model for: the emulation
-// picture, the tool outline over it, and the file dialogs that keep their settings between
-// uses.
+// picture, the tool outline over it, the file dialogs that keep their settings between
+// uses, and a chart with the control that holds its place.
 
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/chart/chart.h"
 #include "platform/vcl/components.h"
+#include "platform/vcl/containers.h"
 #include "platform/vcl/control.h"
 #include "platform/vcl/ports.h"
 
@@ -106,6 +108,13 @@ class FileDialog : public vcl::Component {
 
  private:
   bool save_;
+};
+
+// A chart and the control that holds its place on the window.
+struct ChartHost {
+  explicit ChartHost(std::string name) : chart(name), host(name + "Host") {}
+  chart::Chart chart;
+  vcl::Panel host;
 };
 
 }  // namespace wb
