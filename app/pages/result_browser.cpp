@@ -422,7 +422,7 @@ void ResultBrowser::ForceChartGetLegendText(std::string& text) {
   } else if (text == "ForceToolLimitSeries") {
     text = texts::kToolLimitLegend;
   } else if (text == "ForceSpindelLimitSeries") {
-    text = texts::kSpindleLimitLegend;
+    text = texts::kSpindelLimitLegend;
   }
 }
 

@@ -66,7 +66,7 @@ inline constexpr std::string_view kPartTotals =
 
 inline constexpr std::string_view kForceLegend = "Сила резания";
 inline constexpr std::string_view kToolLimitLegend = "Граница перегрузки инструмента";
-inline constexpr std::string_view kSpindleLimitLegend = "Граница перегрузки шпинделя";
+inline constexpr std::string_view kSpindelLimitLegend = "Граница перегрузки шпинделя";
 
 // Rating chart. The productivity legend ends in a Latin c, the force title in a Cyrillic с.
 inline constexpr std::string_view kProductivityLegend = "Производительность, см3/c";

@@ -64,7 +64,7 @@ TEST_F(ForceLimitTest, ToolStrengthGovernsTheExample) {
   EXPECT_NEAR(ForceLimit(tool, limits, ForceLimitKind::None).Limit, 313.0, 1e-9);
 }
 
-TEST_F(ForceLimitTest, SpindlePowerGovernsAtHighSpeed) {
+TEST_F(ForceLimitTest, SpindelPowerGovernsAtHighSpeed) {
   tool.CutSpeed = 1000;
   const auto result = ForceLimit(tool, limits, ForceLimitKind::Smaller);
   EXPECT_NEAR(result.Limit, 103.976, 0.001);

@@ -35,7 +35,6 @@ class ScopedPlannerFault {
 struct NeuralRig : PipelineRig {
   NeuralRig() {
     pipeline.SetCanvas(MakeQtPipelineCanvas(chart::ToQFont(form.SynapChart.Title().font)));
-    form.Pipeline = std::shared_ptr<CalculationPipeline>(std::shared_ptr<void>(), &pipeline);
     form.SynapChart.SetSize(240, 180);
     pipeline.GenerateNeuralToolPath = [this](TOperationData& op) {
       return neural.GenerateNeuralToolPath(op);
@@ -45,7 +44,7 @@ struct NeuralRig : PipelineRig {
     form.SynapLayer2SizeCombo.SetItemIndex(0);
     pocket = AddNeuralPocket(*this, "Карман 1", {Rectangle(0, 0, 100, 60)});
   }
-  NeuralWindow neural{form};
+  NeuralWindow neural{form, [this] { return pipeline.Canvas(); }};
   TPocketData* pocket = nullptr;
 };
 
