@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "model/byte_io.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/replacement_file.h"
 
 namespace wb {
@@ -361,17 +362,9 @@ SypReader::~SypReader() {
 }
 
 std::unique_ptr<SypReader> SypReader::Open(const std::filesystem::path& path, unsigned threads) {
-  // Without blocking: opening a pipe for reading would wait for a writer. Only a regular
-  // file is read (not a pipe, a device or a folder).
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  // Only a regular file is read (not a pipe, a device or a folder), without waiting.
+  const int fd = files::OpenRegularFile(path);
   if (fd < 0) return nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    errno = EINVAL;
-    return nullptr;
-  }
   auto state = std::make_unique<State>();
   state->fd = fd;
   state->threads = threads == 0 ? DefaultSypThreads() : threads;

@@ -1,6 +1,5 @@
 #include "tools/wbtool/case_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "model/motion_stream.h"
 #include "model/pocket_fields.h"
 #include "model/settings/run_limits.h"
+#include "platform/fs/regular_file.h"
 
 namespace wbtool {
 namespace {
@@ -354,19 +354,17 @@ std::string CheckContour(const std::vector<wb::ContourSegment>& contour) {
 
 std::vector<std::uint8_t> ReadRegularFile(const std::filesystem::path& path,
                                           std::uintmax_t maxBytes) {
-  // Opened without blocking (a pipe would wait for a writer) and checked on the open file,
-  // so that what is read is what was checked.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) throw std::runtime_error("cannot open " + Quoted(path.string()));
+  const int fd = files::OpenRegularFile(path);
+  if (fd < 0) {
+    throw std::runtime_error(errno == EINVAL ? Quoted(path.string()) + " is not a regular file"
+                                             : "cannot open " + Quoted(path.string()));
+  }
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw std::runtime_error("cannot open " + Quoted(path.string()));
-  if (!S_ISREG(st.st_mode)) {
-    throw std::runtime_error(Quoted(path.string()) + " is not a regular file");
-  }
+  if (::fstat(fd, &st) != 0) throw std::runtime_error("cannot read " + Quoted(path.string()));
   const auto size = static_cast<std::uintmax_t>(st.st_size);
   if (size > maxBytes) {
     throw std::runtime_error(Quoted(path.string()) + " is larger than " + std::to_string(maxBytes) +

@@ -1,0 +1,15 @@
+#pragma once
+// Opening a file for reading only when it is a regular file: a pipe would wait for a writer
+// in open(), a device may never end. Checked on the open file, so that what is read is what
+// was checked.
+
+#include <filesystem>
+
+namespace files {
+
+// A descriptor open for reading (blocking reads, close-on-exec), or -1 with errno set: the
+// open's own error, or EINVAL for a pipe, a device, a folder or anything else that is not a
+// regular file. Never waits for a writer.
+int OpenRegularFile(const std::filesystem::path& path);
+
+}  // namespace files
