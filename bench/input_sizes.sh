@@ -2,40 +2,57 @@
 # Wall time of whole programs on inputs a user can really hand over, made here (nothing big is
 # kept in the repository): results files and parts of many pockets, CNC and CLSF files of many
 # records, part outlines of many points. Each run is cut off after LIMIT seconds.
-# Usage: bench/input_sizes.sh [BUILD_DIR] [LIMIT] [WHAT...]
+# Usage: bench/input_sizes.sh [BUILD_DIR[,BUILD_DIR...]] [LIMIT] [WHAT...]
 #   WHAT: results parts cnc plugin outline (all when none is named)
+# With several build folders (before,after) each input runs through each build in turn, one
+# line each, so that both meet the same machine load. Each line gives the wall time and the
+# processor time (user + system); the load average is printed before and after. On a loaded
+# machine the processor time is the steadier figure; run under `taskset -c N` for one core.
 set -uo pipefail
-build_dir=$(cd "${1:-build}" && pwd)
+IFS=, read -r -a builds <<<"${1:-build}"
+for i in "${!builds[@]}"; do builds[$i]=$(cd "${builds[$i]}" && pwd); done
 limit=${2:-120}
 shift 2 2>/dev/null || shift $#
 what=${*:-results parts cnc plugin outline}
-bin=$build_dir/bin
-wbtool=$build_dir/tools/wbtool/wbtool
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
+# The first build makes the inputs.
+wbtool=${builds[0]}/tools/wbtool/wbtool
 
-# Prints "label: seconds" (or the exit status when the run failed or was cut off).
-timed() {
-  local label=$1
-  shift
-  local t0 t1 status
-  t0=$(date +%s.%N)
-  timeout "$limit" "$@" >"$work/out.txt" 2>"$work/err.txt"
+# Prints "label [build]: wall s (cpu s)" (or the exit status when the run failed or was cut
+# off) for one run of COMMAND with @B standing for the build folder.
+timed_one() {
+  local label=$1 build=$2
+  shift 2
+  local args=("${@//@B/$build}")
+  local status wall cpu
+  /usr/bin/time -f '%e %U %S' -o "$work/time.txt" timeout "$limit" "${args[@]}" \
+    >"$work/out.txt" 2>"$work/err.txt"
   status=$?
-  t1=$(date +%s.%N)
-  local seconds
-  seconds=$(echo "$t1 - $t0" | bc)
+  # The last line: a failed run's first line says how it exited.
+  read -r wall user system < <(tail -n 1 "$work/time.txt") || true
+  cpu=$(echo "${user:-0} + ${system:-0}" | bc)
+  local tag=$label
+  [ "${#builds[@]}" -gt 1 ] && tag="$label [$(basename "$(dirname "$build")")/$(basename "$build")]"
   if [ "$status" -eq 124 ]; then
-    printf '%-44s over %s s (cut off)\n' "$label" "$limit"
+    printf '%-64s over %s s (cut off)\n' "$tag" "$limit"
   elif [ "$status" -ne 0 ]; then
-    printf '%-44s %6.2f s, exit %d: %s\n' "$label" "$seconds" "$status" \
+    printf '%-64s %6.2f s (cpu %6.2f s), exit %d: %s\n' "$tag" "${wall:-0}" "$cpu" "$status" \
       "$(tail -c 200 "$work/err.txt" | tr '\n' ' ')"
   else
-    printf '%-44s %6.2f s\n' "$label" "$seconds"
+    printf '%-64s %6.2f s (cpu %6.2f s)\n' "$tag" "${wall:-0}" "$cpu"
   fi
 }
 
+# Runs one input through every build in turn.
+timed() {
+  local label=$1
+  shift
+  for build in "${builds[@]}"; do timed_one "$label" "$build" "$@"; done
+}
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 # A results file of N pockets, each with a contour and its nine operations.
 results_case() {
   awk -v n="$1" 'BEGIN {
@@ -81,17 +98,17 @@ part_of_outline() {
 for w in $what; do
   case $w in
     results)
-      for n in 100 200 500 1000; do
+      for n in 100 1000 10000; do
         results_case "$n" >"$work/case.json"
         "$wbtool" syp make "$work/case.json" --out "$work/p$n.syp" >/dev/null
-        timed "load a results file of $n pockets" "$bin/SynavorStandalone" --screenshot \
+        timed "load a results file of $n pockets" @B/bin/SynavorStandalone --screenshot \
           "$work/shot.png" "$work/p$n.syp"
       done
       ;;
     parts)
       for n in 1000 10000; do
         part_of_pockets "$n" >"$work/p$n.part"
-        timed "scan a part of $n pockets" "$bin/nxhost" "$work/p$n.part" --screenshot \
+        timed "scan a part of $n pockets" @B/bin/nxhost "$work/p$n.part" --screenshot \
           "$work/shot.png"
       done
       ;;
@@ -99,14 +116,15 @@ for w in $what; do
       for n in 100000 1000000; do
         awk -v n="$n" 'BEGIN { print "FEDRAT/MMPM,600"; for (i = 0; i < n; i++) printf "CMD%d/1\n", i }' \
           >"$work/u$n.cls"
-        timed "cnc read: $n distinct unknown commands" "$wbtool" cnc read "$work/u$n.cls"
+        timed "cnc read: $n distinct unknown commands" @B/tools/wbtool/wbtool cnc read \
+          "$work/u$n.cls"
       done
       # Five-axis: the tool axis turns a little with every GOTO.
       awk 'BEGIN { print "FEDRAT/MMPM,600"; for (i = 0; i < 100000; i++) {
              a = i * 0.0001; printf "GOTO/%.4f,%.4f,%.4f,%.6f,%.6f,%.6f\n", i * 0.01, 5 * sin(a), -1, sin(a) * 0.3, 0, cos(a) } }' \
         >"$work/five_axis.cls"
       timed "cnc read: 5-axis CLSF, 10^5 GOTOs ($(du -h "$work/five_axis.cls" | cut -f1))" \
-        "$wbtool" cnc read "$work/five_axis.cls"
+        @B/tools/wbtool/wbtool cnc read "$work/five_axis.cls"
       ;;
     plugin)
       # The host's CLSF file of one general pocket: 10^5 unknown instructions among the moves.
@@ -115,15 +133,16 @@ for w in $what; do
       printf 'part plug\nfeature GENERAL_POCKET\n  depth 10\n  point -50 -50\n  point 50 -50\n  point 50 50\n  point -50 50\n  clsf unknown.cls\n' \
         >"$work/plug.part"
       printf 'start\nselect 1 1\ncalculate\nunload\n' >"$work/plug.script"
-      timed "plug-in: CLSF of 10^5 unknown instructions" "$bin/nxhost" "$work/plug.part" \
+      timed "plug-in: CLSF of 10^5 unknown instructions" @B/bin/nxhost "$work/plug.part" \
         --script "$work/plug.script"
       ;;
     outline)
       for n in 10000 100000 1000000; do
         part_of_outline "$n" >"$work/o$n.part"
-        timed "part outline of $n points" "$bin/nxhost" "$work/o$n.part" --screenshot \
+        timed "part outline of $n points" @B/bin/nxhost "$work/o$n.part" --screenshot \
           "$work/shot.png"
       done
       ;;
   esac
 done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
