@@ -47,13 +47,16 @@ std::string LoadedValueRefusal(std::string_view name, double refused, std::strin
 }
 
 void ParametersPage::RefuseLoadedValues(TPocketData& pocket) {
-  const std::string whose = GetPocketName(&pocket);
+  // The name walks the tree: only asked for when a value is refused, so that a load of many
+  // pockets stays linear.
+  std::string whose;
   // What a new pocket of this geometry would get: the value kept when the control holds none.
   TPocketData fresh = pocket;
   if (b_.Pockets.Binding().ReadRecommendations) {
     SetRecommendedDefaults(fresh, b_.Pockets.Binding().ReadRecommendations());
   }
   auto refuse = [&](std::string_view name, double refused, double kept) {
+    if (whose.empty()) whose = GetPocketName(&pocket);
     b_.Log.AppendLogLine(LoadedValueRefusal(name, refused, whose, kept));
   };
   for (const Field& field : fields_) {
