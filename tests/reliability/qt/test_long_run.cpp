@@ -336,10 +336,13 @@ class Clicker {
                   << (window_.Form().Calculating ? " calculating" : "") << std::endl;
       }
       // The next click is due before this one returns: a save or load pumps events too.
-      if (--left_ > 0) Next();
+      const bool last = --left_ == 0;
+      if (!last) Next();
+      // The last click leaves no pause behind: nobody would be left to end it. A pause left
+      // down before a last Save or Load would hold that load in its progress for ever.
+      if (last && window_.Form().PauseKey.Down()) window_.Click("PauseKey");
       window_.Click(key);
-      // The last click leaves no pause behind: nobody would be left to end it.
-      if (left_ == 0 && window_.Form().PauseKey.Down()) window_.Click("PauseKey");
+      if (last && window_.Form().PauseKey.Down()) window_.Click("PauseKey");
     });
   }
 
