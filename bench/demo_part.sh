@@ -55,7 +55,6 @@ script_for() {
       echo "check $c 0"
     done
   fi
-  echo "combo CalcDetailCombo 0"
   echo "select part"
   echo calculate
   echo "save $out"
