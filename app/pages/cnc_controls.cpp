@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/plots/chart_colors.h"
 #include "app/window/form_layout.h"
 
 namespace wb {
@@ -40,6 +41,15 @@ void CncPageControls::BuildCncPage() {
   CNCFilterCombo.SetFilter(
       "Все поддерживаемые|*.drl;*.stp;*.cls|Файлы DRL|*.drl|Файлы STP|*.stp|Файлы "
       "CLSF|*.cls|Все файлы|*.*");
+}
+
+void CncPageControls::BuildCncSeries() {
+  CNCMillingSeries = &CNCChart.AddNewSeries<chart::Vector3DSeries>("CNCMillingSeries");
+  CNCMillingSeries->SetColor(chart::colors::kYellow);
+  CNCRapidSeries = &CNCChart.AddNewSeries<chart::Vector3DSeries>("CNCRapidSeries");
+  CNCRapidSeries->SetColor(chart::colors::kWhite);
+  CNCMillingSeries->SetActive(false);
+  CNCRapidSeries->SetActive(false);
 }
 
 }  // namespace wb

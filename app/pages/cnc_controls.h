@@ -15,6 +15,8 @@ namespace wb {
 struct CncPageControls {
   // Lays the controls out on the page; the file browser opens in the current folder.
   void BuildCncPage();
+  // Makes the program's two series (hidden until a program is shown).
+  void BuildCncSeries();
 
   vcl::TabSheet CNCPage{"CNCPage"};
   vcl::Panel CNCFilePanel{"CNCFilePanel"};

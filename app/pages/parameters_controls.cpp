@@ -21,6 +21,10 @@ namespace {
 const std::vector<std::string> kEngageItems = {"По прямым", "По форме", "По спирали"};
 const std::vector<std::string> kFilletItems = {"Нет скруглений", "Вдоль стенок", "Все проходы"};
 
+void FitInside(vcl::Control& outer, std::initializer_list<vcl::Control*> inner) {
+  for (vcl::Control* c : inner) c->SetWidth(outer.Width() - c->Left() - 4);
+}
+
 void ReadOnlyEdit(vcl::Edit& edit) {
   edit.SetReadOnly(true);
   edit.SetColor(vcl::clBtnFace);
@@ -38,10 +42,10 @@ void RadioPair(vcl::Control& group, vcl::RadioButton& automatic, std::string cap
 
 }  // namespace
 
-void ParametersPageControls::BuildParametersPage(vcl::TabSheet& page) {
-  Dock(ParametersPanel1, page, Align::kLeft, 290);
-  Dock(ParametersSplitter, page, Align::kLeft, 4);
-  Dock(ParametersPanel2, page, Align::kClient);
+void ParametersPageControls::BuildParametersPage() {
+  Dock(ParametersPanel1, ParametersPage, Align::kLeft, 290);
+  Dock(ParametersSplitter, ParametersPage, Align::kLeft, 4);
+  Dock(ParametersPanel2, ParametersPage, Align::kClient);
   Put(ParametersBevel1, ParametersPanel1, 0, 2, 287, 400);
   Put(ParametersScrollBox1, ParametersPanel1, 4, 4, 278, 390);
   Put(ApplyParametersKey, ParametersPanel2, 100, 370, 100, 25);
@@ -361,6 +365,69 @@ void ParametersPageControls::BuildOperationGroup() {
   ForecastGroup.SetHeight(forecast.Top() + 4);
   top += ForecastGroup.Height() + 4;
   OperationGroup.SetHeight(top);
+}
+
+// ---- Resize rules ----------------------------------------------------------------------------
+
+void ParametersPageControls::HookParametersResizes() {
+  struct Resize {
+    vcl::Control& control;
+    void (ParametersPageControls::*handler)(vcl::Component&);
+  };
+  const Resize resizes[] = {
+      {ParametersPage, &ParametersPageControls::ParametersPageResize},
+      {ParametersPanel1, &ParametersPageControls::ParametersPanel1Resize},
+      {ParametersScrollBox1, &ParametersPageControls::ParametersScrollBox1Resize},
+      {ParametersPanel2, &ParametersPageControls::ParametersPanel2Resize},
+      {ParametersScrollBox2, &ParametersPageControls::ParametersScrollBox2Resize},
+  };
+  for (const Resize& r : resizes) {
+    r.control.OnResize.Add([this, h = r.handler](vcl::Component& s) { (this->*h)(s); });
+  }
+}
+
+void ParametersPageControls::ParametersPageResize(vcl::Component& /*sender*/) {
+  ParametersPanel1.SetWidth((ParametersPage.ClientWidth() - ParametersSplitter.Width()) / 2);
+}
+
+void ParametersPageControls::ParametersPanel1Resize(vcl::Component& /*sender*/) {
+  const int w = ParametersPanel1.ClientWidth();
+  const int h = ParametersPanel1.ClientHeight();
+  ParametersBevel1.SetBounds(0, 2, w - 3, h - 4);
+  ParametersScrollBox1.SetBounds(4, 4, w - 12, h - 10);
+}
+
+void ParametersPageControls::ParametersScrollBox1Resize(vcl::Component& /*sender*/) {
+  MachineGroup.SetWidth(layout::ColumnWidth(ParametersScrollBox1, 290));
+  SpindelResonanceGroup.SetWidth(MachineGroup.Width() - 8);
+  BlankResonanceGroup.SetWidth(MachineGroup.Width() - 8);
+  for (vcl::Control* c : {&ToolMaterialGroup, &BlankGroup, &RecommendationGroup}) {
+    c->SetWidth(MachineGroup.Width());
+  }
+  FitInside(RecommendationGroup, {&CutSpeedRecommendationGroup, &CutDepthRecommendationGroup,
+                                  &StepRecommendationGroup, &SafetyDistanceRecommendationGroup,
+                                  &EngagesRecommendationGroup, &FilletsRecommendationGroup});
+}
+
+void ParametersPageControls::ParametersPanel2Resize(vcl::Component& /*sender*/) {
+  const int w = ParametersPanel2.ClientWidth();
+  const int h = ParametersPanel2.ClientHeight();
+  vcl::Button& key = ApplyParametersKey;
+  key.SetBounds((w - key.Width()) / 2, h - key.Height() - 2, key.Width(), key.Height());
+  ParametersBevel2.SetBounds(2, 2, w - 2, key.Top() - 6);
+  const vcl::Bevel& bevel = ParametersBevel2;
+  ParametersScrollBox2.SetBounds(bevel.Left() + 4, bevel.Top() + 2,
+                                 bevel.Left() + bevel.Width() - 11,
+                                 bevel.Top() + bevel.Height() - 7);
+}
+
+void ParametersPageControls::ParametersScrollBox2Resize(vcl::Component& /*sender*/) {
+  PocketGroup.SetWidth(layout::ColumnWidth(ParametersScrollBox2, 310));
+  ToolGroup.SetWidth(PocketGroup.Width());
+  OperationGroup.SetWidth(PocketGroup.Width());
+  FitInside(OperationGroup, {&CutSpeedGroup, &ToothFeedGroup, &CutDepthGroup, &CutStepGroup,
+                             &SafetyDistanceGroup, &EngagesGroup, &FilletsGroup});
+  FitInside(CutStepGroup, {&ForecastGroup});
 }
 
 }  // namespace wb

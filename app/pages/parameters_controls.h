@@ -1,8 +1,8 @@
 #pragma once
 // The controls of the Parameters page (machine, material, recommendations and tool material
 // at the left; the pocket, its tool, cutting data and forecast at the right), how they are
-// laid out, and the recommendations read at start. The window aggregates them; the page's
-// handlers, the settings binding and the pocket tree read them.
+// laid out, the page's resize rules, and the recommendations read at start. The window
+// aggregates them; the page's handlers, the settings binding and the pocket tree read them.
 
 #include <cstdint>
 
@@ -12,7 +12,16 @@ namespace wb {
 
 struct ParametersPageControls {
   // Lays the controls out on the page, with their captions, items and first values.
-  void BuildParametersPage(vcl::TabSheet& page);
+  void BuildParametersPage();
+
+  // The page's resize rules: two columns, each a bevel around a scroll box of groups.
+  void ParametersPageResize(vcl::Component& sender);
+  void ParametersPanel1Resize(vcl::Component& sender);
+  void ParametersScrollBox1Resize(vcl::Component& sender);
+  void ParametersPanel2Resize(vcl::Component& sender);
+  void ParametersScrollBox2Resize(vcl::Component& sender);
+  // Hooks the resize rules onto the page, its panels and its boxes.
+  void HookParametersResizes();
 
   // The recommendations as the settings file gave them: what Cancel of a propagation puts back.
   bool CutSpeedRecommendationAuto = true;
@@ -30,6 +39,8 @@ struct ParametersPageControls {
   bool FilletsRecommendationAuto = true;
   std::int32_t FilletsTypeRecommendation = 0;
   double FilletsRadiusRecommendation = 8.0;
+
+  vcl::TabSheet ParametersPage{"ParametersPage"};
 
   // Parameters page: left column.
   vcl::Panel ParametersPanel1{"ParametersPanel1"};

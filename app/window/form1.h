@@ -1,11 +1,11 @@
 #pragma once
-// The workbench window: every control, chart and series of the window with its name, the
-// window's own fields, and the handlers of its frame (chart toolbar, resize rules, Reload,
-// network visualisation switches, memory label). No Qt here: window_view.h shows it.
+// The workbench window: the groups of controls it is made of (frame, pages), the window's own
+// fields, and the handlers of its frame (chart toolbar, Reload, network visualisation
+// switches, memory label). No Qt here: window_view.h shows it.
 //
-// The controls are members named as the system names them; each model's name is the same
-// text. Handlers of the other areas are hooked onto the controls' event lists by the classes
-// of those areas.
+// The controls are members of the groups named as the system names them; each model's name is
+// the same text. Handlers of the other areas are hooked onto the controls' event lists by the
+// classes of those areas.
 
 #include <cstdint>
 #include <functional>
@@ -13,28 +13,24 @@
 #include <string>
 #include <vector>
 
+#include "app/pages/about_controls.h"
+#include "app/pages/analysis_controls.h"
+#include "app/pages/chart_pages_controls.h"
 #include "app/pages/cnc_controls.h"
 #include "app/pages/parameters_controls.h"
 #include "app/pages/parameters_page.h"
 #include "app/pages/setup_controls.h"
 #include "app/pages/setup_page.h"
-#include "app/plots/time_axis_labels.h"
 #include "app/pockets/pocket_tree.h"
 #include "app/pockets/results_file_keys.h"
 #include "app/services/event_log.h"
 #include "app/services/log_page.h"
 #include "app/services/shared_services.h"
+#include "app/window/frame_controls.h"
 #include "app/window/window_controls.h"
 #include "model/records.h"
 #include "model/result_stream.h"
-#include "platform/chart/arrow_series.h"
-#include "platform/chart/bar_series.h"
 #include "platform/chart/chart.h"
-#include "platform/chart/color_grid_series.h"
-#include "platform/chart/commander.h"
-#include "platform/chart/shape_series.h"
-#include "platform/chart/vector_series.h"
-#include "platform/chart/xy_series.h"
 #include "platform/vcl/vcl.h"
 
 namespace ini {
@@ -55,10 +51,14 @@ class ChartExportPort {
 // The controls of each page come in groups the window is made of; the handlers of a page
 // take the groups they work on.
 class TForm1 : public vcl::Form,
+               public FrameControls,
                public LogPageControls,
+               public AnalysisPageControls,
                public ParametersPageControls,
+               public ChartPagesControls,
+               public CncPageControls,
                public SetupPageControls,
-               public CncPageControls {
+               public AboutPageControls {
  public:
   explicit TForm1(vcl::UiPorts& ports);
   ~TForm1() override;
@@ -87,13 +87,6 @@ class TForm1 : public vcl::Form,
   void ShowMemTimerTimer(vcl::Component& sender);
   void UpdateMemoryLabel();
 
-  void ParametersPageResize(vcl::Component& sender);
-  void ParametersPanel1Resize(vcl::Component& sender);
-  void ParametersScrollBox1Resize(vcl::Component& sender);
-  void ParametersPanel2Resize(vcl::Component& sender);
-  void ParametersScrollBox2Resize(vcl::Component& sender);
-  void AnalysisBottomPanelResize(vcl::Component& sender);
-
   // A calculation starts or ends: the flag, and the keys that must wait for its end (the
   // memory timer also keeps the Reload key in step with the flag).
   void SetCalculating(bool running);
@@ -117,9 +110,6 @@ class TForm1 : public vcl::Form,
   bool Calculating = false;
   TPocketData* CalculatingPocket = nullptr;
   bool ResultsSaved = true;
-  int SpectrumBandBase = 0;
-  int SpectrumPointsPerDecade = 0;
-  double SpectrumWindowShift = 1.0;
   TPocketData* ShownPocket = nullptr;
   vcl::TreeNode* ShownNode = nullptr;
   bool FillingParameters = false;
@@ -135,141 +125,8 @@ class TForm1 : public vcl::Form,
   // The export dialog of the charts (none: the export key does nothing).
   ChartExportPort* ChartExporter = nullptr;
 
-  // ---- Components without a place on the window -------------------------------------------
-  vcl::ImageList ImageList1{"ImageList1", 16, 16};
-  vcl::PopupMenu PocketPopupMenu{"PocketPopupMenu"};
-  vcl::MenuItem PocketPopupMenuItem1{"PocketPopupMenuItem1", "Полный расчет"};
-  vcl::MenuItem PocketPopupMenuItem2{"PocketPopupMenuItem2", "Расчет трактории"};
-  vcl::MenuItem PocketPopupMenuItem3{"PocketPopupMenuItem3", "Расчет силы резания"};
-  vcl::MenuItem PocketPopupMenuItem4{"PocketPopupMenuItem4", "Расчет прогиба"};
-  vcl::MenuItem PocketPopupMenuItem5{"PocketPopupMenuItem5", "Экспорт траектории в ЧПУ"};
-  vcl::Timer ShowMemTimer{"ShowMemTimer"};
-
-  // The chart toolbar and the window's three buttons in its row.
-  chart::Commander TeeCommander;
-  vcl::SpeedButton ButtonOptimize{"ButtonOptimize"};
-  vcl::SpeedButton ButtonBW{"ButtonBW"};
-  vcl::SpeedButton ButtonExport{"ButtonExport"};
-
-  // ---- PageControl1 --------------------------------------------------------------------------
-  vcl::PageControl PageControl1{"PageControl1"};
-  vcl::TabSheet AnalysisPage{"AnalysisPage"};
-  vcl::TabSheet AboutPage{"AboutPage"};
-
-  // Analysis page: tree column.
-  vcl::Panel Panel3{"Panel3"};
-  vcl::Splitter Splitter1{"Splitter1"};
-  vcl::Label PocketCountLabel{"PocketCountLabel"};
-  vcl::TreeView PocketTreeView{"PocketTreeView"};
-  vcl::Splitter Splitter3{"Splitter3"};
-  vcl::ScrollBox VisualizationScrollBox{"VisualizationScrollBox"};
-  vcl::GroupBox VisualizationGroup{"VisualizationGroup"};
-  vcl::CheckBox ToolPathVisualizationCheck{"ToolPathVisualizationCheck"};
-  vcl::CheckBox EmulationVisualizationCheck{"EmulationVisualizationCheck"};
-  vcl::CheckBox FrequencyVisualizationCheck{"FrequencyVisualizationCheck"};
-  vcl::CheckBox SynapVisualizationCheck{"SynapVisualizationCheck"};
-  vcl::CheckBox SynapExtremumVisualizationCheck{"SynapExtremumVisualizationCheck"};
-  vcl::CheckBox SynapFullExtremumVisualizationCheck{"SynapFullExtremumVisualizationCheck"};
-  vcl::CheckBox SynapSpiralVisualizationCheck{"SynapSpiralVisualizationCheck"};
-  vcl::CheckBox SynapWaveExpansionVisualizationCheck{"SynapWaveExpansionVisualizationCheck"};
-  vcl::CheckBox SynapConnectingVisualizationCheck{"SynapConnectingVisualizationCheck"};
-  vcl::CheckBox NoSoundCheck{"NoSoundCheck"};
-
-  // Analysis page: chart column and bottom row.
-  vcl::Panel Panel4{"Panel4"};
-  vcl::Panel TeeCommanderPanel{"TeeCommanderPanel"};
-  vcl::PageControl PageControl2{"PageControl2"};
-  vcl::ProgressBar ProgressBar{"ProgressBar"};
-  vcl::Panel AnalysisBottomPanel{"AnalysisBottomPanel"};
-  vcl::ComboBox CalcDetailCombo{"CalcDetailCombo"};
-  vcl::Button StartCalcPocketKey{"StartCalcPocketKey"};
-  vcl::Button StopCalcPocketKey{"StopCalcPocketKey"};
-  vcl::SpeedButton PauseKey{"PauseKey"};
-  vcl::Button SaveKey{"SaveKey"};
-  vcl::Button LoadKey{"LoadKey"};
-  vcl::Button CNCExportKey{"CNCExportKey"};
-  vcl::Label MemLabel{"MemLabel"};
-  vcl::Button ReloadKey{"ReloadKey"};
-
-  // ---- PageControl2 --------------------------------------------------------------------------
-  vcl::TabSheet GeometryPage{"GeometryPage"};
-  vcl::TabSheet ParametersPage{"ParametersPage"};
-  vcl::TabSheet SynapPage{"SynapPage"};
-  vcl::TabSheet ForcePage{"ForcePage"};
-  vcl::TabSheet FreqPage{"FreqPage"};
-  vcl::TabSheet RatingPage{"RatingPage"};
-
-  // Geometry page.
-  ChartHost Geometry{"GeometryChart"};
-  chart::Chart& GeometryChart = Geometry.chart;
-  chart::Vector3DSeries* PathSeries = nullptr;
-
-  // Network page.
-  vcl::PageControl PageControl3{"PageControl3"};
-  vcl::TabSheet SynapChartPage{"SynapChartPage"};
-  vcl::TabSheet PerimeterPage{"PerimeterPage"};
-  vcl::TabSheet NonLinearPage{"NonLinearPage"};
-  ChartHost Synap{"SynapChart"};
-  chart::Chart& SynapChart = Synap.chart;
-  chart::ColorGridSeries* SynapColorGrid = nullptr;
-  chart::ArrowSeries* ContourSeries = nullptr;
-  chart::PointSeries* ExtremumSeries0a = nullptr;
-  chart::PointSeries* ExtremumSeries0b = nullptr;
-  chart::PointSeries* ExtremumSeries1 = nullptr;
-  chart::PointSeries* ExtremumSeries2a = nullptr;
-  chart::ArrowSeries* ExtremumSeries2b = nullptr;
-  chart::ShapeSeries* ExtremumSeries2c = nullptr;
-  chart::PointSeries* EngageLineSeries = nullptr;
-  chart::PointSeries* SpiralSeries1 = nullptr;
-  chart::PointSeries* SpiralSeries2 = nullptr;
-  chart::PointSeries* SpiralSeries3 = nullptr;
-  ChartHost Perimeter{"PerimeterChart"};
-  chart::Chart& PerimeterChart = Perimeter.chart;
-  chart::LineSeries* PerimeterSeries = nullptr;
-  ChartHost NonLinear{"NonLinearChart"};
-  chart::Chart& NonLinearChart = NonLinear.chart;
-  chart::LineSeries* NonLinearSeries = nullptr;
-
-  // Force page.
-  vcl::Panel EmulationPanel{"EmulationPanel"};
-  ImageControl EmulationImage{"EmulationImage"};
-  ShapeControl ToolShape{"ToolShape"};
-  vcl::Splitter ForceSplitter{"ForceSplitter"};
-  ChartHost Force{"ForceChart"};
-  chart::Chart& ForceChart = Force.chart;
-  chart::FastLineSeries* ForceSeries = nullptr;
-  chart::LineSeries* ForceToolLimitSeries = nullptr;
-  chart::LineSeries* ForceSpindelLimitSeries = nullptr;
-
-  // Deflection page.
-  ChartHost Freq{"FreqChart"};
-  chart::Chart& FreqChart = Freq.chart;
-  chart::ColorGridSeries* FreqSeries = nullptr;
-
-  // Rating page.
-  ChartHost Rating{"RatingChart"};
-  chart::Chart& RatingChart = Rating.chart;
-  chart::BarSeries* RatingSeries1 = nullptr;
-  chart::BarSeries* RatingSeries2 = nullptr;
-
-  // ---- About page ----------------------------------------------------------------------------
-  vcl::Label AboutTitleLabel{"AboutTitleLabel"};
-  vcl::Label AboutTextLabel1{"AboutTextLabel1"};
-  vcl::Label AboutTextLabel2{"AboutTextLabel2"};
-  vcl::Label AboutTextLabel3{"AboutTextLabel3"};
-  vcl::Label AboutTextLabel4{"AboutTextLabel4"};
-
  private:
-  void BuildAnalysisPage();
-  void BuildVisualizationGroup();
-  void BuildAnalysisBottomPanel();
-  void BuildChartPages();
-  void BuildAboutPage();
-  void BuildCharts();
-  void BuildComponents();
   void WireScaffold();
-  // What the time-axis labels read of the window now.
-  TimeAxisContext TimeContext() const;
 
   vcl::UiPorts& ports_;
 

@@ -1,5 +1,5 @@
 // The frame of the window: chart toolbar binding and its three buttons, the Reload key, the
-// network visualisation switches, the resize rules and the memory label.
+// network visualisation switches, the hooks of the resize rules and the memory label.
 
 #include <cmath>
 
@@ -7,7 +7,6 @@
 #include "app/plots/chart_fit.h"
 #include "app/plots/chart_schemes.h"
 #include "app/window/form1.h"
-#include "app/window/form_layout.h"
 #include "platform/text/format.h"
 
 namespace wb {
@@ -31,22 +30,9 @@ void TForm1::WireScaffold() {
       [this](vcl::Component& s) { SynapConnectingVisualizationCheckClick(s); });
   ShowMemTimer.OnTimer.Add([this](vcl::Component& s) { ShowMemTimerTimer(s); });
 
-  struct Resize {
-    vcl::Control& control;
-    void (TForm1::*handler)(vcl::Component&);
-  };
-  const Resize resizes[] = {
-      {ParametersPage, &TForm1::ParametersPageResize},
-      {ParametersPanel1, &TForm1::ParametersPanel1Resize},
-      {ParametersScrollBox1, &TForm1::ParametersScrollBox1Resize},
-      {ParametersPanel2, &TForm1::ParametersPanel2Resize},
-      {ParametersScrollBox2, &TForm1::ParametersScrollBox2Resize},
-      {AnalysisBottomPanel, &TForm1::AnalysisBottomPanelResize},
-      {LogBottomPanel, &TForm1::LogBottomPanelResize},
-  };
-  for (const Resize& r : resizes) {
-    r.control.OnResize.Add([this, h = r.handler](vcl::Component& s) { (this->*h)(s); });
-  }
+  HookParametersResizes();
+  AnalysisBottomPanel.OnResize.Add([this](vcl::Component& s) { AnalysisBottomPanelResize(s); });
+  LogBottomPanel.OnResize.Add([this](vcl::Component& s) { LogBottomPanelResize(s); });
   HookSetupResizes();
   // The two bottom rows were sized before their handlers existed.
   AnalysisBottomPanelResize(*this);
@@ -188,65 +174,6 @@ void TForm1::SynapSpiralCheckClick(vcl::Component& /*sender*/) {
 
 void TForm1::SynapConnectingVisualizationCheckClick(vcl::Component& /*sender*/) {
   SpiralSeries3->SetActive(SynapConnectingVisualizationCheck.Checked());
-}
-
-// ---- Resize rules ----------------------------------------------------------------------------
-
-namespace {
-
-void FitInside(vcl::Control& outer, std::initializer_list<vcl::Control*> inner) {
-  for (vcl::Control* c : inner) c->SetWidth(outer.Width() - c->Left() - 4);
-}
-
-}  // namespace
-
-void TForm1::ParametersPageResize(vcl::Component& /*sender*/) {
-  ParametersPanel1.SetWidth((ParametersPage.ClientWidth() - ParametersSplitter.Width()) / 2);
-}
-
-void TForm1::ParametersPanel1Resize(vcl::Component& /*sender*/) {
-  const int w = ParametersPanel1.ClientWidth();
-  const int h = ParametersPanel1.ClientHeight();
-  ParametersBevel1.SetBounds(0, 2, w - 3, h - 4);
-  ParametersScrollBox1.SetBounds(4, 4, w - 12, h - 10);
-}
-
-void TForm1::ParametersScrollBox1Resize(vcl::Component& /*sender*/) {
-  MachineGroup.SetWidth(layout::ColumnWidth(ParametersScrollBox1, 290));
-  SpindelResonanceGroup.SetWidth(MachineGroup.Width() - 8);
-  BlankResonanceGroup.SetWidth(MachineGroup.Width() - 8);
-  for (vcl::Control* c : {&ToolMaterialGroup, &BlankGroup, &RecommendationGroup}) {
-    c->SetWidth(MachineGroup.Width());
-  }
-  FitInside(RecommendationGroup, {&CutSpeedRecommendationGroup, &CutDepthRecommendationGroup,
-                                  &StepRecommendationGroup, &SafetyDistanceRecommendationGroup,
-                                  &EngagesRecommendationGroup, &FilletsRecommendationGroup});
-}
-
-void TForm1::ParametersPanel2Resize(vcl::Component& /*sender*/) {
-  const int w = ParametersPanel2.ClientWidth();
-  const int h = ParametersPanel2.ClientHeight();
-  vcl::Button& key = ApplyParametersKey;
-  key.SetBounds((w - key.Width()) / 2, h - key.Height() - 2, key.Width(), key.Height());
-  ParametersBevel2.SetBounds(2, 2, w - 2, key.Top() - 6);
-  const vcl::Bevel& bevel = ParametersBevel2;
-  ParametersScrollBox2.SetBounds(bevel.Left() + 4, bevel.Top() + 2,
-                                 bevel.Left() + bevel.Width() - 11,
-                                 bevel.Top() + bevel.Height() - 7);
-}
-
-void TForm1::ParametersScrollBox2Resize(vcl::Component& /*sender*/) {
-  PocketGroup.SetWidth(layout::ColumnWidth(ParametersScrollBox2, 310));
-  ToolGroup.SetWidth(PocketGroup.Width());
-  OperationGroup.SetWidth(PocketGroup.Width());
-  FitInside(OperationGroup, {&CutSpeedGroup, &ToothFeedGroup, &CutDepthGroup, &CutStepGroup,
-                             &SafetyDistanceGroup, &EngagesGroup, &FilletsGroup});
-  FitInside(CutStepGroup, {&ForecastGroup});
-}
-
-void TForm1::AnalysisBottomPanelResize(vcl::Component& /*sender*/) {
-  ReloadKey.SetLeft(AnalysisBottomPanel.ClientWidth() - ReloadKey.Width() - 4);
-  MemLabel.SetWidth(ReloadKey.Left() - MemLabel.Left() - 3);
 }
 
 // ---- Memory label ----------------------------------------------------------------------------

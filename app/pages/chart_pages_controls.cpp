@@ -1,0 +1,123 @@
+// The chart pages of the analysis page, the charts with their series.
+
+#include "app/pages/chart_pages_controls.h"
+
+#include "app/plots/chart_colors.h"
+#include "app/window/form_layout.h"
+
+namespace wb {
+
+using layout::Dock;
+using layout::Put;
+using layout::Titled;
+using vcl::Align;
+namespace colors = chart::colors;
+
+namespace {
+
+template <class T>
+T* NewSeries(chart::Chart& chart, const char* name, chart::Color color) {
+  T& series = chart.AddNewSeries<T>(name);
+  series.SetColor(color);
+  return &series;
+}
+
+}  // namespace
+
+void ChartPagesControls::BuildChartPages() {
+  Dock(Geometry.host, GeometryPage, Align::kClient);
+
+  Dock(PageControl3, SynapPage, Align::kClient);
+  for (vcl::TabSheet* page : {&SynapChartPage, &PerimeterPage, &NonLinearPage}) {
+    PageControl3.AddPage(*page);
+  }
+  Titled(SynapChartPage, "Выходы нейросети");
+  Titled(PerimeterPage, "Периметр");
+  Titled(NonLinearPage, "Нелинейность");
+  Dock(Synap.host, SynapChartPage, Align::kClient);
+  Dock(Perimeter.host, PerimeterPage, Align::kClient);
+  Dock(NonLinear.host, NonLinearPage, Align::kClient);
+
+  Dock(Force.host, ForcePage, Align::kBottom, 220);
+  Dock(ForceSplitter, ForcePage, Align::kBottom, 4);
+  Dock(EmulationPanel, ForcePage, Align::kClient);
+  EmulationPanel.SetColor(vcl::clBlack);
+  Dock(EmulationImage, EmulationPanel, Align::kClient);
+  EmulationImage.SetCenter(true);
+  EmulationImage.SetProportional(true);
+  Put(ToolShape, EmulationPanel, 0, 0, 40, 40);
+  ToolShape.SetShape(ShapeKind::kCircle);
+  ToolShape.SetPenColor(vcl::clYellow);
+  ToolShape.SetPenWidth(2);
+  ToolShape.SetVisible(false);
+
+  Dock(Freq.host, FreqPage, Align::kClient);
+  Dock(Rating.host, RatingPage, Align::kClient);
+}
+
+void ChartPagesControls::BuildCharts() {
+  PathSeries = NewSeries<chart::Vector3DSeries>(GeometryChart, "PathSeries", colors::kYellow);
+
+  SynapColorGrid = NewSeries<chart::ColorGridSeries>(SynapChart, "SynapColorGrid", colors::kRed);
+  ContourSeries = NewSeries<chart::ArrowSeries>(SynapChart, "ContourSeries", colors::kWhite);
+  ExtremumSeries0a = NewSeries<chart::PointSeries>(SynapChart, "ExtremumSeries0a", colors::kRed);
+  ExtremumSeries0b = NewSeries<chart::PointSeries>(SynapChart, "ExtremumSeries0b", colors::kBlue);
+  ExtremumSeries1 = NewSeries<chart::PointSeries>(SynapChart, "ExtremumSeries1", colors::kLime);
+  ExtremumSeries2a =
+      NewSeries<chart::PointSeries>(SynapChart, "ExtremumSeries2a", colors::kFuchsia);
+  ExtremumSeries2b = NewSeries<chart::ArrowSeries>(SynapChart, "ExtremumSeries2b", colors::kAqua);
+  ExtremumSeries2c = NewSeries<chart::ShapeSeries>(SynapChart, "ExtremumSeries2c", colors::kAqua);
+  ExtremumSeries2c->SetStyle(chart::ShapeStyle::Circle);
+  ExtremumSeries2c->SetFillClear(true);
+  ExtremumSeries2c->SetOutlineColor(colors::kAqua);
+  EngageLineSeries =
+      NewSeries<chart::PointSeries>(SynapChart, "EngageLineSeries", colors::kFuchsia);
+  SpiralSeries1 = NewSeries<chart::PointSeries>(SynapChart, "SpiralSeries1", colors::kYellow);
+  SpiralSeries2 = NewSeries<chart::PointSeries>(SynapChart, "SpiralSeries2", colors::kGray);
+  SpiralSeries3 = NewSeries<chart::PointSeries>(SynapChart, "SpiralSeries3", colors::kLime);
+  for (chart::PointSeries* s :
+       {ExtremumSeries0a, ExtremumSeries0b, ExtremumSeries1, ExtremumSeries2a, EngageLineSeries}) {
+    s->SetPointSize(2);
+  }
+  ExtremumSeries1->SetPointSize(3);
+  for (chart::PointSeries* s : {SpiralSeries1, SpiralSeries2, SpiralSeries3}) s->SetPointSize(1);
+
+  PerimeterSeries = NewSeries<chart::LineSeries>(PerimeterChart, "PerimeterSeries", colors::kLime);
+  NonLinearSeries = NewSeries<chart::LineSeries>(NonLinearChart, "NonLinearSeries", colors::kLime);
+
+  ForceSeries = NewSeries<chart::FastLineSeries>(ForceChart, "ForceSeries", colors::kYellow);
+  ForceSeries->SetStairs(true);
+  ForceToolLimitSeries =
+      NewSeries<chart::LineSeries>(ForceChart, "ForceToolLimitSeries", colors::kRed);
+  ForceToolLimitSeries->SetLineStyle(chart::PenStyle::Dash);
+  ForceToolLimitSeries->SetLineWidth(3);
+  ForceSpindelLimitSeries =
+      NewSeries<chart::LineSeries>(ForceChart, "ForceSpindelLimitSeries", colors::kGreen);
+  ForceSpindelLimitSeries->SetLineStyle(chart::PenStyle::Dot);
+  ForceSpindelLimitSeries->SetLineWidth(3);
+  ForceChart.GetLegend().alignment = chart::LegendAlignment::Bottom;
+
+  FreqSeries = NewSeries<chart::ColorGridSeries>(FreqChart, "FreqSeries", colors::kRed);
+  FreqSeries->SetPaletteSteps(16);
+  FreqChart.GetLegend().titleLines = {"Прогиб", "инструмента,", "мм"};
+
+  RatingSeries1 = NewSeries<chart::BarSeries>(RatingChart, "RatingSeries1", colors::kRed);
+  RatingSeries2 = NewSeries<chart::BarSeries>(RatingChart, "RatingSeries2", colors::kGreen);
+  RatingChart.BottomAxis().SetInverted(true);
+
+  for (chart::Chart* c : {&ForceChart, &FreqChart}) {
+    c->OnGetAxisLabel = [this](const chart::Axis& axis, const chart::Series* series, int index,
+                               std::string& text) {
+      GetTimeAxisLabel(TimeContext(), axis, series, index, text);
+    };
+    c->OnGetNextAxisLabel = [this](const chart::Axis& axis, int index, double& value, bool& stop) {
+      GetTimeNextAxisLabel(TimeContext(), axis, index, value, stop);
+    };
+  }
+}
+
+TimeAxisContext ChartPagesControls::TimeContext() const {
+  return {&ForceChart, &FreqChart, SpectrumBandBase, SpectrumPointsPerDecade, SpectrumWindowShift};
+}
+
+}  // namespace wb
