@@ -1,6 +1,5 @@
 #include "app/workbench.h"
 
-#include "app/pages/result_browser.h"
 #include "app/pipeline/calculation_pipeline.h"
 #include "app/pipeline/neural_window.h"
 #include "app/pipeline/pipeline_canvas.h"
@@ -8,6 +7,21 @@
 #include "platform/text/cp1251.h"
 
 namespace wb {
+
+ResultBrowserBinding BrowserBindingOf(TForm1& form) {
+  return {form,
+          form,
+          form,
+          form,
+          form.Parameters,
+          *form.Cnc,
+          form.Ports().cursor,
+          form.Calculating,
+          form.CalculatingPocket,
+          form.ShownPocket,
+          form.ShownNode,
+          form.Epsilon};
+}
 
 void ConnectRunAndBrowser(TForm1& form, CalculationPipeline& run, ResultBrowser& browser,
                           std::function<void()> clearNeural) {
@@ -175,7 +189,7 @@ void Workbench::ShowForm(void* parent, std::string_view modulePath, std::string_
 // The areas of the window beyond its own: the result browser, the neural adapter and the run,
 // each handed what it calls of the others.
 void Workbench::AssembleAreas() {
-  browser_ = std::make_unique<ResultBrowser>(*form_);
+  browser_ = std::make_unique<ResultBrowser>(BrowserBindingOf(*form_));
   CalculationPipeline* const run = (run_ = std::make_unique<CalculationPipeline>(*form_)).get();
   NeuralWindow* const neural =
       (neural_ = std::make_unique<NeuralWindow>(*form_, [run] { return run->Canvas(); })).get();

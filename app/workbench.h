@@ -12,6 +12,7 @@
 
 #include "api/host_pocket.h"
 #include "api/workbench_api.h"
+#include "app/pages/result_browser.h"
 #include "app/window/form1.h"
 #include "model/records.h"
 
@@ -20,7 +21,9 @@ namespace wb {
 class CalculationPipeline;
 class NeuralWindow;
 class PipelineCanvas;
-class ResultBrowser;
+
+// What the result browser works on: the window's groups, fields and areas.
+ResultBrowserBinding BrowserBindingOf(TForm1& form);
 
 // The run and the result browser meet here only: the browser follows the run's stage,
 // force, spectrum and end events and starts runs through the pipeline; `clearNeural`

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "app/pages/chart_pages_controls.h"
 #include "app/pages/result_texts.h"
 #include "app/pockets/pocket_tree.h"
-#include "app/window/form1.h"
 #include "model/records.h"
 #include "model/tables.h"
 #include "platform/text/format.h"
@@ -29,13 +29,14 @@ void ResetBars(chart::BarSeries& bars, chart::Axis* horizontal, chart::Axis* ver
   bars.SetVertAxis(vertical);
 }
 
-void ShowPocketRating(TForm1& f, const vcl::TreeNode& node, const TPocketData& pocket) {
+void ShowPocketRating(ChartPagesControls& charts, const vcl::TreeNode& node,
+                      const TPocketData& pocket) {
   bool any = false;
   for (int i = 0; i < node.Count(); ++i)
     any |= ReachedStage(PocketTree::OperationOf(node.Item(i)), 2);
   if (!any) return;
 
-  chart::Chart& c = f.RatingChart;
+  chart::Chart& c = charts.RatingChart;
   chart::Axis& v1 = c.AddCustomAxisCopy(c.LeftAxis());
   v1.SetStartPosition(0);
   v1.SetEndPosition(47);
@@ -49,8 +50,8 @@ void ShowPocketRating(TForm1& f, const vcl::TreeNode& node, const TPocketData& p
   chart::Axis& h2 = c.AddCustomAxisCopy(c.BottomAxis());
   h2.SetPositionPercent(0);
 
-  chart::BarSeries& s1 = *f.RatingSeries1;
-  chart::BarSeries& s2 = *f.RatingSeries2;
+  chart::BarSeries& s1 = *charts.RatingSeries1;
+  chart::BarSeries& s2 = *charts.RatingSeries2;
   ResetBars(s1, &h1, &v1);
   s1.SetOffsetPercent(50);
   s1.Marks().visible = false;
@@ -72,8 +73,8 @@ void ShowPocketRating(TForm1& f, const vcl::TreeNode& node, const TPocketData& p
   c.Title().visible = true;
 }
 
-void ShowStrategyRating(TForm1& f, const TOperationData& op) {
-  chart::Chart& c = f.RatingChart;
+void ShowStrategyRating(ChartPagesControls& charts, const TOperationData& op) {
+  chart::Chart& c = charts.RatingChart;
   chart::Axis& v1 = c.AddCustomAxis(false);
   v1.SetStartPosition(1);
   v1.SetEndPosition(100);
@@ -82,8 +83,8 @@ void ShowStrategyRating(TForm1& f, const TOperationData& op) {
   chart::Axis& h1 = c.AddCustomAxisCopy(c.BottomAxis());
   h1.SetPositionPercent(0);
 
-  for (chart::BarSeries* s : {f.RatingSeries1, f.RatingSeries2}) {
-    ResetBars(*s, &h1, s == f.RatingSeries1 ? &v1 : &v2);
+  for (chart::BarSeries* s : {charts.RatingSeries1, charts.RatingSeries2}) {
+    ResetBars(*s, &h1, s == charts.RatingSeries1 ? &v1 : &v2);
     s->SetOffsetPercent(0);
     chart::BarMarks& marks = s->Marks();
     marks.visible = true;
@@ -94,10 +95,10 @@ void ShowStrategyRating(TForm1& f, const TOperationData& op) {
     marks.valueFormat = std::string(texts::kRatingValueFormat);
   }
   const std::string name = GetOperationName(&op);
-  f.RatingSeries1->Add(MethodProductivity(&op), name);
-  f.RatingSeries2->Add(MethodAccuracyIndex(&op));
-  f.RatingSeries1->SetActive(true);
-  f.RatingSeries2->SetActive(true);
+  charts.RatingSeries1->Add(MethodProductivity(&op), name);
+  charts.RatingSeries2->Add(MethodAccuracyIndex(&op));
+  charts.RatingSeries1->SetActive(true);
+  charts.RatingSeries2->SetActive(true);
   h1.SetVisible(true);
   c.Title().lines = {std::string(texts::kStrategyRatingHead) + GetMaterialName(op.Pocket) +
                      std::string(texts::kStrategyRatingMiddle) + name +
@@ -118,21 +119,21 @@ double MethodAccuracyIndex(const TOperationData* op) {
   return std::max(0.0, 0.5 - std::log10(op->MaxDeflection));
 }
 
-void ShowRating(TForm1& f, const vcl::TreeNode* node) {
+void ShowRating(ChartPagesControls& charts, const vcl::TreeNode* node) {
   if (!node) return;
-  chart::Chart& c = f.RatingChart;
+  chart::Chart& c = charts.RatingChart;
   c.RemoveCustomAxes();
-  for (chart::BarSeries* s : {f.RatingSeries1, f.RatingSeries2}) {
+  for (chart::BarSeries* s : {charts.RatingSeries1, charts.RatingSeries2}) {
     s->SetActive(false);
     s->Clear();
   }
   c.Title().visible = false;
   if (node->Level() == 0) {
     if (const TPocketData* pocket = PocketTree::PocketOf(*node))
-      ShowPocketRating(f, *node, *pocket);
+      ShowPocketRating(charts, *node, *pocket);
   } else if (node->Level() == 1) {
     const TOperationData* op = PocketTree::OperationOf(*node);
-    if (ReachedStage(op, 2)) ShowStrategyRating(f, *op);
+    if (ReachedStage(op, 2)) ShowStrategyRating(charts, *op);
   }
 }
 
@@ -157,21 +158,21 @@ void RatingChartGetAxisLabel(const chart::Axis& axis, const chart::Series* serie
   }
 }
 
-void UpdateFreqChartTitle(TForm1& f, const TOperationData& op) {
-  const chart::Range values = f.FreqSeries->ValueRange();
-  f.FreqChart.Title().lines = {
+void UpdateFreqChartTitle(ChartPagesControls& charts, const TOperationData& op) {
+  const chart::Range values = charts.FreqSeries->ValueRange();
+  charts.FreqChart.Title().lines = {
       std::string(texts::kFreqTitle),
       text::Format(texts::kFreqTitleDetails, GetOperationName(&op), GetMaterialName(op.Pocket),
                    values.valid ? values.max : 0.0)};
-  f.FreqChart.Title().visible = true;
+  charts.FreqChart.Title().visible = true;
 }
 
-void UpdateForceChartTitle(TForm1& f, const TOperationData& op) {
+void UpdateForceChartTitle(ChartPagesControls& charts, const TOperationData& op) {
   const double p =
       op.Duration > 0 && op.Pocket ? op.Pocket->Area * op.Pocket->Depth * 0.001 / op.Duration : 0.0;
-  f.ForceChart.Title().lines = {
+  charts.ForceChart.Title().lines = {
       text::Format(texts::kForceTitle, GetOperationName(&op), GetMaterialName(op.Pocket), p)};
-  f.ForceChart.Title().visible = true;
+  charts.ForceChart.Title().visible = true;
 }
 
 }  // namespace wb

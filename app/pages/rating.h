@@ -10,7 +10,7 @@
 
 namespace wb {
 
-class TForm1;
+struct ChartPagesControls;
 struct TOperationData;
 
 // Negative, so that the value format prints "Нет данных"; not 0, which prints as "0".
@@ -24,14 +24,14 @@ double MethodAccuracyIndex(const TOperationData* operation);
 
 // Fills RatingChart for a tree node: the bars of every strategy of a pocket in two bands, or
 // one strategy's two values with their numbers.
-void ShowRating(TForm1& form, const vcl::TreeNode* node);
+void ShowRating(ChartPagesControls& charts, const vcl::TreeNode* node);
 
 // The legend-text and axis-label events of RatingChart.
 void RatingChartGetLegendText(std::string& text);
 void RatingChartGetAxisLabel(const chart::Axis& axis, const chart::Series* series, int valueIndex,
                              std::string& text);
 
-void UpdateFreqChartTitle(TForm1& form, const TOperationData& operation);
-void UpdateForceChartTitle(TForm1& form, const TOperationData& operation);
+void UpdateFreqChartTitle(ChartPagesControls& charts, const TOperationData& operation);
+void UpdateForceChartTitle(ChartPagesControls& charts, const TOperationData& operation);
 
 }  // namespace wb

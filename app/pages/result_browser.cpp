@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/pages/analysis_controls.h"
+#include "app/pages/chart_pages_controls.h"
 #include "app/pages/cnc_page.h"
+#include "app/pages/parameters_page.h"
 #include "app/pages/rating.h"
 #include "app/pages/result_streams.h"
 #include "app/pages/result_texts.h"
+#include "app/pages/setup_controls.h"
 #include "app/plots/chart_fit.h"
 #include "app/plots/motion_drawing.h"
 #include "app/pockets/pocket_tree.h"
-#include "app/window/form1.h"
 #include "app/window/tree_icons.h"
 #include "model/force_sample.h"
 #include "model/records.h"
@@ -92,29 +95,27 @@ class HourGlass {
 }  // namespace
 
 void ResultBrowser::HookEvents() {
-  TForm1& f = form_;
-  f.PocketTreeView.OnClick.Add([this](vcl::Component& s) { PocketTreeViewClick(s); });
-  f.CalcDetailCombo.OnChange.Add([this](vcl::Component& s) { CalcDetailChange(s); });
-  for (vcl::MenuItem* item :
-       {&f.PocketPopupMenuItem1, &f.PocketPopupMenuItem2, &f.PocketPopupMenuItem3,
-        &f.PocketPopupMenuItem4, &f.PocketPopupMenuItem5}) {
+  analysis_.PocketTreeView.OnClick.Add([this](vcl::Component& s) { PocketTreeViewClick(s); });
+  analysis_.CalcDetailCombo.OnChange.Add([this](vcl::Component& s) { CalcDetailChange(s); });
+  for (vcl::MenuItem* item : {&analysis_.PocketPopupMenuItem1, &analysis_.PocketPopupMenuItem2,
+                              &analysis_.PocketPopupMenuItem3, &analysis_.PocketPopupMenuItem4,
+                              &analysis_.PocketPopupMenuItem5}) {
     item->OnClick.Add([this](vcl::Component& s) { ExportCNCTrajectory(s); });
   }
-  f.ForceChart.OnGetLegendText = [](chart::LegendStyle style, int, std::string& text) {
+  charts_.ForceChart.OnGetLegendText = [](chart::LegendStyle style, int, std::string& text) {
     if (style == chart::LegendStyle::Series) ForceChartGetLegendText(text);
   };
-  f.RatingChart.OnGetLegendText = [](chart::LegendStyle style, int, std::string& text) {
+  charts_.RatingChart.OnGetLegendText = [](chart::LegendStyle style, int, std::string& text) {
     if (style == chart::LegendStyle::Series) RatingChartGetLegendText(text);
   };
-  f.RatingChart.OnGetAxisLabel = RatingChartGetAxisLabel;
+  charts_.RatingChart.OnGetAxisLabel = RatingChartGetAxisLabel;
 }
 
 // ---- Icons and stages --------------------------------------------------------------------
 
 void ResultBrowser::UpdatePocketTreeIcons() {
-  TForm1& f = form_;
-  vcl::TreeView& tree = f.PocketTreeView;
-  const int detail = f.CalcDetailCombo.ItemIndex();
+  vcl::TreeView& tree = analysis_.PocketTreeView;
+  const int detail = analysis_.CalcDetailCombo.ItemIndex();
   vcl::TreeNode* partNode = nullptr;
   int lowest = 3;
   for (int i = 0; i < tree.TopCount(); ++i) {
@@ -131,7 +132,7 @@ void ResultBrowser::UpdatePocketTreeIcons() {
       SetIcon(child, OperationIcon(op));
       if (op) weakest = std::min(weakest, static_cast<int>(St::Stage(op->Status)));
     }
-    if (f.Calculating && pocket == f.CalculatingPocket) {
+    if (b_.Calculating && pocket == b_.CalculatingPocket) {
       SetIcon(top, RunningIcon(detail));
     } else {
       SetIcon(top, StageIcon(weakest));
@@ -139,7 +140,7 @@ void ResultBrowser::UpdatePocketTreeIcons() {
     lowest = std::min(lowest, weakest);
   }
   if (partNode) {
-    SetIcon(*partNode, f.Calculating ? RunningIcon(detail) : StageIcon(lowest));
+    SetIcon(*partNode, b_.Calculating ? RunningIcon(detail) : StageIcon(lowest));
   }
 }
 
@@ -162,7 +163,7 @@ int ResultBrowser::GetNodeStage(const vcl::TreeNode* node) const {
   }
   if (PocketTree::PocketOf(*node)) return GetPocketStage(node);
   int stage = 0;
-  const vcl::TreeView& tree = form_.PocketTreeView;
+  const vcl::TreeView& tree = analysis_.PocketTreeView;
   for (int i = 0; i < tree.TopCount(); ++i) {
     const vcl::TreeNode& top = tree.TopItem(i);
     if (PocketTree::PocketOf(top)) stage = std::max(stage, GetPocketStage(&top));
@@ -173,21 +174,20 @@ int ResultBrowser::GetNodeStage(const vcl::TreeNode* node) const {
 // ---- Showing a node --------------------------------------------------------------------------
 
 void ResultBrowser::PocketTreeViewClick(vcl::Component& sender) {
-  TForm1& f = form_;
-  if (f.Calculating) return;
-  const HourGlass cursor(f.Ports().cursor);
-  f.PocketTreeView.SetFocus();
+  if (b_.Calculating) return;
+  const HourGlass cursor(b_.Cursor);
+  analysis_.PocketTreeView.SetFocus();
   // Pending parameter changes are answered before another node fills the page.
-  f.Parameters.ParametersPageExit(sender);
+  b_.Parameters.ParametersPageExit(sender);
 
-  vcl::TreeNode* node = f.PocketTreeView.Selected();
-  if (node == f.ShownNode) return;
-  f.ShownNode = node;
-  f.ShownPocket = nullptr;
+  vcl::TreeNode* node = analysis_.PocketTreeView.Selected();
+  if (node == b_.ShownNode) return;
+  b_.ShownNode = node;
+  b_.ShownPocket = nullptr;
   if (!node) return;
 
   SetStartKeyTexts(*node, GetNodeStage(node));
-  if (&sender == &f.PocketTreeView) {
+  if (&sender == &analysis_.PocketTreeView) {
     if (node->Level() == 0 && PocketTree::PocketOf(*node)) {
       ShowPocketNode(*node);
     } else if (node->Level() == 0) {
@@ -198,22 +198,21 @@ void ResultBrowser::PocketTreeViewClick(vcl::Component& sender) {
       ShowOnlyGeometryOf(nullptr);
     }
   }
-  FitChartAxesEqualScale(f.GeometryChart, false);
-  FitChartAxesEqualScale(f.SynapChart, true);
-  ShowRating(f, node);
+  FitChartAxesEqualScale(charts_.GeometryChart, false);
+  FitChartAxesEqualScale(charts_.SynapChart, true);
+  ShowRating(charts_, node);
 }
 
 void ResultBrowser::SetStartKeyTexts(const vcl::TreeNode& node, int stage) {
-  const int detail = form_.CalcDetailCombo.ItemIndex();
+  const int detail = analysis_.CalcDetailCombo.ItemIndex();
   const int row = detail >= 1 && detail <= 3 ? detail : 0;
   const texts::StartTexts& t = texts::kStart[static_cast<int>(KindOf(node))][row];
   const bool again = Recalculates(row, stage);
-  form_.StartCalcPocketKey.SetCaption(std::string(again ? t.recalcCaption : t.firstCaption));
-  form_.StartCalcPocketKey.SetHint(std::string(again ? t.recalcHint : t.firstHint));
+  analysis_.StartCalcPocketKey.SetCaption(std::string(again ? t.recalcCaption : t.firstCaption));
+  analysis_.StartCalcPocketKey.SetHint(std::string(again ? t.recalcHint : t.firstHint));
 }
 
 void ResultBrowser::RewriteDetailEntries(const vcl::TreeNode& node, int stage) {
-  TForm1& f = form_;
   const NodeKind kind = KindOf(node);
   std::vector<std::string> entries;
   for (int detail = 0; detail < 4; ++detail) {
@@ -225,21 +224,21 @@ void ResultBrowser::RewriteDetailEntries(const vcl::TreeNode& node, int stage) {
       entries.emplace_back(again ? t.recalcCaption : t.firstCaption);
     }
   }
-  const int index = f.CalcDetailCombo.ItemIndex();
-  f.CalcDetailCombo.SetItems(entries);
-  f.CalcDetailCombo.SetItemIndex(index);
-  vcl::MenuItem* items[] = {&f.PocketPopupMenuItem1, &f.PocketPopupMenuItem2,
-                            &f.PocketPopupMenuItem3, &f.PocketPopupMenuItem4};
+  const int index = analysis_.CalcDetailCombo.ItemIndex();
+  analysis_.CalcDetailCombo.SetItems(entries);
+  analysis_.CalcDetailCombo.SetItemIndex(index);
+  vcl::MenuItem* items[] = {&analysis_.PocketPopupMenuItem1, &analysis_.PocketPopupMenuItem2,
+                            &analysis_.PocketPopupMenuItem3, &analysis_.PocketPopupMenuItem4};
   for (int i = 0; i < 4; ++i) items[i]->SetCaption(entries[static_cast<std::size_t>(i)]);
 }
 
 void ResultBrowser::SetCncExport(bool enabled) {
-  form_.PocketPopupMenuItem5.SetEnabled(enabled);
-  form_.CNCExportKey.SetEnabled(enabled);
+  analysis_.PocketPopupMenuItem5.SetEnabled(enabled);
+  analysis_.CNCExportKey.SetEnabled(enabled);
 }
 
 void ResultBrowser::ShowOnlyGeometryOf(const chart::Series* series) {
-  for (chart::Series* s : form_.GeometryChart.SeriesList()) s->SetActive(s == series);
+  for (chart::Series* s : charts_.GeometryChart.SeriesList()) s->SetActive(s == series);
 }
 
 void ResultBrowser::ShowPocketNode(vcl::TreeNode& node) {
@@ -247,36 +246,34 @@ void ResultBrowser::ShowPocketNode(vcl::TreeNode& node) {
   RewriteDetailEntries(node, GetNodeStage(&node));
   SetCncExport(false);
   ShowOnlyGeometryOf(pocket->GeometrySeries);
-  form_.Parameters.ShowPocketParameters(pocket);
+  b_.Parameters.ShowPocketParameters(pocket);
   ClearResultDisplays();
 }
 
 void ResultBrowser::ShowPartNode(vcl::TreeNode& node) {
-  TForm1& f = form_;
   RewriteDetailEntries(node, GetNodeStage(&node));
   SetCncExport(false);
   ShowOnlyGeometryOf(nullptr);
-  f.GeometryChart.Title().lines.clear();
+  charts_.GeometryChart.Title().lines.clear();
   double area = 0, volume = 0;
-  for (int i = 0; i < f.PocketTreeView.TopCount(); ++i) {
-    const TPocketData* p = PocketTree::PocketOf(f.PocketTreeView.TopItem(i));
+  for (int i = 0; i < analysis_.PocketTreeView.TopCount(); ++i) {
+    const TPocketData* p = PocketTree::PocketOf(analysis_.PocketTreeView.TopItem(i));
     if (!p) continue;
     if (p->GeometrySeries) p->GeometrySeries->SetActive(true);
     area += p->Area;
     volume += p->Area * p->Depth;
   }
   if (area != 0 && volume != 0) {
-    f.GeometryChart.Title().lines.push_back(
+    charts_.GeometryChart.Title().lines.push_back(
         text::Format(texts::kPartTotals, area * 0.01, volume * 0.001));
   }
-  f.ParametersPanel2.SetVisible(false);
+  b_.ParametersControls.ParametersPanel2.SetVisible(false);
   ClearResultDisplays();
 }
 
 void ResultBrowser::ShowStrategyNode(vcl::TreeNode& node) {
-  TForm1& f = form_;
   RewriteDetailEntries(node, GetNodeStage(&node));
-  f.ForceChart.BottomAxis().SetAutomatic(true);
+  charts_.ForceChart.BottomAxis().SetAutomatic(true);
   TPocketData* pocket = node.Parent() ? PocketTree::PocketOf(*node.Parent()) : nullptr;
   TOperationData* op = PocketTree::OperationOf(node);
   if (!pocket || !op) {
@@ -284,27 +281,28 @@ void ResultBrowser::ShowStrategyNode(vcl::TreeNode& node) {
     return;
   }
   SetCncExport(op->MotionStream && op->MotionStream->Size() > 0);
-  f.Parameters.ShowPocketParameters(pocket);
+  b_.Parameters.ShowPocketParameters(pocket);
   ShowOnlyGeometryOf(pocket->GeometrySeries);
   ClearResultDisplays();
 
-  DrawMotionStream(op->MotionStream.get(), f.PathSeries, nullptr, f.Epsilon, 0);
-  if (f.PathSeries) f.PathSeries->SetActive(true);
+  DrawMotionStream(op->MotionStream.get(), charts_.PathSeries, nullptr, b_.Epsilon, 0);
+  if (charts_.PathSeries) charts_.PathSeries->SetActive(true);
   LoadColorGrid(op->NetworkGridStream.get());
   LoadArrowSeries(op->ContourStream.get());
-  LoadSeriesInt(*f.EngageLineSeries, op->EngageLineStream.get());
-  LoadSeriesInt(*f.SpiralSeries1, op->Spiral1Stream.get());
-  LoadSeriesInt(*f.SpiralSeries2, op->Spiral2Stream.get());
-  for (chart::Series* s : {f.EngageLineSeries, f.SpiralSeries1, f.SpiralSeries2}) {
+  LoadSeriesInt(*charts_.EngageLineSeries, op->EngageLineStream.get());
+  LoadSeriesInt(*charts_.SpiralSeries1, op->Spiral1Stream.get());
+  LoadSeriesInt(*charts_.SpiralSeries2, op->Spiral2Stream.get());
+  for (chart::Series* s :
+       {charts_.EngageLineSeries, charts_.SpiralSeries1, charts_.SpiralSeries2}) {
     s->SetActive(true);
   }
-  LoadSeriesInt(*f.SpiralSeries3, op->Spiral3Stream.get());
-  f.SpiralSeries3->SetActive(f.SynapConnectingVisualizationCheck.Checked());
-  LoadSeriesSingle(*f.PerimeterSeries, op->PerimeterStream.get());
-  LoadSeriesSingle(*f.NonLinearSeries, op->NonLinearStream.get());
+  LoadSeriesInt(*charts_.SpiralSeries3, op->Spiral3Stream.get());
+  charts_.SpiralSeries3->SetActive(analysis_.SynapConnectingVisualizationCheck.Checked());
+  LoadSeriesSingle(*charts_.PerimeterSeries, op->PerimeterStream.get());
+  LoadSeriesSingle(*charts_.NonLinearSeries, op->NonLinearStream.get());
   ShowEmulationPicture(*op);
   LoadForceChart(op);
-  f.SpectrumWindowShift = op->WindowShift;
+  charts_.SpectrumWindowShift = op->WindowShift;
   if (op->SpectrumGridStream && op->SpectrumGridStream->Size() > static_cast<std::int64_t>(32)) {
     LoadSpectrumGrid(op->SpectrumGridStream.get());
     UpdateFreqChartTitle(*op);
@@ -314,31 +312,31 @@ void ResultBrowser::ShowStrategyNode(vcl::TreeNode& node) {
 // ---- Result displays -------------------------------------------------------------------------
 
 void ResultBrowser::ClearResultDisplays() {
-  TForm1& f = form_;
   for (chart::Series* s : std::initializer_list<chart::Series*>{
-           f.SynapColorGrid, f.ContourSeries, f.EngageLineSeries, f.SpiralSeries1, f.SpiralSeries2,
-           f.SpiralSeries3, f.PerimeterSeries, f.NonLinearSeries, f.ForceSeries,
-           f.ForceToolLimitSeries, f.ForceSpindelLimitSeries, f.FreqSeries, f.RatingSeries1,
-           f.RatingSeries2}) {
+           charts_.SynapColorGrid, charts_.ContourSeries, charts_.EngageLineSeries,
+           charts_.SpiralSeries1, charts_.SpiralSeries2, charts_.SpiralSeries3,
+           charts_.PerimeterSeries, charts_.NonLinearSeries, charts_.ForceSeries,
+           charts_.ForceToolLimitSeries, charts_.ForceSpindelLimitSeries, charts_.FreqSeries,
+           charts_.RatingSeries1, charts_.RatingSeries2}) {
     if (!s) continue;
     s->SetActive(false);
     s->Clear();
   }
-  f.EmulationImage.SetVisible(false);
-  f.ForceChart.Title().lines.clear();
-  f.FreqChart.Title().lines.clear();
+  charts_.EmulationImage.SetVisible(false);
+  charts_.ForceChart.Title().lines.clear();
+  charts_.FreqChart.Title().lines.clear();
 }
 
 void ResultBrowser::LoadColorGrid(const ResultStream* stream) {
-  if (!stream || !form_.SynapColorGrid) return;
+  if (!stream || !charts_.SynapColorGrid) return;
   const StreamSnapshot plain(*stream);
-  ReadColorGridData(plain.Bytes(), *form_.SynapColorGrid);
+  ReadColorGridData(plain.Bytes(), *charts_.SynapColorGrid);
 }
 
 void ResultBrowser::LoadArrowSeries(const ResultStream* stream) {
-  if (!stream || !form_.ContourSeries) return;
+  if (!stream || !charts_.ContourSeries) return;
   const StreamSnapshot plain(*stream);
-  ReadArrowSeriesData(plain.Bytes(), *form_.ContourSeries);
+  ReadArrowSeriesData(plain.Bytes(), *charts_.ContourSeries);
 }
 
 void ResultBrowser::LoadSeriesInt(chart::XYSeries& series, const ResultStream* stream) {
@@ -354,7 +352,6 @@ void ResultBrowser::LoadSeriesSingle(chart::XYSeries& series, const ResultStream
 }
 
 void ResultBrowser::LoadForceChart(const TOperationData* op) {
-  TForm1& f = form_;
   if (!op || !op->ForceSampleStream ||
       op->ForceSampleStream->Size() < static_cast<std::int64_t>(TForceSample::Size)) {
     return;
@@ -362,58 +359,57 @@ void ResultBrowser::LoadForceChart(const TOperationData* op) {
   const StreamSnapshot plain(*op->ForceSampleStream);
   const std::span<const std::uint8_t> bytes = plain.Bytes();
   double lastTime = 0, largest = 0;
-  f.ForceSeries->BeginUpdate();
-  f.ForceSeries->Reserve(bytes.size() / TForceSample::Size);
+  charts_.ForceSeries->BeginUpdate();
+  charts_.ForceSeries->Reserve(bytes.size() / TForceSample::Size);
   for (std::size_t at = 0; at + TForceSample::Size <= bytes.size(); at += TForceSample::Size) {
     const TForceSample s = DecodeForceSample(bytes, at);
     const double force = std::hypot(static_cast<double>(s.Fx), static_cast<double>(s.Fy));
-    f.ForceSeries->Add(s.Time, force);
+    charts_.ForceSeries->Add(s.Time, force);
     lastTime = std::max(lastTime, static_cast<double>(s.Time));
     largest = std::max(largest, force);
   }
-  f.ForceSeries->EndUpdate();
+  charts_.ForceSeries->EndUpdate();
   UpdateForceChartTitle(*op);
-  f.ForceChart.LeftAxis().SetAutomatic(true);
-  f.ForceChart.BottomAxis().SetAutomatic(true);
-  f.ForceSeries->SetActive(true);
+  charts_.ForceChart.LeftAxis().SetAutomatic(true);
+  charts_.ForceChart.BottomAxis().SetAutomatic(true);
+  charts_.ForceSeries->SetActive(true);
 
-  const MachineLimits limits = f.Parameters.ReadMachineLimits();
+  const MachineLimits limits = b_.Parameters.ReadMachineLimits();
   const double toolLimit = ForceLimit(op->Pocket, limits, ForceLimitKind::Tool).Limit;
   const ForceLimitResult spindle = ForceLimit(op->Pocket, limits, ForceLimitKind::Spindel);
-  f.ForceToolLimitSeries->Add(0, toolLimit);
-  f.ForceToolLimitSeries->Add(lastTime, toolLimit);
-  f.ForceSpindelLimitSeries->Add(0, spindle.Limit);
-  f.ForceSpindelLimitSeries->Add(lastTime, spindle.Limit);
+  charts_.ForceToolLimitSeries->Add(0, toolLimit);
+  charts_.ForceToolLimitSeries->Add(lastTime, toolLimit);
+  charts_.ForceSpindelLimitSeries->Add(0, spindle.Limit);
+  charts_.ForceSpindelLimitSeries->Add(lastTime, spindle.Limit);
   // The binding limit is always drawn, the other one only where the force reaches it.
   const bool toolBinds = spindle.Governing == ForceLimitKind::Tool;
   const bool spindleBinds = spindle.Governing == ForceLimitKind::Spindel;
-  f.ForceToolLimitSeries->SetActive(toolBinds || (spindleBinds && largest >= toolLimit));
-  f.ForceSpindelLimitSeries->SetActive(spindleBinds || (toolBinds && largest >= spindle.Limit));
+  charts_.ForceToolLimitSeries->SetActive(toolBinds || (spindleBinds && largest >= toolLimit));
+  charts_.ForceSpindelLimitSeries->SetActive(spindleBinds ||
+                                             (toolBinds && largest >= spindle.Limit));
 }
 
 void ResultBrowser::LoadSpectrumGrid(const ResultStream* stream) {
-  TForm1& f = form_;
-  if (!stream || !f.FreqSeries) return;
+  if (!stream || !charts_.FreqSeries) return;
   const StreamSnapshot plain(*stream);
-  f.FreqSeries->SetPaletteStyleIndex(f.SpectrGammaCombo.ItemIndex());
-  f.FreqSeries->SetSmoothing(f.SpectrSmoothCheck.Checked());
-  std::int32_t base = f.SpectrumBandBase, perDecade = f.SpectrumPointsPerDecade;
-  const bool points = ReadSpectrumGrid(plain.Bytes(), *f.FreqSeries, base, perDecade);
-  f.SpectrumBandBase = base;
-  f.SpectrumPointsPerDecade = perDecade;
-  if (points) f.FreqSeries->SetActive(true);
+  charts_.FreqSeries->SetPaletteStyleIndex(b_.SetupControls.SpectrGammaCombo.ItemIndex());
+  charts_.FreqSeries->SetSmoothing(b_.SetupControls.SpectrSmoothCheck.Checked());
+  std::int32_t base = charts_.SpectrumBandBase, perDecade = charts_.SpectrumPointsPerDecade;
+  const bool points = ReadSpectrumGrid(plain.Bytes(), *charts_.FreqSeries, base, perDecade);
+  charts_.SpectrumBandBase = base;
+  charts_.SpectrumPointsPerDecade = perDecade;
+  if (points) charts_.FreqSeries->SetActive(true);
 }
 
 void ResultBrowser::ShowEmulationPicture(const TOperationData& op) {
-  TForm1& f = form_;
   if (!op.EmulationImageStream || op.EmulationImageStream->Size() <= 0) return;
   const StreamSnapshot plain(*op.EmulationImageStream);
-  const int w = f.EmulationPanel.ClientWidth(), h = f.EmulationPanel.ClientHeight();
+  const int w = charts_.EmulationPanel.ClientWidth(), h = charts_.EmulationPanel.ClientHeight();
   vcl::Bitmap picture = FittedEmulationPicture(plain.Bytes(), w, h);
   if (picture.width <= 0) return;
-  f.EmulationImage.SetBounds(0, 0, w, h);
-  f.EmulationImage.SetPicture(std::move(picture));
-  f.EmulationImage.SetVisible(true);
+  charts_.EmulationImage.SetBounds(0, 0, w, h);
+  charts_.EmulationImage.SetPicture(std::move(picture));
+  charts_.EmulationImage.SetVisible(true);
 }
 
 void ResultBrowser::ForceChartGetLegendText(std::string& text) {
@@ -427,34 +423,33 @@ void ResultBrowser::ForceChartGetLegendText(std::string& text) {
 }
 
 void ResultBrowser::UpdateForceChartTitle(const TOperationData& op) {
-  wb::UpdateForceChartTitle(form_, op);
+  wb::UpdateForceChartTitle(charts_, op);
 }
 
 void ResultBrowser::UpdateFreqChartTitle(const TOperationData& op) {
-  wb::UpdateFreqChartTitle(form_, op);
+  wb::UpdateFreqChartTitle(charts_, op);
 }
 
 // ---- Detail list and popup menu --------------------------------------------------------------
 
 void ResultBrowser::CalcDetailChange(vcl::Component& sender) {
   PocketTreeViewClick(sender);
-  if (&sender == &form_.CalcDetailCombo && !form_.Calculating && startCalculation_) {
+  if (&sender == &analysis_.CalcDetailCombo && !b_.Calculating && startCalculation_) {
     startCalculation_(sender);
   }
 }
 
 void ResultBrowser::ExportCNCTrajectory(vcl::Component& sender) {
-  TForm1& f = form_;
-  if (&sender == &f.PocketPopupMenuItem5) {
-    if (f.Cnc) f.Cnc->ExportTrajectory(nullptr);
+  if (&sender == &analysis_.PocketPopupMenuItem5) {
+    b_.Cnc.ExportTrajectory(nullptr);
     return;
   }
-  const vcl::MenuItem* items[] = {&f.PocketPopupMenuItem1, &f.PocketPopupMenuItem2,
-                                  &f.PocketPopupMenuItem3, &f.PocketPopupMenuItem4};
+  const vcl::MenuItem* items[] = {&analysis_.PocketPopupMenuItem1, &analysis_.PocketPopupMenuItem2,
+                                  &analysis_.PocketPopupMenuItem3, &analysis_.PocketPopupMenuItem4};
   for (int i = 0; i < 4; ++i) {
     if (&sender != items[i]) continue;
-    f.CalcDetailCombo.SetItemIndex(i);
-    if (!f.Calculating && startCalculation_) startCalculation_(sender);
+    analysis_.CalcDetailCombo.SetItemIndex(i);
+    if (!b_.Calculating && startCalculation_) startCalculation_(sender);
     return;
   }
 }

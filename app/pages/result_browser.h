@@ -13,13 +13,41 @@
 
 namespace wb {
 
+class CncPage;
+class ParametersPage;
 class ResultStream;
-class TForm1;
+struct AnalysisPageControls;
+struct ChartPagesControls;
+struct ParametersPageControls;
+struct SetupPageControls;
 struct TOperationData;
+struct TPocketData;
+
+struct ResultBrowserBinding {
+  // The tree, the detail list, the start key, the popup menu and the network switches.
+  AnalysisPageControls& Analysis;
+  // The displays a node fills.
+  ChartPagesControls& Charts;
+  // The pocket column, hidden for the part.
+  ParametersPageControls& ParametersControls;
+  // The spectrogram's palette and smoothing.
+  const SetupPageControls& SetupControls;
+  // Shows a pocket's parameters and answers pending changes before another node is shown.
+  ParametersPage& Parameters;
+  // Exports the strategy on show (the popup's last item).
+  CncPage& Cnc;
+  vcl::CursorPort& Cursor;
+
+  const bool& Calculating;
+  TPocketData* const& CalculatingPocket;
+  TPocketData*& ShownPocket;
+  vcl::TreeNode*& ShownNode;
+  const double& Epsilon;
+};
 
 class ResultBrowser {
  public:
-  explicit ResultBrowser(TForm1& form) : form_(form) {}
+  explicit ResultBrowser(ResultBrowserBinding binding) : b_(binding) {}
   ResultBrowser(const ResultBrowser&) = delete;
   ResultBrowser& operator=(const ResultBrowser&) = delete;
 
@@ -67,7 +95,9 @@ class ResultBrowser {
   void SetCncExport(bool enabled);
   void ShowOnlyGeometryOf(const chart::Series* series);
 
-  TForm1& form_;
+  ResultBrowserBinding b_;
+  AnalysisPageControls& analysis_ = b_.Analysis;
+  ChartPagesControls& charts_ = b_.Charts;
   std::function<void(vcl::Component&)> startCalculation_;
 };
 

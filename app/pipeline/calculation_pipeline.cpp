@@ -883,7 +883,7 @@ CalculationPipeline::OperationSettings CalculationPipeline::ReadSettings() {
   s.Animation = AnimationSetupOf(f);
   s.Gamma = f.SpectrGammaCombo.ItemIndex();
   s.Smooth = f.SpectrSmoothCheck.Checked();
-  s.Setup = ReadSetupSnapshot(form_);
+  s.Setup = ReadSetupSnapshot(form_, form_.Epsilon);
   s.Limits = {s.Setup.ToolMaterialLimitStress, s.Setup.SpindelPower,
               static_cast<double>(s.Setup.SpindelSpindelEfficiency)};
   return s;

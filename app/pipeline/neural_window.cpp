@@ -14,7 +14,7 @@ namespace wb {
 namespace {
 
 NeuralInput InputOf(const TForm1& f, const TOperationData& op) {
-  NeuralInput in = NeuralInputOf(ReadSetupSnapshot(f));
+  NeuralInput in = NeuralInputOf(ReadSetupSnapshot(f, f.Epsilon));
   in.Code = op.Code;
   in.Pocket = *op.Pocket;
   if (const auto* series = dynamic_cast<const chart::Vector3DSeries*>(op.Pocket->GeometrySeries)) {

@@ -33,7 +33,7 @@ void TForm1::FormCreate(vcl::Component& /*sender*/) {
   // Without a module path there is no settings file: every key keeps its default.
   IniFile = std::make_unique<ini::IniStore>(SettingsFilePath(HostModulePath));
   if (!IniFile->Path().empty()) IniFile->Load();
-  ReadSettings(*this, *IniFile);
+  ReadSettings({*this, Epsilon, *this}, *IniFile);
 
   StopCalcPocketKey.SetEnabled(false);
   PauseKey.SetDown(false);
@@ -49,7 +49,7 @@ void TForm1::FormDestroy(vcl::Component& /*sender*/) {
   FreqSeries->Clear();
   Pockets.DestroyAllPockets();
   if (IniFile && !IniFile->Path().empty()) {
-    WriteSettings(*this, *IniFile);
+    WriteSettings({*this, Epsilon, *this}, *IniFile);
     // One box for the whole file; the old file stays as it was.
     if (const auto failure = IniFile->Save()) {
       Ports().boxes.ShowMessage({*failure, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});

@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include "app/pages/parameters_controls.h"
 #include "app/services/shared_services.h"
-#include "app/window/form1.h"
 #include "model/settings/run_limits.h"
 #include "model/settings/setting_keys.h"
 #include "platform/text/format.h"
@@ -22,24 +22,27 @@ constexpr int kLargestDynamicWindow = 131072;
 
 using FieldRef = std::variant<double*, std::int32_t*, bool*>;
 
-std::unordered_map<std::string_view, FieldRef> FieldsOf(TForm1& f) {
+using FieldMap = std::unordered_map<std::string_view, FieldRef>;
+
+FieldMap FieldsOf(const SettingsBinding& w) {
+  ParametersPageControls& r = w.Recommendations;
   return {
-      {"Epsilon", &f.Epsilon},
-      {"CutSpeedRecommendation", &f.CutSpeedRecommendation},
-      {"CutSpeedRecommendationAuto", &f.CutSpeedRecommendationAuto},
-      {"CutDepthRecommendation", &f.CutDepthRecommendation},
-      {"CutDepthRecommendationAuto", &f.CutDepthRecommendationAuto},
-      {"CutStepRecommendation", &f.CutStepRecommendation},
-      {"CutStepRecommendationAuto", &f.CutStepRecommendationAuto},
-      {"SafetyDistanceRecommendation", &f.SafetyDistanceRecommendation},
-      {"SafetyDistanceRecommendationAuto", &f.SafetyDistanceRecommendationAuto},
-      {"EngagesTypeRecommendation", &f.EngagesTypeRecommendation},
-      {"EngagesAngleRecommendation", &f.EngagesAngleRecommendation},
-      {"EngagesSpiralRecommendation", &f.EngagesSpiralRecommendation},
-      {"EngagesRecommendationAuto", &f.EngagesRecommendationAuto},
-      {"FilletsTypeRecommendation", &f.FilletsTypeRecommendation},
-      {"FilletsRadiusRecommendation", &f.FilletsRadiusRecommendation},
-      {"FilletsRecommendationAuto", &f.FilletsRecommendationAuto},
+      {"Epsilon", &w.Epsilon},
+      {"CutSpeedRecommendation", &r.CutSpeedRecommendation},
+      {"CutSpeedRecommendationAuto", &r.CutSpeedRecommendationAuto},
+      {"CutDepthRecommendation", &r.CutDepthRecommendation},
+      {"CutDepthRecommendationAuto", &r.CutDepthRecommendationAuto},
+      {"CutStepRecommendation", &r.CutStepRecommendation},
+      {"CutStepRecommendationAuto", &r.CutStepRecommendationAuto},
+      {"SafetyDistanceRecommendation", &r.SafetyDistanceRecommendation},
+      {"SafetyDistanceRecommendationAuto", &r.SafetyDistanceRecommendationAuto},
+      {"EngagesTypeRecommendation", &r.EngagesTypeRecommendation},
+      {"EngagesAngleRecommendation", &r.EngagesAngleRecommendation},
+      {"EngagesSpiralRecommendation", &r.EngagesSpiralRecommendation},
+      {"EngagesRecommendationAuto", &r.EngagesRecommendationAuto},
+      {"FilletsTypeRecommendation", &r.FilletsTypeRecommendation},
+      {"FilletsRadiusRecommendation", &r.FilletsRadiusRecommendation},
+      {"FilletsRecommendationAuto", &r.FilletsRecommendationAuto},
   };
 }
 
@@ -67,7 +70,9 @@ constexpr std::string_view kEditSetup = "EditSetup";
 
 class Binder {
  public:
-  explicit Binder(TForm1& form) : form_(form), fields_(FieldsOf(form)) { Index(form); }
+  Binder(vcl::Form& window, FieldMap fields) : window_(window), fields_(std::move(fields)) {
+    Index(window);
+  }
 
   vcl::Control& Control(std::string_view name) const {
     const auto it = controls_.find(name);
@@ -97,7 +102,7 @@ class Binder {
   double ControlValue(const SettingKey& key) const {
     switch (key.Binding) {
       case SettingBinding::kWindowState:
-        return static_cast<int>(form_.State());
+        return static_cast<int>(window_.State());
       case SettingBinding::kItemIndex:
         return As<vcl::ItemList>(key.Control).ItemIndex();
       case SettingBinding::kLog2ItemIndex: {
@@ -132,7 +137,7 @@ class Binder {
     for (const HandlerSite& site : kHandlerSites) {
       if (site.handler != key.Then) continue;
       vcl::Control& control = Control(site.control);
-      (site.click ? control.OnClick : control.OnChange)(form_);
+      (site.click ? control.OnClick : control.OnChange)(window_);
       return;
     }
     throw std::logic_error("settings key followed by an unknown handler " + std::string(key.Then));
@@ -144,8 +149,8 @@ class Binder {
     for (vcl::Control* child : control.Children()) Index(*child);
   }
 
-  TForm1& form_;
-  std::unordered_map<std::string_view, FieldRef> fields_;
+  vcl::Form& window_;
+  FieldMap fields_;
   std::unordered_map<std::string_view, vcl::Control*> controls_;
 };
 
@@ -193,8 +198,8 @@ std::string SettingsFilePath(std::string_view modulePath) {
   return std::string(modulePath) + ".ini";
 }
 
-void ReadSettings(TForm1& form, const ini::IniStore& ini) {
-  const Binder bind(form);
+void ReadSettings(const SettingsBinding& window, const ini::IniStore& ini) {
+  const Binder bind(window.Window, FieldsOf(window));
   const SettingKey* pending = nullptr;  // a key read into its field only, shown by the next
   double pendingValue = 0;
   for (const SettingKey& key : SettingKeysInReadOrder()) {
@@ -204,7 +209,7 @@ void ReadSettings(TForm1& form, const ini::IniStore& ini) {
     }
     switch (key.Binding) {
       case SettingBinding::kWindowState:
-        form.SetState(StateOf(static_cast<int>(value)));
+        window.Window.SetState(StateOf(static_cast<int>(value)));
         break;
       case SettingBinding::kItemIndex: {
         // An index beyond the list takes the key's default: no item selected would stop
@@ -259,8 +264,8 @@ void ReadSettings(TForm1& form, const ini::IniStore& ini) {
   }
 }
 
-void WriteSettings(TForm1& form, ini::IniStore& ini) {
-  const Binder bind(form);
+void WriteSettings(const SettingsBinding& window, ini::IniStore& ini) {
+  const Binder bind(window.Window, FieldsOf(window));
   for (const SettingKey* key : SettingKeysInWriteOrder()) {
     const double value = bind.ControlValue(*key);
     switch (key->Type) {
@@ -277,9 +282,9 @@ void WriteSettings(TForm1& form, ini::IniStore& ini) {
   }
 }
 
-SetupSnapshot ReadSetupSnapshot(const TForm1& form) {
-  // The binder reads the controls only.
-  const Binder bind(const_cast<TForm1&>(form));
+SetupSnapshot ReadSetupSnapshot(const vcl::Form& window, double epsilon) {
+  // The binder reads the controls and the tolerance only.
+  const Binder bind(const_cast<vcl::Form&>(window), {{"Epsilon", &epsilon}});
   return SetupSnapshotOf([&bind](const SettingKey& key) { return bind.ControlValue(key); });
 }
 

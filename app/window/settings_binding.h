@@ -8,11 +8,21 @@
 
 #include "model/settings/setup_reader.h"
 #include "platform/ini/ini_store.h"
+#include "platform/vcl/form.h"
 
 namespace wb {
 
-class TForm1;
+struct ParametersPageControls;
 struct SettingKey;
+
+// The window as the settings file sees it: its state and its controls, found by the names the
+// key table gives, and the window fields some keys are kept in.
+struct SettingsBinding {
+  vcl::Form& Window;
+  double& Epsilon;
+  // The recommendations kept beside the Parameters page's controls.
+  ParametersPageControls& Recommendations;
+};
 
 // The settings file of a host module: the module path with the extension of its file name
 // replaced by ".ini" (appended when the name has none). Empty for an empty module path.
@@ -20,15 +30,16 @@ std::string SettingsFilePath(std::string_view modulePath);
 
 // Reads the keys in table order. Putting a value into a control acts as the user's change;
 // the handler the table names runs right after its key.
-void ReadSettings(TForm1& form, const ini::IniStore& ini);
+void ReadSettings(const SettingsBinding& window, const ini::IniStore& ini);
 
 // Puts the keys into the store in write order (the store is saved by the caller).
-void WriteSettings(TForm1& form, ini::IniStore& ini);
+void WriteSettings(const SettingsBinding& window, ini::IniStore& ini);
 
 // The value of a key as the settings file gives it, or the key's default.
 double SettingFileValue(const ini::IniStore& ini, const SettingKey& key);
 
-// The Setup values as the controls (and `Epsilon`) hold them now, as the engines take them.
-SetupSnapshot ReadSetupSnapshot(const TForm1& form);
+// The Setup values as the window's controls (and the tolerance `epsilon`) hold them now, as the
+// engines take them.
+SetupSnapshot ReadSetupSnapshot(const vcl::Form& window, double epsilon);
 
 }  // namespace wb

@@ -8,9 +8,9 @@ ClipHost ClipHostOf(TForm1& form) {
   return {form.Ports().files, form.Ports().boxes, form.Ports().pump, form.Services, form.Log};
 }
 
-AnimationSetup AnimationSetupOf(const TForm1& form) {
-  return AnimationSetupOf(form.AnimationCheck, form.AnimationPixelFormatCombo,
-                          form.AnimationFullRadio, form.AnimationMediumRadio, kScreenBits);
+AnimationSetup AnimationSetupOf(const SetupPageControls& setup) {
+  return AnimationSetupOf(setup.AnimationCheck, setup.AnimationPixelFormatCombo,
+                          setup.AnimationFullRadio, setup.AnimationMediumRadio, kScreenBits);
 }
 
 }  // namespace wb

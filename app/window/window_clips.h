@@ -10,6 +10,7 @@
 namespace wb {
 
 class TForm1;
+struct SetupPageControls;
 
 // The depth of a clip frame "as on the screen".
 inline constexpr std::int32_t kScreenBits = 32;
@@ -17,6 +18,6 @@ inline constexpr std::int32_t kScreenBits = 32;
 // The save dialog, the boxes, the pump, BeepUnlessSilent and the event log of the window.
 ClipHost ClipHostOf(TForm1& form);
 // The clip options as the Setup page shows them now.
-AnimationSetup AnimationSetupOf(const TForm1& form);
+AnimationSetup AnimationSetupOf(const SetupPageControls& setup);
 
 }  // namespace wb

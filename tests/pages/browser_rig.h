@@ -8,6 +8,7 @@
 #include "../window/window_rig.h"
 #include "app/pages/result_browser.h"
 #include "app/pockets/pocket_tree.h"
+#include "app/workbench.h"
 #include "model/records.h"
 #include "model/tables.h"
 
@@ -51,5 +52,5 @@ struct BrowserRig : WindowRig {
     form.PocketTreeView.OnClick(form.PocketTreeView);
   }
 
-  wb::ResultBrowser browser{form};
+  wb::ResultBrowser browser{wb::BrowserBindingOf(form)};
 };

@@ -215,7 +215,7 @@ TEST_F(SetupPageTest, SnapshotHoldsWhatThePageShows) {
   f.OverloadProtectionCheck.SetChecked(false);
   f.SynapLayer1SizeCombo.UserSelect(3);
   f.DynamicWindowShiftEdit.SetText("-1");
-  const wb::SetupSnapshot s = wb::ReadSetupSnapshot(f);
+  const wb::SetupSnapshot s = wb::ReadSetupSnapshot(f, f.Epsilon);
   EXPECT_DOUBLE_EQ(s.ErrorOfApproximation, 0.25);
   EXPECT_EQ(s.DynamicWindowSize, 2048);
   EXPECT_DOUBLE_EQ(s.DynamicWindowWidth, 1.5);

@@ -149,7 +149,7 @@ struct PipelineRig {
   ScriptedHost host;
   int neuralClears = 0;
   PocketTree& tree = form.Pockets;
-  ResultBrowser browser{form};
+  ResultBrowser browser{BrowserBindingOf(form)};
   CalculationPipeline pipeline{form};
 };
 

@@ -299,7 +299,7 @@ TEST_F(SettingsFile, SnapshotThroughTheControlsEqualsTheSnapshotOfTheFile) {
     const SetupSnapshot direct =
         SetupSnapshotOf([&ini](const SettingKey& key) { return SettingFileValue(ini, key); });
     SettingsRig rig(Module());
-    const SetupSnapshot shown = ReadSetupSnapshot(rig.form);
+    const SetupSnapshot shown = ReadSetupSnapshot(rig.form, rig.form.Epsilon);
     for (const SettingKey* key : SetupSnapshotKeys()) {
       SCOPED_TRACE(key->Key);
       const SettingValue a = SetupValue(direct, key->Key), b = SetupValue(shown, key->Key);

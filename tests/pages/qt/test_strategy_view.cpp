@@ -13,6 +13,7 @@
 
 #include "app/pages/result_browser.h"
 #include "app/qt/window_view.h"
+#include "app/workbench.h"
 #include "platform/qtview/qt_palette.h"
 #include "tests/chart/qt/qt_app.h"
 #include "tests/window/window_rig.h"
@@ -34,7 +35,7 @@ TEST(StrategyView, ExampleResultsInTheWindow) {
   fs::create_directories(out);
   WindowRig rig(false);
   wb::TForm1& f = rig.form;
-  wb::ResultBrowser browser(f);
+  wb::ResultBrowser browser(wb::BrowserBindingOf(f));
   browser.HookEvents();
   f.Pockets.SetUpdatePocketTreeIcons([&browser] { browser.UpdatePocketTreeIcons(); });
   f.UnitsFactor = 1.0;
