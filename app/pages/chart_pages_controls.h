@@ -23,6 +23,9 @@ struct ChartPagesControls {
   void BuildChartPages();
   // Makes every series of the chart pages and hooks the time-axis labels.
   void BuildCharts();
+  // A chart's own look on top of the dark scheme (axes, titles, legend), its series hidden
+  // until there is something to show, and the colour memory of its series.
+  void StyleChartPage(chart::Chart& chart);
 
   vcl::TabSheet GeometryPage{"GeometryPage"};
   vcl::TabSheet SynapPage{"SynapPage"};

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/plots/chart_colors.h"
+#include "app/plots/chart_schemes.h"
 #include "app/window/form_layout.h"
 
 namespace wb {
@@ -50,6 +51,26 @@ void CncPageControls::BuildCncSeries() {
   CNCRapidSeries->SetColor(chart::colors::kWhite);
   CNCMillingSeries->SetActive(false);
   CNCRapidSeries->SetActive(false);
+}
+
+void CncPageControls::StyleCncChart() {
+  chart::Chart& c = CNCChart;
+  for (chart::Axis* a : {&c.LeftAxis(), &c.BottomAxis(), &c.DepthTopAxis()}) {
+    a->GridPen().visible = true;
+  }
+  c.DepthTopAxis().SetInverted(true);
+  c.DepthTopAxis().SetVisible(true);
+  chart::Legend& legend = c.GetLegend();
+  legend.alignment = chart::LegendAlignment::Bottom;
+  legend.checkBoxes = true;
+  legend.colorSymbols = false;
+  legend.fontSeriesColor = true;
+  legend.shadow = false;
+  legend.background = {chart::colors::kBlack, false};
+  legend.frame.color = chart::colors::kWhite;
+  legend.frame.visible = true;
+  legend.visible = true;
+  for (chart::Series* s : {CNCMillingSeries, CNCRapidSeries}) RememberSeriesColor(*s);
 }
 
 }  // namespace wb

@@ -17,6 +17,8 @@ struct CncPageControls {
   void BuildCncPage();
   // Makes the program's two series (hidden until a program is shown).
   void BuildCncSeries();
+  // The program chart's own look on top of the dark scheme (grid, depth axis, legend).
+  void StyleCncChart();
 
   vcl::TabSheet CNCPage{"CNCPage"};
   vcl::Panel CNCFilePanel{"CNCFilePanel"};

@@ -96,7 +96,7 @@ class TForm1 : public vcl::Form,
   // Every chart of the window with the control that holds its place.
   std::vector<ChartHost*> ChartHosts();
 
-  // Dark scheme and the chart's own settings, with the colour memory of its series.
+  // Dark scheme and the chart's own look (its group's), with the colour memory of its series.
   void StyleChart(chart::Chart& chart);
   // Thick lines for clips (ChartFitCheck) or the thin ones of the screen, on every chart.
   void SetChartLinesThick(bool thick);

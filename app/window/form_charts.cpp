@@ -1,93 +1,17 @@
 // The styling of every chart of the window, the lines thick for clips, and which chart each
 // page shows.
 
-#include "app/plots/chart_colors.h"
 #include "app/plots/chart_schemes.h"
 #include "app/window/form1.h"
 
 namespace wb {
 
-namespace colors = chart::colors;
-
 void TForm1::StyleChart(chart::Chart& c) {
   SetDarkChartStyle(c);
-  auto remember = [](std::initializer_list<chart::Series*> list) {
-    for (chart::Series* s : list) RememberSeriesColor(*s);
-  };
-  if (&c == &GeometryChart) {
-    c.DepthAxis().SetInverted(true);
-    c.LeftAxis().SetVisible(false);
-    c.BottomAxis().SetVisible(false);
-    c.Title().visible = true;
-    c.View().enabled = true;
-    remember({PathSeries});
-  } else if (&c == &ForceChart) {
-    for (chart::Series* s : {static_cast<chart::Series*>(ForceSeries),
-                             static_cast<chart::Series*>(ForceToolLimitSeries),
-                             static_cast<chart::Series*>(ForceSpindelLimitSeries)}) {
-      s->SetActive(false);
-    }
-    c.GetMargins().top = 5;
-    c.LeftAxis().Title().caption = "Сила, Кгс";
-    c.LeftAxis().Title().visible = true;
-    c.BottomAxis().Title().caption = "Время обработки, мин";
-    c.BottomAxis().Title().visible = true;
-    c.BottomAxis().SetLabelFormat("###0.###");
-    c.GetLegend().visible = true;
-    remember({ForceSeries, ForceToolLimitSeries, ForceSpindelLimitSeries});
-  } else if (&c == &FreqChart) {
-    c.LeftAxis().Title().caption = "Спектральная плотность силы резания";
-    c.LeftAxis().Title().visible = true;
-    c.LeftAxis().SetLabelFormat("00000000");
-    c.BottomAxis().Title().caption = "Время обработки, мин";
-    c.BottomAxis().Title().visible = true;
-    c.BottomAxis().SetLabelFormat("###0.###");
-    c.GetLegend().visible = true;
-    FreqSeries->SetActive(false);
-  } else if (&c == &SynapChart) {
-    c.Title().visible = true;
-    ExtremumSeries2c->SetActive(false);
-    remember({ContourSeries, ExtremumSeries0a, ExtremumSeries0b, ExtremumSeries1, ExtremumSeries2a,
-              ExtremumSeries2b, ExtremumSeries2c, EngageLineSeries, SpiralSeries1, SpiralSeries2,
-              SpiralSeries3});
-  } else if (&c == &NonLinearChart) {
-    c.Title().lines = {"Зависимость выходов клеточной нейросети от расстояния до линии экстремума",
-                       "(используется при построении спиральной траектории с нелинейным шагом)"};
-    c.LeftAxis().Title().caption = "Выходное значение клетки (лежащей на векторе градиента)";
-    c.BottomAxis().Title().caption = "Расстояние от линии экстремума, мм";
-    remember({NonLinearSeries});
-  } else if (&c == &PerimeterChart) {
-    c.Title().lines = {"Зависимость периметров концентрических областей возбуждения нейросети",
-                       "от радиуса возбуждения (используется при построении спиральной "
-                       "траектории)"};
-    c.LeftAxis().Title().caption = "Периметр области возбуждения, мм";
-    c.BottomAxis().Title().caption = "Радиус возбуждения, мм";
-    remember({PerimeterSeries});
-  } else if (&c == &RatingChart) {
-    c.GetLegend().alignment = chart::LegendAlignment::Bottom;
-    c.GetLegend().visible = true;
-    c.LeftAxis().SetVisible(false);
-    c.BottomAxis().SetVisible(false);
-    c.GetMargins().left = 4;
-    c.View().enabled = true;
-    remember({RatingSeries1, RatingSeries2});
-  } else if (&c == &CNCChart) {
-    for (chart::Axis* a : {&c.LeftAxis(), &c.BottomAxis(), &c.DepthTopAxis()}) {
-      a->GridPen().visible = true;
-    }
-    c.DepthTopAxis().SetInverted(true);
-    c.DepthTopAxis().SetVisible(true);
-    chart::Legend& legend = c.GetLegend();
-    legend.alignment = chart::LegendAlignment::Bottom;
-    legend.checkBoxes = true;
-    legend.colorSymbols = false;
-    legend.fontSeriesColor = true;
-    legend.shadow = false;
-    legend.background = {colors::kBlack, false};
-    legend.frame.color = colors::kWhite;
-    legend.frame.visible = true;
-    legend.visible = true;
-    remember({CNCMillingSeries, CNCRapidSeries});
+  if (&c == &CNCChart) {
+    StyleCncChart();
+  } else {
+    StyleChartPage(c);
   }
 }
 
