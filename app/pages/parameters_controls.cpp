@@ -370,20 +370,12 @@ void ParametersPageControls::BuildOperationGroup() {
 // ---- Resize rules ----------------------------------------------------------------------------
 
 void ParametersPageControls::HookParametersResizes() {
-  struct Resize {
-    vcl::Control& control;
-    void (ParametersPageControls::*handler)(vcl::Component&);
-  };
-  const Resize resizes[] = {
-      {ParametersPage, &ParametersPageControls::ParametersPageResize},
-      {ParametersPanel1, &ParametersPageControls::ParametersPanel1Resize},
-      {ParametersScrollBox1, &ParametersPageControls::ParametersScrollBox1Resize},
-      {ParametersPanel2, &ParametersPageControls::ParametersPanel2Resize},
-      {ParametersScrollBox2, &ParametersPageControls::ParametersScrollBox2Resize},
-  };
-  for (const Resize& r : resizes) {
-    r.control.OnResize.Add([this, h = r.handler](vcl::Component& s) { (this->*h)(s); });
-  }
+  layout::HookResizes<ParametersPageControls>(
+      *this, {{ParametersPage, &ParametersPageControls::ParametersPageResize},
+              {ParametersPanel1, &ParametersPageControls::ParametersPanel1Resize},
+              {ParametersScrollBox1, &ParametersPageControls::ParametersScrollBox1Resize},
+              {ParametersPanel2, &ParametersPageControls::ParametersPanel2Resize},
+              {ParametersScrollBox2, &ParametersPageControls::ParametersScrollBox2Resize}});
 }
 
 void ParametersPageControls::ParametersPageResize(vcl::Component& /*sender*/) {

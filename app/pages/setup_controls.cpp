@@ -273,20 +273,12 @@ void SetupPageControls::BuildSetupColumn2() {
 // ---- Resize rules ----------------------------------------------------------------------------
 
 void SetupPageControls::HookSetupResizes() {
-  struct Resize {
-    vcl::Control& control;
-    void (SetupPageControls::*handler)(vcl::Component&);
-  };
-  const Resize resizes[] = {
-      {SetupPage, &SetupPageControls::SetupPageResize},
-      {SetupPanel1, &SetupPageControls::SetupPanel1Resize},
-      {SetupPanel2, &SetupPageControls::SetupPanel2Resize},
-      {SetupScrollBox1, &SetupPageControls::SetupScrollBox1Resize},
-      {SetupScrollBox2, &SetupPageControls::SetupScrollBox2Resize},
-  };
-  for (const Resize& r : resizes) {
-    r.control.OnResize.Add([this, h = r.handler](vcl::Component& s) { (this->*h)(s); });
-  }
+  layout::HookResizes<SetupPageControls>(
+      *this, {{SetupPage, &SetupPageControls::SetupPageResize},
+              {SetupPanel1, &SetupPageControls::SetupPanel1Resize},
+              {SetupPanel2, &SetupPageControls::SetupPanel2Resize},
+              {SetupScrollBox1, &SetupPageControls::SetupScrollBox1Resize},
+              {SetupScrollBox2, &SetupPageControls::SetupScrollBox2Resize}});
 }
 
 void SetupPageControls::SetupPageResize(vcl::Component& /*sender*/) {

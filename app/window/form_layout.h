@@ -4,6 +4,7 @@
 // unit inside a group.
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "platform/vcl/vcl.h"
@@ -47,6 +48,21 @@ inline void Dock(vcl::Control& control, vcl::Control& parent, vcl::Align align, 
     control.SetBounds(0, inner, 0, extent);
   }
   control.SetAlign(align);
+}
+
+// A resize rule of a group of controls: the control whose resize runs it, and the rule.
+template <class Group>
+struct ResizeRule {
+  vcl::Control& control;
+  void (Group::*rule)(vcl::Component&);
+};
+
+// Hooks each rule onto its control's resize.
+template <class Group>
+void HookResizes(Group& group, std::initializer_list<ResizeRule<Group>> rules) {
+  for (const ResizeRule<Group>& r : rules) {
+    r.control.OnResize.Add([&group, h = r.rule](vcl::Component& s) { (group.*h)(s); });
+  }
 }
 
 inline void Titled(vcl::Control& control, std::string caption, std::string hint = {}) {
