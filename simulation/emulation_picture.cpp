@@ -89,8 +89,7 @@ PicturePoint EmulationPicture::MarkerCorner(PicturePoint place) const {
 }
 
 void EmulationPicture::PaintFootprint(const HeightRaster& raster, const Cell& step,
-                                      PicturePoint place) {
-  static constexpr std::uint32_t kWhite = 0xFFFFFF;
+                                      PicturePoint place, const PicturePoint* next) {
   const std::int32_t nDd = display_.Size();
   const PicturePoint corner = MarkerCorner(place);
   const std::int64_t i0 = step.i - toolCells_ / 2;
@@ -102,6 +101,7 @@ void EmulationPicture::PaintFootprint(const HeightRaster& raster, const Cell& st
     columns_[a] =
         i >= 0 && i < raster.NX() ? static_cast<std::int64_t>(raster.ColumnOffset(i)) : -1;
   }
+  const PicturePoint nextCorner = next ? MarkerCorner(*next) : PicturePoint{};
   const std::int32_t bFirst = std::max(0, -corner.Y);
   const std::int32_t bEnd = std::min(nDd, pixels_.Height - corner.Y);
   for (std::int32_t b = bFirst; b < bEnd; ++b) {
@@ -109,29 +109,59 @@ void EmulationPicture::PaintFootprint(const HeightRaster& raster, const Cell& st
     const std::int32_t aFirst = std::max(display_.Low(b), -corner.X);
     const std::int32_t aLast = std::min(display_.High(b), pixels_.Width - 1 - corner.X);
     if (aFirst > aLast) continue;
+    const std::int32_t y = corner.Y + b;
     const std::int64_t j = j0 + source_[nDd - 1 - b];
-    std::uint8_t* p = pixels_.Row(corner.Y + b) + 3 * std::ptrdiff_t(corner.X + aFirst);
-    if (j < 0 || j >= rows) {
-      std::memset(p, 0xFF, 3 * std::size_t(aLast - aFirst + 1));
+    const std::uint8_t* row = j >= 0 && j < rows ? raster.Data() + raster.RowOffset(j) : nullptr;
+    if (!next) {
+      PaintFootprintRun(row, y, corner.X, aFirst, aLast);
       continue;
     }
-    const std::uint8_t* row = raster.Data() + raster.RowOffset(j);
-    // Four bytes at a time, the fourth overwritten by the next pixel; the last pixel of the
-    // run gets its three bytes alone. Columns run monotonically, so a run whose ends lie on
-    // the raster lies on it throughout.
-    if (columns_[aFirst] >= 0 && columns_[aLast] >= 0) {
-      for (std::int32_t a = aFirst; a < aLast; ++a, p += 3) {
-        std::memcpy(p, &blues_[row[columns_[a]]], 4);
-      }
-    } else {
-      for (std::int32_t a = aFirst; a < aLast; ++a, p += 3) {
-        const std::int64_t column = columns_[a];
-        std::memcpy(p, column >= 0 ? &blues_[row[column]] : &kWhite, 4);
-      }
+    // The part of the row that the next footprint does not paint over: the row's run less
+    // the next disc's run in the same picture row, at most two pieces.
+    const std::int32_t nb = y - nextCorner.Y;
+    std::int32_t coveredFirst = 1, coveredLast = 0;  // in this footprint's columns
+    if (nb >= 0 && nb < nDd) {
+      const std::int32_t shift = nextCorner.X - corner.X;
+      coveredFirst = std::max(display_.Low(nb), -nextCorner.X) + shift;
+      coveredLast = std::min(display_.High(nb), pixels_.Width - 1 - nextCorner.X) + shift;
     }
-    const std::int64_t column = columns_[aLast];
-    std::memcpy(p, column >= 0 ? &blues_[row[column]] : &kWhite, 3);
+    if (coveredFirst > coveredLast) {
+      PaintFootprintRun(row, y, corner.X, aFirst, aLast);
+      continue;
+    }
+    if (aFirst < coveredFirst) {
+      PaintFootprintRun(row, y, corner.X, aFirst, std::min(aLast, coveredFirst - 1));
+    }
+    if (coveredLast < aLast) {
+      PaintFootprintRun(row, y, corner.X, std::max(aFirst, coveredLast + 1), aLast);
+    }
   }
+}
+
+void EmulationPicture::PaintFootprintRun(const std::uint8_t* row, std::int32_t y,
+                                         std::int32_t cornerX, std::int32_t aFirst,
+                                         std::int32_t aLast) {
+  static constexpr std::uint32_t kWhite = 0xFFFFFF;
+  std::uint8_t* p = pixels_.Row(y) + 3 * std::ptrdiff_t(cornerX + aFirst);
+  if (!row) {
+    std::memset(p, 0xFF, 3 * std::size_t(aLast - aFirst + 1));
+    return;
+  }
+  // Four bytes at a time, the fourth overwritten by the next pixel; the last pixel of the
+  // run gets its three bytes alone. Columns run monotonically, so a run whose ends lie on
+  // the raster lies on it throughout.
+  if (columns_[aFirst] >= 0 && columns_[aLast] >= 0) {
+    for (std::int32_t a = aFirst; a < aLast; ++a, p += 3) {
+      std::memcpy(p, &blues_[row[columns_[a]]], 4);
+    }
+  } else {
+    for (std::int32_t a = aFirst; a < aLast; ++a, p += 3) {
+      const std::int64_t column = columns_[a];
+      std::memcpy(p, column >= 0 ? &blues_[row[column]] : &kWhite, 4);
+    }
+  }
+  const std::int64_t column = columns_[aLast];
+  std::memcpy(p, column >= 0 ? &blues_[row[column]] : &kWhite, 3);
 }
 
 void EmulationPicture::AddMark(PicturePoint corner) {

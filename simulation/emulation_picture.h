@@ -58,8 +58,11 @@ class EmulationPicture {
   EmulationPicture(avi::Dib& picture, const PictureLayout& layout, std::int32_t toolCells);
 
   // The tool's square round the step's cell, as the raster holds it now, stretched to the
-  // display disc at the place: picture rows grow downwards, raster rows upwards.
-  void PaintFootprint(const HeightRaster& raster, const Cell& step, PicturePoint place);
+  // display disc at the place: picture rows grow downwards, raster rows upwards. With next,
+  // the place of the footprint painted right after this one (nothing reading the picture in
+  // between), the pixels that footprint paints over are left out.
+  void PaintFootprint(const HeightRaster& raster, const Cell& step, PicturePoint place,
+                      const PicturePoint* next = nullptr);
   // The top-left corner of the marker (and of an overload mark) at the place.
   PicturePoint MarkerCorner(PicturePoint place) const;
 
@@ -68,6 +71,11 @@ class EmulationPicture {
   std::span<const PicturePoint> Marks() const { return marks_; }
 
  private:
+  // Columns aFirst..aLast of the footprint's picture row y from the raster row (null: off
+  // the raster, white).
+  void PaintFootprintRun(const std::uint8_t* row, std::int32_t y, std::int32_t cornerX,
+                         std::int32_t aFirst, std::int32_t aLast);
+
   avi::Dib& picture_;
   avi::TQuickPixels pixels_;
   PictureLayout layout_;

@@ -110,7 +110,10 @@ void FootprintPainter::Loop() {
       continue;
     }
     while (taken != available) {
-      Paint(ring_[taken & (kCapacity - 1)]);
+      // A job published with this one was added before this one was painted, so nothing
+      // read the picture between the two: what the next footprint covers is left to it.
+      const Job* next = taken + 1 != available ? &ring_[(taken + 1) & (kCapacity - 1)] : nullptr;
+      Paint(ring_[taken & (kCapacity - 1)], next);
       ++taken;
       if (taken % kBatch == 0 || taken == available) {
         done_.store(taken);
@@ -120,8 +123,8 @@ void FootprintPainter::Loop() {
   }
 }
 
-void FootprintPainter::Paint(const Job& job) {
-  picture_.PaintFootprint(raster_, job.step, job.place);
+void FootprintPainter::Paint(const Job& job, const Job* next) {
+  picture_.PaintFootprint(raster_, job.step, job.place, next ? &next->place : nullptr);
   // Lowered as the run lowered its raster; level 255 counts no cell.
   if (job.crescent) {
     const Cell previous{job.previousI, job.previousJ, 255};

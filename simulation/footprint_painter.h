@@ -52,7 +52,9 @@ class FootprintPainter {
   void Publish(bool wake);
   void WaitForPainter(std::uint32_t done);
   void Loop();
-  void Paint(const Job& job);
+  // The job's footprint, less what the next job's covers (null: none known yet), then its
+  // lowering.
+  void Paint(const Job& job, const Job* next);
 
   EmulationPicture& picture_;
   HeightRaster raster_;

@@ -373,6 +373,52 @@ TEST(EmulationPicture, FootprintShowsTheCellsBeforeTheStep) {
   EXPECT_EQ(bgr[2], 0);
 }
 
+TEST(EmulationPicture, FootprintLeavesWhatTheNextOneCoversToIt) {
+  // A footprint painted knowing the next one, then the next, gives the same pixels as both
+  // painted whole: moves of no pixel, one pixel each way, a jump, and footprints that
+  // cross the picture's edges or leave the raster.
+  std::mt19937 random(5);
+  HeightRaster raster(40, 30);
+  const ToolStencil disc(9);
+  std::uniform_int_distribution<int> column(0, 39), row(0, 29), level(0, 254);
+  for (int k = 0; k < 40; ++k) {
+    raster.ScanDisc(disc, {column(random), row(random), level(random)}, 255, true);
+  }
+  PictureLayout layout;
+  layout.Width = 50;
+  layout.Height = 40;
+  layout.ToolDiameter = 13;
+  struct Case {
+    Cell step, next;
+    PicturePoint place, nextPlace;
+  };
+  const Case cases[] = {
+      {{10, 10, 0}, {11, 10, 0}, {20, 20}, {20, 20}},
+      {{10, 10, 0}, {11, 10, 0}, {20, 20}, {21, 20}},
+      {{10, 10, 0}, {10, 9, 0}, {20, 20}, {20, 21}},
+      {{10, 10, 0}, {9, 11, 0}, {20, 20}, {19, 19}},
+      {{10, 10, 0}, {13, 12, 0}, {20, 20}, {23, 17}},
+      {{10, 10, 0}, {30, 20, 0}, {20, 20}, {45, 5}},
+      {{1, 1, 0}, {0, 0, 0}, {2, 37}, {1, 38}},
+      {{38, 28, 0}, {39, 29, 0}, {48, 2}, {49, 1}},
+      {{-3, 15, 0}, {-4, 15, 0}, {-2, 20}, {-3, 20}},
+      {{20, 31, 0}, {20, 32, 0}, {25, -4}, {25, -5}},
+  };
+  for (const Case& c : cases) {
+    avi::Dib whole(layout.Width, layout.Height, avi::PixelFormat::Bits24, avi::RowOrder::TopDown);
+    for (std::uint8_t& b : whole.Bits()) b = static_cast<std::uint8_t>(random());
+    avi::Dib ahead = whole;
+    EmulationPicture a(whole, layout, disc.Size());
+    a.PaintFootprint(raster, c.step, c.place);
+    a.PaintFootprint(raster, c.next, c.nextPlace);
+    EmulationPicture b(ahead, layout, disc.Size());
+    b.PaintFootprint(raster, c.step, c.place, &c.nextPlace);
+    b.PaintFootprint(raster, c.next, c.nextPlace);
+    EXPECT_TRUE(std::ranges::equal(whole.Bits(), ahead.Bits()))
+        << c.place.X << "," << c.place.Y << " then " << c.nextPlace.X << "," << c.nextPlace.Y;
+  }
+}
+
 TEST(EmulationPicture, MarkerAndMarksFollowTheOverload) {
   struct Case {
     double limit;
