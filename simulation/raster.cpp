@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 
 #if defined(__linux__)
@@ -57,12 +58,8 @@ Vec3 RasterGeometry::CellPoint(const Cell& c) const {
           (static_cast<double>(c.h) - ZOff) / ZScale};
 }
 
-namespace {
-std::atomic<std::uint64_t> stencilCount{0};
-}
-
 ToolStencil::ToolStencil(std::int32_t nD)
-    : nD_(nD), id_(++stencilCount), disc_(std::size_t(nD) * nD), low_(nD), high_(nD) {
+    : nD_(nD), disc_(std::size_t(nD) * nD), low_(nD), high_(nD) {
   const double c = (nD - 1) / 2.0;
   const double radius = nD / 2.0;
   auto within = [radius](double a, double b, double centre) {
@@ -118,16 +115,76 @@ constexpr unsigned kBlockShift = 3;  // blocks of 8 × 8 cells: one cache line
 // spans thousands of 4 KB pages of a fine raster.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+std::size_t CellsAlignment(std::size_t size) { return size >= 2 * kHugePage ? kHugePage : 64; }
+
+std::size_t RoundedCells(std::size_t size) {
+  const std::size_t alignment = CellsAlignment(size);
+  return (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
+}
+
+// Cell buffers of finished rasters, kept for the next ones: every pass of a part asks for
+// rasters of the same few sizes (its own and the painter's copy), and memory fresh from the
+// system costs a page fault per page on first touch, which a reused buffer does not.
+class CellsPool {
+ public:
+  std::uint8_t* Take(std::size_t rounded) {
+    const std::lock_guard lock(mutex_);
+    for (auto it = free_.begin(); it != free_.end(); ++it) {
+      if (it->size != rounded) continue;
+      std::uint8_t* p = it->cells;
+      held_ -= rounded;
+      free_.erase(it);
+      return p;
+    }
+    return nullptr;
+  }
+  // False when the buffer is too big to keep; the oldest buffers make room for it, the
+  // most likely to be asked for next.
+  bool Give(std::uint8_t* cells, std::size_t rounded) {
+    if (rounded > kMaxHeld) return false;
+    const std::lock_guard lock(mutex_);
+    while (!free_.empty() && (free_.size() >= kMaxBuffers || held_ + rounded > kMaxHeld)) {
+      std::free(free_.front().cells);
+      held_ -= free_.front().size;
+      free_.erase(free_.begin());
+    }
+    free_.push_back({cells, rounded});
+    held_ += rounded;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kMaxBuffers = 4;
+  static constexpr std::size_t kMaxHeld = std::size_t{64} << 20;  // bytes kept idle at most
+  struct Buffer {
+    std::uint8_t* cells;
+    std::size_t size;
+  };
+  std::mutex mutex_;
+  std::vector<Buffer> free_;
+  std::size_t held_ = 0;
+};
+
+CellsPool& Pool() {
+  // Never destroyed: rasters may be released while the process ends.
+  static CellsPool* pool = new CellsPool;
+  return *pool;
+}
+
 std::uint8_t* AllocateCells(std::size_t size) {
-  const std::size_t alignment = size >= 2 * kHugePage ? kHugePage : 64;
-  const std::size_t rounded =
-      (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
+  const std::size_t rounded = RoundedCells(size);
+  if (std::uint8_t* reused = Pool().Take(rounded)) return reused;
+  const std::size_t alignment = CellsAlignment(size);
   void* p = std::aligned_alloc(alignment, rounded);
   if (!p) throw std::bad_alloc();
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   if (alignment == kHugePage) madvise(p, rounded, MADV_HUGEPAGE);
 #endif
   return static_cast<std::uint8_t*>(p);
+}
+
+void FreeCells(std::uint8_t* cells, std::size_t size) {
+  if (cells && !Pool().Give(cells, RoundedCells(size))) std::free(cells);
 }
 
 }  // namespace
@@ -155,11 +212,12 @@ HeightRaster::HeightRaster(const HeightRaster& other)
       columnStride_(other.columnStride_),
       size_(other.size_),
       cells_(AllocateCells(other.size_)),
-      blockScan_(other.blockScan_) {
+      blockScan_(other.blockScan_),
+      offsets_(other.offsets_) {
   std::memcpy(cells_, other.cells_, size_);
 }
 
-HeightRaster::~HeightRaster() { std::free(cells_); }
+HeightRaster::~HeightRaster() { FreeCells(cells_, size_); }
 
 bool HeightRaster::BlockScanAvailable() {
 #if WB_BLOCK_SCAN
@@ -386,19 +444,73 @@ CutTally HeightRaster::ScanDisc(const ToolStencil& disc, const Cell& step,
   });
 }
 
+// The lists of one stencil side on one layout, each made when first asked for. Lists are
+// read without a lock once made: a list's flag is set after it is complete.
+class HeightRaster::CrescentTable {
+ public:
+  struct Key {
+    std::int32_t side;
+    unsigned shift;
+    std::size_t columnStride;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  explicit CrescentTable(const Key& key)
+      : key_(key),
+        lists_(9 * Corners()),
+        made_(std::make_unique<std::atomic<bool>[]>(9 * Corners())) {}
+  const Key& GetKey() const { return key_; }
+  std::size_t Corners() const { return std::size_t{1} << (2 * key_.shift); }
+
+  template <typename Make>
+  const CrescentCells& List(std::size_t index, Make&& make) {
+    if (!made_[index].load(std::memory_order_acquire)) {
+      const std::lock_guard lock(mutex_);
+      if (!made_[index].load(std::memory_order_relaxed)) {
+        make(lists_[index]);
+        made_[index].store(true, std::memory_order_release);
+      }
+    }
+    return lists_[index];
+  }
+
+  // The table for the key: one made before when a raster still holds it or it is among the
+  // last few used, else a new one.
+  static std::shared_ptr<CrescentTable> For(const Key& key) {
+    static std::mutex mutex;
+    static auto* recent = new std::vector<std::shared_ptr<CrescentTable>>;  // newest last
+    const std::lock_guard lock(mutex);
+    for (auto it = recent->begin(); it != recent->end(); ++it) {
+      if ((*it)->GetKey() == key) {
+        std::shared_ptr<CrescentTable> table = *it;
+        recent->erase(it);
+        recent->push_back(table);
+        return table;
+      }
+    }
+    auto table = std::make_shared<CrescentTable>(key);
+    if (recent->size() >= kRecent) recent->erase(recent->begin());
+    recent->push_back(table);
+    return table;
+  }
+
+ private:
+  static constexpr std::size_t kRecent = 8;  // the pockets of a part, about
+  Key key_;
+  std::vector<CrescentCells> lists_;
+  std::unique_ptr<std::atomic<bool>[]> made_;
+  std::mutex mutex_;
+};
+
 const HeightRaster::CrescentCells* HeightRaster::CrescentOffsets(const ToolStencil& disc, int di,
                                                                  int dj, std::int64_t i0,
                                                                  std::int64_t j0) {
   if (size_ > std::numeric_limits<std::uint32_t>::max()) return nullptr;
-  const std::size_t corners = (mask_ + 1) * (mask_ + 1);
-  if (offsetsStencil_ != disc.Id()) {
-    offsets_.assign(9 * corners, {});
-    offsetsStencil_ = disc.Id();
-  }
+  const CrescentTable::Key key{disc.Size(), shift_, columnStride_};
+  if (!offsets_ || !(offsets_->GetKey() == key)) offsets_ = CrescentTable::For(key);
   const auto ci = static_cast<std::size_t>(i0) & mask_, cj = static_cast<std::size_t>(j0) & mask_;
-  CrescentCells& list =
-      offsets_[static_cast<std::size_t>((di + 1) * 3 + dj + 1) * corners + ci * (mask_ + 1) + cj];
-  if (list.cells.empty()) {
+  const std::size_t index =
+      static_cast<std::size_t>((di + 1) * 3 + dj + 1) * offsets_->Corners() + ci * (mask_ + 1) + cj;
+  return &offsets_->List(index, [&](CrescentCells& list) {
     for (const ToolStencil::Run& run : disc.Crescent(di, dj)) {
       const std::size_t column = ColumnOffset(static_cast<std::int64_t>(ci) + run.A);
       for (std::int32_t b = run.First; b <= run.Last; ++b) {
@@ -418,8 +530,7 @@ const HeightRaster::CrescentCells* HeightRaster::CrescentOffsets(const ToolStenc
       }
       if (blocks) list.masks.back() |= std::uint64_t{1} << (cell & 63);
     }
-  }
-  return &list;
+  });
 }
 
 CutTally HeightRaster::ScanCrescent(const ToolStencil& disc, const Cell& step, const Cell& previous,

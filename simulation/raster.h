@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -49,8 +50,6 @@ class ToolStencil {
  public:
   explicit ToolStencil(std::int32_t nD);
   std::int32_t Size() const { return nD_; }
-  // Tells stencils apart for what is derived from one (a number no other stencil has).
-  std::uint64_t Id() const { return id_; }
   bool Inside(std::int32_t a, std::int32_t b) const { return disc_[std::size_t(a) * nD_ + b] != 0; }
   std::int32_t Low(std::int32_t a) const { return low_[a]; }
   std::int32_t High(std::int32_t a) const { return high_[a]; }
@@ -66,7 +65,6 @@ class ToolStencil {
 
  private:
   std::int32_t nD_;
-  std::uint64_t id_;
   std::vector<std::uint8_t> disc_;  // ToolDisc, column by column
   std::vector<std::int32_t> low_, high_;
   std::int64_t crescent_ = 1;
@@ -144,6 +142,7 @@ class HeightRaster {
     std::vector<std::uint32_t> cells, lines;
     std::vector<std::uint64_t> masks;
   };
+  class CrescentTable;
   const CrescentCells* CrescentOffsets(const ToolStencil& disc, int di, int dj, std::int64_t i0,
                                        std::int64_t j0);
 
@@ -154,9 +153,10 @@ class HeightRaster {
   std::size_t size_ = 0;          // bytes held, padding included
   std::uint8_t* cells_ = nullptr;
   bool blockScan_ = BlockScanAvailable();
-  // Crescent offsets for the stencil last used: per move and corner within its block.
-  std::uint64_t offsetsStencil_ = 0;
-  std::vector<CrescentCells> offsets_;
+  // Crescent offsets for the stencil side last used, per move and corner within its block;
+  // shared by every raster of the same layout and side (the passes of an operation, the
+  // painter's copy).
+  std::shared_ptr<CrescentTable> offsets_;
 };
 
 }  // namespace wb
