@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 
 #include "app/plots/chart_fit.h"
 #include "app/plots/motion_drawing.h"
@@ -11,6 +11,7 @@
 #include "model/records.h"
 #include "model/result_stream.h"
 #include "platform/chart/layout.h"
+#include "platform/fs/regular_file.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"
 
@@ -62,14 +63,14 @@ void CncPage::CNCDirectoryListChange(vcl::Component& /*sender*/) {
 void CncPage::CNCFileListClick(vcl::Component& /*sender*/) {
   const std::string name = c_.CNCFileList.FileName();
   if (name.empty()) return;
-  std::ifstream in(std::filesystem::path(name), std::ios::binary);
+  // A pipe or a device with a program's name would hold the window in open() or never end.
+  const std::unique_ptr<std::istream> in = files::OpenRegularFileStream(name);
   if (!in) {
     ErrorBox("Ошибка!\nНевозможно открыть файл " + Quoted(name) + ".");
     return;
   }
   if (!c_.CncProgramStream) c_.CncProgramStream = NewResultStream();
-  lastRead_ = ReadCncProgram(in, CncFileKind(name), *c_.CncProgramStream);
-  in.close();
+  lastRead_ = ReadCncProgram(*in, CncFileKind(name), *c_.CncProgramStream);
   chart::Chart& c = c_.CNCChart;
   DrawMotionStream(c_.CncProgramStream.get(), c_.CNCMillingSeries, c_.CNCRapidSeries,
                    kDrawTolerance, kRapidThreshold);

@@ -4,6 +4,8 @@
 // was checked.
 
 #include <filesystem>
+#include <istream>
+#include <memory>
 
 namespace files {
 
@@ -11,5 +13,9 @@ namespace files {
 // open's own error, or EINVAL for a pipe, a device, a folder or anything else that is not a
 // regular file. Never waits for a writer.
 int OpenRegularFile(const std::filesystem::path& path);
+
+// The same file as an input stream that closes the descriptor with itself, or nullptr with
+// errno set as above.
+std::unique_ptr<std::istream> OpenRegularFileStream(const std::filesystem::path& path);
 
 }  // namespace files

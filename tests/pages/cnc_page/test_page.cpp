@@ -2,6 +2,7 @@
 // rules, legend clicks and the export with its questions, all with scripted boxes.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -96,6 +97,30 @@ TEST_F(CncPageTest, AFileThatCannotBeOpenedLeavesTheChart) {
   f.CNCFileList.OnClick(f.CNCFileList);
   EXPECT_EQ(f.CNCChart.Title().lines, title);
   EXPECT_EQ(f.CNCMillingSeries->Count(), 1u);
+}
+
+// A pipe or a folder named like a program is refused at once; a pipe used to hold the window
+// in open() waiting for a writer that never comes.
+TEST_F(CncPageTest, WhatIsNotARegularFileIsRefusedAtOnce) {
+  for (const char* kind : {"pipe", "folder"}) {
+    SCOPED_TRACE(kind);
+    const fs::path path = dir / "a.drl";
+    Put(path, "F12.5\nX0 Y0 Z0\nX1000\n");
+    Show("a.drl");
+    const auto title = f.CNCChart.Title().lines;
+    fs::remove(path);
+    if (std::string(kind) == "pipe") {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+      fs::create_directory(path);
+    }
+    rig.ui.ExpectBox("Ошибка!\nНевозможно открыть файл «" + path.string() + "».",
+                     vcl::ModalResult::kOk);
+    f.CNCFileList.OnClick(f.CNCFileList);
+    EXPECT_EQ(f.CNCChart.Title().lines, title);
+    EXPECT_EQ(f.CNCMillingSeries->Count(), 1u);
+    fs::remove(path);
+  }
 }
 
 TEST_F(CncPageTest, AxisSwitchResizeRulesAndLegendTexts) {
