@@ -1,27 +1,14 @@
 #include "app/workbench.h"
 
+#include "app/pages/result_browser.h"
 #include "app/pipeline/calculation_pipeline.h"
 #include "app/pipeline/neural_window.h"
 #include "app/pipeline/pipeline_canvas.h"
+#include "app/window_areas.h"
 #include "model/motion_stream.h"
 #include "platform/text/cp1251.h"
 
 namespace wb {
-
-ResultBrowserBinding BrowserBindingOf(TForm1& form) {
-  return {form,
-          form,
-          form,
-          form,
-          form.Parameters,
-          *form.Cnc,
-          form.Ports().cursor,
-          form.Calculating,
-          form.CalculatingPocket,
-          form.ShownPocket,
-          form.ShownNode,
-          form.Epsilon};
-}
 
 void ConnectRunAndBrowser(TForm1& form, CalculationPipeline& run, ResultBrowser& browser,
                           std::function<void()> clearNeural) {
@@ -41,84 +28,121 @@ void ConnectRunAndBrowser(TForm1& form, CalculationPipeline& run, ResultBrowser&
 
 std::unique_ptr<PipelineCanvas> WindowShell::CanvasFor(TForm1& /*form*/) { return nullptr; }
 
-void PocketPort::AddPocket(TForm1& form, THostPocketData& pocket) {
-  form.Pockets.AddPocketToTree(pocket);
+void WindowShell::ShowExportDialog(chart::Chart& /*chart*/) {}
+
+void PocketPort::AddPocket(WindowAreas& window, THostPocketData& pocket) {
+  window.Pockets.AddPocketToTree(pocket);
 }
 
-void PocketPort::AddFloorCurve(TForm1& form, const double* points, std::int32_t count,
+void PocketPort::AddFloorCurve(WindowAreas& window, const double* points, std::int32_t count,
                                std::uint32_t series) {
-  if (chart::Vector3DSeries* contour = form.Pockets.SeriesOfHandle(series)) {
-    form.Pockets.AddFloorCurvePoints(points, count, contour);
+  if (chart::Vector3DSeries* contour = window.Pockets.SeriesOfHandle(series)) {
+    window.Pockets.AddFloorCurvePoints(points, count, contour);
   }
 }
 
-void PocketPort::DestroyPockets(TForm1& form) { form.Pockets.DestroyPocketsFromHost(); }
+void PocketPort::DestroyPockets(WindowAreas& window) { window.Pockets.DestroyPocketsFromHost(); }
 
-void PocketPort::LoadResultsFile(TForm1& form, const std::string& fileName) {
-  form.ResultsFile.LoadResultsFile(fileName);
+void PocketPort::LoadResultsFile(WindowAreas& window, const std::string& fileName) {
+  window.ResultsFile.LoadResultsFile(fileName);
 }
+
+// The window and its areas, each made after the ones it uses and handed what it calls of
+// them; members go in the reverse order, the window last.
+struct Workbench::OpenWindow {
+  explicit OpenWindow(Workbench& bench)
+      : form(bench.shell_.Ports()),
+        areas(form, {[&bench] { bench.ReloadGeometry(); },
+                     [&bench](chart::Chart& chart) { bench.shell_.ShowExportDialog(chart); }}),
+        browser(BrowserBindingOf(form, areas)),
+        neural(form, areas.Services, areas.Log, [this] { return run.Canvas(); }),
+        run(form, RunAreasOf(areas)) {
+    run.GenerateNeuralToolPath = [this](TOperationData& op) {
+      return neural.GenerateNeuralToolPath(op);
+    };
+    run.CalcPocketCallBack = [&bench](TOperationData* op, int mode) {
+      return bench.CalcPocket(op, mode);
+    };
+    ConnectRunAndBrowser(form, run, browser, [this] { neural.ClearNeuralAnalysisArrays(); });
+    areas.Pockets.SetUpdatePocketTreeIcons([this] { browser.UpdatePocketTreeIcons(); });
+    browser.HookEvents();
+  }
+
+  TForm1 form;
+  WindowAreas areas;
+  ResultBrowser browser;
+  NeuralWindow neural;
+  CalculationPipeline run;
+};
 
 Workbench::Workbench(WindowShell& shell, PocketPort& pockets) : shell_(shell), pockets_(pockets) {}
 
 Workbench::~Workbench() = default;
 
+TForm1* Workbench::Form1() const { return window_ ? &window_->form : nullptr; }
+WindowAreas* Workbench::Areas() const { return window_ ? &window_->areas : nullptr; }
+CalculationPipeline* Workbench::Run() const { return window_ ? &window_->run : nullptr; }
+
 void Workbench::SetUnits(std::int32_t unitCode) {
-  if (!form_) return;
+  if (!window_) return;
+  TForm1& form = window_->form;
   if (unitCode != 1 && unitCode != 2) {
-    form_->Ports().boxes.ShowMessage(
+    form.Ports().boxes.ShowMessage(
         {std::string(kUnknownUnits), {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
   }
-  form_->UnitsFactor = unitCode == 1 ? 1.0 : 25.4;
+  form.UnitsFactor = unitCode == 1 ? 1.0 : 25.4;
 }
 
 double Workbench::GetEpsilon() const {
-  if (!form_) return 0.1;
+  if (!window_) return 0.1;
+  const TForm1& form = window_->form;
   // Before the host's first SetUnits the factor is 0: the tolerance as it stands, not inf.
-  if (form_->UnitsFactor == 0.0) return form_->Epsilon;
-  return form_->Epsilon / form_->UnitsFactor;
+  if (form.UnitsFactor == 0.0) return form.Epsilon;
+  return form.Epsilon / form.UnitsFactor;
 }
 
 void Workbench::AddCircleMotion(TOperationData* operation, float feedPerMinute, float x, float y,
                                 float z, float cx, float cy, float cz, float i, float j, float k,
                                 float radius, std::int32_t turns) {
-  if (!form_ || operation == nullptr || operation != running_) return;
+  if (!window_ || operation == nullptr || operation != running_) return;
   WriteCircleMotion(*operation, feedPerMinute, x, y, z, cx, cy, cz, i, j, k, radius, turns);
 }
 
 void Workbench::AddLineMotion(TOperationData* operation, float feedPerMinute, float x, float y,
                               float z) {
-  if (!form_ || operation == nullptr || operation != running_) return;
+  if (!window_ || operation == nullptr || operation != running_) return;
   WriteLineMotion(*operation, feedPerMinute, x, y, z);
 }
 
 void Workbench::GoToForm(std::int32_t code) {
-  if (!form_ || code != 1) return;
-  form_->GoToAnalysisPage();
-  form_->StartCalcPocketKey.SetEnabled(true);
-  form_->StopCalcPocketKey.SetEnabled(false);
+  if (!window_ || code != 1) return;
+  window_->areas.GoToAnalysisPage();
+  window_->form.StartCalcPocketKey.SetEnabled(true);
+  window_->form.StopCalcPocketKey.SetEnabled(false);
 }
 
 void Workbench::AddFloorCurve(const double* points, std::int32_t count, std::uint32_t series) {
-  if (!form_ || points == nullptr || count < 2 || series == 0) return;
-  pockets_.AddFloorCurve(*form_, points, count, series);
+  if (!window_ || points == nullptr || count < 2 || series == 0) return;
+  pockets_.AddFloorCurve(window_->areas, points, count, series);
 }
 
 void Workbench::DestroyPockets() {
-  if (form_) pockets_.DestroyPockets(*form_);
+  if (window_) pockets_.DestroyPockets(window_->areas);
 }
 
 void Workbench::SetActivePage(std::int32_t pageCode) {
-  if (!form_) return;
-  if (pageCode == 0) form_->PageControl1.SetActivePage(&form_->LogPage);
-  if (pageCode == 1) form_->PageControl1.SetActivePage(&form_->AnalysisPage);
+  if (!window_) return;
+  TForm1& form = window_->form;
+  if (pageCode == 0) form.PageControl1.SetActivePage(&form.LogPage);
+  if (pageCode == 1) form.PageControl1.SetActivePage(&form.AnalysisPage);
 }
 
 void Workbench::SetFormCaption(std::string_view cp1251Text) {
-  if (form_) form_->SetCaption(text::Cp1251ToUtf8(cp1251Text));
+  if (window_) window_->form.SetCaption(text::Cp1251ToUtf8(cp1251Text));
 }
 
 void Workbench::AddPocket(THostPocketData* pocket) {
-  if (form_ && pocket != nullptr) pockets_.AddPocket(*form_, *pocket);
+  if (window_ && pocket != nullptr) pockets_.AddPocket(window_->areas, *pocket);
 }
 
 bool Workbench::AddCallBack(void* procedure, std::int32_t index) {
@@ -129,25 +153,25 @@ bool Workbench::AddCallBack(void* procedure, std::int32_t index) {
   } else {
     return false;
   }
-  BindCallbacks();
   return true;
 }
 
 void Workbench::AddLogString(std::string_view cp1251Text) {
-  if (form_) form_->Log.AppendLogLine(text::Cp1251ToUtf8(cp1251Text));
+  if (window_) window_->areas.Log.AppendLogLine(text::Cp1251ToUtf8(cp1251Text));
 }
 
 void Workbench::ResizeForm(std::int32_t stateCode) {
-  if (!form_) return;
+  if (!window_) return;
+  TForm1& form = window_->form;
   switch (stateCode) {
     case 0:
-      form_->SetState(vcl::WindowState::kNormal);
+      form.SetState(vcl::WindowState::kNormal);
       break;
     case 1:
-      form_->SetState(vcl::WindowState::kMinimized);
+      form.SetState(vcl::WindowState::kMinimized);
       break;
     case 2:
-      form_->SetState(vcl::WindowState::kMaximized);
+      form.SetState(vcl::WindowState::kMaximized);
       break;
     default:
       break;
@@ -157,71 +181,49 @@ void Workbench::ResizeForm(std::int32_t stateCode) {
 void Workbench::ShowForm(void* parent, std::string_view modulePath, std::string_view fileName) {
   if (!fileName.empty() && FileBusy()) {
     // Not a second file over one being read: its nodes are still being filled.
-    if (form_) {
-      form_->Log.AppendLogLine("*** Ошибка: файл «" + std::string(fileName) +
-                               "» не загружен: идет чтение или запись другого файла");
+    if (window_) {
+      window_->areas.Log.AppendLogLine("*** Ошибка: файл «" + std::string(fileName) +
+                                       "» не загружен: идет чтение или запись другого файла");
     }
     fileName = {};
   }
   ++showing_;
   if (showing_ == 1) stopShowLoad_ = false;
-  if (!form_) {
+  if (!window_) {
     hostModulePath_ = std::string(modulePath);
-    form_ = std::make_unique<TForm1>(shell_.Ports());
-    form_->HostModulePath = hostModulePath_;
-    AssembleAreas();
-    form_->FormCreate(*form_);
-    BindCallbacks();
-    shell_.Attach(*form_, parent);
-    if (std::unique_ptr<PipelineCanvas> canvas = shell_.CanvasFor(*form_)) {
-      run_->SetCanvas(std::move(canvas));
+    window_ = std::make_unique<OpenWindow>(*this);
+    TForm1& form = window_->form;
+    form.HostModulePath = hostModulePath_;
+    form.FormCreate(form);
+    shell_.Attach(form, parent);
+    if (std::unique_ptr<PipelineCanvas> canvas = shell_.CanvasFor(form)) {
+      window_->run.SetCanvas(std::move(canvas));
     }
   }
-  shell_.Show(*form_);
+  shell_.Show(window_->form);
   shell_.ProcessMessages();
   if (!fileName.empty() && !stopShowLoad_) {
-    pockets_.LoadResultsFile(*form_, std::string(fileName));
+    pockets_.LoadResultsFile(window_->areas, std::string(fileName));
     shell_.ProcessMessages();
   }
   --showing_;
 }
 
-// The areas of the window beyond its own: the result browser, the neural adapter and the run,
-// each handed what it calls of the others.
-void Workbench::AssembleAreas() {
-  browser_ = std::make_unique<ResultBrowser>(BrowserBindingOf(*form_));
-  CalculationPipeline* const run = (run_ = std::make_unique<CalculationPipeline>(*form_)).get();
-  NeuralWindow* const neural =
-      (neural_ = std::make_unique<NeuralWindow>(*form_, [run] { return run->Canvas(); })).get();
-  run->GenerateNeuralToolPath = [neural](TOperationData& op) {
-    return neural->GenerateNeuralToolPath(op);
-  };
-  ConnectRunAndBrowser(*form_, *run, *browser_, [neural] { neural->ClearNeuralAnalysisArrays(); });
-  form_->Pockets.SetUpdatePocketTreeIcons(
-      [browser = browser_.get()] { browser->UpdatePocketTreeIcons(); });
-  browser_->HookEvents();
+bool Workbench::FileBusy() const {
+  return showing_ > 0 || (window_ && window_->areas.ResultsFile.Busy());
 }
-
-void Workbench::ReleaseAreas() {
-  run_.reset();
-  neural_.reset();
-  browser_.reset();
-  form_.reset();
-}
-
-bool Workbench::FileBusy() const { return showing_ > 0 || (form_ && form_->ResultsFile.Busy()); }
 
 bool Workbench::Unload(bool askFirst) {
-  if (!form_) return true;
+  if (!window_) return true;
   if (FileBusy()) {
     stopShowLoad_ = true;
-    form_->ResultsFile.StopLoad();
+    window_->areas.ResultsFile.StopLoad();
     return false;
   }
-  if (askFirst && form_->ConfirmDiscardResults && !form_->ConfirmDiscardResults()) return false;
-  form_->FormDestroy(*form_);
-  shell_.Detach(*form_);
-  ReleaseAreas();
+  if (askFirst && !window_->areas.ResultsFile.ConfirmDiscardResults()) return false;
+  window_->areas.FormDestroy();
+  shell_.Detach(window_->form);
+  window_.reset();
   running_ = nullptr;
   return true;
 }
@@ -235,14 +237,8 @@ int Workbench::CalcPocket(TOperationData* operation, int hostMode) {
   return result;
 }
 
-void Workbench::BindCallbacks() {
-  if (!form_) return;
-  run_->CalcPocketCallBack = [this](TOperationData* op, int mode) { return CalcPocket(op, mode); };
-  if (reloadGeometry_ != nullptr) {
-    form_->ReloadGeometryCallBack = [proc = reloadGeometry_] { proc(); };
-  } else {
-    form_->ReloadGeometryCallBack = nullptr;
-  }
+void Workbench::ReloadGeometry() {
+  if (reloadGeometry_ != nullptr) reloadGeometry_();
 }
 
 }  // namespace wb

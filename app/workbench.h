@@ -12,18 +12,15 @@
 
 #include "api/host_pocket.h"
 #include "api/workbench_api.h"
-#include "app/pages/result_browser.h"
 #include "app/window/form1.h"
 #include "model/records.h"
 
 namespace wb {
 
 class CalculationPipeline;
-class NeuralWindow;
 class PipelineCanvas;
-
-// What the result browser works on: the window's groups, fields and areas.
-ResultBrowserBinding BrowserBindingOf(TForm1& form);
+class ResultBrowser;
+class WindowAreas;
 
 // The run and the result browser meet here only: the browser follows the run's stage,
 // force, spectrum and end events and starts runs through the pipeline; `clearNeural`
@@ -42,6 +39,8 @@ class WindowShell {
   // The painter of the run's texts on pictures and of chart clips for the attached window
   // (none: no texts on the emulation picture and no chart clips).
   virtual std::unique_ptr<PipelineCanvas> CanvasFor(TForm1& form);
+  // The export dialog of one of the attached window's charts (none: nothing).
+  virtual void ShowExportDialog(chart::Chart& chart);
   // Visible and in front.
   virtual void Show(TForm1& form) = 0;
   virtual void ProcessMessages() = 0;
@@ -55,12 +54,12 @@ class PocketPort {
  public:
   virtual ~PocketPort() = default;
   // A pocket of a known kind gets a record, a node and a series handle in pocket.GeometrySeries.
-  virtual void AddPocket(TForm1& form, THostPocketData& pocket);
+  virtual void AddPocket(WindowAreas& window, THostPocketData& pocket);
   // Handles the tree does not know (never handed out, or freed by DestroyPockets) are ignored.
-  virtual void AddFloorCurve(TForm1& form, const double* points, std::int32_t count,
+  virtual void AddFloorCurve(WindowAreas& window, const double* points, std::int32_t count,
                              std::uint32_t series);
-  virtual void DestroyPockets(TForm1& form);
-  virtual void LoadResultsFile(TForm1& form, const std::string& fileName);
+  virtual void DestroyPockets(WindowAreas& window);
+  virtual void LoadResultsFile(WindowAreas& window, const std::string& fileName);
 };
 
 // The error box of an unknown unit code (no beep).
@@ -74,9 +73,11 @@ class Workbench {
   Workbench(const Workbench&) = delete;
   Workbench& operator=(const Workbench&) = delete;
 
-  TForm1* Form1() const { return form_.get(); }
+  TForm1* Form1() const;
+  // The areas of the window (null without a window).
+  WindowAreas* Areas() const;
   // The calculation run of the window (null without a window).
-  CalculationPipeline* Run() const { return run_.get(); }
+  CalculationPipeline* Run() const;
   const std::string& HostModulePath() const { return hostModulePath_; }
 
   void SetUnits(std::int32_t unitCode);
@@ -107,22 +108,17 @@ class Workbench {
   TOperationData* RunningOperation() const { return running_; }
 
  private:
+  struct OpenWindow;
+
   // Callback 1 as the window calls it: the operation is the one motions may go to meanwhile.
   int CalcPocket(TOperationData* operation, int hostMode);
-  void BindCallbacks();
-  void AssembleAreas();
-  // The areas, then the window, in the reverse order of their making.
-  void ReleaseAreas();
+  // Callback 2 as the Reload key calls it.
+  void ReloadGeometry();
 
   WindowShell& shell_;
   PocketPort& pockets_;
-  // The window and the areas that work on it, made together and destroyed in the reverse
-  // order: each area refers to the ones above it (the run also to the neural adapter through
-  // its planner entry).
-  std::unique_ptr<TForm1> form_;
-  std::unique_ptr<ResultBrowser> browser_;
-  std::unique_ptr<NeuralWindow> neural_;
-  std::unique_ptr<CalculationPipeline> run_;
+  // The window with every area that works on it (none before ShowForm and after Unload).
+  std::unique_ptr<OpenWindow> window_;
   std::string hostModulePath_;
   CalcPocketProc calcPocket_ = nullptr;
   ReloadGeometryProc reloadGeometry_ = nullptr;

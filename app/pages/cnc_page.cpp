@@ -34,6 +34,11 @@ CncPage::CncPage(CncPageBinding binding) : b_(binding), c_(b_.Controls) {
   CNCPanelResize(c_.CNCPanel);
 }
 
+CncPage::~CncPage() {
+  c_.CNC.OnMouseDown = nullptr;
+  c_.CNC.OnMouseUp = nullptr;
+}
+
 void CncPage::Wire() {
   c_.CNCFileList.OnClick.Add([this](vcl::Component& s) { CNCFileListClick(s); });
   c_.CNCDirectoryList.OnChange.Add([this](vcl::Component& s) { CNCDirectoryListChange(s); });
@@ -45,6 +50,8 @@ void CncPage::Wire() {
   c_.CNCChart.OnGetLegendText = [this](chart::LegendStyle style, int index, std::string& text) {
     CNCChartGetLegendText(style, index, text);
   };
+  c_.CNC.OnMouseDown = [this](int x, int y) { CNCChartMouseDown(x, y); };
+  c_.CNC.OnMouseUp = [this](int x, int y) { CNCChartMouseUp(x, y); };
 }
 
 void CncPage::ErrorBox(const std::string& text) {

@@ -1,7 +1,8 @@
 #pragma once
 // The CNC page of the window: the file browser's click reads a program or CLSF file into
 // the page's CncProgramStream and draws it; the convert key and the main toolbar's CNC key
-// export a motion stream as a program. The form owns one; it hooks its handlers when made.
+// export a motion stream as a program. The window's areas own one; it hooks its handlers
+// when made.
 
 #include <string>
 
@@ -31,6 +32,10 @@ struct CncPageBinding {
 class CncPage {
  public:
   explicit CncPage(CncPageBinding binding);
+  // The chart's mouse goes back to nobody: the window may outlive the page.
+  ~CncPage();
+  CncPage(const CncPage&) = delete;
+  CncPage& operator=(const CncPage&) = delete;
 
   void CNCFileListClick(vcl::Component& sender);
   void CNCDirectoryListChange(vcl::Component& sender);

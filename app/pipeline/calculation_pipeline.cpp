@@ -125,8 +125,7 @@ class WindowReporting : public Observer {
   void InfoBox(std::string_view text) override { window_.InfoBox(text); }
 
  protected:
-  explicit WindowReporting(TForm1& f)
-      : window_(f.Services, f.Log, f.Ports().boxes, f.Ports().pump, f.Calculating) {}
+  explicit WindowReporting(const WindowEngineObserver& window) : window_(window) {}
 
  private:
   WindowEngineObserver window_;
@@ -138,14 +137,14 @@ class WindowReporting : public Observer {
 class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObserver> {
  public:
   EmulationWindow(CalculationPipeline& p, const OperationSettings& s, bool visual)
-      : WindowReporting(p.form_), p_(p), s_(s), visual_(visual) {}
+      : WindowReporting(p.Reporter()), p_(p), s_(s), visual_(visual) {}
   ~EmulationWindow() override { CloseAviClip(clip_); }
 
   Clock::time_point Now() override {
     return Clock::time_point(
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(p_.Now())));
   }
-  void Beep() override { p_.form_.Services.BeepUnlessSilent(); }
+  void Beep() override { p_.Beep(); }
   // The picture on the window follows the drawing at the engine's pace of pumping.
   bool Pump() override {
     if (pictureDrawn_) {
@@ -233,14 +232,14 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
       if (p_.canvas_ && marker_.Visible) p_.canvas_->DrawToolMarker(canvas, marker_, dx, dy);
     };
     clip_ = OpenAviClip(ClipKind::Emulation, GetAnimationPixelFormat(s_.Animation),
-                        std::move(subject), wb::ClipHostOf(p_.form_));
+                        std::move(subject), p_.Clips());
     return clip_.Enabled;
   }
   bool WriteClipFrame(const avi::Dib& /*picture*/, const PictureLayout& /*layout*/,
                       const ToolMarker& marker) override {
     marker_ = marker;
     // The engine beeps, logs and stops recording after a failed frame.
-    return AppendClipFrame(clip_, wb::ClipHostOf(p_.form_)) != ClipFrameResult::Failed;
+    return AppendClipFrame(clip_, p_.Clips()) != ClipFrameResult::Failed;
   }
   void CloseClip() override { CloseAviClip(clip_); }
 
@@ -260,7 +259,7 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
 class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionObserver> {
  public:
   DeflectionWindow(CalculationPipeline& p, const TOperationData& op, bool visual)
-      : WindowReporting(p.form_), p_(p), op_(op), visual_(visual) {}
+      : WindowReporting(p.Reporter()), p_(p), op_(op), visual_(visual) {}
   ~DeflectionWindow() override { CloseAviClip(clip_); }
 
   // Opens the clip of the spectrum chart; a cancelled or failed one records nothing.
@@ -273,15 +272,15 @@ class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionO
                                GetAnimationAreaType(s.Animation));
     subject.Pictures = {chart_.get()};
     clip_ = OpenAviClip(ClipKind::Frequency, GetAnimationPixelFormat(s.Animation),
-                        std::move(subject), wb::ClipHostOf(p_.form_));
+                        std::move(subject), p_.Clips());
   }
 
   void Redraw(const Spectrogram& spectrogram) override {
     Draw(spectrogram);
-    if (clip_.Enabled) wb::WriteClipFrame(clip_, wb::ClipHostOf(p_.form_));
+    if (clip_.Enabled) wb::WriteClipFrame(clip_, p_.Clips());
   }
   void LoopEnded(const Spectrogram& /*spectrogram*/) override {
-    if (clip_.Enabled) wb::WriteClipFrame(clip_, wb::ClipHostOf(p_.form_));
+    if (clip_.Enabled) wb::WriteClipFrame(clip_, p_.Clips());
     CloseAviClip(clip_);
   }
   void Finished(const Spectrogram& spectrogram) override { Draw(spectrogram); }
@@ -317,8 +316,9 @@ class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionO
   std::unique_ptr<ClipPicture> chart_;
 };
 
-CalculationPipeline::CalculationPipeline(TForm1& form)
+CalculationPipeline::CalculationPipeline(TForm1& form, RunAreas areas)
     : form_(form),
+      areas_(std::move(areas)),
       spectrogram_(std::make_unique<Spectrogram>()),
       picture_(std::make_unique<avi::Dib>()) {
   GenerateNeuralToolPath = [this](TOperationData& op) { return DefaultNeuralToolPath(op); };
@@ -336,7 +336,15 @@ void CalculationPipeline::SetCanvas(std::unique_ptr<PipelineCanvas> canvas) {
   canvas_ = std::move(canvas);
 }
 
-void CalculationPipeline::Log(std::string_view line) { form_.Log.AppendLogLine(line); }
+void CalculationPipeline::Log(std::string_view line) { areas_.Log.AppendLogLine(line); }
+void CalculationPipeline::Beep() { areas_.Services.BeepUnlessSilent(); }
+ClipHost CalculationPipeline::Clips() const {
+  vcl::UiPorts& ports = form_.Ports();
+  return {ports.files, ports.boxes, ports.pump, areas_.Services, areas_.Log};
+}
+WindowEngineObserver CalculationPipeline::Reporter() const {
+  return {areas_.Services, areas_.Log, form_.Ports().boxes, form_.Ports().pump, form_.Calculating};
+}
 void CalculationPipeline::UpdateIcons() {
   if (b_->StageChanged) b_->StageChanged();
 }
@@ -358,7 +366,9 @@ void CalculationPipeline::SetRunKeys(bool running) {
     key->SetEnabled(!running);
   }
   // After the run Apply says again whether changes wait, as it does at every other moment.
-  if (!running) form_.ApplyParametersKey.SetEnabled(form_.Parameters.HasParameterConflicts());
+  if (!running)
+    form_.ApplyParametersKey.SetEnabled(areas_.HasParameterConflicts &&
+                                        areas_.HasParameterConflicts());
   form_.SetCalculating(running);
   form_.StartCalcPocketKey.SetEnabled(!running);
   form_.StopCalcPocketKey.SetEnabled(running);
@@ -385,7 +395,7 @@ bool CalculationPipeline::RefusedBeforeRun(const vcl::TreeNode& node) {
   }
   const auto refusal = CheckRunLimits(limits);
   if (!refusal) return false;
-  form_.Services.BeepUnlessSilent();
+  Beep();
   form_.Ports().boxes.ShowMessage({refusal->Box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
   Log(refusal->LogLine);
   return true;
@@ -448,8 +458,8 @@ void CalculationPipeline::CalculatePocketStrategies(vcl::TreeNode& node) {
 
   while (node.Count() < kOperationCount) {
     const int row = node.Count();
-    form_.Pockets.AppendOperationNode(node, std::string(OperationTable[row].Name),
-                                      NewOperation(pocket, OperationTable[row].Id));
+    areas_.Pockets.AppendOperationNode(node, std::string(OperationTable[row].Name),
+                                       NewOperation(pocket, OperationTable[row].Id));
   }
   node.SetExpanded(true);
   Pump();
@@ -481,7 +491,7 @@ void CalculationPipeline::CalculatePocketStrategies(vcl::TreeNode& node) {
 
 void CalculationPipeline::RefreshPocketFlags(TPocketData* pocket) {
   if (!pocket) return;
-  vcl::TreeNode* node = form_.Pockets.FindPocketNode(pocket);
+  vcl::TreeNode* node = areas_.Pockets.FindPocketNode(pocket);
   if (!node) return;
   std::vector<const TOperationData*> ops;
   for (int i = 0; i < node->Count(); ++i) {
@@ -540,7 +550,7 @@ void CalculationPipeline::HostPathFailed(const TOperationData& op) {
   hostFailureShown_ = true;
   std::string box = Format(kHostPathFailedBox, GetOperationName(&op));
   if (kept) box += kResultsKeptBox;
-  form_.Services.BeepUnlessSilent();
+  Beep();
   form_.Ports().boxes.ShowMessage({box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
 }
 
@@ -632,7 +642,7 @@ void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings
                                            canvas_->LayoutOf(form_.GeometryChart), minY, maxY);
     subject.Pictures = {picture.get()};
     clip = OpenAviClip(ClipKind::ToolPath, GetAnimationPixelFormat(s.Animation), std::move(subject),
-                       wb::ClipHostOf(form_));
+                       Clips());
   }
   // One full turn, paced by the clock so that it lasts at least 10 s on any machine; a clip
   // takes every second degree (181 frames).
@@ -641,7 +651,7 @@ void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings
     const double set = Now();
     if (clip.Enabled && step % 2 == 0) {
       const double t0 = Now();
-      WriteClipFrame(clip, wb::ClipHostOf(form_));
+      WriteClipFrame(clip, Clips());
       seconds_.Display += Now() - t0;
     }
     while (form_.Calculating && Now() - set < kSecondsPerDegree) Pump();
@@ -652,7 +662,7 @@ void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings
 // ---- Emulation ------------------------------------------------------------------------------
 
 void CalculationPipeline::EmulationFailed(TOperationData& op, const char* box, const char* line) {
-  form_.Services.BeepUnlessSilent();
+  Beep();
   form_.Ports().boxes.ShowMessage({box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
   MarkFailed(op, Stage::Emulation);
   Log(line);
@@ -917,7 +927,7 @@ void CalculationPipeline::CalculateOperation(vcl::TreeNode& node) {
     if (stage != Stage::None) MarkFailed(*op, stage);
     RefreshPocketFlags(op->Pocket);
     Log(Format("*** Ошибка: %s", e.what()));
-    form_.Services.BeepUnlessSilent();
+    Beep();
     form_.Ports().boxes.ShowMessage(
         {std::string("Ошибка!\n") + e.what(), {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
     UpdateIcons();

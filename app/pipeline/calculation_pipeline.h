@@ -18,9 +18,23 @@ class Dib;
 
 namespace wb {
 
-class TForm1;
+class EventLog;
 class PipelineCanvas;
+class PocketTree;
+class SharedServices;
 class Spectrogram;
+class TForm1;
+struct ClipHost;
+class WindowEngineObserver;
+
+// The areas of the window the run works with beside its controls.
+struct RunAreas {
+  SharedServices& Services;
+  EventLog& Log;
+  PocketTree& Pockets;
+  // Whether parameter changes wait for Apply (the key comes back after a run only then).
+  std::function<bool()> HasParameterConflicts;
+};
 
 // What the pipeline needs beyond the window's controls, fields, tree, log and services, and
 // the events it raises for the areas that follow a run (each may be empty).
@@ -48,7 +62,7 @@ struct PipelineSeconds {
 
 class CalculationPipeline {
  public:
-  explicit CalculationPipeline(TForm1& form);
+  CalculationPipeline(TForm1& form, RunAreas areas);
   ~CalculationPipeline();
   CalculationPipeline(const CalculationPipeline&) = delete;
   CalculationPipeline& operator=(const CalculationPipeline&) = delete;
@@ -102,11 +116,15 @@ class CalculationPipeline {
   int DefaultNeuralToolPath(TOperationData& op);
 
   void Log(std::string_view line);
+  void Beep();
+  ClipHost Clips() const;
+  WindowEngineObserver Reporter() const;
   void UpdateIcons();
   void Pump();
   double Now() const;
 
   TForm1& form_;
+  RunAreas areas_;
   std::unique_ptr<PipelineBinding> b_;
   std::unique_ptr<Spectrogram> spectrogram_;
   std::unique_ptr<avi::Dib> picture_;

@@ -63,10 +63,11 @@ void CopyGrid(chart::ColorGridSeries& s, const NeuralGridData& g) {
 // window's; the network series, the title and the pages follow the planner's charts.
 class NeuralWindow::Mirror : public NeuralObserver {
  public:
-  Mirror(TForm1& f, PipelineCanvas* canvas)
+  Mirror(TForm1& f, const ClipHost& host, PipelineCanvas* canvas)
       : f_(f),
+        host_(host),
         canvas_(canvas),
-        window_(f.Services, f.Log, f.Ports().boxes, f.Ports().pump, f.Calculating) {}
+        window_(host.Services, host.Log, host.Boxes, host.Pump, f.Calculating) {}
   ~Mirror() override { CloseClip(); }
 
   bool Pump() override { return window_.Pump(); }
@@ -208,9 +209,10 @@ class NeuralWindow::Mirror : public NeuralObserver {
     return f_.SynapColorGrid;
   }
 
-  ClipHost Host() { return ClipHostOf(f_); }
+  const ClipHost& Host() const { return host_; }
 
   TForm1& f_;
+  ClipHost host_;
   PipelineCanvas* canvas_;  // the window's painter; null without one
   WindowEngineObserver window_;
   ClipState clip_;
@@ -219,13 +221,16 @@ class NeuralWindow::Mirror : public NeuralObserver {
   bool reset_ = false;
 };
 
-NeuralWindow::NeuralWindow(TForm1& form, std::function<PipelineCanvas*()> canvas)
-    : form_(form), canvas_(std::move(canvas)) {}
+NeuralWindow::NeuralWindow(TForm1& form, SharedServices& services, EventLog& log,
+                           std::function<PipelineCanvas*()> canvas)
+    : form_(form), services_(services), log_(log), canvas_(std::move(canvas)) {}
 NeuralWindow::~NeuralWindow() = default;
 
 int NeuralWindow::GenerateNeuralToolPath(TOperationData& operation) {
   if (operation.Pocket == nullptr) return 0;
-  Mirror mirror(form_, canvas_ ? canvas_() : nullptr);
+  vcl::UiPorts& ports = form_.Ports();
+  const ClipHost host{ports.files, ports.boxes, ports.pump, services_, log_};
+  Mirror mirror(form_, host, canvas_ ? canvas_() : nullptr);
   NeuralPlanner planner(InputOf(form_, operation), analysis_, mirror);
   const int result = planner.Generate(operation);
   // The pages keep what the run left, including series filled after their last report.

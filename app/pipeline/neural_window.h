@@ -14,14 +14,17 @@ class TabSheet;
 
 namespace wb {
 
+class EventLog;
 class TForm1;
 class PipelineCanvas;
+class SharedServices;
 struct TOperationData;
 
 class NeuralWindow {
  public:
   // `canvas` gives the window's painter for the network chart's clips (none or null: no clips).
-  explicit NeuralWindow(TForm1& form, std::function<PipelineCanvas*()> canvas = {});
+  NeuralWindow(TForm1& form, SharedServices& services, EventLog& log,
+               std::function<PipelineCanvas*()> canvas = {});
   ~NeuralWindow();
   NeuralWindow(const NeuralWindow&) = delete;
   NeuralWindow& operator=(const NeuralWindow&) = delete;
@@ -36,6 +39,8 @@ class NeuralWindow {
  private:
   class Mirror;
   TForm1& form_;
+  SharedServices& services_;
+  EventLog& log_;
   std::function<PipelineCanvas*()> canvas_;
   NeuralAnalysis analysis_;
 };

@@ -53,9 +53,6 @@ int Percent(std::uint64_t done, std::uint64_t total) {
 ResultsFileKeys::ResultsFileKeys(ResultsFileKeysBinding binding) : b_(std::move(binding)) {
   saveHandler_ = b_.SaveKey.OnClick.Add([this](vcl::Component& sender) { SaveKeyClick(sender); });
   loadHandler_ = b_.LoadKey.OnClick.Add([this](vcl::Component& sender) { LoadKeyClick(sender); });
-  if (b_.ConfirmDiscardResultsSlot != nullptr) {
-    *b_.ConfirmDiscardResultsSlot = [this] { return ConfirmDiscardResults(); };
-  }
   b_.Window.OnCloseQuery = [this](vcl::Component& sender, bool& canClose) {
     FormCloseQuery(sender, canClose);
   };
@@ -67,7 +64,6 @@ ResultsFileKeys::~ResultsFileKeys() {
   b_.LoadKey.OnClick.Remove(loadHandler_);
   b_.Window.OnCloseQuery = nullptr;
   b_.Window.OnClose.Remove(closeHandler_);
-  if (b_.ConfirmDiscardResultsSlot != nullptr) *b_.ConfirmDiscardResultsSlot = nullptr;
 }
 
 void ResultsFileKeys::SetKeysEnabled(bool on) {

@@ -45,15 +45,13 @@ struct ResultsFileKeysBinding {
   TPocketData& ShownPocketCopy;
   // Shows the analysis and geometry pages with the first node.
   std::function<void()> GoToAnalysisPage;
-  // The window's slot for the unsaved-results guard (Reload asks it); filled when given.
-  std::function<bool()>* ConfirmDiscardResultsSlot = nullptr;
   // Checks each loaded pocket's values as the Parameters page would.
   std::function<void(TPocketData&)> RefuseLoadedValues;
 };
 
 class ResultsFileKeys {
  public:
-  // Hooks the Save and Load keys' clicks and the window's guard slot.
+  // Hooks the Save and Load keys' clicks and the window's close handlers.
   explicit ResultsFileKeys(ResultsFileKeysBinding binding);
   ~ResultsFileKeys();
   ResultsFileKeys(const ResultsFileKeys&) = delete;

@@ -31,6 +31,10 @@ std::unique_ptr<PipelineCanvas> QtWindowShell::CanvasFor(TForm1& form) {
   return MakeQtPipelineCanvas(chart::ToQFont(form.GeometryChart.Title().font));
 }
 
+void QtWindowShell::ShowExportDialog(chart::Chart& chart) {
+  if (view_) view_->ShowExportDialog(chart);
+}
+
 void QtWindowShell::Show(TForm1& /*form*/) {
   QWidget* window = view_->Window();
   // A later show brings a minimised window back (maximised if it was); the first one opens

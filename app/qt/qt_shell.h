@@ -23,6 +23,7 @@ class QtWindowShell : public WindowShell {
   void Attach(TForm1& form, void* parent) override;
   // Texts and chart clips through QPainter, in the font of the window's chart titles.
   std::unique_ptr<PipelineCanvas> CanvasFor(TForm1& form) override;
+  void ShowExportDialog(chart::Chart& chart) override;
   void Show(TForm1& form) override;
   void ProcessMessages() override;
   void Detach(TForm1& form) override;

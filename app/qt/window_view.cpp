@@ -150,23 +150,19 @@ WindowView::WindowView(TForm1& form)
     chartView->SetCommander(&form_.TeeCommander);
     view_->Embed(host->host, chartView);
     chartViews_.push_back(chartView);
-    if (&host->chart == &form_.CNCChart) {
-      chartView->OnMouseDown = [this](int x, int y, Qt::MouseButton) {
-        form_.Cnc->CNCChartMouseDown(x, y);
-      };
-      chartView->OnMouseUp = [this](int x, int y, Qt::MouseButton) {
-        form_.Cnc->CNCChartMouseUp(x, y);
-      };
-    }
+    chartView->OnMouseDown = [host](int x, int y, Qt::MouseButton) {
+      if (host->OnMouseDown) host->OnMouseDown(x, y);
+    };
+    chartView->OnMouseUp = [host](int x, int y, Qt::MouseButton) {
+      if (host->OnMouseUp) host->OnMouseUp(x, y);
+    };
   }
   BuildToolBar();
   BuildPaintedControls();
   view_->DriveTimer(form_.ShowMemTimer);
-  form_.ChartExporter = this;
 }
 
 WindowView::~WindowView() {
-  if (form_.ChartExporter == this) form_.ChartExporter = nullptr;
   form_.EmulationImage.SetLookListener(nullptr);
   form_.ToolShape.SetLookListener(nullptr);
   buttons_.clear();

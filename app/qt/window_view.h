@@ -16,12 +16,11 @@ class QAction;
 
 namespace wb {
 
-class WindowView : public ChartExportPort {
+class WindowView {
  public:
-  // Builds the widgets of the form; the form must outlive the view. The view serves as
-  // the form's export dialog while it lives.
+  // Builds the widgets of the form; the form must outlive the view.
   explicit WindowView(TForm1& form);
-  ~WindowView() override;
+  ~WindowView();
   WindowView(const WindowView&) = delete;
   WindowView& operator=(const WindowView&) = delete;
 
@@ -32,7 +31,8 @@ class WindowView : public ChartExportPort {
   // The toolbar's action of one of the window's three buttons.
   QAction* ActionOf(const vcl::SpeedButton& button) const;
 
-  void ShowExportDialog(chart::Chart& chart) override;
+  // The chart pack's export dialog (picture and data) over this window.
+  void ShowExportDialog(chart::Chart& chart);
 
  private:
   class ButtonAction;

@@ -1,6 +1,5 @@
 #include "app/window/form1.h"
 
-#include "app/pages/cnc_page.h"
 #include "app/window/form_layout.h"
 #include "platform/ini/ini_store.h"
 
@@ -44,12 +43,6 @@ TForm1::TForm1(vcl::UiPorts& ports) : vcl::Form("Form1"), ports_(ports) {
   // The size of the window at design; everything aligned follows from here.
   SetBounds(0, 0, 800, 576);
   WireScaffold();
-  SaveLogKey.OnClick.Add([this](vcl::Component& s) { Log.SaveLogKeyClick(s); });
-  ClearLogMemoKey.OnClick.Add([this](vcl::Component& s) { Log.ClearLogMemoKeyClick(s); });
-  Parameters.HookEvents();
-  Setup.HookEvents();
-  Cnc = std::make_unique<CncPage>(CncPageBinding{*this, TeeCommander, CNCExportKey, RapidEdit,
-                                                 PocketTreeView, Epsilon, Services, ports_});
 }
 
 TForm1::~TForm1() {

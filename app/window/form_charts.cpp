@@ -2,6 +2,7 @@
 // page shows.
 
 #include "app/plots/chart_schemes.h"
+#include "app/pockets/pocket_tree.h"
 #include "app/window/form1.h"
 
 namespace wb {

@@ -1,5 +1,5 @@
 // Creation and destruction of the window (the rest of the set-up, and the settings file read
-// into the controls and written back from them), and the page switch a host or a load asks for.
+// into the controls and written back from them).
 
 #include "app/window/form1.h"
 #include "app/window/settings_binding.h"
@@ -47,7 +47,6 @@ void TForm1::FormCreate(vcl::Component& /*sender*/) {
 void TForm1::FormDestroy(vcl::Component& /*sender*/) {
   FreqSeries->SetActive(false);
   FreqSeries->Clear();
-  Pockets.DestroyAllPockets();
   if (IniFile && !IniFile->Path().empty()) {
     WriteSettings({*this, Epsilon, *this}, *IniFile);
     // One box for the whole file; the old file stays as it was.
@@ -57,18 +56,6 @@ void TForm1::FormDestroy(vcl::Component& /*sender*/) {
   }
   IniFile.reset();
   CncProgramStream.reset();
-}
-
-void TForm1::GoToAnalysisPage() {
-  PageControl1.SetActivePage(&AnalysisPage);
-  PageControl2.SetActivePage(&GeometryPage);
-  PageControl2Change(nullptr);
-  vcl::TreeNode* first = PocketTreeView.FirstNode();
-  if (first == nullptr) return;
-  if (const auto& update = Pockets.Binding().UpdatePocketTreeIcons) update();
-  PocketTreeView.SetFocus();
-  PocketTreeView.SetSelected(first);
-  PocketTreeView.OnClick(PocketTreeView);
 }
 
 }  // namespace wb

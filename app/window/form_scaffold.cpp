@@ -1,5 +1,5 @@
-// The frame of the window: chart toolbar binding and its three buttons, the Reload key, the
-// network visualisation switches, the hooks of the resize rules and the memory label.
+// The frame of the window: chart toolbar binding and its buttons, the network visualisation
+// switches, the hooks of the resize rules and the memory label.
 
 #include <cmath>
 
@@ -18,9 +18,7 @@ void TForm1::WireScaffold() {
   PageControl3.OnChange.Add([this](vcl::Component& s) { PageControl3Change(&s); });
   ButtonOptimize.OnClick.Add([this](vcl::Component& s) { ButtonOptimizeClick(s); });
   ButtonBW.OnClick.Add([this](vcl::Component& s) { ButtonBWClick(s); });
-  ButtonExport.OnClick.Add([this](vcl::Component& s) { ButtonExportClick(s); });
   PocketTreeView.OnChange.Add([this](vcl::Component& s) { PocketTreeViewChange(s); });
-  ReloadKey.OnClick.Add([this](vcl::Component& s) { ReloadKeyClick(s); });
   for (vcl::CheckBox* check :
        {&SynapVisualizationCheck, &SynapExtremumVisualizationCheck, &SynapSpiralVisualizationCheck,
         &SynapSpiral1Check, &SynapSpiral2Check, &SynapOffsetCheck, &NonRecalcCheck}) {
@@ -98,11 +96,6 @@ void TForm1::ButtonOptimizeClick(vcl::Component& /*sender*/) {
   }
 }
 
-void TForm1::ButtonExportClick(vcl::Component& /*sender*/) {
-  chart::Chart* c = TeeCommander.Panel();
-  if (c != nullptr && ChartExporter != nullptr) ChartExporter->ShowExportDialog(*c);
-}
-
 void TForm1::ButtonBWClick(vcl::Component& /*sender*/) {
   chart::Chart* c = TeeCommander.Panel();
   if (c == nullptr) return;
@@ -128,7 +121,7 @@ void TForm1::ButtonBWClick(vcl::Component& /*sender*/) {
   }
 }
 
-// ---- Tree, Reload, switches ------------------------------------------------------------------
+// ---- Tree, running flag, switches ----------------------------------------------------------
 
 void TForm1::PocketTreeViewChange(vcl::Component& /*sender*/) {
   if (!Calculating) PocketTreeView.OnClick(PocketTreeView);
@@ -138,15 +131,6 @@ void TForm1::PocketTreeViewChange(vcl::Component& /*sender*/) {
 void TForm1::SetCalculating(bool running) {
   Calculating = running;
   ReloadKey.SetEnabled(!running);
-}
-
-void TForm1::ReloadKeyClick(vcl::Component& sender) {
-  // A reload hands every pocket over anew: never in the middle of a calculation.
-  if (Calculating) return;
-  if (ConfirmDiscardResults && !ConfirmDiscardResults()) return;
-  PageControl2.SetActivePage(&GeometryPage);
-  PageControl2Change(&sender);
-  if (ReloadGeometryCallBack) ReloadGeometryCallBack();
 }
 
 void TForm1::ExitKeyClick(vcl::Component& /*sender*/) {

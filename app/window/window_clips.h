@@ -1,6 +1,6 @@
 #pragma once
-// The window's side of clips: the services it lends the clip writer and the Setup page's clip
-// options, for every owner of a clip (the run's stages and the neural planner's charts).
+// The window's side of clips: the Setup page's clip options, for every owner of a clip (the
+// run's stages and the neural planner's charts).
 
 #include <cstdint>
 
@@ -9,14 +9,11 @@
 
 namespace wb {
 
-class TForm1;
 struct SetupPageControls;
 
 // The depth of a clip frame "as on the screen".
 inline constexpr std::int32_t kScreenBits = 32;
 
-// The save dialog, the boxes, the pump, BeepUnlessSilent and the event log of the window.
-ClipHost ClipHostOf(TForm1& form);
 // The clip options as the Setup page shows them now.
 AnimationSetup AnimationSetupOf(const SetupPageControls& setup);
 

@@ -115,6 +115,10 @@ struct ChartHost {
   explicit ChartHost(std::string name) : chart(name), host(name + "Host") {}
   chart::Chart chart;
   vcl::Panel host;
+  // A mouse button pressed or released over the chart, in the chart's pixels (the view
+  // raises them; empty: nobody listens).
+  std::function<void(int x, int y)> OnMouseDown;
+  std::function<void(int x, int y)> OnMouseUp;
 };
 
 }  // namespace wb

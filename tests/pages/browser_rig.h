@@ -8,7 +8,6 @@
 #include "../window/window_rig.h"
 #include "app/pages/result_browser.h"
 #include "app/pockets/pocket_tree.h"
-#include "app/workbench.h"
 #include "model/records.h"
 #include "model/tables.h"
 
@@ -17,7 +16,7 @@ struct BrowserRig : WindowRig {
     form.PocketTreeView.SetImages(&form.ImageList1);
     browser.HookEvents();
   }
-  ~BrowserRig() { form.Pockets.DestroyAllPockets(); }
+  ~BrowserRig() { areas.Pockets.DestroyAllPockets(); }
 
   // A 50 × 50 mm pocket, 20 mm deep, with nine strategies at status 0.
   vcl::TreeNode& AddPocket(const std::string& name, double area = 2500, double depth = 20) {
@@ -30,16 +29,16 @@ struct BrowserRig : WindowRig {
     pocket->ToolL = 50;
     pocket->ToolFL = 30;
     pocket->CutSpeed = 100;
-    chart::Vector3DSeries& contour = form.Pockets.NewContourSeries();
+    chart::Vector3DSeries& contour = areas.Pockets.NewContourSeries();
     contour.AddVector({0, 0, 0, 50, 0, 0});
     contour.AddVector({50, 0, 0, 50, 50, 0});
     pocket->GeometrySeries = &contour;
     wb::TPocketData* raw = pocket.get();
-    vcl::TreeNode& node = form.Pockets.AppendPocketNode(name, std::move(pocket));
+    vcl::TreeNode& node = areas.Pockets.AppendPocketNode(name, std::move(pocket));
     for (int row = 0; row < wb::kOperationCount; ++row) {
       auto op = wb::NewOperation(raw, wb::OperationTable[row].Id);
-      form.Pockets.AppendOperationNode(node, std::string(wb::OperationTable[row].Name),
-                                       std::move(op));
+      areas.Pockets.AppendOperationNode(node, std::string(wb::OperationTable[row].Name),
+                                        std::move(op));
     }
     return node;
   }
@@ -52,5 +51,5 @@ struct BrowserRig : WindowRig {
     form.PocketTreeView.OnClick(form.PocketTreeView);
   }
 
-  wb::ResultBrowser browser{wb::BrowserBindingOf(form)};
+  wb::ResultBrowser browser{wb::BrowserBindingOf(form, areas)};
 };

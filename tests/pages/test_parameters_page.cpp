@@ -37,7 +37,7 @@ class ParametersPageTest : public ::testing::Test {
     f.CutSpeedRecommendationManualRadio.SetChecked(true);
     f.CutSpeedRecommendationEdit.SetText("100");
     // Left by the user: the stored recommendation is this manual 100.
-    f.Parameters.PropagateRecommendation(f.CutSpeedRecommendationEdit);
+    areas.Parameters.PropagateRecommendation(f.CutSpeedRecommendationEdit);
     f.SafetyDistanceRecommendationEdit.SetText("3");
     f.FilletsRadiusRecommendationEdit.SetText("8");
     f.RapidEdit.SetText("15000");
@@ -56,23 +56,23 @@ class ParametersPageTest : public ::testing::Test {
     h.Area = 2500;
     h.Depth = 20;
     h.CornerRadius = 15;
-    return f.Pockets.AddPocketToTree(h);
+    return areas.Pockets.AddPocketToTree(h);
   }
   // Gives a pocket nine operations at a stage and the flags of the results it has.
   void GiveResults(wb::TPocketData* p, std::uint32_t status, std::int32_t flags) {
-    vcl::TreeNode* node = f.Pockets.FindPocketNode(p);
+    vcl::TreeNode* node = areas.Pockets.FindPocketNode(p);
     for (int row = 0; row < wb::kOperationCount; ++row) {
       auto op = wb::NewOperation(p, row);
       op->Status = status;
-      f.Pockets.AppendOperationNode(*node, "op", std::move(op));
+      areas.Pockets.AppendOperationNode(*node, "op", std::move(op));
     }
     p->Flags = flags;
   }
   void GiveHostPaths(wb::TPocketData* p) { GiveResults(p, 1, 1); }
   std::uint32_t StatusOf(wb::TPocketData* p, int row) {
-    return wb::PocketTree::OperationOf(f.Pockets.FindPocketNode(p)->Item(row))->Status;
+    return wb::PocketTree::OperationOf(areas.Pockets.FindPocketNode(p)->Item(row))->Status;
   }
-  void Show(wb::TPocketData* p) { f.Parameters.ShowPocketParameters(p); }
+  void Show(wb::TPocketData* p) { areas.Parameters.ShowPocketParameters(p); }
   // Typing: the control has the focus, then its text changes.
   void Type(vcl::Edit& edit, std::string text) {
     ASSERT_TRUE(edit.SetFocus());
@@ -81,6 +81,7 @@ class ParametersPageTest : public ::testing::Test {
 
   WindowRig rig{false};
   wb::TForm1& f = rig.form;
+  wb::WindowAreas& areas = rig.areas;
 };
 
 TEST_F(ParametersPageTest, CornerRadiusValidWhileTypingAndReportedOnceOnLeaving) {
@@ -171,7 +172,7 @@ TEST_F(ParametersPageTest, MaterialRowShowsItsConstants) {
   EXPECT_EQ(f.MaterialKc1Edit.Text(), "700");
   EXPECT_EQ(f.MaterialMcEdit.Text(), "0,25");
   f.MaterialCombo.SetItemIndex(-1);
-  f.Parameters.MaterialComboChange(f.MaterialCombo);
+  areas.Parameters.MaterialComboChange(f.MaterialCombo);
   EXPECT_EQ(f.MaterialHBEdit.Text(), "");
   EXPECT_EQ(f.MaterialKc1Edit.Text(), "");
   EXPECT_EQ(f.MaterialMcEdit.Text(), "");
@@ -290,7 +291,7 @@ TEST_F(SpeedPropagation, APocketWithHostPathsIsAskedAbout) {
 TEST_F(SpeedPropagation, YesInvalidatesTheListedPocketAndWritesTheValue) {
   GiveHostPaths(pockets[2]);
   for (int row = 0; row < wb::kOperationCount; ++row) {
-    wb::PocketTree::OperationOf(f.Pockets.FindPocketNode(pockets[2])->Item(row))->Status = 2;
+    wb::PocketTree::OperationOf(areas.Pockets.FindPocketNode(pockets[2])->Item(row))->Status = 2;
   }
   rig.ui.ExpectBox(ModalResult::kYes);
   rig.ui.ExpectBox("Частично удалены расчеты для 1 кармана", ModalResult::kOk);
@@ -347,7 +348,7 @@ TEST_F(ParametersPageTest, ATypedValueIsNotOverwrittenByTheNextRecommendation) {
   // The fillet radius reaches pockets only while fillets are recommended.
   f.FilletsRecommendationManualRadio.SetChecked(true);
   f.FilletsTypeRecommendationCombo.SetItemIndex(1);
-  f.Parameters.PropagateRecommendation(f.FilletsTypeRecommendationCombo);
+  areas.Parameters.PropagateRecommendation(f.FilletsTypeRecommendationCombo);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     wb::TPocketData* p = AddPocket();
@@ -392,7 +393,7 @@ TEST_F(ParametersPageTest, ValuesOfAResultsFileThePageWouldRefuseStayOut) {
             wb::ResultsFileCode::kOk);
   f.MaxFeedAccelerationEdit.SetText("8");
 
-  f.ResultsFile.LoadResultsFile(file.string());
+  areas.ResultsFile.LoadResultsFile(file.string());
   ASSERT_EQ(f.PocketTreeView.TopCount(), 1);
   const wb::TPocketData& p = *wb::PocketTree::PocketOf(f.PocketTreeView.TopItem(0));
   EXPECT_EQ(f.MaxFeedAccelerationEdit.Text(), "8");
@@ -426,7 +427,7 @@ TEST_F(ParametersPageTest, ValuesOfAResultsFileThePageWouldRefuseStayOut) {
     EXPECT_NE(log.find(named), std::string::npos) << named << "\n" << log;
   }
   // The page shows the loaded pocket with numbers only.
-  f.Parameters.ShowPocketParameters(wb::PocketTree::PocketOf(f.PocketTreeView.TopItem(0)));
+  areas.Parameters.ShowPocketParameters(wb::PocketTree::PocketOf(f.PocketTreeView.TopItem(0)));
   for (vcl::Edit* edit :
        {&f.CutSpeedEdit, &f.SafetyDistanceEdit, &f.ToolMaterialYoungEdit, &f.PocketHEdit,
         &f.MaxFeedAccelerationEdit, &f.SpindelPowerEdit, &f.SafetyDistanceRecommendationEdit}) {
@@ -440,7 +441,7 @@ TEST_F(ParametersPageTest, SingleToolCarriesThePageIntoEveryPocketAndAsksAboutCo
   wb::TPocketData* b = AddPocket(2);
   wb::TPocketData* c = AddPocket(3);
   GiveHostPaths(b);
-  EXPECT_EQ(f.Parameters.GetPocketName(b), "цилиндрического кармана №2");
+  EXPECT_EQ(areas.Parameters.GetPocketName(b), "цилиндрического кармана №2");
   Show(a);
   Type(f.ToolDEdit, "12");
   rig.ui.ExpectBox(

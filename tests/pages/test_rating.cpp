@@ -63,6 +63,7 @@ TEST(RatingIndices, AccuracyAndProductivityByStageBits) {
 TEST(RatingChart, PocketShowsTwoBandsOnceOneStrategyIsEmulated) {
   BrowserRig rig;
   wb::TForm1& f = rig.form;
+  wb::WindowAreas& areas = rig.areas;
   vcl::TreeNode& node = rig.AddPocket("Карман");
   for (int row = 0; row < wb::kOperationCount; ++row) BrowserRig::Op(node, row).Status = 1;
   wb::ShowRating(f, &node);
@@ -91,7 +92,7 @@ TEST(RatingChart, PocketShowsTwoBandsOnceOneStrategyIsEmulated) {
   wb::ShowRating(f, &node);
   EXPECT_EQ(f.RatingChart.CustomAxisCount(), 4u);
   // The part as a whole has no rating.
-  vcl::TreeNode& part = f.Pockets.AppendPartNode("Деталь");
+  vcl::TreeNode& part = areas.Pockets.AppendPartNode("Деталь");
   wb::ShowRating(f, &part);
   EXPECT_FALSE(f.RatingSeries1->Active());
   EXPECT_FALSE(f.RatingChart.Title().visible);
@@ -100,6 +101,7 @@ TEST(RatingChart, PocketShowsTwoBandsOnceOneStrategyIsEmulated) {
 TEST(RatingChart, EveryBarCarriesItsOwnStrategyName) {
   BrowserRig rig;
   wb::TForm1& f = rig.form;
+  wb::WindowAreas& areas = rig.areas;
   f.RatingChart.SetSize(900, 500);
   vcl::TreeNode& node = rig.AddPocket("Карман");
   for (int row = 0; row < wb::kOperationCount; ++row) {
@@ -130,6 +132,7 @@ TEST(RatingChart, EveryBarCarriesItsOwnStrategyName) {
 TEST(RatingChart, StrategyShowsItsTwoNumbersAndLegendTexts) {
   BrowserRig rig;
   wb::TForm1& f = rig.form;
+  wb::WindowAreas& areas = rig.areas;
   vcl::TreeNode& node = rig.AddPocket("Карман");
   vcl::TreeNode& strategy = node.Item(7);
   wb::TOperationData& op = BrowserRig::Op(node, 7);
@@ -168,6 +171,7 @@ TEST(RatingChart, StrategyShowsItsTwoNumbersAndLegendTexts) {
 TEST(ResultTitles, ForceAndSpectrumTitlesNameTheStrategyAndMaterial) {
   BrowserRig rig;
   wb::TForm1& f = rig.form;
+  wb::WindowAreas& areas = rig.areas;
   vcl::TreeNode& node = rig.AddPocket("Карман", 2500, 20);
   wb::TOperationData& op = BrowserRig::Op(node, 1);
   const std::string name(wb::OperationTable[1].Name);

@@ -32,7 +32,8 @@ void SetAll(vcl::TreeNode& pocket, std::uint32_t status) {
 TEST(TreeIcons, StrategyPocketAndPartIconsFromTheStatusWords) {
   BrowserRig rig;
   wb::TForm1& f = rig.form;
-  vcl::TreeNode& part = f.Pockets.AppendPartNode("Деталь");
+  wb::WindowAreas& areas = rig.areas;
+  vcl::TreeNode& part = areas.Pockets.AppendPartNode("Деталь");
   vcl::TreeNode& a = rig.AddPocket("Карман 1");
   vcl::TreeNode& b = rig.AddPocket("Карман 2");
   SetAll(a, 3);
@@ -86,11 +87,11 @@ TEST(TreeIcons, StrategyPocketAndPartIconsFromTheStatusWords) {
 TEST(TreeIcons, PocketWithoutStrategiesAndEmptyTree) {
   BrowserRig rig;
   rig.browser.UpdatePocketTreeIcons();  // nothing to do, nothing breaks
-  vcl::TreeNode& part = rig.form.Pockets.AppendPartNode("Деталь");
+  vcl::TreeNode& part = rig.areas.Pockets.AppendPartNode("Деталь");
   rig.browser.UpdatePocketTreeIcons();
   EXPECT_EQ(part.ImageIndex(), 10) << "no pocket keeps nothing back";
   vcl::TreeNode& a = rig.AddPocket("Карман 1");
-  rig.form.Pockets.FreePocketOperations(a);
+  rig.areas.Pockets.FreePocketOperations(a);
   rig.browser.UpdatePocketTreeIcons();
   EXPECT_EQ(a.ImageIndex(), 0);
   EXPECT_EQ(part.ImageIndex(), 0);
@@ -99,7 +100,8 @@ TEST(TreeIcons, PocketWithoutStrategiesAndEmptyTree) {
 TEST(StartKey, CaptionAndHintByNodeDetailAndStage) {
   BrowserRig rig;
   wb::TForm1& f = rig.form;
-  vcl::TreeNode& part = f.Pockets.AppendPartNode("Деталь");
+  wb::WindowAreas& areas = rig.areas;
+  vcl::TreeNode& part = areas.Pockets.AppendPartNode("Деталь");
   vcl::TreeNode& pocket = rig.AddPocket("Карман 1");
   struct Case {
     vcl::TreeNode* node;
@@ -140,7 +142,8 @@ TEST(StartKey, CaptionAndHintByNodeDetailAndStage) {
 TEST(StartKey, DetailEntriesAndPopupCaptionsFollowTheNodeShown) {
   BrowserRig rig;
   wb::TForm1& f = rig.form;
-  vcl::TreeNode& part = f.Pockets.AppendPartNode("Деталь");
+  wb::WindowAreas& areas = rig.areas;
+  vcl::TreeNode& part = areas.Pockets.AppendPartNode("Деталь");
   vcl::TreeNode& pocket = rig.AddPocket("Карман 1");
   SetAll(pocket, 2);
   f.CalcDetailCombo.SetItemIndex(3);
@@ -199,6 +202,7 @@ class StrategyView : public ::testing::Test {
 
   BrowserRig rig;
   wb::TForm1& f = rig.form;
+  wb::WindowAreas& areas = rig.areas;
   vcl::TreeNode* pocket = nullptr;
   wb::TOperationData* op = nullptr;
 };
@@ -222,9 +226,10 @@ TEST_F(StrategyView, CncExportOnlyWithAPath) {
 TEST_F(StrategyView, ForceChartWithTheBindingLimitAndTheOtherWhereReached) {
   // Tool D 10, V 100: the tool's strength limit (313) binds below the spindle's (20 kW).
   const double toolLimit =
-      wb::ForceLimit(op->Pocket, f.Parameters.ReadMachineLimits(), wb::ForceLimitKind::Tool).Limit;
+      wb::ForceLimit(op->Pocket, areas.Parameters.ReadMachineLimits(), wb::ForceLimitKind::Tool)
+          .Limit;
   const double spindleLimit =
-      wb::ForceLimit(op->Pocket, f.Parameters.ReadMachineLimits(), wb::ForceLimitKind::Spindel)
+      wb::ForceLimit(op->Pocket, areas.Parameters.ReadMachineLimits(), wb::ForceLimitKind::Spindel)
           .Limit;
   ASSERT_LT(toolLimit, spindleLimit);
   Samples({{0, 10}, {1, 20}, {2.5f, 15}}, 4);  // the cut record is left out

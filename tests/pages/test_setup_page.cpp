@@ -26,12 +26,13 @@ class SetupPageTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_TRUE(rig.ui.Failures().empty());
     EXPECT_TRUE(rig.ui.AllExpectationsUsed());
-    f.FormDestroy(f);
+    areas.FormDestroy();
     text::UiLocale::SetDecimalSeparator('.');
   }
 
   WindowRig rig;
   wb::TForm1& f = rig.form;
+  wb::WindowAreas& areas = rig.areas;
 };
 
 TEST_F(SetupPageTest, EpsilonTakesEitherSeparatorAndKeepsTheLastValidValue) {

@@ -13,6 +13,7 @@
 #include "app/pipeline/calculation_pipeline.h"
 #include "app/pockets/pocket_tree.h"
 #include "app/window/form1.h"
+#include "app/window_areas.h"
 #include "app/workbench.h"
 #include "model/motion_stream.h"
 #include "model/tables.h"
@@ -146,11 +147,12 @@ struct PipelineRig {
   vcl::ScriptedMemory memory;
   vcl::UiPorts ports{ui, ui, ui, ui, ui, clock, memory};
   TForm1 form{ports};
+  WindowAreas areas{form};
   ScriptedHost host;
   int neuralClears = 0;
-  PocketTree& tree = form.Pockets;
-  ResultBrowser browser{BrowserBindingOf(form)};
-  CalculationPipeline pipeline{form};
+  PocketTree& tree = areas.Pockets;
+  ResultBrowser browser{BrowserBindingOf(form, areas)};
+  CalculationPipeline pipeline{form, RunAreasOf(areas)};
 };
 
 // Floor contours as closed loops of (X, Y) corners, mm.

@@ -436,7 +436,7 @@ TEST(CalculationPipeline, ARecalculationWithoutAPathKeepsTheStoredResults) {
 
     rig.host.answer = ScriptedHost::Answer::kFail;
     if (c.hostSaysWhy) {
-      rig.host.during = [&] { rig.form.Log.AppendLogLine("*** Ошибка: путь не сформирован."); };
+      rig.host.during = [&] { rig.areas.Log.AppendLogLine("*** Ошибка: путь не сформирован."); };
     }
     if (!c.neural && !c.hostSaysWhy) {
       rig.ui.ExpectBox(text::Format(kHostFailedBox, GetOperationName(&op)) + std::string(kKeptBox),
@@ -622,6 +622,7 @@ TEST(CalculationPipeline, TheSpectrogramIsLabelledWhileItGrows) {
   std::vector<SpectrumShown> shown;
   std::function<void()> watch = [&] {
     TForm1& f = rig.form;
+    WindowAreas& areas = rig.areas;
     if (f.Calculating && f.FreqSeries->Count() > 0) {
       SpectrumShown now{f.SpectrumBandBase,
                         f.SpectrumPointsPerDecade,

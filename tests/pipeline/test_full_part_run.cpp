@@ -57,7 +57,7 @@ TEST(FullPartRun, ThreePocketsSixStrategiesSavedAndLoaded) {
 
     rig.ui.ExpectSaveDialog(file.string());
     rig.ui.ExpectBox(vcl::ModalResult::kOk);  // the size note
-    rig.form.ResultsFile.SaveKeyClick(rig.form.SaveKey);
+    rig.areas.ResultsFile.SaveKeyClick(rig.form.SaveKey);
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_TRUE(rig.form.ResultsSaved);
   }
@@ -67,7 +67,7 @@ TEST(FullPartRun, ThreePocketsSixStrategiesSavedAndLoaded) {
 
   PipelineRig rig;
   rig.ui.ExpectOpenDialog(file.string());
-  rig.form.ResultsFile.LoadKeyClick(rig.form.LoadKey);
+  rig.areas.ResultsFile.LoadKeyClick(rig.form.LoadKey);
   const std::vector<Figures> loaded = FiguresOf(rig);
   ASSERT_EQ(loaded.size(), computed.size());
   for (std::size_t i = 0; i < loaded.size(); ++i) {

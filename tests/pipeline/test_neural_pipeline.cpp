@@ -31,7 +31,7 @@ TEST(NeuralPipeline, TheThreeStrategiesReachDeflection) {
   for (const auto& [name, loops] : pockets) {
     SCOPED_TRACE(name);
     PipelineRig rig;
-    NeuralWindow neural(rig.form);
+    NeuralWindow neural(rig.form, rig.areas.Services, rig.areas.Log);
     rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op) {
       return neural.GenerateNeuralToolPath(op);
     };
@@ -61,12 +61,12 @@ TEST(NeuralPipeline, TheThreeStrategiesReachDeflection) {
 // values it holds (a file with zero steps failed at once).
 TEST(NeuralPipeline, ExampleNeuralStrategyRecalculates) {
   PipelineRig rig;
-  NeuralWindow neural(rig.form);
+  NeuralWindow neural(rig.form, rig.areas.Services, rig.areas.Log);
   rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op) {
     return neural.GenerateNeuralToolPath(op);
   };
-  rig.form.ResultsFile.LoadResultsFile(std::string(WB_TEST_DATA_DIR) +
-                                       "/../../examples/three-pockets.syp");
+  rig.areas.ResultsFile.LoadResultsFile(std::string(WB_TEST_DATA_DIR) +
+                                        "/../../examples/three-pockets.syp");
   ASSERT_TRUE(rig.ui.Boxes().empty());
   vcl::TreeNode* pocket = rig.form.PocketTreeView.FirstNode();
   while (pocket && !PocketTree::PocketOf(*pocket)) pocket = pocket->NextSibling();

@@ -33,17 +33,17 @@ std::string Slurp(const fs::path& path) {
 }
 
 // One pocket with its operations, one of them with a motion stream too big for a small disk.
-void HandOverPocket(TForm1& f) {
+void HandOverPocket(TForm1& f, WindowAreas& areas) {
   f.UnitsFactor = 1.0;
   THostPocketData h{};
   h.Kind = 1;
   h.FeatureTag = 7;
   h.Area = 4000;
   h.Depth = 10;
-  TPocketData* pocket = f.Pockets.AddPocketToTree(h);
+  TPocketData* pocket = areas.Pockets.AddPocketToTree(h);
   const double square[] = {0, 0, 0, 80, 0, 0, 80, 50, 0, 0, 50, 0, 0, 0, 0};
-  f.Pockets.AddFloorCurvePoints(square, 5, f.Pockets.SeriesOfHandle(h.GeometrySeries));
-  vcl::TreeNode* node = f.Pockets.FindPocketNode(pocket);
+  areas.Pockets.AddFloorCurvePoints(square, 5, areas.Pockets.SeriesOfHandle(h.GeometrySeries));
+  vcl::TreeNode* node = areas.Pockets.FindPocketNode(pocket);
   for (int row = 0; row < kOperationCount; ++row) {
     auto op = NewOperation(pocket, row);
     const int moves = row == 0 ? 20000 : 4;
@@ -55,7 +55,7 @@ void HandOverPocket(TForm1& f) {
                       -static_cast<float>(x % 7));
     }
     op->Status = 3;
-    f.Pockets.AppendOperationNode(*node, std::string(OperationTable[row].Name), std::move(op));
+    areas.Pockets.AppendOperationNode(*node, std::string(OperationTable[row].Name), std::move(op));
   }
   f.ResultsSaved = false;
 }
@@ -113,9 +113,10 @@ TEST_P(WindowFileFaults, OldFilesStayAndTheBoxNamesTheFault) {
         signal(SIGXFSZ, SIG_IGN);
         WindowRig rig(false);
         TForm1& f = rig.form;
+        WindowAreas& areas = rig.areas;
         f.HostModulePath = module.string();
         f.FormCreate(f);
-        HandOverPocket(f);
+        HandOverPocket(f, areas);
         if (!fault.apply(folder_)) _exit(2);
         rig.ui.ExpectSaveDialog(results.string());
         rig.ui.ExpectBox(fault.resultsBox + results.string() +
@@ -125,7 +126,7 @@ TEST_P(WindowFileFaults, OldFilesStayAndTheBoxNamesTheFault) {
                          ModalResult::kOk);
         f.SaveKey.Click();
         rig.ui.ExpectBox("Unable to write to " + settings.string(), ModalResult::kOk);
-        f.FormDestroy(f);
+        areas.FormDestroy();
         const bool ok = rig.ui.AllExpectationsUsed() && !::testing::Test::HasFailure();
         if (!ok) std::fprintf(stderr, "boxes shown: %zu\n", rig.ui.Boxes().size());
         std::fflush(stderr);

@@ -56,7 +56,6 @@ struct WindowRig : testing::PocketRig, LogRig {
                                               calculating,
                                               shownCopy,
                                               [this] { ++analysisPageShown; },
-                                              nullptr,
                                               {}}};
 
   WindowRig() {

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using vcl::ModalResult;
 
 // A host's pockets: a rectangle, a cylinder as an octagon and a general L shape, in mm.
-void HandOverPockets(TForm1& f) {
+void HandOverPockets(TForm1& f, WindowAreas& areas) {
   f.UnitsFactor = 1.0;
   const std::vector<std::vector<double>> contours = {
       {0, 0, 0, 80, 0, 0, 80, 50, 0, 0, 50, 0, 0, 0, 0},
@@ -37,11 +37,11 @@ void HandOverPockets(TForm1& f) {
     h.Area = 3000;
     h.Depth = 20.3;
     h.CornerRadius = 12;
-    TPocketData* pocket = f.Pockets.AddPocketToTree(h);
+    TPocketData* pocket = areas.Pockets.AddPocketToTree(h);
     const auto& points = contours[kind - 1];
-    f.Pockets.AddFloorCurvePoints(points.data(), static_cast<int>(points.size() / 3),
-                                  f.Pockets.SeriesOfHandle(h.GeometrySeries));
-    vcl::TreeNode* node = f.Pockets.FindPocketNode(pocket);
+    areas.Pockets.AddFloorCurvePoints(points.data(), static_cast<int>(points.size() / 3),
+                                      areas.Pockets.SeriesOfHandle(h.GeometrySeries));
+    vcl::TreeNode* node = areas.Pockets.FindPocketNode(pocket);
     for (int row = 0; row < kOperationCount; ++row) {
       auto op = NewOperation(pocket, row);
       ResetResultStream(*op->MotionStream, 40 * kMotionRecordSize);
@@ -52,7 +52,8 @@ void HandOverPockets(TForm1& f) {
       op->Status = 3;
       op->Duration = 90 + row;
       op->MaxDeflection = 0.01 * row;
-      f.Pockets.AppendOperationNode(*node, std::string(OperationTable[row].Name), std::move(op));
+      areas.Pockets.AppendOperationNode(*node, std::string(OperationTable[row].Name),
+                                        std::move(op));
     }
   }
   f.ResultsSaved = false;
@@ -87,7 +88,8 @@ TEST_F(WindowResults, SaveAndLoadThroughTheKeys) {
   {
     auto rig = NewWindow("saving");
     TForm1& f = rig->form;
-    HandOverPockets(f);
+    WindowAreas& areas = rig->areas;
+    HandOverPockets(f, areas);
     ASSERT_EQ(f.PocketTreeView.TopCount(), 4);
     EXPECT_EQ(f.PocketCountLabel.Caption(), "Найдено 3 кармана:");
     rig->ui.ExpectSaveDialog(file);
@@ -100,11 +102,12 @@ TEST_F(WindowResults, SaveAndLoadThroughTheKeys) {
     EXPECT_TRUE(f.SaveKey.Enabled());
     EXPECT_TRUE(rig->ui.AllExpectationsUsed());
     Shoot(f, "saved");
-    f.FormDestroy(f);
+    areas.FormDestroy();
   }
 
   auto rig = NewWindow("loading");
   TForm1& f = rig->form;
+  WindowAreas& areas = rig->areas;
   rig->ui.ExpectOpenDialog(file);
   f.LoadKey.Click();
   EXPECT_EQ(f.Caption(), file);
@@ -139,7 +142,7 @@ TEST_F(WindowResults, SaveAndLoadThroughTheKeys) {
   for (chart::Series* s : f.GeometryChart.SeriesList()) s->SetActive(true);
   Shoot(f, "loaded");
   std::cout << "Screenshots of the window with loaded results: " << out << "\n";
-  f.FormDestroy(f);
+  areas.FormDestroy();
 }
 
 // The window's close box goes through the model: Cancel on the unsaved-results question keeps
@@ -147,7 +150,8 @@ TEST_F(WindowResults, SaveAndLoadThroughTheKeys) {
 TEST_F(WindowResults, TheCloseBoxAsksAboutUnsavedResults) {
   auto rig = NewWindow("closing");
   TForm1& f = rig->form;
-  HandOverPockets(f);
+  WindowAreas& areas = rig->areas;
+  HandOverPockets(f, areas);
   WindowView view(f);
   view.Window()->show();
   QApplication::processEvents();
@@ -161,7 +165,7 @@ TEST_F(WindowResults, TheCloseBoxAsksAboutUnsavedResults) {
   EXPECT_TRUE(rig->ui.AllExpectationsUsed());
   EXPECT_EQ(rig->ui.Boxes().back().request.icon, vcl::MsgIcon::kInformation);
   EXPECT_EQ(f.PocketTreeView.TopCount(), 4);
-  f.FormDestroy(f);
+  areas.FormDestroy();
 }
 
 }  // namespace

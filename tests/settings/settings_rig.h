@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/window/form1.h"
+#include "app/window_areas.h"
 #include "platform/vcl/scripted_ports.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +51,7 @@ struct SettingsRig : PortsRig {
     form.HostModulePath = modulePath.string();
     form.FormCreate(form);
   }
-  void Destroy() { form.FormDestroy(form); }
+  void Destroy() { areas.FormDestroy(); }
   wb::TForm1 form{ports};
+  wb::WindowAreas areas{form};
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/pipeline/calculation_pipeline.h"
+#include "app/window_areas.h"
 #include "app/workbench.h"
 #include "model/motion_stream.h"
 #include "model/result_stream.h"
@@ -27,11 +28,12 @@ struct ScriptedShell : WindowShell {
 };
 
 struct RecordingPockets : PocketPort {
-  void AddPocket(TForm1&, THostPocketData& pocket) override { pockets.push_back(&pocket); }
-  void AddFloorCurve(TForm1&, const double*, std::int32_t count, std::uint32_t series) override {
+  void AddPocket(WindowAreas&, THostPocketData& pocket) override { pockets.push_back(&pocket); }
+  void AddFloorCurve(WindowAreas&, const double*, std::int32_t count,
+                     std::uint32_t series) override {
     curves.push_back({count, series});
   }
-  void LoadResultsFile(TForm1&, const std::string& name) override { loaded.push_back(name); }
+  void LoadResultsFile(WindowAreas&, const std::string& name) override { loaded.push_back(name); }
   std::vector<THostPocketData*> pockets;
   std::vector<std::pair<int, std::uint32_t>> curves;
   std::vector<std::string> loaded;
@@ -48,7 +50,8 @@ class Exports : public ::testing::Test {
 };
 
 int32_t FailingPath(void*, int32_t) { return -1; }
-void Reload() {}
+int gReloads = 0;
+void Reload() { ++gReloads; }
 
 TEST_F(Exports, BeforeTheWindowOnlyCallbacksAndTheToleranceAnswer) {
   EXPECT_EQ(bench_.GetEpsilon(), 0.1);
@@ -72,7 +75,9 @@ TEST_F(Exports, BeforeTheWindowOnlyCallbacksAndTheToleranceAnswer) {
   Show();
   ASSERT_NE(bench_.Form1(), nullptr);
   EXPECT_EQ(bench_.Run()->CalcPocketCallBack(nullptr, 3), -1);
-  EXPECT_TRUE(static_cast<bool>(bench_.Form1()->ReloadGeometryCallBack));
+  gReloads = 0;
+  bench_.Form1()->ReloadKey.UserClick();
+  EXPECT_EQ(gReloads, 1);
 }
 
 TEST_F(Exports, UnitsAndTheTolerance) {
@@ -114,13 +119,19 @@ TEST_F(Exports, ShowFormMakesOneWindowAndLoadsEveryFileNamed) {
 
 TEST_F(Exports, UnloadAsksFirstWhenTold) {
   Show();
-  bool keep = true;
-  bench_.Form1()->ConfirmDiscardResults = [&] { return !keep; };
+  // Results with paths that count as unsaved: the question comes first.
+  bench_.Areas()->ResultsFile.LoadResultsFile(std::string(WB_TEST_DATA_DIR) +
+                                              "/../../examples/three-pockets.syp");
+  bench_.Form1()->ResultsSaved = false;
+  const std::string question =
+      "Вы имеете несохраненные данные предыдущих расчетов\nВы желаете их сохранить?";
+  shell_.rig.ui.ExpectBox(question, vcl::ModalResult::kCancel);
   EXPECT_FALSE(bench_.Unload(true));
   EXPECT_NE(bench_.Form1(), nullptr);
   EXPECT_FALSE(fs::exists(folder_.path / "libCavitor.ini"));
-  keep = false;
+  shell_.rig.ui.ExpectBox(question, vcl::ModalResult::kNo);
   EXPECT_TRUE(bench_.Unload(true));
+  EXPECT_TRUE(shell_.rig.ui.AllExpectationsUsed());
   EXPECT_TRUE(fs::exists(folder_.path / "libCavitor.ini"));
   EXPECT_TRUE(bench_.Unload(true));  // nothing left to close
 }
@@ -196,7 +207,7 @@ TEST_F(Exports, PocketsReachTheTreeAndStaleHandlesAreIgnored) {
   bench.AddPocket(&pocket);
   const std::uint32_t handle = pocket.GeometrySeries;
   ASSERT_NE(handle, 0u);
-  chart::Vector3DSeries* contour = f.Pockets.SeriesOfHandle(handle);
+  chart::Vector3DSeries* contour = bench.Areas()->Pockets.SeriesOfHandle(handle);
   ASSERT_NE(contour, nullptr);
   const double square[] = {0, 0, 0, 60, 0, 0, 60, 40, 0, 0, 40, 0, 0, 0, 0};
   bench.AddFloorCurve(square, 5, handle);
@@ -214,7 +225,7 @@ TEST_F(Exports, PocketsReachTheTreeAndStaleHandlesAreIgnored) {
 
   bench.DestroyPockets();
   EXPECT_EQ(f.PocketTreeView.TopCount(), 0);
-  EXPECT_EQ(f.Pockets.SeriesOfHandle(handle), nullptr);
+  EXPECT_EQ(bench.Areas()->Pockets.SeriesOfHandle(handle), nullptr);
   bench.AddFloorCurve(square, 5, handle);  // stale: nothing, no crash
   bench.Unload(false);
 }

@@ -236,6 +236,7 @@ TEST_F(SettingsFile, HandlersRunAfterTheirKeysWithTheirSender) {
   Seen spindel, windowSize, material;
   PortsRig ports;
   TForm1 form(ports.ports);
+  wb::WindowAreas areas(form);
   form.HostModulePath = Module().string();
   formSeen = &form;
   auto record = [](Seen& s) {
@@ -254,7 +255,7 @@ TEST_F(SettingsFile, HandlersRunAfterTheirKeysWithTheirSender) {
   EXPECT_EQ(windowSize.sender, &form.DynamicWindowSizeCombo);
   EXPECT_EQ(material.calls, 1);
   EXPECT_EQ(material.sender, formSeen);
-  form.FormDestroy(form);
+  areas.FormDestroy();
 }
 
 TEST_F(SettingsFile, EditsWrittenAsTheirTextReadsAndNotANumberComesBackAsDefault) {
@@ -335,9 +336,10 @@ TEST_F(SettingsFile, NoModulePathMeansNoSettingsFile) {
   {
     PortsRig ports;
     TForm1 form(ports.ports);
+    wb::WindowAreas areas(form);
     form.FormCreate(form);
     EXPECT_EQ(form.Epsilon, 0.1);
-    form.FormDestroy(form);
+    areas.FormDestroy();
   }
   EXPECT_TRUE(fs::is_empty(folder_.path));
   fs::current_path(before);

@@ -1,5 +1,6 @@
-// The frame of the window on its models: toolbar binding and buttons, Reload, the network
-// switches, the resize rules and the memory label.
+// The frame of the window on its models: toolbar binding and buttons, Reload and the chart
+// export as the window's areas wire them, the network switches, the resize rules and the
+// memory label.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 #include "app/plots/chart_colors.h"
 #include "app/plots/chart_schemes.h"
+#include "model/records.h"
+#include "model/tables.h"
 #include "platform/text/ui_locale.h"
 #include "window_rig.h"
 
@@ -20,6 +23,7 @@ class Scaffold : public ::testing::Test {
  protected:
   WindowRig rig;
   TForm1& f = rig.form;
+  wb::WindowAreas& areas = rig.areas;
 
   // The user's tab click on a page of PageControl2 (PageControl3 first for the network).
   void ShowPage(vcl::TabSheet& page, vcl::TabSheet* networkPage = nullptr) {
@@ -162,19 +166,14 @@ TEST_F(Scaffold, ResetChartViewEmptiesTheLabelOnlyForTheBoundChart) {
   EXPECT_EQ(f.TeeCommander.LabelText(), "");
 }
 
-struct ExportSpy : wb::ChartExportPort {
-  std::vector<chart::Chart*> shown;
-  void ShowExportDialog(chart::Chart& c) override { shown.push_back(&c); }
-};
-
 TEST_F(Scaffold, ExportShowsTheDialogForTheBoundChartOnly) {
-  ExportSpy spy;
-  f.ChartExporter = &spy;
+  std::vector<chart::Chart*> shown;
+  rig.exportChart = [&shown](chart::Chart& c) { shown.push_back(&c); };
   ShowPage(f.RatingPage);
   f.ButtonExport.UserClick();
   ShowPage(f.ParametersPage);
-  f.ButtonExportClick(f.ButtonExport);  // even in code: no chart, no dialog
-  EXPECT_EQ(spy.shown, std::vector<chart::Chart*>{&f.RatingChart});
+  areas.ButtonExportClick(f.ButtonExport);  // even in code: no chart, no dialog
+  EXPECT_EQ(shown, std::vector<chart::Chart*>{&f.RatingChart});
 }
 
 // ---- Tree, Reload, switches ------------------------------------------------------------------
@@ -197,8 +196,22 @@ class Reload : public Scaffold {
   void SetUp() override {
     f.PageControl2.SetActivePage(&f.ForcePage);
     f.PageControl2Change(nullptr);
-    f.ReloadGeometryCallBack = [this] { ++reloads; };
+    rig.reloadGeometry = [this] { ++reloads; };
   }
+  // A strategy with a path that has not been saved: the guard asks before anything goes.
+  void UnsavedPath() {
+    auto pocket = std::make_unique<wb::TPocketData>();
+    pocket->Kind = 1;
+    pocket->GeometrySeries = &areas.Pockets.NewContourSeries();
+    wb::TPocketData* raw = pocket.get();
+    vcl::TreeNode& node = areas.Pockets.AppendPocketNode("Карман 1", std::move(pocket));
+    auto op = wb::NewOperation(raw, wb::OperationTable[0].Id);
+    op->Status = 1;
+    areas.Pockets.AppendOperationNode(node, std::string(wb::OperationTable[0].Name), std::move(op));
+    f.ResultsSaved = false;
+  }
+  static constexpr const char* kUnsaved =
+      "Вы имеете несохраненные данные предыдущих расчетов\nВы желаете их сохранить?";
   int reloads = 0;
 };
 
@@ -210,29 +223,34 @@ TEST_F(Reload, ShowsTheGeometryPageAndCallsTheHost) {
 }
 
 TEST_F(Reload, WithoutACallbackOnlyShowsTheGeometryPage) {
-  f.ReloadGeometryCallBack = nullptr;
+  rig.reloadGeometry = nullptr;
   f.ReloadKey.UserClick();
   EXPECT_EQ(f.PageControl2.ActivePage(), &f.GeometryPage);
 }
 
 TEST_F(Reload, CancelInTheUnsavedResultsGuardChangesNothing) {
-  f.ConfirmDiscardResults = [] { return false; };
+  UnsavedPath();
+  rig.ui.ExpectBox(kUnsaved, vcl::ModalResult::kCancel);
   f.ReloadKey.UserClick();
   EXPECT_EQ(reloads, 0);
   EXPECT_EQ(f.PageControl2.ActivePage(), &f.ForcePage);
+  rig.ui.ExpectBox(kUnsaved, vcl::ModalResult::kNo);  // given up: the host reloads
+  f.ReloadKey.UserClick();
+  EXPECT_EQ(reloads, 1);
+  EXPECT_TRUE(rig.ui.AllExpectationsUsed());
 }
 
 TEST_F(Reload, DoesNothingWhileACalculationRuns) {
-  int asked = 0;
-  f.ConfirmDiscardResults = [&] { return ++asked, true; };
+  UnsavedPath();
   f.SetCalculating(true);
   EXPECT_FALSE(f.ReloadKey.Enabled());
-  f.ReloadKeyClick(f.ReloadKey);  // a click that reaches the handler anyway
+  areas.ReloadKeyClick(f.ReloadKey);  // a click that reaches the handler anyway
   EXPECT_EQ(reloads, 0);
-  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(rig.ui.Boxes().empty());
   EXPECT_EQ(f.PageControl2.ActivePage(), &f.ForcePage);
   f.SetCalculating(false);
   EXPECT_TRUE(f.ReloadKey.Enabled());
+  rig.ui.ExpectBox(kUnsaved, vcl::ModalResult::kNo);
   f.ReloadKey.UserClick();
   EXPECT_EQ(reloads, 1);
 }
@@ -439,7 +457,7 @@ TEST_F(Scaffold, MemoryTimerTicksEveryTenthOfASecond) {
 
 TEST_F(Scaffold, LogKeysClearAndSaveTheLog) {
   f.PageControl1.SetActivePage(&f.LogPage);
-  f.Log.AppendLogLine("one");
+  areas.Log.AppendLogLine("one");
   rig.ui.ExpectBox("Вы действительно хотите очистить журнал событий ?", vcl::ModalResult::kNo);
   f.ClearLogMemoKey.UserClick();
   EXPECT_EQ(f.LogMemo.Lines().size(), 1u);

@@ -13,6 +13,7 @@
 #include "app/pipeline/neural_window.h"
 #include "app/qt/qt_pipeline_canvas.h"
 #include "app/window/form1.h"
+#include "app/window_areas.h"
 #include "model/motion_stream.h"
 #include "model/records.h"
 #include "model/result_stream.h"
@@ -42,8 +43,8 @@ int CountNear(const QImage& image, QRgb colour) {
 }
 
 // The L-shaped pocket: D 10, step 40 %, 20 deep, safety 3.
-void SetUpLPocket(TForm1& form, TPocketData& pocket) {
-  chart::Vector3DSeries& contour = form.Pockets.NewContourSeries();
+void SetUpLPocket(WindowAreas& areas, TPocketData& pocket) {
+  chart::Vector3DSeries& contour = areas.Pockets.NewContourSeries();
   const double l[][2] = {{0, 0}, {100, 0}, {100, 30}, {40, 30}, {40, 80}, {0, 80}};
   for (int i = 0; i < 6; ++i) {
     contour.AddVector({l[i][0], l[i][1], 0, l[(i + 1) % 6][0], l[(i + 1) % 6][1], 0});
@@ -66,6 +67,7 @@ TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
   vcl::ScriptedMemory memory;
   vcl::UiPorts ports{ui, ui, ui, ui, ui, clock, memory};
   TForm1 form{ports};
+  WindowAreas areas{form};
   // The window as made, with the charts' titles and axes; its settings from a folder of
   // this test's own, where none are found.
   const fs::path home =
@@ -79,13 +81,13 @@ TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
   form.SynapConnectingVisualizationCheck.SetChecked(true);
 
   TPocketData pocket;
-  SetUpLPocket(form, pocket);
+  SetUpLPocket(areas, pocket);
   auto op = NewOperation(&pocket, 7);
 
   form.PageControl2.SetActivePage(&form.ParametersPage);
   form.ProgressBar.SetVisible(true);
   form.Calculating = true;
-  NeuralWindow neural(form);
+  NeuralWindow neural(form, areas.Services, areas.Log);
   // A host strategy is not the planner's: no chart is touched.
   form.SpiralSeries1->Add(1, 1);
   auto host = NewOperation(&pocket, 0);
@@ -155,7 +157,8 @@ TEST(NeuralClips, AnimationWritesTheFourNetworkClipsAndChangesNoResult) {
     vcl::ScriptedMemory memory;
     vcl::UiPorts ports{ui, ui, ui, ui, ui, clock, memory};
     TForm1 form{ports};
-    CalculationPipeline pipeline{form};
+    WindowAreas areas{form};
+    CalculationPipeline pipeline{form, RunAreasOf(areas)};
     pipeline.SetCanvas(MakeQtPipelineCanvas(chart::ToQFont(form.SynapChart.Title().font)));
     form.SynapChart.SetSize(480, 360);
     form.SynapLayer1SizeCombo.SetItemIndex(1);
@@ -165,10 +168,10 @@ TEST(NeuralClips, AnimationWritesTheFourNetworkClipsAndChangesNoResult) {
       for (const std::string& f : files) ui.ExpectSaveDialog(f);
     }
     TPocketData pocket;
-    SetUpLPocket(form, pocket);
+    SetUpLPocket(areas, pocket);
     auto op = NewOperation(&pocket, 7);
     form.Calculating = true;
-    NeuralWindow neural(form, [&pipeline] { return pipeline.Canvas(); });
+    NeuralWindow neural(form, areas.Services, areas.Log, [&pipeline] { return pipeline.Canvas(); });
     ASSERT_EQ(neural.GenerateNeuralToolPath(*op), 1);
     EXPECT_TRUE(ui.AllExpectationsUsed());
     const auto& dialogs = ui.Dialogs();

@@ -39,7 +39,7 @@ class CncPageTest : public ::testing::Test {
     f.FormCreate(f);
   }
   void TearDown() override {
-    f.FormDestroy(f);
+    areas.FormDestroy();
     fs::current_path(start);  // the folder list moved it
     fs::remove_all(dir);
     EXPECT_TRUE(rig.ui.AllExpectationsUsed());
@@ -58,6 +58,7 @@ class CncPageTest : public ::testing::Test {
 
   WindowRig rig;
   wb::TForm1& f = rig.form;
+  wb::WindowAreas& areas = rig.areas;
   fs::path dir;
   fs::path start;
 };
@@ -164,13 +165,13 @@ TEST_F(CncPageTest, LegendClicksNeverChangeTheToolbarMode) {
        {chart::ToolMode::Rotate, chart::ToolMode::Depth, chart::ToolMode::Move,
         chart::ToolMode::Zoom, chart::ToolMode::Normal}) {
     f.TeeCommander.SetMode(mode);
-    f.Cnc->CNCChartMouseDown(legend.x + legend.w / 2, legend.y + legend.h / 2);
+    areas.Cnc.CNCChartMouseDown(legend.x + legend.w / 2, legend.y + legend.h / 2);
     EXPECT_EQ(f.TeeCommander.Mode(), chart::ToolMode::Normal);  // the press works the boxes
-    f.Cnc->CNCChartMouseUp(legend.x + legend.w / 2, legend.y + legend.h / 2);
+    areas.Cnc.CNCChartMouseUp(legend.x + legend.w / 2, legend.y + legend.h / 2);
     EXPECT_EQ(f.TeeCommander.Mode(), mode);
   }
   f.TeeCommander.SetMode(chart::ToolMode::Rotate);
-  f.Cnc->CNCChartMouseDown(legend.x, legend.y);  // on the edge: not inside
+  areas.Cnc.CNCChartMouseDown(legend.x, legend.y);  // on the edge: not inside
   EXPECT_EQ(f.TeeCommander.Mode(), chart::ToolMode::Rotate);
 }
 
@@ -198,7 +199,7 @@ class CncExportTest : public CncPageTest {
 TEST_F(CncExportTest, WritesANewProgramWithTheDialogsSettings) {
   const fs::path out = dir / "new.stp";
   rig.ui.ExpectSaveDialog(out.string());
-  f.Cnc->ExportTrajectory(stream.get());
+  areas.Cnc.ExportTrajectory(stream.get());
   EXPECT_EQ(Slurp(out), "F200.0000\r\nX0 Y0 Z0\r\nF41.6667\r\nX1200\r\n");
   const auto& request = rig.ui.Dialogs().at(0).request;
   EXPECT_EQ(request.title, "Экспорт траектории в формат управляющей программы станка «Снайпер-9»");
@@ -223,7 +224,7 @@ TEST_F(CncExportTest, ExistingFileYesAppendsNoReplacesCancelLeavesIt) {
     Put(out, c.before);
     rig.ui.ExpectSaveDialog(out.string());
     rig.ui.ExpectBox(Question(out), c.answer);
-    f.Cnc->ExportTrajectory(stream.get());
+    areas.Cnc.ExportTrajectory(stream.get());
     EXPECT_EQ(Slurp(out), c.after);
   }
 }
@@ -235,13 +236,13 @@ TEST_F(CncExportTest, RefusalsTouchNothing) {
   rig.ui.ExpectSaveDialog(cls.string());
   rig.ui.ExpectBox("Ошибка!\nЗапись в формат CLSF (файл «" + cls.string() + "») не поддерживается.",
                    vcl::ModalResult::kOk);
-  f.Cnc->ExportTrajectory(stream.get());
+  areas.Cnc.ExportTrajectory(stream.get());
   EXPECT_FALSE(fs::exists(cls));
   EXPECT_TRUE(rig.ui.Boxes().back().beepBefore);
 
   // A cancelled dialog writes nothing.
   rig.ui.ExpectSaveDialog(std::nullopt);
-  f.Cnc->ExportTrajectory(stream.get());
+  areas.Cnc.ExportTrajectory(stream.get());
 
   // No stream and no strategy selected.
   rig.ui.ExpectBox("Ошибка!\nНе выбрана траектория для записи.", vcl::ModalResult::kOk);
@@ -253,7 +254,7 @@ TEST_F(CncExportTest, RefusalsTouchNothing) {
   rig.ui.ExpectBox(vcl::ModalResult::kNo);
   rig.ui.ExpectBox("Ошибка!\nНевозможно создать файл «" + (dir / "sub.drl").string() + "».",
                    vcl::ModalResult::kOk);
-  f.Cnc->ExportTrajectory(stream.get());
+  areas.Cnc.ExportTrajectory(stream.get());
 }
 
 // A write that fails after the file was opened (a file-size limit, as a full disk) is
@@ -285,7 +286,7 @@ TEST_F(CncExportTest, FailedWriteIsReportedAndKeepsTheOldProgram) {
     rlimit limited = saved;
     limited.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    f.Cnc->ExportTrajectory(stream.get());
+    areas.Cnc.ExportTrajectory(stream.get());
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_TRUE(rig.ui.Boxes().back().beepBefore);
     if (c.before) {

@@ -26,6 +26,7 @@ TEST(ParametersView, PageShowingAPocket) {
   fs::create_directories(out);
   WindowRig rig(false);
   wb::TForm1& f = rig.form;
+  wb::WindowAreas& areas = rig.areas;
   f.UnitsFactor = 1.0;
   f.FormCreate(f);
   f.ToolMaterialLimitStressEdit.SetText("313");
@@ -47,9 +48,9 @@ TEST(ParametersView, PageShowingAPocket) {
   h.Area = 2500;
   h.Depth = 20;
   h.CornerRadius = 15;
-  wb::TPocketData* p = f.Pockets.AddPocketToTree(h);
+  wb::TPocketData* p = areas.Pockets.AddPocketToTree(h);
   p->Flags = 1;  // host tool paths: a new diameter waits for Apply
-  f.Parameters.ShowPocketParameters(p);
+  areas.Parameters.ShowPocketParameters(p);
   EXPECT_EQ(f.CutSpeedEdit.Color(), vcl::clBtnFace);
 
   auto view = std::make_unique<wb::WindowView>(f);
@@ -71,7 +72,7 @@ TEST(ParametersView, PageShowingAPocket) {
   EXPECT_TRUE(image.save(QString::fromStdString(file.string()))) << file;
   std::cout << "Screenshot of the Parameters page: " << file << "\n";
   view.reset();
-  f.FormDestroy(f);
+  areas.FormDestroy();
   text::UiLocale::SetDecimalSeparator('.');
 }
 

@@ -13,7 +13,6 @@
 
 #include "app/pages/result_browser.h"
 #include "app/qt/window_view.h"
-#include "app/workbench.h"
 #include "platform/qtview/qt_palette.h"
 #include "tests/chart/qt/qt_app.h"
 #include "tests/window/window_rig.h"
@@ -35,9 +34,10 @@ TEST(StrategyView, ExampleResultsInTheWindow) {
   fs::create_directories(out);
   WindowRig rig(false);
   wb::TForm1& f = rig.form;
-  wb::ResultBrowser browser(wb::BrowserBindingOf(f));
+  wb::WindowAreas& areas = rig.areas;
+  wb::ResultBrowser browser(wb::BrowserBindingOf(f, areas));
   browser.HookEvents();
-  f.Pockets.SetUpdatePocketTreeIcons([&browser] { browser.UpdatePocketTreeIcons(); });
+  areas.Pockets.SetUpdatePocketTreeIcons([&browser] { browser.UpdatePocketTreeIcons(); });
   f.UnitsFactor = 1.0;
   f.FormCreate(f);
   f.ToolMaterialLimitStressEdit.SetText("313");
@@ -47,8 +47,8 @@ TEST(StrategyView, ExampleResultsInTheWindow) {
   view->Window()->resize(1100, 760);
   view->Window()->show();
   QApplication::processEvents();
-  f.ResultsFile.LoadResultsFile(std::string(WB_TEST_DATA_DIR) +
-                                "/../../examples/three-pockets.syp");
+  areas.ResultsFile.LoadResultsFile(std::string(WB_TEST_DATA_DIR) +
+                                    "/../../examples/three-pockets.syp");
   QApplication::processEvents();
   EXPECT_TRUE(rig.ui.Failures().empty());
   // The file keeps the machine of its run (no limits): these draw the limit lines.
@@ -101,7 +101,7 @@ TEST(StrategyView, ExampleResultsInTheWindow) {
   }
 
   view.reset();
-  f.FormDestroy(f);
+  areas.FormDestroy();
 }
 
 }  // namespace

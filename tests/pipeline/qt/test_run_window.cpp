@@ -49,6 +49,7 @@ TEST(RunWindow, TheMarkerAndTheSpectrogramWhileTheRunGoesOn) {
   fs::create_directories(out);
   PipelineRig rig;
   TForm1& f = rig.form;
+  WindowAreas& areas = rig.areas;
   const std::uint64_t mb = 1 << 20;
   rig.memory.SetSystemMemory(vcl::MemoryStatus{3000 * mb, 1000 * mb, 8000 * mb, 2000 * mb});
   rig.memory.SetProcessMemoryInUse(150 * mb);
@@ -140,7 +141,7 @@ TEST(RunWindow, TheMarkerAndTheSpectrogramWhileTheRunGoesOn) {
   EXPECT_EQ(spectrumTitle[1].find("макс. прогиб: 0.000000 мм"), std::string::npos)
       << spectrumTitle[1];
   view.reset();
-  f.FormDestroy(f);
+  areas.FormDestroy();
 }
 
 }  // namespace

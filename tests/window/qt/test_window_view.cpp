@@ -96,7 +96,7 @@ class WindowView : public ::testing::Test {
   }
   void TearDown() override {
     view.reset();
-    rig->form.FormDestroy(rig->form);
+    rig->areas.FormDestroy();
   }
 
   // The window as it looks now, saved under `name`.
@@ -166,6 +166,7 @@ TEST_F(WindowView, WindowButtonsStandInTheToolbarRow) {
 
 TEST_F(WindowView, EveryPageRendered) {
   wb::TForm1& f = rig->form;
+  wb::WindowAreas& areas = rig->areas;
   FillSamples(f);
   f.UpdateMemoryLabel();
   int shots = 0;
@@ -249,7 +250,7 @@ class WindowState : public ::testing::Test {
   }
   // Closes the window as the library's unload does and gives the key written back.
   std::string WrittenBack() {
-    rig->form.FormDestroy(rig->form);
+    rig->areas.FormDestroy();
     view.reset();
     std::ifstream in(ini);
     std::string line;

@@ -31,6 +31,7 @@ TEST(CncPageView, APocketsClsfFileIsDrawnInTwoColoursWithItsTitle) {
   fs::create_directories(out);
   WindowRig rig(false);
   wb::TForm1& f = rig.form;
+  wb::WindowAreas& areas = rig.areas;
   f.FormCreate(f);
   {
     wb::WindowView view(f);
@@ -68,7 +69,7 @@ TEST(CncPageView, APocketsClsfFileIsDrawnInTwoColoursWithItsTitle) {
     EXPECT_TRUE(view.Window()->grab().toImage().save(
         QString::fromStdString((out / "cnc_page_no_axes.png").string())));
   }
-  f.FormDestroy(f);
+  areas.FormDestroy();
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+#include "app/window_areas.h"
+
+#include "app/window/form1.h"
+
+namespace wb {
+
+namespace {
+
+PocketTreeBinding TreeBinding(TForm1& f, EventLog& log) {
+  vcl::UiPorts& ports = f.Ports();
+  const ParametersPageControls& recommendations = f;
+  return {f.PocketTreeView,
+          f.GeometryChart,
+          f.PathSeries,
+          f.PocketCountLabel,
+          f.IdentToolCheck,
+          f.ChartFitCheck,
+          f.UnitsFactor,
+          f.ResultsSaved,
+          f.ShownPocket,
+          f.ShownNode,
+          [&recommendations] { return ReadRecommendations(recommendations); },
+          nullptr,
+          [&ports] { ports.pump.ProcessEvents(); },
+          &f.Calculating,
+          [&log](std::string_view line) { log.AppendLogLine(line); }};
+}
+
+}  // namespace
+
+WindowAreas::WindowAreas(TForm1& form, WindowHostHooks hooks)
+    : form_(form),
+      hooks_(std::move(hooks)),
+      Services{form.NoSoundCheck, form.ProgressBar, form.PauseKey, form.Ports().beep,
+               form.Ports().pump},
+      Log{form.LogMemo,        Services,          form.Ports().boxes, form.Ports().files,
+          form.Ports().cursor, form.Ports().clock},
+      Pockets{TreeBinding(form, Log)},
+      ResultsFile{ResultsFileKeysBinding{
+          form,
+          Pockets,
+          Services,
+          Log,
+          form.Ports().boxes,
+          form.Ports().files,
+          form.Ports().cursor,
+          form.Ports().pump,
+          form.StartCalcPocketKey,
+          form.CalcDetailCombo,
+          form.SaveKey,
+          form.LoadKey,
+          form.CNCExportKey,
+          form.ReloadKey,
+          form.StopCalcPocketKey,
+          form.ProgressBar,
+          form.MaxFeedAccelerationEdit,
+          form.SpindelPowerEdit,
+          form.SpindelEfficiencySpin,
+          form.SafetyDistanceRecommendationEdit,
+          form.IdentToolCheck,
+          form.ResultsSaved,
+          form.Calculating,
+          form.ShownPocketCopy,
+          [this] { GoToAnalysisPage(); },
+          [this](TPocketData& pocket) { Parameters.RefuseLoadedValues(pocket); }}},
+      Parameters{ParametersPageBinding{
+          form, form.ParametersPage, form.ShownPocketCopy, form.ShownPocket, form.FillingParameters,
+          Pockets, form.PocketTreeView, form.GeometryChart, Services, Log, form.Ports(),
+          [&form](vcl::Control& control) {
+            form.PageControl1.SetActivePage(&form.AnalysisPage);
+            form.PageControl2.SetActivePage(&form.ParametersPage);
+            form.PageControl2Change(&control);
+          }}},
+      Setup{SetupPageBinding{form, form.Epsilon, form.Ports().boxes,
+                             [&form] { form.PageControl1.SetActivePage(&form.SetupPage); },
+                             [&form](vcl::Component& s) { form.SynapSpiralCheckClick(s); },
+                             [&form](bool thick) { form.SetChartLinesThick(thick); }}},
+      Cnc{CncPageBinding{form, form.TeeCommander, form.CNCExportKey, form.RapidEdit,
+                         form.PocketTreeView, form.Epsilon, Services, form.Ports()}} {
+  form.SaveLogKey.OnClick.Add([this](vcl::Component& s) { Log.SaveLogKeyClick(s); });
+  form.ClearLogMemoKey.OnClick.Add([this](vcl::Component& s) { Log.ClearLogMemoKeyClick(s); });
+  Parameters.HookEvents();
+  Setup.HookEvents();
+  form.ReloadKey.OnClick.Add([this](vcl::Component& s) { ReloadKeyClick(s); });
+  form.ButtonExport.OnClick.Add([this](vcl::Component& s) { ButtonExportClick(s); });
+}
+
+WindowAreas::~WindowAreas() = default;
+
+void WindowAreas::GoToAnalysisPage() {
+  form_.PageControl1.SetActivePage(&form_.AnalysisPage);
+  form_.PageControl2.SetActivePage(&form_.GeometryPage);
+  form_.PageControl2Change(nullptr);
+  vcl::TreeNode* first = form_.PocketTreeView.FirstNode();
+  if (first == nullptr) return;
+  if (const auto& update = Pockets.Binding().UpdatePocketTreeIcons) update();
+  form_.PocketTreeView.SetFocus();
+  form_.PocketTreeView.SetSelected(first);
+  form_.PocketTreeView.OnClick(form_.PocketTreeView);
+}
+
+void WindowAreas::FormDestroy() {
+  Pockets.DestroyAllPockets();
+  form_.FormDestroy(form_);
+}
+
+void WindowAreas::ReloadKeyClick(vcl::Component& sender) {
+  // A reload hands every pocket over anew: never in the middle of a calculation.
+  if (form_.Calculating) return;
+  if (!ResultsFile.ConfirmDiscardResults()) return;
+  form_.PageControl2.SetActivePage(&form_.GeometryPage);
+  form_.PageControl2Change(&sender);
+  if (hooks_.ReloadGeometry) hooks_.ReloadGeometry();
+}
+
+void WindowAreas::ButtonExportClick(vcl::Component& /*sender*/) {
+  chart::Chart* c = form_.TeeCommander.Panel();
+  if (c != nullptr && hooks_.ExportChart) hooks_.ExportChart(*c);
+}
+
+ResultBrowserBinding BrowserBindingOf(TForm1& form, WindowAreas& areas) {
+  return {form,
+          form,
+          form,
+          form,
+          areas.Parameters,
+          areas.Cnc,
+          form.Ports().cursor,
+          form.Calculating,
+          form.CalculatingPocket,
+          form.ShownPocket,
+          form.ShownNode,
+          form.Epsilon};
+}
+
+RunAreas RunAreasOf(WindowAreas& areas) {
+  return {areas.Services, areas.Log, areas.Pockets,
+          [&areas] { return areas.Parameters.HasParameterConflicts(); }};
+}
+
+}  // namespace wb
