@@ -14,7 +14,9 @@
 namespace wb {
 
 struct ResultsFileKeysBinding {
-  vcl::Form& Window;  // its caption becomes the name of a loaded file
+  // The window as a frame only: its caption becomes the name of a loaded file, and its close
+  // asks about unsaved results first.
+  vcl::Form& Window;
   PocketTree& Tree;
   SharedServices& Services;
   EventLog& Log;
