@@ -379,14 +379,11 @@ void ParametersPageControls::HookParametersResizes() {
 }
 
 void ParametersPageControls::ParametersPageResize(vcl::Component& /*sender*/) {
-  ParametersPanel1.SetWidth((ParametersPage.ClientWidth() - ParametersSplitter.Width()) / 2);
+  layout::SplitInHalves(ParametersPage, ParametersSplitter, ParametersPanel1);
 }
 
 void ParametersPageControls::ParametersPanel1Resize(vcl::Component& /*sender*/) {
-  const int w = ParametersPanel1.ClientWidth();
-  const int h = ParametersPanel1.ClientHeight();
-  ParametersBevel1.SetBounds(0, 2, w - 3, h - 4);
-  ParametersScrollBox1.SetBounds(4, 4, w - 12, h - 10);
+  layout::FitLeftColumn(ParametersPanel1, ParametersBevel1, ParametersScrollBox1);
 }
 
 void ParametersPageControls::ParametersScrollBox1Resize(vcl::Component& /*sender*/) {

@@ -282,14 +282,11 @@ void SetupPageControls::HookSetupResizes() {
 }
 
 void SetupPageControls::SetupPageResize(vcl::Component& /*sender*/) {
-  SetupPanel1.SetWidth((SetupPage.ClientWidth() - SetupSplitter.Width()) / 2);
+  layout::SplitInHalves(SetupPage, SetupSplitter, SetupPanel1);
 }
 
 void SetupPageControls::SetupPanel1Resize(vcl::Component& /*sender*/) {
-  const int w = SetupPanel1.ClientWidth();
-  const int h = SetupPanel1.ClientHeight();
-  SetupBevel1.SetBounds(0, 2, w - 3, h - 4);
-  SetupScrollBox1.SetBounds(4, 4, w - 12, h - 10);
+  layout::FitLeftColumn(SetupPanel1, SetupBevel1, SetupScrollBox1);
 }
 
 void SetupPageControls::SetupPanel2Resize(vcl::Component& /*sender*/) {

@@ -50,6 +50,20 @@ inline void Dock(vcl::Control& control, vcl::Control& parent, vcl::Align align, 
   control.SetAlign(align);
 }
 
+// A page of two columns: the left panel takes half of what the splitter leaves.
+inline void SplitInHalves(const vcl::Control& page, const vcl::Control& splitter,
+                          vcl::Control& leftPanel) {
+  leftPanel.SetWidth((page.ClientWidth() - splitter.Width()) / 2);
+}
+
+// The left column of such a page: a bevel around a scroll box, both following the panel.
+inline void FitLeftColumn(const vcl::Control& panel, vcl::Control& bevel, vcl::Control& box) {
+  const int w = panel.ClientWidth();
+  const int h = panel.ClientHeight();
+  bevel.SetBounds(0, 2, w - 3, h - 4);
+  box.SetBounds(4, 4, w - 12, h - 10);
+}
+
 // A resize rule of a group of controls: the control whose resize runs it, and the rule.
 template <class Group>
 struct ResizeRule {
