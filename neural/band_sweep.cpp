@@ -12,6 +12,10 @@ namespace {
 
 // A band tells its right neighbour about every so many finished rows of its last column.
 constexpr int kHaloRowsPerPublish = 8;
+// A pipelined band tells its neighbours about every so many finished diagonals, for the
+// same reason; a neighbour that has to wait waits for that many more than it needs, so that
+// it does not poll at every diagonal.
+constexpr int kDiagonalsPerPublish = 16;
 
 // The lanes of a diagonal: eight or sixteen cells of 32 bits, and their kinds.
 template <int Lanes>
@@ -42,6 +46,10 @@ template <RelaxMode Mode, int Lanes>
   }
   std::uint32_t newMax = 0, ghostMax = 0;
   int ghostRows = 0, leftRows = 0;
+  // Pipelined: the rows of the right ghost filled so far, and their largest value.
+  std::uint32_t* source = b.source != nullptr ? b.source : b.cells;
+  int eastRows = 0, eastDone = -1;
+  std::uint32_t eastMax = 0;
   // Each lane sums the low and the high 16 bits of its values apart: 32768 additions of
   // at most 0xFFFF stay below 2^31, so the lanes are flushed into 64 bits that often.
   VU sumLo = {}, sumHi = {};
@@ -64,7 +72,17 @@ template <RelaxMode Mode, int Lanes>
       const int xa = std::max(1, s - top), xb = std::min(w - 2, s - bottom);
       if (b.haloIn != nullptr && xa == 1 && ghostRows < s - 1) {
         const int need = s - 1;
-        if (leftRows < need) {
+        if (leftRows < need && b.westProgress != nullptr) {
+          // Row y of the left band's last column is done with its diagonal w - 2 + y.
+          const int done = WaitForDiagonal(
+              *b.westProgress, b.sweep,
+              b.westWidth - 2 + std::min(ny - 2, need + kDiagonalsPerPublish), *b.cancel);
+          if (done < 0) {
+            result.cancelled = true;
+            return result;
+          }
+          leftRows = done == kSweepFinished ? ny - 2 : std::min(ny - 2, done - (b.westWidth - 2));
+        } else if (leftRows < need) {
           leftRows = WaitAtLeast(*b.haloInRows, need);
         }
         for (int y = ghostRows + 1; y <= leftRows; ++y) {
@@ -73,11 +91,31 @@ template <RelaxMode Mode, int Lanes>
         }
         ghostRows = leftRows;
       }
+      // The right ghost of the next diagonal: row s - (w - 2) of the right band's first
+      // column, done with that band's diagonal 1 + row.
+      if (const int need = std::min(ny - 2, s - (w - 2)); b.eastIn != nullptr && eastRows < need) {
+        if (eastDone < 1 + need) {
+          eastDone = WaitForDiagonal(*b.eastProgress, b.sweep - 1,
+                                     1 + std::min(ny - 2, need + kDiagonalsPerPublish), *b.cancel);
+          if (eastDone < 0) {
+            result.cancelled = true;
+            return result;
+          }
+        }
+        const int rows = eastDone == kSweepFinished ? ny - 2 : std::min(ny - 2, eastDone - 1);
+        for (int y = eastRows + 1; y <= rows; ++y) {
+          source[b.start[w - 1 + y] + w - 1] = b.eastIn[y];
+          eastMax = std::max(eastMax, b.eastIn[y]);
+        }
+        eastRows = rows;
+      }
       const std::uint32_t* prev = b.cells + b.start[s - 1];
       std::uint32_t* cur = b.cells + b.start[s];
-      const std::uint32_t* next = b.cells + b.start[s + 1];
+      const std::uint32_t* centreIn = source + b.start[s];
+      const std::uint32_t* next = source + b.start[s + 1];
       const std::uint8_t* kind = b.kinds + b.start[s];
-      const bool fast = b.startExact && newMax <= b.exactLimit && ghostMax <= b.exactLimit;
+      const bool fast = b.startExact && newMax <= b.exactLimit && ghostMax <= b.exactLimit &&
+                        eastMax <= b.exactLimit;
       std::uint32_t diagonalMax = 0;
       int x = xa;
       if (fast) {
@@ -91,7 +129,7 @@ template <RelaxMode Mode, int Lanes>
           std::memcpy(&south, prev + x, sizeof south);
           std::memcpy(&east, next + x + 1, sizeof east);
           std::memcpy(&north, next + x, sizeof north);
-          std::memcpy(&centre, cur + x, sizeof centre);
+          std::memcpy(&centre, centreIn + x, sizeof centre);
           VK kb;
           std::memcpy(&kb, kind + x, sizeof kb);
           const VI k = __builtin_convertvector(kb, VI);
@@ -135,7 +173,10 @@ template <RelaxMode Mode, int Lanes>
             VI lane;
             for (int i = 0; i < Lanes; ++i) lane[i] = i;
             const VU keep = (VU)(lane + x <= xb);
-            const VU stored = (out & keep) | (centre & ~keep);
+            // Lanes past the end keep what the cells hold (a ghost row may already be in).
+            VU kept;
+            std::memcpy(&kept, cur + x, sizeof kept);
+            const VU stored = (out & keep) | (kept & ~keep);
             std::memcpy(cur + x, &stored, sizeof stored);
             out &= keep;
           } else {
@@ -158,7 +199,7 @@ template <RelaxMode Mode, int Lanes>
       }
       for (; x <= xb; ++x) {
         const std::uint32_t v =
-            RelaxCell<Mode>(prev[x - 1], prev[x], next[x + 1], next[x], cur[x], kind[x], q);
+            RelaxCell<Mode>(prev[x - 1], prev[x], next[x + 1], next[x], centreIn[x], kind[x], q);
         cur[x] = v;
         diagonalMax = std::max(diagonalMax, v);
         result.sum += v;
@@ -169,13 +210,20 @@ template <RelaxMode Mode, int Lanes>
         const int y = s - (w - 2);
         b.haloOut[y] = cur[w - 2];
         // Published every few rows: each store may cost the reader's cache line a trip.
-        if (y % kHaloRowsPerPublish == 0 || y == top) {
+        if (b.haloOutRows != nullptr && (y % kHaloRowsPerPublish == 0 || y == top)) {
           b.haloOutRows->store(y, std::memory_order_release);
         }
+      }
+      if (b.progress != nullptr && s % kDiagonalsPerPublish == 0) {
+        b.progress->done.store((std::int64_t(b.sweep) << 32) | s, std::memory_order_release);
       }
     }
   }
   flushSums();
+  if (b.progress != nullptr) {
+    b.progress->done.store((std::int64_t(b.sweep) << 32) | kSweepFinished,
+                           std::memory_order_release);
+  }
   result.max = newMax;
   result.overflow = newMax > kFieldDivergenceLimit;
   return result;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <system_error>
 #include <thread>
 
@@ -28,6 +29,25 @@ constexpr int kRowsPerTile = 64;
 // grids of 256 cells a side, and bands that share a core spin waiting for each other.
 constexpr int kColumnsPerAutoBand = 256;
 constexpr int kMaxAutoBands = 4;
+// Pipelined bands: below this many interior cells a sweep is too short to share; above
+// the other bound their buffers cost too much memory, while the per-sweep hand-over of
+// bands is cheap beside such long sweeps. Bands narrower than this waste too many lanes
+// on short diagonals.
+constexpr long long kMinPipelineCells = 16384;
+constexpr long long kMaxPipelineCells = 1 << 22;
+constexpr int kMinPipelinedBandColumns = 48;
+constexpr int kMaxAutoPipelineThreads = 4;
+// Buffers per band: the sweep last returned stays readable (Publish), so does the one
+// before it (the replay of a diverging sweep), and the first band may run ahead of the
+// last by the rest.
+constexpr int kPipelineBuffers = 4;
+// Turns of the automatic choice: a short probe of the way not taken, then a long run of
+// the faster one. A probe costs at most its share of the time however slow the way is.
+constexpr std::chrono::milliseconds kProbeTurn{2};
+constexpr std::chrono::milliseconds kRunTurn{60};
+constexpr std::chrono::milliseconds kLongestRunTurn{960};
+constexpr long long kWarmUpSweeps = 4;
+constexpr long long kMinTurnSweeps = 4;
 
 }  // namespace
 
@@ -38,6 +58,8 @@ class FieldRelaxer::Impl {
   ~Impl();
 
   SweepResult Sweep();
+  SweepResult BandedSweep();
+  void EndTurn();
   void Publish();
   int Threads() const { return reference_ ? 1 : static_cast<int>(bands_.size()); }
 
@@ -54,6 +76,27 @@ class FieldRelaxer::Impl {
 
     std::uint32_t& Cell(int x, int y) { return cells[start[x - x0 + 1 + y] + (x - x0 + 1)]; }
   };
+
+  // Pipelined bands: band i's sweep j is written into its slot j % B and reads its slot
+  // (j - 1) % B; the calling thread runs band 0 (ahead of the others when it may), helper
+  // i band i.
+  struct alignas(64) Slot {
+    std::vector<std::uint32_t> cells;  // in the band's layout
+    std::vector<std::uint32_t> haloOut, columnOut;
+    SweepProgress progress;
+    BandResult result;
+  };
+  struct PipeBand {
+    std::vector<std::unique_ptr<Slot>> slots;
+    alignas(64) std::atomic<long long> finished{-1};  // its last finished sweep
+    long long next = 0;                               // its next sweep
+    std::uint32_t lastMax = 0;                        // of its last sweep
+  };
+  void StartPipeline();
+  bool RunPipelinedSweep(int band);  // false when cancelled
+  SweepResult PipelinedSweep();
+  void PipelineHelper(int band);
+  void CopyToField(long long sweep);
 
   void BuildBands(int count);
   void StopHelpers();
@@ -92,6 +135,28 @@ class FieldRelaxer::Impl {
   std::atomic<int> generation_{0};
   std::atomic<int> finished_{0};
   std::atomic<bool> quit_{false};
+
+  bool pipelined_ = false;
+  int pipelineBands_ = 0;
+  std::vector<std::unique_ptr<PipeBand>> pipe_;
+  // Chosen automatically, pipelined bands run only while they are faster than one band on
+  // the calling thread: on a busy machine the helpers may wait for each other more than
+  // they work. The two ways take turns, each measured by sweeps per second spent in Sweep.
+  bool adaptive_ = false;
+  struct Turn {
+    bool probe = true;
+    std::chrono::steady_clock::time_point start;  // of its first sweep
+    double busy = 0;                              // seconds in Sweep after the warm-up
+    double wall = 0;                              // seconds from its first sweep to its end
+    long long sweeps = 0;
+  };
+  std::chrono::milliseconds runTurn_ = kRunTurn;
+  Turn turn_;
+  double rate_[2] = {-1, -1};  // one band, pipelined
+  int sweepsPerTurn_ = 0;
+  long long nextSweep_ = 0;
+  alignas(64) std::atomic<long long> returned_{-1};  // the last sweep that Sweep returned
+  std::atomic<bool> cancel_{false};
 };
 
 FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask, RelaxMode mode,
@@ -112,6 +177,33 @@ FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& m
   count = std::min(count, std::max(1, (nx_ - 2) / kMinBandColumns));
   if (ny_ - 2 < 2 * kRowsPerTile) count = 1;
   bandFn_ = SelectBandFn(mode_, options.Lanes);
+
+  const long long cells = static_cast<long long>(nx_ - 2) * (ny_ - 2);
+  if (options.Split == RelaxSplit::Sweeps ||
+      (options.Split == RelaxSplit::Auto && cells >= kMinPipelineCells &&
+       cells <= kMaxPipelineCells)) {
+    const int wanted =
+        options.Threads > 0 ? options.Threads : std::min(UsableCores(), kMaxAutoPipelineThreads);
+    const int pipelined = std::min(wanted, std::max(1, (nx_ - 2) / kMinPipelinedBandColumns));
+    if (pipelined > 1) {
+      pipelined_ = true;
+      pipelineBands_ = pipelined;
+      adaptive_ = options.Split == RelaxSplit::Auto;
+      sweepsPerTurn_ = options.SweepsPerTurn;
+      BuildBands(pipelined);
+      try {
+        StartPipeline();
+        return;
+      } catch (const std::exception&) {  // no threads or no memory for the buffers
+        StopHelpers();
+        pipelined_ = false;
+        adaptive_ = false;
+        pipe_.clear();
+      }
+    }
+    count = 1;
+  }
+
   BuildBands(count);
   try {
     for (int i = 1; i < count; ++i) helpers_.emplace_back([this, i] { HelperLoop(i); });
@@ -191,10 +283,15 @@ void FieldRelaxer::Impl::BuildBands(int count) {
 void FieldRelaxer::Impl::StopHelpers() {
   if (helpers_.empty()) return;
   quit_.store(true, std::memory_order_release);
+  cancel_.store(true, std::memory_order_release);
   generation_.fetch_add(1, std::memory_order_acq_rel);
   generation_.notify_all();
+  returned_.store(std::numeric_limits<long long>::max(), std::memory_order_release);
+  returned_.notify_all();
   for (std::thread& t : helpers_) t.join();
   helpers_.clear();
+  quit_.store(false, std::memory_order_relaxed);
+  cancel_.store(false, std::memory_order_relaxed);
 }
 
 FieldRelaxer::Impl::~Impl() { StopHelpers(); }
@@ -295,8 +392,217 @@ SweepResult FieldRelaxer::Impl::ReplayToOverflow() {
   return exact;
 }
 
+// Every slot holds the band's part of the field (the border never changes); sweep 0 reads
+// the last slot.
+void FieldRelaxer::Impl::StartPipeline() {
+  pipe_.clear();
+  for (const auto& band : bands_) {
+    auto p = std::make_unique<PipeBand>();
+    for (int i = 0; i < kPipelineBuffers; ++i) {
+      auto slot = std::make_unique<Slot>();
+      slot->cells = band->cells;
+      slot->haloOut.assign(ny_, 0);
+      slot->columnOut.assign(ny_, 0);
+      p->slots.push_back(std::move(slot));
+    }
+    pipe_.push_back(std::move(p));
+  }
+  nextSweep_ = 0;
+  returned_.store(-1, std::memory_order_relaxed);
+  startMax_ = FieldMax();
+  for (int i = 1; i < static_cast<int>(bands_.size()); ++i) {
+    helpers_.emplace_back([this, i] { PipelineHelper(i); });
+  }
+}
+
+bool FieldRelaxer::Impl::RunPipelinedSweep(int band) {
+  constexpr long long kB = kPipelineBuffers;
+  PipeBand& p = *pipe_[band];
+  const long long sweep = p.next;
+  Slot& out = *p.slots[sweep % kB];
+  Slot& in = *p.slots[(sweep + kB - 1) % kB];
+  BandView view = bands_[band]->view;
+  view.rowBlock = ny_;  // whole diagonals: the bands no longer wait for each other per sweep
+  view.cells = out.cells.data();
+  view.source = in.cells.data();
+  view.sweep = sweep;
+  view.progress = &out.progress;
+  view.cancel = &cancel_;
+  view.haloIn = view.haloOut = view.columnOut = nullptr;
+  view.columnIn = nullptr;
+  view.haloInRows = nullptr;
+  view.haloOutRows = nullptr;
+  if (band > 0) {
+    Slot& left = *pipe_[band - 1]->slots[sweep % kB];
+    view.haloIn = left.haloOut.data();
+    view.westProgress = &left.progress;
+    view.westWidth = bands_[band - 1]->view.w;
+    view.columnOut = out.columnOut.data();
+  }
+  if (band + 1 < static_cast<int>(pipe_.size())) {
+    view.haloOut = out.haloOut.data();
+    if (sweep > 0) {
+      Slot& right = *pipe_[band + 1]->slots[(sweep + kB - 1) % kB];
+      view.eastIn = right.columnOut.data();
+      view.eastProgress = &right.progress;
+    }
+  }
+  // The ghosts are checked as they come in; the rest is the band's previous sweep.
+  view.startExact = std::max(borderMax_, sweep > 0 ? p.lastMax : startMax_) <= view.exactLimit;
+  const BandResult result = bandFn_(view);
+  if (result.cancelled) return false;
+  out.result = result;
+  p.lastMax = result.max;
+  ++p.next;
+  p.finished.store(sweep, std::memory_order_release);
+  return true;
+}
+
+void FieldRelaxer::Impl::PipelineHelper(int band) {
+  PipeBand& p = *pipe_[band];
+  for (;;) {
+    // The slot of sweep next holds sweep next - B, which stays readable until the sweep
+    // after that one has been returned.
+    const long long allowed = p.next - kPipelineBuffers + 1;
+    auto started = std::chrono::steady_clock::now();
+    for (int spins = 0;; ++spins) {
+      const long long returned = returned_.load(std::memory_order_acquire);
+      if (quit_.load(std::memory_order_acquire)) return;
+      if (returned >= allowed) break;
+      if ((spins & 255) == 255 &&
+          std::chrono::steady_clock::now() - started > std::chrono::microseconds(300)) {
+        returned_.wait(returned, std::memory_order_acquire);
+        started = std::chrono::steady_clock::now();
+      } else {
+        CpuRelax();
+      }
+    }
+    if (!RunPipelinedSweep(band)) return;
+  }
+}
+
+SweepResult FieldRelaxer::Impl::PipelinedSweep() {
+  constexpr long long kB = kPipelineBuffers;
+  const long long sweep = nextSweep_++;
+  PipeBand& first = *pipe_[0];
+  auto othersDone = [&] {
+    for (std::size_t i = 1; i < pipe_.size(); ++i) {
+      if (pipe_[i]->finished.load(std::memory_order_acquire) < sweep) return false;
+    }
+    return true;
+  };
+  // The first band runs ahead while the others finish, as far as its slots allow.
+  for (int spins = 0;;) {
+    if (first.next <= sweep) {
+      RunPipelinedSweep(0);
+    } else if (othersDone()) {
+      break;
+    } else if (first.next <= sweep - 1 + kB - 1) {
+      RunPipelinedSweep(0);
+    } else if (++spins < 512) {
+      CpuRelax();
+    } else {
+      std::this_thread::yield();
+    }
+  }
+  SweepResult result;
+  for (const auto& p : pipe_) {
+    const BandResult& band = p->slots[sweep % kB]->result;
+    result.Sum += band.sum;
+    result.Max = std::max(result.Max, band.max);
+    result.Overflow = result.Overflow || band.overflow;
+  }
+  published_ = false;
+  if (result.Overflow) {
+    // The sweep before is intact in its slots: the plain sweep from there stops at the
+    // diverging cell. Then the pipeline starts afresh from that field.
+    StopHelpers();
+    CopyToField(sweep - 1);
+    result = ReferenceSweep(field_, kindsNatural_, q_, mode_);
+    ToBands();
+    StartPipeline();
+    published_ = true;
+    return result;
+  }
+  returned_.store(sweep, std::memory_order_release);
+  returned_.notify_all();
+  return result;
+}
+
+// The field as the sweep left it (sweep -1: as the pipeline started).
+void FieldRelaxer::Impl::CopyToField(long long sweep) {
+  const long long slot = (sweep + kPipelineBuffers) % kPipelineBuffers;
+  for (std::size_t i = 0; i < bands_.size(); ++i) {
+    const Band& b = *bands_[i];
+    const std::vector<std::uint32_t>& cells = pipe_[i]->slots[slot]->cells;
+    for (int x = b.x0; x <= b.x1; ++x) {
+      for (int y = 0; y < ny_; ++y) {
+        field_.At(x, y) = cells[b.start[x - b.x0 + 1 + y] + (x - b.x0 + 1)];
+      }
+    }
+  }
+}
+
 SweepResult FieldRelaxer::Impl::Sweep() {
   if (reference_) return ReferenceSweep(field_, kindsNatural_, q_, mode_);
+  if (!adaptive_) return pipelined_ ? PipelinedSweep() : BandedSweep();
+  const auto started = std::chrono::steady_clock::now();
+  if (turn_.sweeps == 0) turn_.start = started;
+  const SweepResult result = pipelined_ ? PipelinedSweep() : BandedSweep();
+  const auto now = std::chrono::steady_clock::now();
+  // The first sweeps of a turn start the helpers and warm the caches.
+  if (++turn_.sweeps > kWarmUpSweeps) {
+    turn_.busy += std::chrono::duration<double>(now - started).count();
+  }
+  if (sweepsPerTurn_ > 0 ? turn_.sweeps >= sweepsPerTurn_
+                         : now - turn_.start >= (turn_.probe ? kProbeTurn : runTurn_)) {
+    turn_.wall = std::chrono::duration<double>(now - turn_.start).count();
+    EndTurn();
+  }
+  return result;
+}
+
+// Takes the other way for a short probe after a long run, or after a probe the faster of
+// the two for a long run.
+void FieldRelaxer::Impl::EndTurn() {
+  const int way = pipelined_ ? 1 : 0;
+  // A turn too slow to get past its warm-up is measured as a whole.
+  rate_[way] = turn_.sweeps >= kWarmUpSweeps + kMinTurnSweeps
+                   ? double(turn_.sweeps - kWarmUpSweeps) / std::max(turn_.busy, 1e-9)
+                   : double(turn_.sweeps) / std::max(turn_.wall, 1e-9);
+  bool pipelined = !pipelined_;
+  bool probe = true;
+  if (turn_.probe && rate_[1 - way] >= 0) {
+    pipelined = rate_[1] > rate_[0];
+    probe = false;
+    // A probe that lost comes back less often.
+    runTurn_ = pipelined == pipelined_ ? kRunTurn : std::min(2 * runTurn_, kLongestRunTurn);
+  }
+  if (pipelined != pipelined_) {
+    Publish();
+    if (pipelined) {
+      try {
+        BuildBands(pipelineBands_);
+        StartPipeline();
+        pipelined_ = true;
+      } catch (const std::exception&) {
+        StopHelpers();
+        pipe_.clear();
+        BuildBands(1);
+        adaptive_ = false;
+      }
+    } else {
+      StopHelpers();
+      pipe_.clear();
+      pipelined_ = false;
+      BuildBands(1);
+    }
+  }
+  turn_ = Turn{};
+  turn_.probe = probe;
+}
+
+SweepResult FieldRelaxer::Impl::BandedSweep() {
   if (OverflowPossible() && sweepIndex_ - checkpointSweep_ >= kCheckpointEvery) TakeCheckpoint();
   SweepResult result = BandSweep();
   if (result.Overflow) {
@@ -311,6 +617,11 @@ SweepResult FieldRelaxer::Impl::Sweep() {
 
 void FieldRelaxer::Impl::Publish() {
   if (reference_ || published_) return;
+  if (pipelined_) {
+    if (nextSweep_ > 0) CopyToField(nextSweep_ - 1);
+    published_ = true;
+    return;
+  }
   FromBands();
   published_ = true;
 }

@@ -4,7 +4,8 @@
 // fields, sums and maxima faster: with the five-point stencil every cell depends only on
 // the anti-diagonal before it (new values) and the one after it (old values), so it
 // sweeps anti-diagonals, stored contiguously, eight cells at a time, and may split the
-// columns into bands that follow each other one diagonal apart on several cores.
+// columns into bands that follow each other one diagonal apart on several cores, or run
+// consecutive sweeps at once, each a few diagonals behind the one before.
 
 #include <cstdint>
 #include <memory>
@@ -49,13 +50,28 @@ struct SweepResult {
 SweepResult ReferenceSweep(Grid<std::uint32_t>& field, std::span<const std::uint8_t> kinds,
                            std::uint32_t q, RelaxMode mode);
 
+// How several threads share the sweeps.
+enum class RelaxSplit {
+  // Bands where the grid is wide enough for more than one, else pipelined sweeps.
+  Auto,
+  // Bands of columns, each on its thread, one sweep at a time.
+  Bands,
+  // Consecutive sweeps at once, each on its thread a few diagonals behind the one before,
+  // reading the values that one has just written.
+  Sweeps,
+};
+
 struct RelaxOptions {
-  // Bands on as many threads (fewer on narrow grids). 0: one band per 256 columns, on at
-  // most the cores the process may run on and at most four.
+  // Threads (fewer on narrow or small grids). 0: the cores the process may run on, with
+  // one band per 256 columns and at most four.
   int Threads = 1;
   bool Reference = false;  // use ReferenceSweep
   // Cells a vector step takes: 0 the widest the processor has, 8 at most eight.
   int Lanes = 0;
+  RelaxSplit Split = RelaxSplit::Auto;
+  // Chosen automatically, pipelined bands and one band take turns, measured in time; a
+  // positive number here ends every turn after as many sweeps instead.
+  int SweepsPerTurn = 0;
 };
 
 class FieldRelaxer {

@@ -220,7 +220,7 @@ TEST(NeuralPlanner, RunsRepeatBitForBitOnEverySolver) {
   for (int threads : {2, 3}) {
     banded.SolverThreads = threads;
     const Outcome other = RunOnce(banded);
-    EXPECT_EQ(other.relax0.Threads, 2);
+    EXPECT_EQ(other.relax0.Threads, threads);
     ExpectSame(base, other, "threads");
   }
   // Both solves against the plain sweep.

@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "neural/field_relaxer.h"
@@ -118,18 +119,19 @@ void MakeCase(const RelaxCase& c, unsigned seed, Grid<std::uint32_t>& field,
 // Sweeps both until either diverges or the case's sweeps are done; divergedAt gets the
 // number of the sweep that diverged, or 0.
 void ExpectSameAsReference(const RelaxCase& c, int threads, int* divergedAt = nullptr,
-                           int lanes = 0) {
+                           int lanes = 0, RelaxSplit split = RelaxSplit::Auto) {
   Grid<std::uint32_t> reference, fast;
   Grid<std::int32_t> mask;
   MakeCase(c, 1234u + c.nx, reference, mask);
   fast = reference;
   const auto kinds = SweepKinds(mask, c.mode);
-  FieldRelaxer relaxer(fast, mask, c.mode, c.q, {threads, false, lanes});
+  FieldRelaxer relaxer(fast, mask, c.mode, c.q, {threads, false, lanes, split});
   for (int s = 0; s < c.sweeps; ++s) {
     const SweepResult expected = ReferenceSweep(reference, kinds, c.q, c.mode);
     const SweepResult got = relaxer.Sweep();
     ASSERT_EQ(got, expected) << c.nx << "x" << c.ny << " mode " << static_cast<int>(c.mode)
-                             << " threads " << threads << " lanes " << lanes << " sweep " << s;
+                             << " threads " << threads << " lanes " << lanes << " split "
+                             << static_cast<int>(split) << " sweep " << s;
     if (s % 7 == 0 || expected.Overflow) {
       relaxer.Publish();
       ASSERT_TRUE(fast == reference) << "field differs after sweep " << s;
@@ -155,9 +157,92 @@ TEST(FieldRelaxer, SameSweepsAsTheReferenceOnEveryThreadCount) {
       {300, 70, kAnalysis, 1000000, 2000000000, 30},  // starting values beyond the 32-bit lanes
   };
   for (const RelaxCase& c : cases) {
-    for (int threads : {1, 2, 3, 4}) ExpectSameAsReference(c, threads);
+    for (int threads : {1, 2, 3, 4}) {
+      ExpectSameAsReference(c, threads, nullptr, 0, RelaxSplit::Bands);
+      ExpectSameAsReference(c, threads, nullptr, 0, RelaxSplit::Sweeps);
+    }
     // The eight-lane kernel where the processor has a wider one.
     ExpectSameAsReference(c, 1, nullptr, 8);
+    ExpectSameAsReference(c, 3, nullptr, 8, RelaxSplit::Sweeps);
+  }
+}
+
+// Pipelined bands read their neighbours' edge columns while these run a sweep ahead or
+// behind: every field and result must be the plain one's whichever thread gets ahead, also
+// on grids whose values cross the 32-bit lanes' limit in the middle of a sweep (a ghost
+// column beyond it must be noticed on the very diagonal) and when the caller publishes
+// between sweeps.
+TEST(FieldRelaxer, PipelinedBandsHandOverEveryRow) {
+  const std::vector<RelaxCase> cases = {
+      {256, 150, kAnalysis, 212620, 0, 200},  // the planner's usual layer
+      {256, 150, kRefine, 212620, 300000, 120},
+      {90, 400, kAnalysis, 53152, 0, 80},                  // tall: long diagonals
+      {150, 150, kAnalysis, 100000000u, 1000000000u, 40},  // around the lanes' limit
+      {150, 150, kRefine, 3000000u, 1050000000u, 40},
+  };
+  for (const RelaxCase& c : cases) {
+    for (int threads : {2, 5, 8}) {
+      ExpectSameAsReference(c, threads, nullptr, 0, RelaxSplit::Sweeps);
+    }
+  }
+}
+
+// The right band's first column jumps past the 32-bit lanes' limit within one sweep (its
+// engage cells take a huge neighbour) while the left band's own values stay small: the
+// left band must see it in its ghost and sum those cells in 64 bits.
+TEST(FieldRelaxer, PipelinedBandSeesAHugeGhostColumn) {
+  Grid<std::uint32_t> reference, fast;
+  Grid<std::int32_t> mask;
+  reference.Allocate(300, 150);
+  mask.Allocate(300, 150);
+  for (int x = 1; x < 299; ++x) {
+    for (int y = 1; y < 149; ++y) {
+      mask.At(x, y) = x == 100 || x == 101 ? 4 : 1;
+      if (x == 101) reference.At(x, y) = 4270000000u;  // just below the divergence limit
+    }
+  }
+  fast = reference;
+  const auto kinds = SweepKinds(mask, kRefine);
+  // Three bands: the second starts at column 100.
+  FieldRelaxer relaxer(fast, mask, kRefine, 30000000, {3, false, 0, RelaxSplit::Sweeps});
+  for (int s = 0; s < 6; ++s) {
+    const SweepResult expected = ReferenceSweep(reference, kinds, 30000000, kRefine);
+    ASSERT_FALSE(expected.Overflow);
+    ASSERT_EQ(relaxer.Sweep(), expected) << "sweep " << s;
+  }
+  relaxer.Publish();
+  EXPECT_TRUE(fast == reference);
+}
+
+// Chosen automatically, pipelined bands and one band take turns: every change of hands
+// (the field published from one and taken up by the other) keeps the plain sweep's
+// values, also up to a diverging sweep.
+TEST(FieldRelaxer, TurnsBetweenPipelinedAndOneBandKeepTheValues) {
+  for (int perTurn : {1, 3, 7}) {
+    for (const RelaxCase& c : {RelaxCase{256, 150, kAnalysis, 212620, 0, 60},
+                               RelaxCase{256, 150, kRefine, 212620, 300000, 60},
+                               RelaxCase{300, 150, kAnalysis, 10000000u, 0, 100}}) {
+      Grid<std::uint32_t> reference, fast;
+      Grid<std::int32_t> mask;
+      MakeCase(c, 99u, reference, mask);
+      fast = reference;
+      const auto kinds = SweepKinds(mask, c.mode);
+      RelaxOptions options{3, false};
+      options.SweepsPerTurn = perTurn;
+      FieldRelaxer relaxer(fast, mask, c.mode, c.q, options);
+      ASSERT_EQ(relaxer.Threads(), 3);
+      for (int s = 0; s < c.sweeps; ++s) {
+        const SweepResult expected = ReferenceSweep(reference, kinds, c.q, c.mode);
+        ASSERT_EQ(relaxer.Sweep(), expected) << perTurn << " sweep " << s;
+        if (s % 5 == 0 || expected.Overflow) {
+          relaxer.Publish();
+          ASSERT_TRUE(fast == reference) << perTurn << " sweep " << s;
+        }
+        if (expected.Overflow) break;
+      }
+      relaxer.Publish();
+      EXPECT_TRUE(fast == reference) << perTurn;
+    }
   }
 }
 
@@ -165,26 +250,41 @@ TEST(FieldRelaxer, DivergenceStopsAtTheSameCellAfterManySweeps) {
   // A large source drives the field past the 32-bit lanes and then past the divergence
   // limit in sweep 29 (analysis) and 204 (refinement); the relaxer replays from its
   // checkpoint and stops where the plain sweep stops.
-  for (const auto& [threads, lanes] : {std::pair{1, 0}, {3, 0}, {1, 8}}) {
+  for (const auto& [threads, lanes, split] : {std::tuple{1, 0, RelaxSplit::Bands},
+                                              {3, 0, RelaxSplit::Bands},
+                                              {1, 8, RelaxSplit::Bands},
+                                              {3, 0, RelaxSplit::Sweeps},
+                                              {4, 8, RelaxSplit::Sweeps}}) {
     int divergedAt = -1;
-    ExpectSameAsReference({300, 150, kAnalysis, 10000000u, 0, 3000}, threads, &divergedAt, lanes);
-    EXPECT_EQ(divergedAt, 29) << threads << " " << lanes;
-    ExpectSameAsReference({280, 140, kRefine, 14000000u, 0, 3000}, threads, &divergedAt, lanes);
-    EXPECT_EQ(divergedAt, 204) << threads << " " << lanes;
+    const int s = static_cast<int>(split);
+    ExpectSameAsReference({300, 150, kAnalysis, 10000000u, 0, 3000}, threads, &divergedAt, lanes,
+                          split);
+    EXPECT_EQ(divergedAt, 29) << threads << " " << lanes << " " << s;
+    ExpectSameAsReference({280, 140, kRefine, 14000000u, 0, 3000}, threads, &divergedAt, lanes,
+                          split);
+    EXPECT_EQ(divergedAt, 204) << threads << " " << lanes << " " << s;
   }
 }
 
-TEST(FieldRelaxer, NarrowGridsRunOnOneThread) {
+// Bands that run on through the sweeps need neither wide nor tall grids, only bands of
+// some width and grids that are not small.
+TEST(FieldRelaxer, ThreadsFitTheGrid) {
+  constexpr auto kBands = RelaxSplit::Bands;
   Grid<std::uint32_t> field;
   Grid<std::int32_t> mask;
   MakeCase({200, 300, kAnalysis, 1000, 0, 1}, 1, field, mask);
-  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, false}).Threads(), 1);
-  MakeCase({600, 100, kAnalysis, 1000, 0, 1}, 1, field, mask);
-  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, false}).Threads(), 1);  // few rows
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, false, 0, kBands}).Threads(), 1);
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, false}).Threads(), 4);  // 49 wide
+  MakeCase({600, 100, kAnalysis, 1000, 0, 1}, 1, field, mask);                     // few rows
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, false, 0, kBands}).Threads(), 1);
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {3, false}).Threads(), 3);
   MakeCase({600, 200, kAnalysis, 1000, 0, 1}, 1, field, mask);
-  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, false}).Threads(), 4);
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, false, 0, kBands}).Threads(), 4);
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, false}).Threads(), 8);
   EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {2, false}).Threads(), 2);
   EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, true}).Threads(), 1);
+  MakeCase({100, 100, kAnalysis, 1000, 0, 1}, 1, field, mask);  // small
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {8, false}).Threads(), 1);
 }
 
 // Chosen automatically, bands never outnumber the cores the process may run on: bands that
@@ -196,7 +296,8 @@ TEST(FieldRelaxer, AutomaticBandsFitTheUsableCores) {
   Grid<std::uint32_t> field;
   Grid<std::int32_t> mask;
   MakeCase({300, 300, kAnalysis, 1000, 0, 1}, 1, field, mask);
-  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {0, false}).Threads(), 1);  // narrow
+  // Narrow: its sweeps shared.
+  EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {0, false}).Threads(), std::min(cores, 4));
   MakeCase({1100, 300, kAnalysis, 1000, 0, 1}, 1, field, mask);
   EXPECT_EQ(FieldRelaxer(field, mask, kAnalysis, 1000, {0, false}).Threads(), std::min(cores, 4));
   cpu_set_t one;
