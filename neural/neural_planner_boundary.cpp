@@ -1,6 +1,8 @@
 // The pocket's boundary on a network layer: contour cells, inside and outside, and the
 // band of inside cells that the tool disc cannot leave.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "neural/exact_geometry.h"
 #include "neural/neural_planner.h"
@@ -76,17 +78,25 @@ int NeuralPlanner::BuildPocketBoundary(int layer) {
   // The tool band: inside cells within the tool disc of a contour cell.
   if (BuildDiskMask(diskMask_, true, toolRadius) == 0) return kBoundaryToolTooLarge;
   const int c = (diskMask_.Size - 1) / 2;
+  // A column of the disc is one run of cells: its first and last offset (none: first > last).
+  std::vector<std::pair<int, int>> runs(diskMask_.Size, {1, 0});
+  for (int i = 0; i < diskMask_.Size; ++i) {
+    for (int j = 0; j < diskMask_.Size; ++j) {
+      if (!diskMask_.At(i, j)) continue;
+      if (runs[i].first > runs[i].second) runs[i].first = j - c;
+      runs[i].second = j - c;
+    }
+  }
   for (int y = 0; y < ny; ++y) {
     for (int x = 0; x < nx; ++x) {
       if (grid.At(x, y) != kContour) continue;
       const int i0 = std::max(-c, 1 - x), i1 = std::min(c, nx - 2 - x);
       const int j0 = std::max(-c, 1 - y), j1 = std::min(c, ny - 2 - y);
       for (int i = i0; i <= i1; ++i) {
-        for (int j = j0; j <= j1; ++j) {
-          if (!diskMask_.At(i + c, j + c)) continue;
-          std::int32_t& cell = grid.At(x + i, y + j);
-          if (cell == kInside) cell = kToolBand;
-        }
+        const int lo = std::max(j0, runs[i + c].first), hi = std::min(j1, runs[i + c].second);
+        std::int32_t* column = &grid.At(x + i, y);
+        // Stored whatever it holds: a plain select the compiler can vectorise.
+        for (int j = lo; j <= hi; ++j) column[j] = column[j] == kInside ? kToolBand : column[j];
       }
       if (!Pump()) return kBoundaryStopped;
     }
