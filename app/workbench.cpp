@@ -228,13 +228,14 @@ bool Workbench::Unload(bool askFirst) {
   return true;
 }
 
-int Workbench::CalcPocket(TOperationData* operation, int hostMode) {
-  if (calcPocket_ == nullptr) return -1;  // an empty slot fails like a failed host path
+StageResult Workbench::CalcPocket(TOperationData* operation, int hostMode) {
+  // An empty slot fails like a failed host path.
+  if (calcPocket_ == nullptr) return StageResult::Failed;
   TOperationData* const outer = running_;
   running_ = operation;
-  const int result = calcPocket_(operation, hostMode);
+  const int answer = calcPocket_(operation, hostMode);
   running_ = outer;
-  return result;
+  return StageResultOf(answer);
 }
 
 void Workbench::ReloadGeometry() {

@@ -14,6 +14,7 @@
 #include "api/workbench_api.h"
 #include "app/window/form1.h"
 #include "model/records.h"
+#include "model/stages/stage_result.h"
 
 namespace wb {
 
@@ -111,7 +112,8 @@ class Workbench {
   struct OpenWindow;
 
   // Callback 1 as the window calls it: the operation is the one motions may go to meanwhile.
-  int CalcPocket(TOperationData* operation, int hostMode);
+  // The host's answer read as its convention has it: above 0 done, 0 stopped, below 0 failed.
+  StageResult CalcPocket(TOperationData* operation, int hostMode);
   // Callback 2 as the Reload key calls it.
   void ReloadGeometry();
 

@@ -68,7 +68,7 @@ void Relax(benchmark::State& state, int threads, bool reference, const char* nam
     wb::NeuralAnalysis analysis;
     FieldKeeper keeper;
     wb::NeuralPlanner planner(Rectangle(sizeIndex, threads, reference), analysis, keeper);
-    if (planner.RunAnalysis() != 1) {
+    if (planner.RunAnalysis() != wb::StageResult::Done) {
       state.SkipWithError("the analysis failed");
       return;
     }
@@ -149,7 +149,7 @@ StrategyRun RunStrategy(const wb::NeuralInput& input, wb::NeuralAnalysis& analys
   clock.Mark("(set-up)");
   wb::NeuralPlanner planner(input, analysis, clock);
   StrategyRun run;
-  run.result = planner.Generate(*op);
+  run.result = wb::StageResultCode(planner.Generate(*op));
   clock.Mark("(end)");
   for (std::size_t i = 0; i + 1 < clock.marks.size(); ++i) {
     const double s =

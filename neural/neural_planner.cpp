@@ -21,12 +21,12 @@ NeuralPlanner::NeuralPlanner(const NeuralInput& input, NeuralAnalysis& analysis,
 
 NeuralPlanner::~NeuralPlanner() { CloseClip(); }
 
-int NeuralPlanner::RunAnalysis() {
+StageResult NeuralPlanner::RunAnalysis() {
   try {
-    return RunStages();
+    return StageResultOf(RunStages());
   } catch (const std::bad_alloc&) {
     // A work list or the solver's copy of the field that could not grow.
-    return Fail(msg::kNoMemory);
+    return StageResultOf(Fail(msg::kNoMemory));
   }
 }
 

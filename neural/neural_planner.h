@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/stages/stage_result.h"
 #include "neural/extremum_fit.h"
 #include "neural/field_relaxer.h"
 #include "neural/neural_analysis.h"
@@ -84,9 +85,9 @@ class NeuralPlanner {
 
   // Stages 0 to 10: set-up, the field and the extremum line on layer 1 (or the analysis
   // taken over from an earlier strategy of the pocket), the engage-zone refinement of code
-  // -2 and the transfer to layer 2. 1: layer 2 is ready for the path stages; 0: stopped
-  // or not a neural code; -1: failed after the observer's error box.
-  int RunAnalysis();
+  // -2 and the transfer to layer 2. Done: layer 2 is ready for the path stages; Stopped:
+  // stopped or not a neural code; Failed: after the observer's error box.
+  StageResult RunAnalysis();
 
   const NeuralDerived& Derived() const { return derived_; }
   bool ReuseAnalysis() const { return reuseAnalysis_; }
@@ -126,12 +127,12 @@ class NeuralPlanner {
   // The position of PathCells after the engage cells (a record count).
   std::size_t EngageEndPos() const { return engageEndPos_; }
 
-  // Stages 11 to 14, after RunAnalysis returned 1: the spiral set-up with the layer-2
+  // Stages 11 to 14, after RunAnalysis was done: the spiral set-up with the layer-2
   // boundary, the trochoidal engage, the opening of the neural clip, the start-radius check
-  // and, for codes -1 and -2, the spiral. 1: PathCells ends with the spiral's last cell
-  // (code -3: the engage's), the clip stays open; 0 stopped, -1 failed after its error box,
+  // and, for codes -1 and -2, the spiral. Done: PathCells ends with the spiral's last cell
+  // (code -3: the engage's), the clip stays open; Stopped, or Failed after its error box,
   // both with the path streams released and the clip closed.
-  int BuildEngageAndSpiral();
+  StageResult BuildEngageAndSpiral();
   // The seam: E on the chain, F the admissible border cell farthest from it.
   CellXY SeamStart() const { return seamStart_; }
   CellXY SeamEnd() const { return seamEnd_; }
@@ -282,8 +283,8 @@ class NeuralPlanner {
  public:
   // GenerateNeuralToolPath: every stage of one neural strategy. The line motions are
   // appended to the operation's motion stream and the network charts stored into its
-  // streams. 1 done; 0 stopped or not a neural code; -1 failed after the error box.
-  int Generate(TOperationData& operation);
+  // streams. Stopped also for a code that is not neural; Failed after the error box.
+  StageResult Generate(TOperationData& operation);
   // Where the tool leaves the pocket, layer-2 cell.
   CellXY RetractCell() const { return retractCell_; }
   // Inspection: a copy of PathCells as the assembly found it, kept when asked before

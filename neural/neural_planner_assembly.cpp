@@ -16,7 +16,7 @@ namespace msg = path_text;
 
 }  // namespace
 
-int NeuralPlanner::Generate(TOperationData& operation) {
+StageResult NeuralPlanner::Generate(TOperationData& operation) {
   int result = 0;
   try {
     result = GenerateStages(operation);
@@ -25,13 +25,14 @@ int NeuralPlanner::Generate(TOperationData& operation) {
   }
   ReleasePathStreams();
   CloseClip();
-  return result;
+  return StageResultOf(result);
 }
 
 int NeuralPlanner::GenerateStages(TOperationData& operation) {
-  int result = RunAnalysis();
-  if (result != 1) return result;
-  if ((result = BuildEngageAndSpiral()) != 1) return result;
+  StageResult stage = RunAnalysis();
+  if (stage != StageResult::Done) return StageResultCode(stage);
+  if ((stage = BuildEngageAndSpiral()) != StageResult::Done) return StageResultCode(stage);
+  int result = 0;
   if ((result = CleanWalls()) != 1) return result;
   if ((result = FindSafeRetract()) != 1) return result;
   if ((result = AssemblePath(operation)) != 1) return result;

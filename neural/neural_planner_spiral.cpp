@@ -30,7 +30,7 @@ constexpr int kMoveD[7] = {0, -1, 1, -1, -1, 0, 1};  // factor of d
 
 }  // namespace
 
-int NeuralPlanner::BuildEngageAndSpiral() {
+StageResult NeuralPlanner::BuildEngageAndSpiral() {
   int result = PrepareSpiral();
   if (result == 1) result = RunEngage();
   if (result == 1) {
@@ -47,7 +47,7 @@ int NeuralPlanner::BuildEngageAndSpiral() {
   ringStart_.clear();
   spiralPending_.clear();
   spiralBelowLevel_.clear();
-  return result;
+  return StageResultOf(result);
 }
 
 // Stage 11.

@@ -351,9 +351,9 @@ void CalculationPipeline::UpdateIcons() {
 void CalculationPipeline::Pump() { form_.Ports().pump.ProcessEvents(); }
 double CalculationPipeline::Now() const { return form_.Ports().clock.MonotonicSeconds(); }
 
-int CalculationPipeline::DefaultNeuralToolPath(TOperationData& /*op*/) {
+StageResult CalculationPipeline::DefaultNeuralToolPath(TOperationData& /*op*/) {
   Log("*** Нейросетевой планировщик траектории не подключен.");
-  return 0;
+  return StageResult::Stopped;
 }
 
 // ---- Run ------------------------------------------------------------------------------------
@@ -502,42 +502,46 @@ void CalculationPipeline::RefreshPocketFlags(TPocketData* pocket) {
 
 // ---- Tool path ------------------------------------------------------------------------------
 
-int CalculationPipeline::BuildToolPath(TOperationData& op, const OperationSettings& s) {
+StageResult CalculationPipeline::BuildToolPath(TOperationData& op, const OperationSettings& s) {
   TPocketData* pocket = op.Pocket;
   if (pocket && !text::IsPositiveValue(pocket->Rapid)) pocket->Rapid = kRapidDefault;
   const std::string name = GetOperationName(&op);
   Log(Format("==== Формирование траектории инструмента для операции «%s» ====", name));
   const double start = Now();
 
-  int r = 0;
+  StageResult r = StageResult::Stopped;
   if (op.Code >= 1 && op.Code <= 9) {
     // A host that fails says why in the log (and in its own box); one that does not, like the
     // standalone workbench's, leaves it to the workbench.
     const std::size_t linesBefore = form_.LogMemo.Lines().size();
     const std::string lastBefore = linesBefore > 0 ? form_.LogMemo.Lines().back() : std::string();
-    r = CalcPocketCallBack ? CalcPocketCallBack(&op, GetOperationHostMode(&op)) : -1;
+    r = CalcPocketCallBack ? CalcPocketCallBack(&op, GetOperationHostMode(&op))
+                           : StageResult::Failed;
     const auto& lines = form_.LogMemo.Lines();
     const bool hostSaidWhy =
         lines.size() != linesBefore || (!lines.empty() && lines.back() != lastBefore);
-    if (r < 0 && !hostSaidWhy) HostPathFailed(op);
+    if (r == StageResult::Failed && !hostSaidWhy) HostPathFailed(op);
   } else if (op.Code >= -3 && op.Code <= -1) {
     const int a = 1 << (s.Setup.NeuralNetLayer1Size + 6);
     const int b = 1 << (s.Setup.NeuralNetLayer2Size + 8);
     Log("Заданы параметры нейронной сети для анализа кармана:");
     Log(Format("  - размер 1-го слоя клеточной нейросети: %d X %d ячеек.", a, a));
     Log(Format("  - размер 2-го слоя клеточной нейросети: %d X %d ячеек.", b, b));
-    r = GenerateNeuralToolPath ? GenerateNeuralToolPath(op) : 0;
-    if (r < 0) Log("*** Ошибка: Не удалось сформировать траекторию инструмента.");
-    if (r > 0) Log("Траектория инструмента успешно сгенерирована.");
+    r = GenerateNeuralToolPath ? GenerateNeuralToolPath(op) : StageResult::Stopped;
+    if (r == StageResult::Failed)
+      Log("*** Ошибка: Не удалось сформировать траекторию инструмента.");
+    if (r == StageResult::Done) Log("Траектория инструмента успешно сгенерирована.");
   }
   (op.Code < 0 ? seconds_.Neural : seconds_.ToolPath) += Now() - start;
 
   MarkResult(op, Stage::ToolPath, r);
-  if (r == 0) Log("*** Операция формирования траектории инструмента прервана пользователем.");
+  if (r == StageResult::Stopped) {
+    Log("*** Операция формирования траектории инструмента прервана пользователем.");
+  }
   RefreshPocketFlags(pocket);
   Log(Format("==== Завершено формирование траектории инструмента для операции «%s»: ====", name));
-  Log(Format("    -  статус завершения: «%s», время расчета: %.1f c.", StageStatusText(r),
-             Now() - start));
+  Log(Format("    -  статус завершения: «%s», время расчета: %.1f c.",
+             StageStatusText(StageResultCode(r)), Now() - start));
   Pump();
   return r;
 }
@@ -590,7 +594,7 @@ bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSetti
     Pump();
   }
 
-  int r = 1;  // a kept path
+  StageResult r = StageResult::Done;  // a kept path
   if (StageOf(op.Status) == Stage::None) {
     KeptResults kept(op, statusBefore);
     kept_ = &kept;
@@ -599,7 +603,7 @@ bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSetti
     r = BuildToolPath(op, s);
     kept_ = nullptr;
     CompressAbove(*op.MotionStream);
-    if (r < 0 && kept.Any()) {
+    if (r == StageResult::Failed && kept.Any()) {
       // No new path: the results the operation had stay as they were.
       kept.PutBack(op);
       RefreshPocketFlags(op.Pocket);
@@ -608,7 +612,7 @@ bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSetti
     }
   }
   UpdateIcons();
-  if (r < 1) return false;
+  if (r != StageResult::Done) return false;
 
   if (!visual) {
     Pump();

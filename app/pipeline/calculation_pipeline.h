@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/records.h"
+#include "model/stages/stage_result.h"
 #include "platform/vcl/vcl.h"
 
 namespace avi {
@@ -82,10 +83,10 @@ class CalculationPipeline {
   // Every stage due of one operation node.
   void CalculateOperation(vcl::TreeNode& node);
   // The neural path planner's entry; the planner replaces it when it is wired in.
-  std::function<int(TOperationData& operation)> GenerateNeuralToolPath;
-  // The host's callback 1 (empty: not registered): the operation and the host mode; above 0
-  // the motions are in place, 0 stopped, below 0 failed.
-  std::function<int(TOperationData* operation, int hostMode)> CalcPocketCallBack;
+  std::function<StageResult(TOperationData& operation)> GenerateNeuralToolPath;
+  // The host's callback 1 (empty: not registered): the operation and the host mode; Done
+  // when the motions are in place.
+  std::function<StageResult(TOperationData* operation, int hostMode)> CalcPocketCallBack;
 
   const PipelineSeconds& Seconds() const { return seconds_; }
 
@@ -96,8 +97,8 @@ class CalculationPipeline {
   class DeflectionWindow;
 
   OperationSettings ReadSettings();
-  // The tool-path worker: > 0 a new path, 0 stopped (or no path maker), < 0 failed.
-  int BuildToolPath(TOperationData& op, const OperationSettings& s);
+  // The tool-path worker: Done with a new path, Stopped (also without a path maker), Failed.
+  StageResult BuildToolPath(TOperationData& op, const OperationSettings& s);
   bool ToolPathStage(TOperationData& op, const OperationSettings& s, std::uint32_t statusBefore);
   void HostPathFailed(const TOperationData& op);
   void RotatePath(TOperationData& op, const OperationSettings& s);
@@ -113,7 +114,7 @@ class CalculationPipeline {
   void SetRunKeys(bool running);
   // Settings the run cannot use, fit or finish: box and log line, and true.
   bool RefusedBeforeRun(const vcl::TreeNode& node);
-  int DefaultNeuralToolPath(TOperationData& op);
+  StageResult DefaultNeuralToolPath(TOperationData& op);
 
   void Log(std::string_view line);
   void Beep();

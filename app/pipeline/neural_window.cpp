@@ -226,18 +226,18 @@ NeuralWindow::NeuralWindow(TForm1& form, SharedServices& services, EventLog& log
     : form_(form), services_(services), log_(log), canvas_(std::move(canvas)) {}
 NeuralWindow::~NeuralWindow() = default;
 
-int NeuralWindow::GenerateNeuralToolPath(TOperationData& operation) {
-  if (operation.Pocket == nullptr) return 0;
+StageResult NeuralWindow::GenerateNeuralToolPath(TOperationData& operation) {
+  if (operation.Pocket == nullptr) return StageResult::Stopped;
   vcl::UiPorts& ports = form_.Ports();
   const ClipHost host{ports.files, ports.boxes, ports.pump, services_, log_};
   Mirror mirror(form_, host, canvas_ ? canvas_() : nullptr);
   NeuralPlanner planner(InputOf(form_, operation), analysis_, mirror);
-  const int result = planner.Generate(operation);
+  const StageResult result = planner.Generate(operation);
   // The pages keep what the run left, including series filled after their last report.
   for (int s = 0; mirror.WasReset() && s < kNeuralSeriesCount; ++s) {
     mirror.SeriesChanged(static_cast<NeuralSeries>(s), planner.Charts());
   }
-  if (result == 1 && mirror.ShownPage() != nullptr) {
+  if (result == StageResult::Done && mirror.ShownPage() != nullptr) {
     form_.PageControl2.SetActivePage(mirror.ShownPage());
     form_.PageControl2Change(&form_.StartCalcPocketKey);
   }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/stages/stage_result.h"
 #include "neural/neural_analysis.h"
 
 namespace vcl {
@@ -29,9 +30,9 @@ class NeuralWindow {
   NeuralWindow(const NeuralWindow&) = delete;
   NeuralWindow& operator=(const NeuralWindow&) = delete;
 
-  // The tool path of a neural strategy: 1 written, 0 stopped or not neural, -1 failed
-  // (the message has been shown).
-  int GenerateNeuralToolPath(TOperationData& operation);
+  // The tool path of a neural strategy: Done when written, Stopped also for a strategy that
+  // is not neural, Failed after the message.
+  StageResult GenerateNeuralToolPath(TOperationData& operation);
   // Forgets the shared analysis.
   void ClearNeuralAnalysisArrays() { analysis_.Clear(); }
   const NeuralAnalysis& Analysis() const { return analysis_; }

@@ -42,6 +42,10 @@ void MarkResult(TOperationData& op, Stage stage, int result) {
   }
 }
 
+void MarkResult(TOperationData& op, Stage stage, StageResult result) {
+  MarkResult(op, stage, StageResultCode(result));
+}
+
 void RecordEmulationPass(TOperationData& op, int result, int pass, int lastPass) {
   if (result > 0) {
     if (!(op.Status & St::kFeedLowered) || pass >= lastPass) MarkDone(op, Stage::Emulation);

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "model/records.h"
+#include "model/stages/stage_result.h"
 
 namespace wb {
 
@@ -46,6 +47,7 @@ void MarkStopped(TOperationData& op, Stage stage);
 void MarkFailed(TOperationData& op, Stage stage);
 // Done for a result above 0, stopped for 0, failed below 0 (the workers' convention).
 void MarkResult(TOperationData& op, Stage stage, int result);
+void MarkResult(TOperationData& op, Stage stage, StageResult result);
 
 // One emulation pass's outcome in the status word and the pocket's flags: a pass that lowered
 // feeds counts as done only with the last pass.

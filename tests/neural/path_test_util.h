@@ -15,8 +15,8 @@ struct PathRun {
   explicit PathRun(const NeuralInput& input, long long stopAt = -1) {
     observer.StopAt = stopAt;
     planner = std::make_unique<NeuralPlanner>(input, analysis, observer);
-    result = planner->RunAnalysis();
-    if (result == 1) result = planner->BuildEngageAndSpiral();
+    result = StageResultCode(planner->RunAnalysis());
+    if (result == 1) result = StageResultCode(planner->BuildEngageAndSpiral());
   }
   std::string Errors() const {
     std::string all;

@@ -95,7 +95,7 @@ TEST(PocketBoundary, IslandStaysOutEvenWithAContourVertexOnItsFirstRow) {
   BoundaryOnly observer;
   NeuralAnalysis analysis;
   NeuralPlanner planner(input, analysis, observer);
-  EXPECT_EQ(planner.RunAnalysis(), 0);
+  EXPECT_EQ(planner.RunAnalysis(), StageResult::Stopped);
   ASSERT_EQ(planner.Derived().offY1, d.offY1);
   const Grid<std::int32_t>& mask = observer.Boundary1;
   ASSERT_TRUE(mask.Exists());
@@ -216,7 +216,7 @@ TEST(PocketBoundary, StopDuringTheToolBand) {
   NeuralAnalysis analysis;
   NeuralPlanner planner(input, analysis, observer);
   observer.StopAt = 12;  // after the chart reset and the title, at a contour cell's pump
-  EXPECT_EQ(planner.RunAnalysis(), 0);
+  EXPECT_EQ(planner.RunAnalysis(), StageResult::Stopped);
   EXPECT_FALSE(observer.Boundary1.Exists());
   EXPECT_TRUE(observer.Errors.empty());
 }

@@ -227,7 +227,7 @@ struct Traced {
 std::unique_ptr<Traced> Trace(const NeuralInput& input) {
   auto t = std::make_unique<Traced>();
   NeuralPlanner planner(input, t->analysis, t->observer);
-  t->result = planner.RunAnalysis();
+  t->result = StageResultCode(planner.RunAnalysis());
   t->derived = planner.Derived();
   return t;
 }

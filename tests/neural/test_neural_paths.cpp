@@ -60,7 +60,7 @@ PlannerRun Generate(const NeuralInput& input, NeuralAnalysis& analysis) {
   RecordingObserver observer;
   NeuralPlanner planner(input, analysis, observer);
   PlannerRun run;
-  run.result = planner.Generate(*op);
+  run.result = StageResultCode(planner.Generate(*op));
   run.bytes = op->MotionStream->PlainCopy();
   MotionReader reader(run.bytes);
   MotionMove move;

@@ -30,7 +30,7 @@ TEST(NeuralPlanner, OtherCodesDoNothing) {
     NeuralAnalysis analysis;
     RecordingObserver observer;
     NeuralPlanner planner(Small(code), analysis, observer);
-    EXPECT_EQ(planner.RunAnalysis(), 0) << code;
+    EXPECT_EQ(planner.RunAnalysis(), StageResult::Stopped) << code;
     EXPECT_EQ(observer.Resets, 0);
     EXPECT_EQ(observer.SeriesChanges, 0);
     EXPECT_TRUE(observer.Titles.empty());
@@ -44,7 +44,7 @@ TEST(NeuralPlanner, SetUpFailureShowsItsMessageAfterTheChartReset) {
   NeuralAnalysis analysis;
   RecordingObserver observer;
   NeuralPlanner planner(input, analysis, observer);
-  EXPECT_EQ(planner.RunAnalysis(), -1);
+  EXPECT_EQ(planner.RunAnalysis(), StageResult::Failed);
   EXPECT_EQ(observer.Resets, 1);
   ASSERT_EQ(observer.Errors.size(), 1u);
   EXPECT_NE(observer.Errors[0].find("0°"), std::string::npos);
@@ -75,7 +75,7 @@ TEST(NeuralPlanner, ThreeStrategiesOfAPocketShareOneAnalysis) {
   constant.VariableStepSpiralNext = true;
   {
     NeuralPlanner planner(constant, analysis, first);
-    ASSERT_EQ(planner.RunAnalysis(), 1);
+    ASSERT_EQ(planner.RunAnalysis(), StageResult::Done);
     EXPECT_FALSE(planner.ReuseAnalysis());
     EXPECT_TRUE(planner.CopyComplete());
     EXPECT_EQ(analysis.SavedLayer1Field.Nx(), planner.Derived().Nx1);
@@ -90,7 +90,7 @@ TEST(NeuralPlanner, ThreeStrategiesOfAPocketShareOneAnalysis) {
   GridWatcher second;
   {
     NeuralPlanner planner(Small(-2), analysis, second);
-    ASSERT_EQ(planner.RunAnalysis(), 1);
+    ASSERT_EQ(planner.RunAnalysis(), StageResult::Done);
     EXPECT_TRUE(planner.ReuseAnalysis());
     EXPECT_TRUE(planner.CopyComplete());
     EXPECT_GT(planner.Relax(RelaxMode::EngageRefinement).Sweeps, 0);
@@ -113,7 +113,7 @@ TEST(NeuralPlanner, ThreeStrategiesOfAPocketShareOneAnalysis) {
   RecordingObserver third;
   {
     NeuralPlanner planner(Small(-3), analysis, third);
-    ASSERT_EQ(planner.RunAnalysis(), 1);
+    ASSERT_EQ(planner.RunAnalysis(), StageResult::Done);
     EXPECT_TRUE(planner.ReuseAnalysis());
     EXPECT_FALSE(planner.CopyComplete());
     const auto cells = planner.Layer2Field().Cells();
@@ -125,7 +125,7 @@ TEST(NeuralPlanner, ThreeStrategiesOfAPocketShareOneAnalysis) {
   // Without the saved field the refinement shows zeros.
   GridWatcher fourth;
   NeuralPlanner planner(Small(-2), analysis, fourth);
-  ASSERT_EQ(planner.RunAnalysis(), 1);
+  ASSERT_EQ(planner.RunAnalysis(), StageResult::Done);
   EXPECT_EQ(*std::max_element(fourth.refineShown.begin(), fourth.refineShown.end()), 0u);
 }
 
@@ -133,14 +133,14 @@ TEST(NeuralPlanner, AnalysisOfOtherGridsIsNotReused) {
   NeuralAnalysis analysis;
   RecordingObserver observer;
   NeuralInput coarse = Small(-1);
-  ASSERT_EQ(NeuralPlanner(coarse, analysis, observer).RunAnalysis(), 1);
+  ASSERT_EQ(NeuralPlanner(coarse, analysis, observer).RunAnalysis(), StageResult::Done);
   const NeuralGridKey coarseKey = *analysis.Key;
 
   NeuralInput finer = Small(-3);
   finer.Layer1SizeIndex = 1;
   RecordingObserver again;
   NeuralPlanner planner(finer, analysis, again);
-  ASSERT_EQ(planner.RunAnalysis(), 1);
+  ASSERT_EQ(planner.RunAnalysis(), StageResult::Done);
   EXPECT_FALSE(planner.ReuseAnalysis());
   EXPECT_TRUE(again.HasTitle(text::kTitleAnalysis));
   EXPECT_NE(*analysis.Key, coarseKey);
@@ -156,7 +156,7 @@ TEST(NeuralPlanner, StopAtAnyPointEndsWithZero) {
     NeuralAnalysis analysis;
     RecordingObserver observer;
     observer.AcceptClips = true;
-    ASSERT_EQ(NeuralPlanner(input, analysis, observer).RunAnalysis(), 1);
+    ASSERT_EQ(NeuralPlanner(input, analysis, observer).RunAnalysis(), StageResult::Done);
     total = observer.Pumps;
   }
   ASSERT_GT(total, 100);
@@ -165,7 +165,8 @@ TEST(NeuralPlanner, StopAtAnyPointEndsWithZero) {
     RecordingObserver observer;
     observer.AcceptClips = true;
     observer.StopAt = stopAt;
-    EXPECT_EQ(NeuralPlanner(input, analysis, observer).RunAnalysis(), 0) << stopAt;
+    EXPECT_EQ(NeuralPlanner(input, analysis, observer).RunAnalysis(), StageResult::Stopped)
+        << stopAt;
     EXPECT_TRUE(observer.Errors.empty()) << stopAt;
     EXPECT_EQ(observer.OpenClips, observer.ClosedClips) << stopAt;
     EXPECT_FALSE(observer.ProgressOn) << stopAt;
@@ -187,7 +188,7 @@ Outcome RunOnce(NeuralInput input) {
   NeuralAnalysis analysis;
   RecordingObserver observer;
   NeuralPlanner planner(input, analysis, observer);
-  o.result = planner.RunAnalysis();
+  o.result = StageResultCode(planner.RunAnalysis());
   o.relax0 = planner.Relax(RelaxMode::Analysis);
   o.relax1 = planner.Relax(RelaxMode::EngageRefinement);
   o.field1 = observer.Field1;
@@ -238,7 +239,7 @@ TEST(NeuralPlanner, ClipsOfTheSolvesAndTheTrace) {
   NeuralAnalysis analysis;
   RecordingObserver observer;
   observer.AcceptClips = true;
-  ASSERT_EQ(NeuralPlanner(input, analysis, observer).RunAnalysis(), 1);
+  ASSERT_EQ(NeuralPlanner(input, analysis, observer).RunAnalysis(), StageResult::Done);
   EXPECT_EQ(observer.ClipTitles,
             (std::vector<std::string>{std::string(text::kClipRelax), std::string(text::kClipTrace),
                                       std::string(text::kClipRefine)}));
@@ -247,7 +248,7 @@ TEST(NeuralPlanner, ClipsOfTheSolvesAndTheTrace) {
   // A refused clip: no frames, nothing to close.
   RecordingObserver refused;
   NeuralAnalysis other;
-  ASSERT_EQ(NeuralPlanner(input, other, refused).RunAnalysis(), 1);
+  ASSERT_EQ(NeuralPlanner(input, other, refused).RunAnalysis(), StageResult::Done);
   EXPECT_EQ(refused.OpenClips, 3);
   EXPECT_EQ(refused.Frames, 0);
   EXPECT_EQ(refused.ClosedClips, 0);
@@ -270,7 +271,7 @@ TEST(NeuralPlanner, LiveViewRedrawsAtMostOnceASecond) {
   SteppingClock slow(std::chrono::milliseconds(1));
   NeuralAnalysis a;
   NeuralPlanner quiet(input, a, slow);
-  ASSERT_EQ(quiet.RunAnalysis(), 1);
+  ASSERT_EQ(quiet.RunAnalysis(), StageResult::Done);
   // The mask, the first sweep, the solved field, and the layer-2 field are drawn.
   const long long sweeps = quiet.Relax(RelaxMode::Analysis).Sweeps;
   EXPECT_LE(slow.GridShows, 3 + sweeps / 500);
@@ -278,7 +279,7 @@ TEST(NeuralPlanner, LiveViewRedrawsAtMostOnceASecond) {
   SteppingClock fast(std::chrono::milliseconds(1500));
   NeuralAnalysis b;
   NeuralPlanner busy(input, b, fast);
-  ASSERT_EQ(busy.RunAnalysis(), 1);
+  ASSERT_EQ(busy.RunAnalysis(), StageResult::Done);
   EXPECT_GE(fast.GridShows, sweeps);
 }
 

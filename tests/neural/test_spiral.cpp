@@ -188,7 +188,7 @@ TEST(Spiral, ZonesFromTheDistanceMapEqualStampedDiscs) {
     NeuralAnalysis analysis;
     test::RecordingObserver observer;
     NeuralPlanner planner(test::LInput(code), analysis, observer);
-    ASSERT_EQ(planner.RunAnalysis(), 1);
+    ASSERT_EQ(planner.RunAnalysis(), StageResult::Done);
     ASSERT_EQ(P::PrepareSpiral(planner), 1);
     Grid<std::int32_t>& zone = P::Zone(planner);
     Grid<std::int32_t>& state = P::State(planner);

@@ -65,7 +65,7 @@ struct BandRig {
     return in;
   }
   bool Engage(double x0 = 30, double x1 = 70, double y = 30) {
-    if (planner.RunAnalysis() != 1 || P::PathStages(planner) != 1) return false;
+    if (planner.RunAnalysis() != StageResult::Done || P::PathStages(planner) != 1) return false;
     const NeuralDerived& d = planner.Derived();
     auto cell = [&](double x, double y) {
       return CellXY{int(std::nearbyint(x * d.s2 + d.offX2)),
@@ -175,7 +175,7 @@ TEST(WallStage, NothingRecordedBeforeIsAFailure) {
   input.Layer1SizeIndex = 0;
   input.Layer2SizeIndex = 0;
   BandRig rig(input);
-  ASSERT_EQ(rig.planner.RunAnalysis(), 1);
+  ASSERT_EQ(rig.planner.RunAnalysis(), StageResult::Done);
   ASSERT_EQ(P::PathStages(rig.planner), 1);
   EXPECT_EQ(P::CleanWalls(rig.planner), -1);
   ASSERT_EQ(rig.observer.Errors.size(), 1u);

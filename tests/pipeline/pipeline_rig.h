@@ -61,7 +61,9 @@ struct ScriptedHost {
 
 struct PipelineRig {
   PipelineRig() {
-    pipeline.CalcPocketCallBack = [this](TOperationData* op, int mode) { return host(op, mode); };
+    pipeline.CalcPocketCallBack = [this](TOperationData* op, int mode) {
+      return StageResultOf(host(op, mode));
+    };
     form.PocketTreeView.SetImages(&form.ImageList1);
     ConnectRunAndBrowser(form, pipeline, browser, [this] { ++neuralClears; });
     for (vcl::CheckBox* c : {&form.ToolPathVisualizationCheck, &form.EmulationVisualizationCheck,

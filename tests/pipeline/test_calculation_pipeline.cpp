@@ -420,8 +420,8 @@ TEST(CalculationPipeline, ARecalculationWithoutAPathKeepsTheStoredResults) {
     // The neural planner makes the host's path the first time and fails afterwards.
     int plannerCalls = 0;
     rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op) {
-      if (plannerCalls++ > 0) return -1;
-      return rig.host(&op, 0);
+      if (plannerCalls++ > 0) return StageResult::Failed;
+      return StageResultOf(rig.host(&op, 0));
     };
     TPocketData* pocket = rig.AddPocket("Карман 1");
     rig.Start(rig.PocketNode(pocket));
@@ -521,7 +521,7 @@ TEST(CalculationPipeline, NeuralStrategiesLogTheNetworkSizes) {
   int calls = 0;
   rig.pipeline.GenerateNeuralToolPath = [&](TOperationData&) {
     ++calls;
-    return calls == 1 ? -1 : 0;
+    return calls == 1 ? StageResult::Failed : StageResult::Stopped;
   };
   rig.Start(rig.PocketNode(pocket));
   EXPECT_EQ(calls, 3);

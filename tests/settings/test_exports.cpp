@@ -74,7 +74,7 @@ TEST_F(Exports, BeforeTheWindowOnlyCallbacksAndTheToleranceAnswer) {
   // The slots filled before the window reach it.
   Show();
   ASSERT_NE(bench_.Form1(), nullptr);
-  EXPECT_EQ(bench_.Run()->CalcPocketCallBack(nullptr, 3), -1);
+  EXPECT_EQ(bench_.Run()->CalcPocketCallBack(nullptr, 3), StageResult::Failed);
   gReloads = 0;
   bench_.Form1()->ReloadKey.UserClick();
   EXPECT_EQ(gReloads, 1);
@@ -166,7 +166,7 @@ TEST_F(Exports, MotionsGoOnlyToTheOperationOfTheRunningCallback) {
   stranger.MotionStream = NewResultStream();
   gStranger = &stranger;
   bench_.AddCallBack(reinterpret_cast<void*>(&HostPath), 1);
-  EXPECT_EQ(bench_.Run()->CalcPocketCallBack(&op, 6), 6);
+  EXPECT_EQ(bench_.Run()->CalcPocketCallBack(&op, 6), StageResult::Done);  // any answer above 0
   EXPECT_EQ(bench_.RunningOperation(), nullptr);
   bench_.AddLineMotion(&op, 60, 5, 5, 5);  // after the callback returned: ignored
   bench_.AddLineMotion(nullptr, 60, 5, 5, 5);

@@ -140,7 +140,7 @@ int Dump(const wb::NeuralInput& input, const std::filesystem::path& dir, std::os
   wb::NeuralAnalysis analysis;
   DumpObserver observer;
   wb::NeuralPlanner planner(input, analysis, observer);
-  const int result = planner.RunAnalysis();
+  const int result = wb::StageResultCode(planner.RunAnalysis());
 
   json summary = {{"result", result}};
   if (!observer.Error.empty()) summary["error"] = observer.Error;
@@ -194,7 +194,7 @@ int Generate(const wb::NeuralInput& input, const std::filesystem::path& motions,
   DumpObserver observer;
   wb::NeuralPlanner planner(input, analysis, observer);
   planner.KeepPathCells(dump != nullptr);
-  const int result = planner.Generate(*op);
+  const int result = wb::StageResultCode(planner.Generate(*op));
   WriteFileBytes(motions, op->MotionStream->PlainCopy());
 
   json summary = {{"result", result}, {"motionBytes", op->MotionStream->Size()}};

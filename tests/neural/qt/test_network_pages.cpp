@@ -91,10 +91,10 @@ TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
   // A host strategy is not the planner's: no chart is touched.
   form.SpiralSeries1->Add(1, 1);
   auto host = NewOperation(&pocket, 0);
-  EXPECT_EQ(neural.GenerateNeuralToolPath(*host), 0);
+  EXPECT_EQ(neural.GenerateNeuralToolPath(*host), StageResult::Stopped);
   EXPECT_EQ(form.SpiralSeries1->Count(), 1u);
   EXPECT_EQ(form.PageControl2.ActivePage(), &form.ParametersPage);
-  ASSERT_EQ(neural.GenerateNeuralToolPath(*op), 1);
+  ASSERT_EQ(neural.GenerateNeuralToolPath(*op), StageResult::Done);
   form.Calculating = false;
   // The page shown before the run is back; the analysis stays for the next strategy.
   EXPECT_EQ(form.PageControl2.ActivePage(), &form.ParametersPage);
@@ -172,7 +172,7 @@ TEST(NeuralClips, AnimationWritesTheFourNetworkClipsAndChangesNoResult) {
     auto op = NewOperation(&pocket, 7);
     form.Calculating = true;
     NeuralWindow neural(form, areas.Services, areas.Log, [&pipeline] { return pipeline.Canvas(); });
-    ASSERT_EQ(neural.GenerateNeuralToolPath(*op), 1);
+    ASSERT_EQ(neural.GenerateNeuralToolPath(*op), StageResult::Done);
     EXPECT_TRUE(ui.AllExpectationsUsed());
     const auto& dialogs = ui.Dialogs();
     ASSERT_EQ(dialogs.size(), animation == 1 ? 4u : 0u);

@@ -121,7 +121,7 @@ TEST(PipelineClips, ThePictureShowsTheContourAndTheWarnings) {
       WriteLineMotion(*op, 600, 2, 20, 5);
       WriteLineMotion(*op, 600, 30, 20, 5);
       WriteLineMotion(*op, 0, 30, 20, 15);
-      return 1;
+      return StageResult::Done;
     };
     rig.Start(rig.PocketNode(rig.pocket));
     EXPECT_EQ((rig.Zig().Status & 0x40) != 0, c.insideWarning);
