@@ -1,6 +1,7 @@
 #include "app/window_areas.h"
 
 #include "app/window/form1.h"
+#include "app/window/settings_binding.h"
 
 namespace wb {
 
@@ -131,6 +132,21 @@ ResultBrowserBinding BrowserBindingOf(TForm1& form, WindowAreas& areas) {
           form.ShownPocket,
           form.ShownNode,
           form.Epsilon};
+}
+
+NeuralWindowBinding NeuralBindingOf(TForm1& form, WindowAreas& areas,
+                                    std::function<PipelineCanvas*()> canvas) {
+  return {form,
+          form,
+          form,
+          form.Ports(),
+          areas.Services,
+          areas.Log,
+          form.Calculating,
+          [&form] { return ReadSetupSnapshot(form, form.Epsilon); },
+          [&form](vcl::Component* sender) { form.PageControl2Change(sender); },
+          [&form](vcl::Component* sender) { form.PageControl3Change(sender); },
+          std::move(canvas)};
 }
 
 RunAreas RunAreasOf(WindowAreas& areas) {

@@ -11,6 +11,7 @@
 #include "app/pages/result_browser.h"
 #include "app/pages/setup_page.h"
 #include "app/pipeline/calculation_pipeline.h"
+#include "app/pipeline/neural_window.h"
 #include "app/pockets/pocket_tree.h"
 #include "app/pockets/results_file_keys.h"
 #include "app/services/event_log.h"
@@ -63,6 +64,9 @@ class WindowAreas {
 
 // What the calculation run works with of the areas.
 RunAreas RunAreasOf(WindowAreas& areas);
+// What the neural adapter works on; `canvas` gives the window's painter (none: no clips).
+NeuralWindowBinding NeuralBindingOf(TForm1& form, WindowAreas& areas,
+                                    std::function<PipelineCanvas*()> canvas = {});
 // What the result browser works on: the window's groups and fields, and the areas it calls.
 ResultBrowserBinding BrowserBindingOf(TForm1& form, WindowAreas& areas);
 

@@ -55,7 +55,7 @@ struct Workbench::OpenWindow {
         areas(form, {[&bench] { bench.ReloadGeometry(); },
                      [&bench](chart::Chart& chart) { bench.shell_.ShowExportDialog(chart); }}),
         browser(BrowserBindingOf(form, areas)),
-        neural(form, areas.Services, areas.Log, [this] { return run.Canvas(); }),
+        neural(NeuralBindingOf(form, areas, [this] { return run.Canvas(); })),
         run(form, RunAreasOf(areas)) {
     run.GenerateNeuralToolPath = [this](TOperationData& op) {
       return neural.GenerateNeuralToolPath(op);

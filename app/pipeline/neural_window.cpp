@@ -2,19 +2,19 @@
 
 #include "app/clips/avi_clip.h"
 #include "app/clips/clip_settings.h"
+#include "app/pages/analysis_controls.h"
+#include "app/pages/chart_pages_controls.h"
 #include "app/pipeline/pipeline_canvas.h"
 #include "app/plots/chart_fit.h"
 #include "app/services/window_engine_observer.h"
-#include "app/window/form1.h"
-#include "app/window/settings_binding.h"
 #include "app/window/window_clips.h"
 #include "neural/neural_planner.h"
 
 namespace wb {
 namespace {
 
-NeuralInput InputOf(const TForm1& f, const TOperationData& op) {
-  NeuralInput in = NeuralInputOf(ReadSetupSnapshot(f, f.Epsilon));
+NeuralInput InputOf(const NeuralWindowBinding& b, const TOperationData& op) {
+  NeuralInput in = NeuralInputOf(b.ReadSetup());
   in.Code = op.Code;
   in.Pocket = *op.Pocket;
   if (const auto* series = dynamic_cast<const chart::Vector3DSeries*>(op.Pocket->GeometrySeries)) {
@@ -24,8 +24,8 @@ NeuralInput InputOf(const TForm1& f, const TOperationData& op) {
   }
   // The page offers the wave only with a spiral strategy and its spirals shown or a clip.
   in.Switches.ShowWaveExpansion =
-      in.Switches.ShowWaveExpansion && f.SynapWaveExpansionVisualizationCheck.Enabled();
-  if (const auto memory = f.Ports().memory.SystemMemory()) {
+      in.Switches.ShowWaveExpansion && b.Analysis.SynapWaveExpansionVisualizationCheck.Enabled();
+  if (const auto memory = b.Ports.memory.SystemMemory()) {
     in.MemoryAvailable = static_cast<double>(memory->availablePhysical + memory->availablePageFile);
   }
   return in;
@@ -63,11 +63,11 @@ void CopyGrid(chart::ColorGridSeries& s, const NeuralGridData& g) {
 // window's; the network series, the title and the pages follow the planner's charts.
 class NeuralWindow::Mirror : public NeuralObserver {
  public:
-  Mirror(TForm1& f, const ClipHost& host, PipelineCanvas* canvas)
-      : f_(f),
-        host_(host),
+  Mirror(const NeuralWindowBinding& b, PipelineCanvas* canvas)
+      : b_(b),
+        host_{b.Ports.files, b.Ports.boxes, b.Ports.pump, b.Services, b.Log},
         canvas_(canvas),
-        window_(host.Services, host.Log, host.Boxes, host.Pump, f.Calculating) {}
+        window_(b.Services, b.Log, b.Ports.boxes, b.Ports.pump, b.Calculating) {}
   ~Mirror() override { CloseClip(); }
 
   bool Pump() override { return window_.Pump(); }
@@ -77,8 +77,8 @@ class NeuralWindow::Mirror : public NeuralObserver {
   void InfoBox(std::string_view text) override { window_.InfoBox(text); }
 
   void ChartsReset(const NeuralCharts& charts) override {
-    f_.SynapChart.Title().lines.clear();
-    for (chart::Chart* c : {&f_.PerimeterChart, &f_.NonLinearChart}) {
+    b_.Charts.SynapChart.Title().lines.clear();
+    for (chart::Chart* c : {&b_.Charts.PerimeterChart, &b_.Charts.NonLinearChart}) {
       c->Title().visible = false;
       for (chart::Axis* a : {&c->LeftAxis(), &c->BottomAxis()}) a->Title().visible = false;
     }
@@ -87,24 +87,24 @@ class NeuralWindow::Mirror : public NeuralObserver {
       series->SetActive(false);
       if (static_cast<NeuralSeries>(s) != NeuralSeries::ExtremumSeries2c) series->Clear();
     }
-    f_.SynapColorGrid->Clear();
+    b_.Charts.SynapColorGrid->Clear();
     (void)charts;
     reset_ = true;
-    shownPage_ = f_.PageControl2.ActivePage();
-    f_.PageControl2.SetActivePage(&f_.SynapPage);
-    f_.PageControl3.SetActivePage(&f_.SynapChartPage);
-    f_.PageControl3Change(&f_.PageControl3);
+    shownPage_ = b_.Analysis.PageControl2.ActivePage();
+    b_.Analysis.PageControl2.SetActivePage(&b_.Charts.SynapPage);
+    b_.Charts.PageControl3.SetActivePage(&b_.Charts.SynapChartPage);
+    b_.PageControl3Change(&b_.Charts.PageControl3);
   }
 
   void TitleChanged(const NeuralCharts& charts) override {
-    f_.SynapChart.Title().lines = {charts.Title};
+    b_.Charts.SynapChart.Title().lines = {charts.Title};
   }
 
   void SeriesChanged(NeuralSeries which, const NeuralCharts& charts) override {
     const NeuralSeriesData& d = charts[which];
     chart::Series* s = SeriesOf(which);
     if (which == NeuralSeries::SynapColorGrid) {
-      CopyGrid(*f_.SynapColorGrid, charts.Grid);
+      CopyGrid(*b_.Charts.SynapColorGrid, charts.Grid);
     } else if (auto* arrows = dynamic_cast<chart::ArrowSeries*>(s)) {
       CopyArrows(*arrows, d);
     } else if (auto* shape = dynamic_cast<chart::ShapeSeries*>(s)) {
@@ -115,29 +115,30 @@ class NeuralWindow::Mirror : public NeuralObserver {
     s->SetActive(d.Active);
   }
 
-  void FitNetworkAxes() override { FitChartAxesEqualScale(f_.SynapChart, true); }
+  void FitNetworkAxes() override { FitChartAxesEqualScale(b_.Charts.SynapChart, true); }
   // The solver enables the bar; it is shown too, since a path stage before may have hidden it.
   void ProgressEnabled(bool enabled) override {
-    f_.ProgressBar.SetPosition(0);
-    f_.ProgressBar.SetEnabled(enabled);
-    if (enabled) f_.ProgressBar.SetVisible(true);
+    b_.Analysis.ProgressBar.SetPosition(0);
+    b_.Analysis.ProgressBar.SetEnabled(enabled);
+    if (enabled) b_.Analysis.ProgressBar.SetVisible(true);
   }
   void ProgressShown(bool shown) override {
-    f_.ProgressBar.SetPosition(0);
-    f_.ProgressBar.SetVisible(shown);
+    b_.Analysis.ProgressBar.SetPosition(0);
+    b_.Analysis.ProgressBar.SetVisible(shown);
   }
-  void NonLinearChartShown() override { ShowTitles(f_.NonLinearChart); }
+  void NonLinearChartShown() override { ShowTitles(b_.Charts.NonLinearChart); }
   void PerimeterChartShown(double bottomMin, double bottomMax) override {
-    chart::Chart& c = f_.PerimeterChart;
+    chart::Chart& c = b_.Charts.PerimeterChart;
     c.LeftAxis().SetAutomatic(true);
     c.BottomAxis().SetMinMax(bottomMin, bottomMax);
     ShowTitles(c);
   }
   void PageShown(Page page) override {
-    vcl::TabSheet* sheet = page == Page::Network ? &f_.SynapChartPage : &f_.PerimeterPage;
-    if (f_.PageControl3.ActivePage() == sheet) return;
-    f_.PageControl3.SetActivePage(sheet);
-    f_.PageControl3Change(&f_.PageControl3);
+    vcl::TabSheet* sheet =
+        page == Page::Network ? &b_.Charts.SynapChartPage : &b_.Charts.PerimeterPage;
+    if (b_.Charts.PageControl3.ActivePage() == sheet) return;
+    b_.Charts.PageControl3.SetActivePage(sheet);
+    b_.PageControl3Change(&b_.Charts.PageControl3);
   }
 
   // Clips of the network chart, through the window's painter (none without one). The Setup
@@ -147,11 +148,12 @@ class NeuralWindow::Mirror : public NeuralObserver {
     const std::optional<ClipKind> kind = ClipKindOfTitle(dialogTitle);
     PipelineCanvas* const canvas = canvas_;
     if (!kind || canvas == nullptr) return false;
-    const AnimationSetup setup = AnimationSetupOf(f_);
-    picture_ = canvas->PictureOf(f_.SynapChart);
+    const AnimationSetup setup = AnimationSetupOf(b_.Setup);
+    picture_ = canvas->PictureOf(b_.Charts.SynapChart);
     ClipSubject subject;
-    subject.Layout = NetworkFrameLayoutOf(f_.SynapChart, canvas->LayoutOf(f_.SynapChart),
-                                          *f_.SynapColorGrid, GetAnimationAreaType(setup));
+    subject.Layout =
+        NetworkFrameLayoutOf(b_.Charts.SynapChart, canvas->LayoutOf(b_.Charts.SynapChart),
+                             *b_.Charts.SynapColorGrid, GetAnimationAreaType(setup));
     subject.Pictures = {picture_.get()};
     clip_ = OpenAviClip(*kind, GetAnimationPixelFormat(setup), std::move(subject), Host());
     return clip_.Enabled;
@@ -178,40 +180,40 @@ class NeuralWindow::Mirror : public NeuralObserver {
   chart::Series* SeriesOf(NeuralSeries s) const {
     switch (s) {
       case NeuralSeries::SynapColorGrid:
-        return f_.SynapColorGrid;
+        return b_.Charts.SynapColorGrid;
       case NeuralSeries::ContourSeries:
-        return f_.ContourSeries;
+        return b_.Charts.ContourSeries;
       case NeuralSeries::ExtremumSeries0a:
-        return f_.ExtremumSeries0a;
+        return b_.Charts.ExtremumSeries0a;
       case NeuralSeries::ExtremumSeries0b:
-        return f_.ExtremumSeries0b;
+        return b_.Charts.ExtremumSeries0b;
       case NeuralSeries::ExtremumSeries1:
-        return f_.ExtremumSeries1;
+        return b_.Charts.ExtremumSeries1;
       case NeuralSeries::ExtremumSeries2a:
-        return f_.ExtremumSeries2a;
+        return b_.Charts.ExtremumSeries2a;
       case NeuralSeries::ExtremumSeries2b:
-        return f_.ExtremumSeries2b;
+        return b_.Charts.ExtremumSeries2b;
       case NeuralSeries::ExtremumSeries2c:
-        return f_.ExtremumSeries2c;
+        return b_.Charts.ExtremumSeries2c;
       case NeuralSeries::EngageLineSeries:
-        return f_.EngageLineSeries;
+        return b_.Charts.EngageLineSeries;
       case NeuralSeries::SpiralSeries1:
-        return f_.SpiralSeries1;
+        return b_.Charts.SpiralSeries1;
       case NeuralSeries::SpiralSeries2:
-        return f_.SpiralSeries2;
+        return b_.Charts.SpiralSeries2;
       case NeuralSeries::SpiralSeries3:
-        return f_.SpiralSeries3;
+        return b_.Charts.SpiralSeries3;
       case NeuralSeries::NonLinearSeries:
-        return f_.NonLinearSeries;
+        return b_.Charts.NonLinearSeries;
       case NeuralSeries::PerimeterSeries:
-        return f_.PerimeterSeries;
+        return b_.Charts.PerimeterSeries;
     }
-    return f_.SynapColorGrid;
+    return b_.Charts.SynapColorGrid;
   }
 
   const ClipHost& Host() const { return host_; }
 
-  TForm1& f_;
+  const NeuralWindowBinding& b_;
   ClipHost host_;
   PipelineCanvas* canvas_;  // the window's painter; null without one
   WindowEngineObserver window_;
@@ -221,25 +223,21 @@ class NeuralWindow::Mirror : public NeuralObserver {
   bool reset_ = false;
 };
 
-NeuralWindow::NeuralWindow(TForm1& form, SharedServices& services, EventLog& log,
-                           std::function<PipelineCanvas*()> canvas)
-    : form_(form), services_(services), log_(log), canvas_(std::move(canvas)) {}
+NeuralWindow::NeuralWindow(NeuralWindowBinding binding) : b_(std::move(binding)) {}
 NeuralWindow::~NeuralWindow() = default;
 
 StageResult NeuralWindow::GenerateNeuralToolPath(TOperationData& operation) {
   if (operation.Pocket == nullptr) return StageResult::Stopped;
-  vcl::UiPorts& ports = form_.Ports();
-  const ClipHost host{ports.files, ports.boxes, ports.pump, services_, log_};
-  Mirror mirror(form_, host, canvas_ ? canvas_() : nullptr);
-  NeuralPlanner planner(InputOf(form_, operation), analysis_, mirror);
+  Mirror mirror(b_, b_.Canvas ? b_.Canvas() : nullptr);
+  NeuralPlanner planner(InputOf(b_, operation), analysis_, mirror);
   const StageResult result = planner.Generate(operation);
   // The pages keep what the run left, including series filled after their last report.
   for (int s = 0; mirror.WasReset() && s < kNeuralSeriesCount; ++s) {
     mirror.SeriesChanged(static_cast<NeuralSeries>(s), planner.Charts());
   }
   if (result == StageResult::Done && mirror.ShownPage() != nullptr) {
-    form_.PageControl2.SetActivePage(mirror.ShownPage());
-    form_.PageControl2Change(&form_.StartCalcPocketKey);
+    b_.Analysis.PageControl2.SetActivePage(mirror.ShownPage());
+    b_.PageControl2Change(&b_.Analysis.StartCalcPocketKey);
   }
   return result;
 }

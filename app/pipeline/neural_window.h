@@ -6,26 +6,47 @@
 #include <functional>
 #include <memory>
 
+#include "model/settings/setup_snapshot.h"
 #include "model/stages/stage_result.h"
 #include "neural/neural_analysis.h"
 
 namespace vcl {
-class TabSheet;
-}
+struct UiPorts;
+class Component;
+}  // namespace vcl
 
 namespace wb {
 
 class EventLog;
-class TForm1;
 class PipelineCanvas;
 class SharedServices;
+struct AnalysisPageControls;
+struct ChartPagesControls;
+struct SetupPageControls;
 struct TOperationData;
+
+// What the adapter works on: the groups it shows the planner on, the window's ports,
+// services, log and running flag, and what it asks of the frame.
+struct NeuralWindowBinding {
+  AnalysisPageControls& Analysis;  // the progress bar, the wave switch, the chart pages' tabs
+  ChartPagesControls& Charts;      // the network page: its tabs, charts and series
+  const SetupPageControls& Setup;  // the clip options
+  vcl::UiPorts& Ports;
+  SharedServices& Services;
+  EventLog& Log;
+  const bool& Calculating;
+  // The Setup values as the engines take them, read when a strategy starts.
+  std::function<SetupSnapshot()> ReadSetup;
+  // A tab of the chart pages or of the network page was changed in code: the frame follows.
+  std::function<void(vcl::Component*)> PageControl2Change;
+  std::function<void(vcl::Component*)> PageControl3Change;
+  // The window's painter for the network chart's clips (none or null: no clips).
+  std::function<PipelineCanvas*()> Canvas;
+};
 
 class NeuralWindow {
  public:
-  // `canvas` gives the window's painter for the network chart's clips (none or null: no clips).
-  NeuralWindow(TForm1& form, SharedServices& services, EventLog& log,
-               std::function<PipelineCanvas*()> canvas = {});
+  explicit NeuralWindow(NeuralWindowBinding binding);
   ~NeuralWindow();
   NeuralWindow(const NeuralWindow&) = delete;
   NeuralWindow& operator=(const NeuralWindow&) = delete;
@@ -39,10 +60,7 @@ class NeuralWindow {
 
  private:
   class Mirror;
-  TForm1& form_;
-  SharedServices& services_;
-  EventLog& log_;
-  std::function<PipelineCanvas*()> canvas_;
+  NeuralWindowBinding b_;
   NeuralAnalysis analysis_;
 };
 

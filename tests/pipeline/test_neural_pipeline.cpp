@@ -31,7 +31,7 @@ TEST(NeuralPipeline, TheThreeStrategiesReachDeflection) {
   for (const auto& [name, loops] : pockets) {
     SCOPED_TRACE(name);
     PipelineRig rig;
-    NeuralWindow neural(rig.form, rig.areas.Services, rig.areas.Log);
+    NeuralWindow neural(NeuralBindingOf(rig.form, rig.areas));
     rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op) {
       return neural.GenerateNeuralToolPath(op);
     };
@@ -61,7 +61,7 @@ TEST(NeuralPipeline, TheThreeStrategiesReachDeflection) {
 // values it holds (a file with zero steps failed at once).
 TEST(NeuralPipeline, ExampleNeuralStrategyRecalculates) {
   PipelineRig rig;
-  NeuralWindow neural(rig.form, rig.areas.Services, rig.areas.Log);
+  NeuralWindow neural(NeuralBindingOf(rig.form, rig.areas));
   rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op) {
     return neural.GenerateNeuralToolPath(op);
   };

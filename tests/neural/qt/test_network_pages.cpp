@@ -87,7 +87,7 @@ TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
   form.PageControl2.SetActivePage(&form.ParametersPage);
   form.ProgressBar.SetVisible(true);
   form.Calculating = true;
-  NeuralWindow neural(form, areas.Services, areas.Log);
+  NeuralWindow neural(NeuralBindingOf(form, areas));
   // A host strategy is not the planner's: no chart is touched.
   form.SpiralSeries1->Add(1, 1);
   auto host = NewOperation(&pocket, 0);
@@ -171,7 +171,7 @@ TEST(NeuralClips, AnimationWritesTheFourNetworkClipsAndChangesNoResult) {
     SetUpLPocket(areas, pocket);
     auto op = NewOperation(&pocket, 7);
     form.Calculating = true;
-    NeuralWindow neural(form, areas.Services, areas.Log, [&pipeline] { return pipeline.Canvas(); });
+    NeuralWindow neural(NeuralBindingOf(form, areas, [&pipeline] { return pipeline.Canvas(); }));
     ASSERT_EQ(neural.GenerateNeuralToolPath(*op), StageResult::Done);
     EXPECT_TRUE(ui.AllExpectationsUsed());
     const auto& dialogs = ui.Dialogs();

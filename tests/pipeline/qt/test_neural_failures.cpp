@@ -44,7 +44,7 @@ struct NeuralRig : PipelineRig {
     form.SynapLayer2SizeCombo.SetItemIndex(0);
     pocket = AddNeuralPocket(*this, "Карман 1", {Rectangle(0, 0, 100, 60)});
   }
-  NeuralWindow neural{form, areas.Services, areas.Log, [this] { return pipeline.Canvas(); }};
+  NeuralWindow neural{NeuralBindingOf(form, areas, [this] { return pipeline.Canvas(); })};
   TPocketData* pocket = nullptr;
 };
 
