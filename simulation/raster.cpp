@@ -88,7 +88,7 @@ ToolStencil::ToolStencil(std::int32_t nD)
   // Per neighbour move: the new disc's runs less the old disc's, column by column.
   for (int di = -1; di <= 1; ++di) {
     for (int dj = -1; dj <= 1; ++dj) {
-      std::vector<Run>& runs = crescents_[(di + 1) * 3 + dj + 1];
+      std::vector<Run>& runs = runs_[MoveSlot(di, dj)];
       if (di == 0 && dj == 0) continue;
       for (std::int32_t a = 0; a < nD; ++a) {
         const std::int32_t old = a + di;  // the column in the old square
@@ -105,6 +105,9 @@ ToolStencil::ToolStencil(std::int32_t nD)
         }
       }
     }
+  }
+  for (std::int32_t a = 0; a < nD; ++a) {
+    if (low_[a] <= high_[a]) runs_[kWholeSlot].push_back({a, low_[a], high_[a]});
   }
 }
 
@@ -407,6 +410,23 @@ CutTally HeightRaster::ScanDisc(const ToolStencil& disc, const Cell& step,
   const std::int64_t j0 = step.j - nD / 2;
   const auto aFirst = static_cast<std::int32_t>(std::max<std::int64_t>(0, -i0));
   const auto aEnd = static_cast<std::int32_t>(std::min<std::int64_t>(nD, nX_ - i0));
+#if WB_BLOCK_SCAN
+  // A disc inside the raster a block at a time, from the table of the disc's cache lines.
+  // Very large discs are walked instead, their tables would take long to make.
+  constexpr std::int32_t kMaxTabledDisc = 256;
+  const bool inside = i0 >= 0 && i0 + nD <= nX_ && j0 >= 0 && j0 + nD <= nY_;
+  if (blockScan_ && mask_ != 0 && nD <= kMaxTabledDisc && inside) {
+    const CrescentCells* offsets = CrescentOffsets(disc, ToolStencil::kWholeSlot, i0, j0);
+    if (offsets && !offsets->masks.empty()) {
+      const auto corner = static_cast<std::int64_t>(~mask_);
+      std::uint8_t* base = cells_ + ColumnOffset(i0 & corner) + RowOffset(j0 & corner);
+      return Tally(previousLevel, step.h, lower, [&](auto& scanner) {
+        scanner.ScanBlocks(base, offsets->lines.data(), offsets->masks.data(),
+                           offsets->lines.size());
+      });
+    }
+  }
+#endif
   const auto side = static_cast<std::int64_t>(mask_) + 1;
   return Tally(previousLevel, step.h, lower, [&](auto& scanner) {
     // Column by column of blocks: the blocks that all of its columns' runs cover lie one
@@ -456,8 +476,8 @@ class HeightRaster::CrescentTable {
   };
   explicit CrescentTable(const Key& key)
       : key_(key),
-        lists_(9 * Corners()),
-        made_(std::make_unique<std::atomic<bool>[]>(9 * Corners())) {}
+        lists_(ToolStencil::kSlots * Corners()),
+        made_(std::make_unique<std::atomic<bool>[]>(ToolStencil::kSlots * Corners())) {}
   const Key& GetKey() const { return key_; }
   std::size_t Corners() const { return std::size_t{1} << (2 * key_.shift); }
 
@@ -501,17 +521,16 @@ class HeightRaster::CrescentTable {
   std::mutex mutex_;
 };
 
-const HeightRaster::CrescentCells* HeightRaster::CrescentOffsets(const ToolStencil& disc, int di,
-                                                                 int dj, std::int64_t i0,
-                                                                 std::int64_t j0) {
+const HeightRaster::CrescentCells* HeightRaster::CrescentOffsets(const ToolStencil& disc, int slot,
+                                                                 std::int64_t i0, std::int64_t j0) {
   if (size_ > std::numeric_limits<std::uint32_t>::max()) return nullptr;
   const CrescentTable::Key key{disc.Size(), shift_, columnStride_};
   if (!offsets_ || !(offsets_->GetKey() == key)) offsets_ = CrescentTable::For(key);
   const auto ci = static_cast<std::size_t>(i0) & mask_, cj = static_cast<std::size_t>(j0) & mask_;
   const std::size_t index =
-      static_cast<std::size_t>((di + 1) * 3 + dj + 1) * offsets_->Corners() + ci * (mask_ + 1) + cj;
+      static_cast<std::size_t>(slot) * offsets_->Corners() + ci * (mask_ + 1) + cj;
   return &offsets_->List(index, [&](CrescentCells& list) {
-    for (const ToolStencil::Run& run : disc.Crescent(di, dj)) {
+    for (const ToolStencil::Run& run : disc.Runs(slot)) {
       const std::size_t column = ColumnOffset(static_cast<std::int64_t>(ci) + run.A);
       for (std::int32_t b = run.First; b <= run.Last; ++b) {
         list.cells.push_back(
@@ -530,6 +549,11 @@ const HeightRaster::CrescentCells* HeightRaster::CrescentOffsets(const ToolStenc
       }
       if (blocks) list.masks.back() |= std::uint64_t{1} << (cell & 63);
     }
+    // The whole disc is only ever scanned a block at a time.
+    if (blocks && slot == ToolStencil::kWholeSlot) {
+      list.cells.clear();
+      list.cells.shrink_to_fit();
+    }
   });
 }
 
@@ -544,8 +568,10 @@ CutTally HeightRaster::ScanCrescent(const ToolStencil& disc, const Cell& step, c
     const auto runs = disc.Crescent(static_cast<int>(di), static_cast<int>(dj));
     const bool inside = i0 >= 0 && i0 + nD <= nX_ && j0 >= 0 && j0 + nD <= nY_;
     const CrescentCells* offsets =
-        inside ? CrescentOffsets(disc, static_cast<int>(di), static_cast<int>(dj), i0, j0)
-               : nullptr;
+        inside
+            ? CrescentOffsets(
+                  disc, ToolStencil::MoveSlot(static_cast<int>(di), static_cast<int>(dj)), i0, j0)
+            : nullptr;
     return Tally(previous.h, step.h, lower, [&](auto& scanner) {
       if (offsets) {
         const auto corner = static_cast<std::int64_t>(~mask_);

@@ -61,14 +61,19 @@ class ToolStencil {
   struct Run {
     std::int32_t A, First, Last;
   };
-  std::span<const Run> Crescent(int di, int dj) const { return crescents_[(di + 1) * 3 + dj + 1]; }
+  std::span<const Run> Crescent(int di, int dj) const { return runs_[MoveSlot(di, dj)]; }
+  // Lists of runs by slot: a neighbour move's crescent (MoveSlot), or the whole disc.
+  static constexpr int kSlots = 10;
+  static constexpr int kWholeSlot = 9;
+  static constexpr int MoveSlot(int di, int dj) { return (di + 1) * 3 + dj + 1; }
+  std::span<const Run> Runs(int slot) const { return runs_[slot]; }
 
  private:
   std::int32_t nD_;
   std::vector<std::uint8_t> disc_;  // ToolDisc, column by column
   std::vector<std::int32_t> low_, high_;
   std::int64_t crescent_ = 1;
-  std::array<std::vector<Run>, 9> crescents_;
+  std::array<std::vector<Run>, kSlots> runs_;
 };
 
 // What one step found in its disc: cells above the previous step's level, the sum of
@@ -143,7 +148,7 @@ class HeightRaster {
     std::vector<std::uint64_t> masks;
   };
   class CrescentTable;
-  const CrescentCells* CrescentOffsets(const ToolStencil& disc, int di, int dj, std::int64_t i0,
+  const CrescentCells* CrescentOffsets(const ToolStencil& disc, int slot, std::int64_t i0,
                                        std::int64_t j0);
 
   std::int32_t nX_, nY_;
