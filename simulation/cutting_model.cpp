@@ -1,6 +1,7 @@
 #include "simulation/cutting_model.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -25,17 +26,42 @@ double ChipFactor(double r) {
 
 bool Positive(double v) { return v > 0; }  // false for NaN too
 
+bool AnyNaN(double ap, double ae, double D, double fz, double Kc1, double e) {
+  return std::isnan(ap) || std::isnan(ae) || std::isnan(D) || std::isnan(fz) || std::isnan(Kc1) ||
+         std::isnan(e);
+}
+
+// (fz·k(ae/D))^e for 0 < ae ≤ D.
+double ChipTerm(double ae, double D, double fz, double e) {
+  const double k = ChipFactor(ae / D);
+  return std::pow(fz * k, e);
+}
+
 }  // namespace
 
 double CuttingForce(double ap, double ae, double D, double fz, double Kc1, double e) {
-  if (std::isnan(ap) || std::isnan(ae) || std::isnan(D) || std::isnan(fz) || std::isnan(Kc1) ||
-      std::isnan(e)) {
-    return 0;
-  }
+  if (AnyNaN(ap, ae, D, fz, Kc1, e)) return 0;
   if (ae > D) ae = D;
   if (ae <= 0 || D <= 0) return 0;
-  const double k = ChipFactor(ae / D);
-  return std::pow(fz * k, e) * ae * ap * Kc1 / kNewtonsPerKgf;
+  return ChipTerm(ae, D, fz, e) * ae * ap * Kc1 / kNewtonsPerKgf;
+}
+
+double CuttingForceMemo::Force(double ap, double ae, double D, double fz, double Kc1, double e,
+                               std::size_t slot) {
+  if (AnyNaN(ap, ae, D, fz, Kc1, e)) return 0;
+  if (ae > D) ae = D;
+  if (ae <= 0 || D <= 0) return 0;
+  if (slot >= kSlots) return ChipTerm(ae, D, fz, e) * ae * ap * Kc1 / kNewtonsPerKgf;
+  if (slot >= entries_.size()) entries_.resize(slot + 1);
+  Entry& entry = entries_[slot];
+  // Compared bit for bit: a zero's sign carries into the force.
+  const auto same = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
+  if (!(same(entry.ae, ae) && same(entry.D, D) && same(entry.fz, fz) && same(entry.e, e))) {
+    entry = {ae, D, fz, e, ChipTerm(ae, D, fz, e)};
+  }
+  return entry.term * ae * ap * Kc1 / kNewtonsPerKgf;
 }
 
 double ToolCompliance(double D, double L, double FL, double E) {

@@ -3,7 +3,9 @@
 // radial step. Pure functions; whoever reads the controls passes their values in.
 // Units: mm, m/min, kW, %, kgf/mm², N/mm², forces in kgf.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "model/machine_limits.h"
 
@@ -14,6 +16,21 @@ struct TPocketData;
 // F = (fz·k(ae/D))^e · ae · ap · Kc1 / 9.81 with e = 1 − mc; ae above D counts as D.
 // 0 when ae or D is not positive or any input is NaN.
 double CuttingForce(double ap, double ae, double D, double fz, double Kc1, double e);
+
+// CuttingForce for the many steps of an emulation, which meet few engaged widths at one
+// tooth feed: each slot (the caller's name for a width) keeps the term (fz·k(ae/D))^e of
+// the width and feed it saw last. The same result as CuttingForce, bit for bit.
+class CuttingForceMemo {
+ public:
+  double Force(double ap, double ae, double D, double fz, double Kc1, double e, std::size_t slot);
+
+ private:
+  static constexpr std::size_t kSlots = std::size_t{1} << 16;
+  struct Entry {
+    double ae = -1, D = 0, fz = 0, e = 0, term = 0;
+  };
+  std::vector<Entry> entries_;
+};
 
 // Bending compliance of the tool at the middle of its flutes, mm/kgf.
 double ToolCompliance(double D, double L, double FL, double E);

@@ -9,6 +9,7 @@
 
 #include "model/arc_geometry.h"
 #include "model/motion_stream.h"
+#include "simulation/cutting_model.h"
 #include "simulation/emulation.h"
 #include "simulation/emulation_picture.h"
 #include "simulation/emulation_samples.h"
@@ -96,6 +97,7 @@ class CuttingEmulation {
   double limit_ = 0;  // A
   bool protection_ = false;
   double kc1_ = 0, oneMinusMc_ = 1, exponent_ = 1, toothPeriod_ = 0;
+  CuttingForceMemo forceMemo_;
   std::int64_t toolCells_ = 1, crescent_ = 1, halfWindow_ = 0;
   double previousDuration_ = -1;
 

@@ -39,14 +39,16 @@ void CuttingEmulation::EmulateToolStep(Cell cell, double time, double pathLength
       const CutTally tally = CutStep(cell, place);
       const double d = input_.ToolD;
       const double count = static_cast<double>(tally.Count);
-      const double ae = cell.i == previousCell_.i || cell.j == previousCell_.j
-                            ? count * d / static_cast<double>(toolCells_)
-                            : count * d / static_cast<double>(crescent_);
+      const bool straight = cell.i == previousCell_.i || cell.j == previousCell_.j;
+      const double ae = straight ? count * d / static_cast<double>(toolCells_)
+                                 : count * d / static_cast<double>(crescent_);
       const double ap = tally.Count > 0 ? (static_cast<double>(tally.Sum) / count +
                                            static_cast<double>(cell.h - previousCell_.h) / 2) /
                                               geometry_.ZScale
                                         : 0;
-      force = CuttingForce(ap, ae, d, toothFeed, kc1_, oneMinusMc_);
+      // The engaged width follows from the count and the kind of step alone.
+      const auto slot = static_cast<std::size_t>(tally.Count) * 2 + (straight ? 0 : 1);
+      force = forceMemo_.Force(ap, ae, d, toothFeed, kc1_, oneMinusMc_, slot);
     }
     previousCell_ = cell;
     previousStepCut_ = cuts;

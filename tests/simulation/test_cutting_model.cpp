@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "model/records.h"
@@ -41,6 +43,33 @@ TEST(CuttingForce, ExampleAndLimits) {
     double in[6] = {10, 5, 10, 0.05, 1500, 0.75};
     in[i] = kNaN;
     EXPECT_EQ(CuttingForce(in[0], in[1], in[2], in[3], in[4], in[5]), 0) << "NaN input " << i;
+  }
+}
+
+TEST(CuttingForce, MemoGivesTheSameBitsWhateverTheSlotsSaw) {
+  // (ap, ae, D, fz, slot) in turn on one memo: a slot met again with the same width, with
+  // another width or feed, beyond the table, widths above D and not positive, NaN and a
+  // negative zero feed.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double ap, ae, D, fz;
+    std::size_t slot;
+  };
+  const Case cases[] = {
+      {2, 3, 10, 0.05, 6},  {1.5, 3, 10, 0.05, 6},   {2, 4, 10, 0.05, 6},   {2, 4, 10, 0.07, 6},
+      {2, 3, 10, 0.05, 6},  {2, 12, 10, 0.05, 0},    {2, 10, 10, 0.05, 0},  {2, 0, 10, 0.05, 1},
+      {2, -1, 10, 0.05, 1}, {2, 6, 10, 0.05, 70000}, {nan, 6, 10, 0.05, 3}, {2, 6, 10, nan, 3},
+      {2, 6, 10, -0.0, 4},  {2, 6, 10, 0.0, 4},      {2, 6, 12, 0.05, 6},
+  };
+  const double exponents[] = {0.75, 1.0, 3.0};
+  for (const double e : exponents) {
+    CuttingForceMemo memo;
+    for (const Case& c : cases) {
+      const double plain = CuttingForce(c.ap, c.ae, c.D, c.fz, 200, e);
+      const double kept = memo.Force(c.ap, c.ae, c.D, c.fz, 200, e, c.slot);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(kept))
+          << "ae " << c.ae << " fz " << c.fz << " slot " << c.slot << " e " << e;
+    }
   }
 }
 
