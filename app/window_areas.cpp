@@ -149,6 +149,28 @@ NeuralWindowBinding NeuralBindingOf(TForm1& form, WindowAreas& areas,
           std::move(canvas)};
 }
 
+RunWindow RunWindowOf(TForm1& form) {
+  return {form,
+          form,
+          form,
+          form,
+          form,
+          form,
+          form.Ports(),
+          form.Calculating,
+          form.CalculatingPocket,
+          form.ResultsSaved,
+          form.ShownNode,
+          form.Epsilon,
+          [&form](bool running) { form.SetCalculating(running); },
+          [&form](vcl::Component* sender) { form.PageControl2Change(sender); },
+          [&form](vcl::Component& sender) { form.ButtonBWClick(sender); },
+          [&form](chart::Chart* chart, chart::Commander* toolbar) {
+            form.ResetChartView(chart, toolbar);
+          },
+          [&form] { return ReadSetupSnapshot(form, form.Epsilon); }};
+}
+
 RunAreas RunAreasOf(WindowAreas& areas) {
   return {areas.Services, areas.Log, areas.Pockets,
           [&areas] { return areas.Parameters.HasParameterConflicts(); }};

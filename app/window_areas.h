@@ -62,6 +62,8 @@ class WindowAreas {
   CncPage Cnc;
 };
 
+// What the calculation run works with of the window.
+RunWindow RunWindowOf(TForm1& form);
 // What the calculation run works with of the areas.
 RunAreas RunAreasOf(WindowAreas& areas);
 // What the neural adapter works on; `canvas` gives the window's painter (none: no clips).

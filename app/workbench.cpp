@@ -56,7 +56,7 @@ struct Workbench::OpenWindow {
                      [&bench](chart::Chart& chart) { bench.shell_.ShowExportDialog(chart); }}),
         browser(BrowserBindingOf(form, areas)),
         neural(NeuralBindingOf(form, areas, [this] { return run.Canvas(); })),
-        run(form, RunAreasOf(areas)) {
+        run(RunWindowOf(form), RunAreasOf(areas)) {
     run.GenerateNeuralToolPath = [this](TOperationData& op) {
       return neural.GenerateNeuralToolPath(op);
     };

@@ -10,7 +10,11 @@
 
 #include "app/clips/avi_clip.h"
 #include "app/clips/clip_settings.h"
+#include "app/pages/analysis_controls.h"
+#include "app/pages/chart_pages_controls.h"
+#include "app/pages/parameters_controls.h"
 #include "app/pages/result_streams.h"
+#include "app/pages/setup_controls.h"
 #include "app/pipeline/pipeline_canvas.h"
 #include "app/pipeline/tool_marker_look.h"
 #include "app/plots/chart_fit.h"
@@ -18,12 +22,13 @@
 #include "app/pockets/pocket_tree.h"
 #include "app/pockets/stage_logs.h"
 #include "app/services/event_log.h"
+#include "app/services/log_page.h"
 #include "app/services/shared_services.h"
 #include "app/services/window_engine_observer.h"
-#include "app/window/form1.h"
-#include "app/window/settings_binding.h"
+#include "app/window/frame_controls.h"
 #include "app/window/window_clips.h"
 #include "model/force_sample.h"
+#include "model/result_stream.h"
 #include "model/settings/run_limits.h"
 #include "model/stages/operation_stages.h"
 #include "model/stages/result_invalidation.h"
@@ -150,7 +155,7 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
     if (pictureDrawn_) {
       pictureDrawn_ = false;
       const double t0 = p_.Now();
-      p_.form_.EmulationImage.SetPicture(BitmapOf(*p_.picture_));
+      p_.w_.Charts.EmulationImage.SetPicture(BitmapOf(*p_.picture_));
       p_.seconds_.Display += p_.Now() - t0;
     }
     return WindowReporting::Pump();
@@ -159,13 +164,13 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
   void ForcePoint(double time, double force) override {
     if (!visual_) return;
     const double t0 = p_.Now();
-    p_.form_.ForceSeries->Add(time, force);
+    p_.w_.Charts.ForceSeries->Add(time, force);
     p_.seconds_.Display += p_.Now() - t0;
   }
   void ShowLimitLine(ForceLimitKind which) override {
     if (!visual_) return;
-    if (which == ForceLimitKind::Tool) p_.form_.ForceToolLimitSeries->SetActive(true);
-    if (which == ForceLimitKind::Spindel) p_.form_.ForceSpindelLimitSeries->SetActive(true);
+    if (which == ForceLimitKind::Tool) p_.w_.Charts.ForceToolLimitSeries->SetActive(true);
+    if (which == ForceLimitKind::Spindel) p_.w_.Charts.ForceSpindelLimitSeries->SetActive(true);
   }
 
   void DrawContour(avi::Dib& picture, const PictureLayout& layout,
@@ -197,7 +202,7 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
     marker_ = marker;
     if (!visual_) return;
     pictureDrawn_ = true;  // the footprint of the step
-    ShapeControl& shape = p_.form_.ToolShape;
+    ShapeControl& shape = p_.w_.Charts.ToolShape;
     const ToolMarkerLook look = ToolMarkerLookOf(marker.State);
     shape.SetLook(look.Pen, look.Brush);
     shape.SetBounds(marker.Left, marker.Top, marker.Size, marker.Size);
@@ -205,7 +210,7 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
   }
   void HideToolMarker() override {
     marker_.Visible = false;
-    p_.form_.ToolShape.SetVisible(false);
+    p_.w_.Charts.ToolShape.SetVisible(false);
   }
 
   bool OpenClip(const avi::Dib& picture, const PictureLayout& layout) override {
@@ -219,12 +224,12 @@ class CalculationPipeline::EmulationWindow : public WindowReporting<EmulationObs
     ClipSubject subject;
     subject.Pictures = {picture_.get()};
     if (area != FrameArea::Small) {
-      forceLayout = p_.canvas_->LayoutOf(p_.form_.ForceChart);
-      chart_ = p_.canvas_->PictureOf(p_.form_.ForceChart);
+      forceLayout = p_.canvas_->LayoutOf(p_.w_.Charts.ForceChart);
+      chart_ = p_.canvas_->PictureOf(p_.w_.Charts.ForceChart);
       subject.Pictures.push_back(chart_.get());
     }
     subject.Layout = EmulationFrameLayoutOf(
-        pictureBox, area == FrameArea::Small ? nullptr : &p_.form_.ForceChart,
+        pictureBox, area == FrameArea::Small ? nullptr : &p_.w_.Charts.ForceChart,
         area == FrameArea::Small ? nullptr : &forceLayout, area);
     const FramePart& part = subject.Layout.Parts.at(0);
     const int dx = part.DestLeft - box.Left, dy = part.DestTop - box.Top;
@@ -265,10 +270,10 @@ class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionO
   // Opens the clip of the spectrum chart; a cancelled or failed one records nothing.
   void OpenClip(const OperationSettings& s) {
     if (!p_.canvas_) return;
-    chart_ = p_.canvas_->PictureOf(p_.form_.FreqChart);
+    chart_ = p_.canvas_->PictureOf(p_.w_.Charts.FreqChart);
     ClipSubject subject;
     subject.Layout =
-        FrequencyFrameLayoutOf(p_.form_.FreqChart, p_.canvas_->LayoutOf(p_.form_.FreqChart),
+        FrequencyFrameLayoutOf(p_.w_.Charts.FreqChart, p_.canvas_->LayoutOf(p_.w_.Charts.FreqChart),
                                GetAnimationAreaType(s.Animation));
     subject.Pictures = {chart_.get()};
     clip_ = OpenAviClip(ClipKind::Frequency, GetAnimationPixelFormat(s.Animation),
@@ -287,15 +292,15 @@ class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionO
 
  private:
   void Draw(const Spectrogram& s) {
-    TForm1& f = p_.form_;
+    RunWindow& f = p_.w_;
     // The frequency axis is labelled from the bands of the analysis that is running.
     if (s.WindowCount() > 0) {
-      f.SpectrumBandBase = s.BandBase();
-      f.SpectrumPointsPerDecade = s.PointsPerDecade();
+      f.Charts.SpectrumBandBase = s.BandBase();
+      f.Charts.SpectrumPointsPerDecade = s.PointsPerDecade();
     }
     if (!visual_) return;
     const double t0 = p_.Now();
-    chart::ColorGridSeries& grid = *f.FreqSeries;
+    chart::ColorGridSeries& grid = *f.Charts.FreqSeries;
     grid.Clear();
     grid.SetNumXValues(static_cast<int>(s.WindowCount()));
     grid.SetNumZValues(static_cast<int>(s.RowCount()));
@@ -316,8 +321,8 @@ class CalculationPipeline::DeflectionWindow : public WindowReporting<DeflectionO
   std::unique_ptr<ClipPicture> chart_;
 };
 
-CalculationPipeline::CalculationPipeline(TForm1& form, RunAreas areas)
-    : form_(form),
+CalculationPipeline::CalculationPipeline(RunWindow window, RunAreas areas)
+    : w_(std::move(window)),
       areas_(std::move(areas)),
       spectrogram_(std::make_unique<Spectrogram>()),
       picture_(std::make_unique<avi::Dib>()) {
@@ -328,8 +333,8 @@ CalculationPipeline::~CalculationPipeline() = default;
 
 void CalculationPipeline::Bind(PipelineBinding binding) {
   b_ = std::make_unique<PipelineBinding>(std::move(binding));
-  form_.StartCalcPocketKey.OnClick.Add([this](vcl::Component& s) { BeginCalculation(s); });
-  form_.StopCalcPocketKey.OnClick.Add([this](vcl::Component& s) { StopCalculation(s); });
+  w_.Analysis.StartCalcPocketKey.OnClick.Add([this](vcl::Component& s) { BeginCalculation(s); });
+  w_.Analysis.StopCalcPocketKey.OnClick.Add([this](vcl::Component& s) { StopCalculation(s); });
 }
 
 void CalculationPipeline::SetCanvas(std::unique_ptr<PipelineCanvas> canvas) {
@@ -339,17 +344,17 @@ void CalculationPipeline::SetCanvas(std::unique_ptr<PipelineCanvas> canvas) {
 void CalculationPipeline::Log(std::string_view line) { areas_.Log.AppendLogLine(line); }
 void CalculationPipeline::Beep() { areas_.Services.BeepUnlessSilent(); }
 ClipHost CalculationPipeline::Clips() const {
-  vcl::UiPorts& ports = form_.Ports();
+  vcl::UiPorts& ports = w_.Ports;
   return {ports.files, ports.boxes, ports.pump, areas_.Services, areas_.Log};
 }
 WindowEngineObserver CalculationPipeline::Reporter() const {
-  return {areas_.Services, areas_.Log, form_.Ports().boxes, form_.Ports().pump, form_.Calculating};
+  return {areas_.Services, areas_.Log, w_.Ports.boxes, w_.Ports.pump, w_.Calculating};
 }
 void CalculationPipeline::UpdateIcons() {
   if (b_->StageChanged) b_->StageChanged();
 }
-void CalculationPipeline::Pump() { form_.Ports().pump.ProcessEvents(); }
-double CalculationPipeline::Now() const { return form_.Ports().clock.MonotonicSeconds(); }
+void CalculationPipeline::Pump() { w_.Ports.pump.ProcessEvents(); }
+double CalculationPipeline::Now() const { return w_.Ports.clock.MonotonicSeconds(); }
 
 StageResult CalculationPipeline::DefaultNeuralToolPath(TOperationData& /*op*/) {
   Log("*** Нейросетевой планировщик траектории не подключен.");
@@ -361,59 +366,59 @@ StageResult CalculationPipeline::DefaultNeuralToolPath(TOperationData& /*op*/) {
 void CalculationPipeline::SetRunKeys(bool running) {
   // Keys that would save, load, reload, export or change pockets wait for the run's end;
   // Apply comes back only when it was on (changes waiting for it).
-  for (vcl::Control* key :
-       std::array<vcl::Control*, 3>{&form_.SaveKey, &form_.LoadKey, &form_.CNCExportKey}) {
+  for (vcl::Control* key : std::array<vcl::Control*, 3>{&w_.Analysis.SaveKey, &w_.Analysis.LoadKey,
+                                                        &w_.Analysis.CNCExportKey}) {
     key->SetEnabled(!running);
   }
   // After the run Apply says again whether changes wait, as it does at every other moment.
   if (!running)
-    form_.ApplyParametersKey.SetEnabled(areas_.HasParameterConflicts &&
-                                        areas_.HasParameterConflicts());
-  form_.SetCalculating(running);
-  form_.StartCalcPocketKey.SetEnabled(!running);
-  form_.StopCalcPocketKey.SetEnabled(running);
-  form_.PauseKey.SetDown(false);
-  form_.Ports().cursor.SetCursor(running ? vcl::Cursor::kHourGlass : vcl::Cursor::kDefault);
+    w_.ParametersControls.ApplyParametersKey.SetEnabled(areas_.HasParameterConflicts &&
+                                                        areas_.HasParameterConflicts());
+  w_.SetCalculating(running);
+  w_.Analysis.StartCalcPocketKey.SetEnabled(!running);
+  w_.Analysis.StopCalcPocketKey.SetEnabled(running);
+  w_.Analysis.PauseKey.SetDown(false);
+  w_.Ports.cursor.SetCursor(running ? vcl::Cursor::kHourGlass : vcl::Cursor::kDefault);
 }
 
 bool CalculationPipeline::RefusedBeforeRun(const vcl::TreeNode& node) {
   RunLimitsInput limits;
-  limits.ErrorOfApproximation = form_.Epsilon;
-  limits.EmulationArraySize = form_.EmulationArraySizeSpin.Value();
-  limits.NeuralNetLayer1Size = form_.SynapLayer1SizeCombo.ItemIndex();
-  limits.NeuralNetLayer2Size = form_.SynapLayer2SizeCombo.ItemIndex();
-  limits.Emulation = form_.CalcDetailCombo.ItemIndex() != 1;
+  limits.ErrorOfApproximation = w_.Epsilon;
+  limits.EmulationArraySize = w_.Setup.EmulationArraySizeSpin.Value();
+  limits.NeuralNetLayer1Size = w_.Setup.SynapLayer1SizeCombo.ItemIndex();
+  limits.NeuralNetLayer2Size = w_.Setup.SynapLayer2SizeCombo.ItemIndex();
+  limits.Emulation = w_.Analysis.CalcDetailCombo.ItemIndex() != 1;
   if (const TOperationData* op = node.Level() == 1 ? PocketTree::OperationOf(node) : nullptr) {
     limits.Neural = op->Code < 0;
   } else {
-    limits.Neural = form_.SynapSpiral1Check.Checked() || form_.SynapSpiral2Check.Checked() ||
-                    form_.SynapOffsetCheck.Checked();
+    limits.Neural = w_.Setup.SynapSpiral1Check.Checked() || w_.Setup.SynapSpiral2Check.Checked() ||
+                    w_.Setup.SynapOffsetCheck.Checked();
   }
-  if (const auto memory = form_.Ports().memory.SystemMemory()) {
+  if (const auto memory = w_.Ports.memory.SystemMemory()) {
     limits.MemoryAvailable =
         static_cast<double>(memory->availablePhysical + memory->availablePageFile);
   }
   const auto refusal = CheckRunLimits(limits);
   if (!refusal) return false;
   Beep();
-  form_.Ports().boxes.ShowMessage({refusal->Box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+  w_.Ports.boxes.ShowMessage({refusal->Box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
   Log(refusal->LogLine);
   return true;
 }
 
 void CalculationPipeline::BeginCalculation(vcl::Component& /*sender*/) {
-  if (!b_ || form_.Calculating) return;
-  form_.PocketTreeView.SetFocus();
+  if (!b_ || w_.Calculating) return;
+  w_.Analysis.PocketTreeView.SetFocus();
   Pump();
-  vcl::TreeNode* node = form_.PocketTreeView.Selected();
+  vcl::TreeNode* node = w_.Analysis.PocketTreeView.Selected();
   if (!node) return;
   if (RefusedBeforeRun(*node)) return;
 
   hostFailureShown_ = false;
-  form_.ButtonBW.SetDown(false);
-  form_.ButtonBWClick(form_.ButtonBW);
+  w_.Frame.ButtonBW.SetDown(false);
+  w_.ButtonBWClick(w_.Frame.ButtonBW);
   SetRunKeys(true);
-  form_.PocketTreeView.SetFocus();
+  w_.Analysis.PocketTreeView.SetFocus();
   UpdateIcons();
   Pump();
   if (b_->ClearNeuralAnalysisArrays) b_->ClearNeuralAnalysisArrays();
@@ -424,11 +429,11 @@ void CalculationPipeline::BeginCalculation(vcl::Component& /*sender*/) {
   } else if (level == 0 && PocketTree::PocketOf(*node)) {
     CalculatePocketStrategies(*node);
   } else if (level == 0) {
-    for (int i = 0; i < form_.PocketTreeView.TopCount(); ++i) {
-      vcl::TreeNode& top = form_.PocketTreeView.TopItem(i);
+    for (int i = 0; i < w_.Analysis.PocketTreeView.TopCount(); ++i) {
+      vcl::TreeNode& top = w_.Analysis.PocketTreeView.TopItem(i);
       if (PocketTree::PocketOf(top)) CalculatePocketStrategies(top);
       Pump();
-      if (!form_.Calculating) break;
+      if (!w_.Calculating) break;
     }
   }
 
@@ -440,8 +445,8 @@ void CalculationPipeline::BeginCalculation(vcl::Component& /*sender*/) {
 }
 
 void CalculationPipeline::StopCalculation(vcl::Component& /*sender*/) {
-  const bool running = form_.Calculating;
-  form_.Calculating = false;
+  const bool running = w_.Calculating;
+  w_.Calculating = false;
   // A stage that is still running may use the neural arrays: they go when it has returned.
   if (running) {
     clearNeuralAfterRun_ = true;
@@ -453,7 +458,7 @@ void CalculationPipeline::StopCalculation(vcl::Component& /*sender*/) {
 void CalculationPipeline::CalculatePocketStrategies(vcl::TreeNode& node) {
   TPocketData* pocket = PocketTree::PocketOf(node);
   if (node.Level() != 0 || !pocket) return;
-  form_.CalculatingPocket = pocket;
+  w_.CalculatingPocket = pocket;
   UpdateIcons();
 
   while (node.Count() < kOperationCount) {
@@ -464,10 +469,10 @@ void CalculationPipeline::CalculatePocketStrategies(vcl::TreeNode& node) {
   node.SetExpanded(true);
   Pump();
 
-  const std::array<vcl::CheckBox*, kOperationCount> checks{
-      &form_.ZigCheck,          &form_.ZigZagCheck,       &form_.OffsetOutCheck,
-      &form_.OffsetInCheck,     &form_.LoopCheck,         &form_.TrochoidalCheck,
-      &form_.SynapSpiral1Check, &form_.SynapSpiral2Check, &form_.SynapOffsetCheck};
+  const std::array<const vcl::CheckBox*, kOperationCount> checks{
+      &w_.Setup.ZigCheck,          &w_.Setup.ZigZagCheck,       &w_.Setup.OffsetOutCheck,
+      &w_.Setup.OffsetInCheck,     &w_.Setup.LoopCheck,         &w_.Setup.TrochoidalCheck,
+      &w_.Setup.SynapSpiral1Check, &w_.Setup.SynapSpiral2Check, &w_.Setup.SynapOffsetCheck};
   for (int i = 0; i < node.Count() && i < kOperationCount; ++i) {
     node.SetExpanded(true);
     Pump();
@@ -476,14 +481,14 @@ void CalculationPipeline::CalculatePocketStrategies(vcl::TreeNode& node) {
     const TOperationData* op = PocketTree::OperationOf(child);
     const int row = op ? op->ConstIndex : i;
     if (row >= 0 && row < kOperationCount && checks[static_cast<std::size_t>(row)]->Checked()) {
-      form_.PocketTreeView.SetSelected(&child);
+      w_.Analysis.PocketTreeView.SetSelected(&child);
       CalculateOperation(child);
     }
     Pump();
-    if (!form_.Calculating) break;
+    if (!w_.Calculating) break;
   }
 
-  form_.CalculatingPocket = nullptr;
+  w_.CalculatingPocket = nullptr;
   if (b_->ClearNeuralAnalysisArrays) b_->ClearNeuralAnalysisArrays();
   // The arrays have just gone: a stop during this pocket asks for nothing more.
   clearNeuralAfterRun_ = false;
@@ -513,11 +518,12 @@ StageResult CalculationPipeline::BuildToolPath(TOperationData& op, const Operati
   if (op.Code >= 1 && op.Code <= 9) {
     // A host that fails says why in the log (and in its own box); one that does not, like the
     // standalone workbench's, leaves it to the workbench.
-    const std::size_t linesBefore = form_.LogMemo.Lines().size();
-    const std::string lastBefore = linesBefore > 0 ? form_.LogMemo.Lines().back() : std::string();
+    const std::size_t linesBefore = w_.LogPage.LogMemo.Lines().size();
+    const std::string lastBefore =
+        linesBefore > 0 ? w_.LogPage.LogMemo.Lines().back() : std::string();
     r = CalcPocketCallBack ? CalcPocketCallBack(&op, GetOperationHostMode(&op))
                            : StageResult::Failed;
-    const auto& lines = form_.LogMemo.Lines();
+    const auto& lines = w_.LogPage.LogMemo.Lines();
     const bool hostSaidWhy =
         lines.size() != linesBefore || (!lines.empty() && lines.back() != lastBefore);
     if (r == StageResult::Failed && !hostSaidWhy) HostPathFailed(op);
@@ -555,7 +561,7 @@ void CalculationPipeline::HostPathFailed(const TOperationData& op) {
   std::string box = Format(kHostPathFailedBox, GetOperationName(&op));
   if (kept) box += kResultsKeptBox;
   Beep();
-  form_.Ports().boxes.ShowMessage({box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+  w_.Ports.boxes.ShowMessage({box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
 }
 
 void CalculationPipeline::PrepareToolPathStage(TOperationData& op) {
@@ -567,7 +573,7 @@ void CalculationPipeline::PrepareToolPathStage(TOperationData& op) {
 void CalculationPipeline::PrepareEmulationStage(TOperationData& op) {
   InvalidateOperationResults(&op, PocketFlags::kEmulation);
   UpdateIcons();
-  form_.ForceChart.Title().lines.clear();
+  w_.Charts.ForceChart.Title().lines.clear();
   Pump();
 }
 
@@ -582,14 +588,14 @@ bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSetti
   const bool visual = s.PathVisual || s.Clip;
   if (visual) {
     const double t0 = Now();
-    form_.PageControl2.SetActivePage(&form_.GeometryPage);
-    form_.PageControl2Change(&form_.PageControl2);
+    w_.Analysis.PageControl2.SetActivePage(&w_.Charts.GeometryPage);
+    w_.PageControl2Change(&w_.Analysis.PageControl2);
     const chart::Series* own = op.Pocket ? op.Pocket->GeometrySeries : nullptr;
-    for (chart::Series* series : form_.GeometryChart.SeriesList()) {
+    for (chart::Series* series : w_.Charts.GeometryChart.SeriesList()) {
       series->SetActive(series == own);
     }
-    FitChartAxesEqualScale(form_.GeometryChart, false);
-    form_.ResetChartView(&form_.GeometryChart, &form_.TeeCommander);
+    FitChartAxesEqualScale(w_.Charts.GeometryChart, false);
+    w_.ResetChartView(&w_.Charts.GeometryChart, &w_.Frame.TeeCommander);
     seconds_.Display += Now() - t0;
     Pump();
   }
@@ -608,7 +614,7 @@ bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSetti
       kept.PutBack(op);
       RefreshPocketFlags(op.Pocket);
     } else {
-      form_.ResultsSaved = false;
+      w_.ResultsSaved = false;
     }
   }
   UpdateIcons();
@@ -616,14 +622,14 @@ bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSetti
 
   if (!visual) {
     Pump();
-    return form_.Calculating;
+    return w_.Calculating;
   }
   const double t0 = Now();
-  DrawMotionStream(op.MotionStream.get(), form_.PathSeries, nullptr, form_.Epsilon, 0);
-  if (form_.PathSeries) form_.PathSeries->SetActive(true);
+  DrawMotionStream(op.MotionStream.get(), w_.Charts.PathSeries, nullptr, w_.Epsilon, 0);
+  if (w_.Charts.PathSeries) w_.Charts.PathSeries->SetActive(true);
   seconds_.Display += Now() - t0;
   RotatePath(op, s);
-  return form_.Calculating;
+  return w_.Calculating;
 }
 
 void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings& s) {
@@ -640,25 +646,25 @@ void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings
         first = false;
       }
     }
-    picture = canvas_->PictureOf(form_.GeometryChart);
+    picture = canvas_->PictureOf(w_.Charts.GeometryChart);
     ClipSubject subject;
-    subject.Layout = ToolPathFrameLayoutOf(form_.GeometryChart,
-                                           canvas_->LayoutOf(form_.GeometryChart), minY, maxY);
+    subject.Layout = ToolPathFrameLayoutOf(w_.Charts.GeometryChart,
+                                           canvas_->LayoutOf(w_.Charts.GeometryChart), minY, maxY);
     subject.Pictures = {picture.get()};
     clip = OpenAviClip(ClipKind::ToolPath, GetAnimationPixelFormat(s.Animation), std::move(subject),
                        Clips());
   }
   // One full turn, paced by the clock so that it lasts at least 10 s on any machine; a clip
   // takes every second degree (181 frames).
-  for (int step = 0; step <= 360 && form_.Calculating; ++step) {
-    form_.GeometryChart.View().rotation = step;
+  for (int step = 0; step <= 360 && w_.Calculating; ++step) {
+    w_.Charts.GeometryChart.View().rotation = step;
     const double set = Now();
     if (clip.Enabled && step % 2 == 0) {
       const double t0 = Now();
       WriteClipFrame(clip, Clips());
       seconds_.Display += Now() - t0;
     }
-    while (form_.Calculating && Now() - set < kSecondsPerDegree) Pump();
+    while (w_.Calculating && Now() - set < kSecondsPerDegree) Pump();
   }
   CloseAviClip(clip);
 }
@@ -667,7 +673,7 @@ void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings
 
 void CalculationPipeline::EmulationFailed(TOperationData& op, const char* box, const char* line) {
   Beep();
-  form_.Ports().boxes.ShowMessage({box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+  w_.Ports.boxes.ShowMessage({box, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
   MarkFailed(op, Stage::Emulation);
   Log(line);
   UpdateIcons();
@@ -678,25 +684,26 @@ void CalculationPipeline::EmulationFailed(TOperationData& op, const char* box, c
 
 void CalculationPipeline::ShowForceLimits(TOperationData& op, const OperationSettings& s,
                                           double time) {
-  TForm1& f = form_;
-  f.ForceChart.BottomAxis().SetMinMax(0, time);
-  for (chart::LineSeries* line : {f.ForceToolLimitSeries, f.ForceSpindelLimitSeries}) {
+  RunWindow& f = w_;
+  f.Charts.ForceChart.BottomAxis().SetMinMax(0, time);
+  for (chart::LineSeries* line :
+       {f.Charts.ForceToolLimitSeries, f.Charts.ForceSpindelLimitSeries}) {
     line->SetActive(false);
     line->Clear();
   }
-  f.ForceSeries->SetActive(false);
-  f.ForceSeries->Clear();
+  f.Charts.ForceSeries->SetActive(false);
+  f.Charts.ForceSeries->Clear();
   const TPocketData* pocket = op.Pocket;
   const double f1 = ForceLimit(pocket, s.Limits, ForceLimitKind::Tool).Limit;
   const double f2 = ForceLimit(pocket, s.Limits, ForceLimitKind::Spindel).Limit;
-  f.ForceToolLimitSeries->Add(0, f1);
-  f.ForceToolLimitSeries->Add(time, f1);
-  f.ForceSpindelLimitSeries->Add(0, f2);
-  f.ForceSpindelLimitSeries->Add(time, f2);
+  f.Charts.ForceToolLimitSeries->Add(0, f1);
+  f.Charts.ForceToolLimitSeries->Add(time, f1);
+  f.Charts.ForceSpindelLimitSeries->Add(0, f2);
+  f.Charts.ForceSpindelLimitSeries->Add(time, f2);
   const ForceLimitKind binding = ForceLimit(pocket, s.Limits, ForceLimitKind::Smaller).Governing;
-  if (binding == ForceLimitKind::Tool) f.ForceToolLimitSeries->SetActive(true);
-  if (binding == ForceLimitKind::Spindel) f.ForceSpindelLimitSeries->SetActive(true);
-  f.ForceSeries->SetActive(true);
+  if (binding == ForceLimitKind::Tool) f.Charts.ForceToolLimitSeries->SetActive(true);
+  if (binding == ForceLimitKind::Spindel) f.Charts.ForceSpindelLimitSeries->SetActive(true);
+  f.Charts.ForceSeries->SetActive(true);
 }
 
 void CalculationPipeline::StoreEmulationPicture(TOperationData& op) {
@@ -715,13 +722,13 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
   EmulationInput input = EmulationInputOf(*op.Pocket, PocketTree::ContourOf(*op.Pocket), s.Setup);
   // The picture fills the panel; measure runs draw nothing.
   input.Picture = picture_.get();
-  input.PictureWidth = std::max(1, form_.EmulationPanel.ClientWidth());
-  input.PictureHeight = std::max(1, form_.EmulationPanel.ClientHeight());
+  input.PictureWidth = std::max(1, w_.Charts.EmulationPanel.ClientWidth());
+  input.PictureHeight = std::max(1, w_.Charts.EmulationPanel.ClientHeight());
   input.LineHeight = canvas_ ? canvas_->LineHeight() : kPictureLineHeight;
   input.PictureVisible = visual;
   input.RecordClip = s.Clip;
   input.ForceSeriesShown = visual;
-  input.WideContour = form_.ChartFitCheck.Checked();
+  input.WideContour = w_.Setup.ChartFitCheck.Checked();
 
   StageLogs logs([this](std::string_view line) { Log(line); }, [this] { return Now(); },
                  [this] {
@@ -740,21 +747,22 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
   // Only the live force chart needs the next pass's time axis.
   plan.MeasureBetweenPasses = visual;
   plan.Measured = [&](const EmulationReport&) {
-    if (!form_.Calculating) return false;
+    if (!w_.Calculating) return false;
     op.ForceSampleStream->SetLevel(ResultStream::kPlain);
-    form_.EmulationImage.SetBounds(0, 0, form_.EmulationPanel.ClientWidth(),
-                                   form_.EmulationPanel.ClientHeight());
-    form_.ResultsSaved = false;
+    w_.Charts.EmulationImage.SetBounds(0, 0, w_.Charts.EmulationPanel.ClientWidth(),
+                                       w_.Charts.EmulationPanel.ClientHeight());
+    w_.ResultsSaved = false;
     if (visual) {
-      form_.PageControl2.SetActivePage(&form_.ForcePage);
-      form_.PageControl2Change(&form_.PageControl2);
+      w_.Analysis.PageControl2.SetActivePage(&w_.Charts.ForcePage);
+      w_.PageControl2Change(&w_.Analysis.PageControl2);
       Pump();
-      form_.EmulationImage.SetVisible(true);
-      form_.ForceChart.LeftAxis().SetAutomatic(true);
+      w_.Charts.EmulationImage.SetVisible(true);
+      w_.Charts.ForceChart.LeftAxis().SetAutomatic(true);
     } else {
-      form_.EmulationImage.SetVisible(false);
-      for (chart::Series* series : std::array<chart::Series*, 3>{
-               form_.ForceSeries, form_.ForceToolLimitSeries, form_.ForceSpindelLimitSeries}) {
+      w_.Charts.EmulationImage.SetVisible(false);
+      for (chart::Series* series :
+           std::array<chart::Series*, 3>{w_.Charts.ForceSeries, w_.Charts.ForceToolLimitSeries,
+                                         w_.Charts.ForceSpindelLimitSeries}) {
         series->SetActive(false);
         series->Clear();
       }
@@ -779,7 +787,7 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
     logs.LogEmulationResult(state, pass);
     if (b_->ForcesChanged) b_->ForcesChanged(op);
     RefreshPocketFlags(op.Pocket);
-    if (visual) form_.EmulationImage.SetPicture(BitmapOf(*picture_));
+    if (visual) w_.Charts.EmulationImage.SetPicture(BitmapOf(*picture_));
   };
 
   const double t0 = Now();
@@ -788,7 +796,7 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
   seconds_.Emulation += Now() - t0 - (seconds_.Display - shown);
 
   if (run.Passes.empty()) {
-    if (!form_.Calculating) return false;
+    if (!w_.Calculating) return false;
     if (run.OutOfMemory) {
       EmulationFailed(
           op, "Ошибка!\nПроцедура эмуляции процесса резания невозможна. Недостачно памяти.",
@@ -806,14 +814,14 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
              GetOperationName(&op)));
   CompressAbove(*op.MotionStream);
   CompressAbove(*op.ForceSampleStream);
-  return form_.Calculating;
+  return w_.Calculating;
 }
 
 // ---- Deflection -----------------------------------------------------------------------------
 
 void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSettings& s) {
   PrepareDeflectionStage(op);
-  chart::ColorGridSeries& grid = *form_.FreqSeries;
+  chart::ColorGridSeries& grid = *w_.Charts.FreqSeries;
   grid.SetPaletteStyleIndex(s.Gamma);
   grid.SetSmoothing(s.Smooth);
 
@@ -828,7 +836,7 @@ void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSet
     if (!(shift > 0)) shift = 1.0;
     if (width < shift) width = shift;
   }
-  form_.ResultsSaved = false;
+  w_.ResultsSaved = false;
   op.ForceSampleStream->SetLevel(ResultStream::kPlain);
 
   const bool visual = s.FrequencyVisual || s.Clip;
@@ -837,19 +845,19 @@ void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSet
   settings.RedrawInterval = -1.0;
 
   if (visual) {
-    form_.FreqChart.LeftAxis().SetAutomatic(true);
-    form_.FreqChart.BottomAxis().SetAutomatic(true);
-    form_.PageControl2.SetActivePage(&form_.FreqPage);
-    form_.PageControl2Change(&form_.PageControl2);
+    w_.Charts.FreqChart.LeftAxis().SetAutomatic(true);
+    w_.Charts.FreqChart.BottomAxis().SetAutomatic(true);
+    w_.Analysis.PageControl2.SetActivePage(&w_.Charts.FreqPage);
+    w_.PageControl2Change(&w_.Analysis.PageControl2);
     grid.Clear();
-    form_.FreqChart.Title().lines.clear();
+    w_.Charts.FreqChart.Title().lines.clear();
     grid.SetActive(true);
     Pump();
     settings.RedrawInterval = op.Duration / (s.Clip ? 100 : 20);
   } else {
     grid.SetActive(false);
     grid.Clear();
-    form_.FreqChart.Title().lines.clear();
+    w_.Charts.FreqChart.Title().lines.clear();
   }
 
   StageLogs logs([this](std::string_view line) { Log(line); }, [this] { return Now(); },
@@ -866,7 +874,7 @@ void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSet
   state.StartSeconds = Now();
 
   // The time axis is labelled with this run's shift from its first redraw on.
-  form_.SpectrumWindowShift = shift;
+  w_.Charts.SpectrumWindowShift = shift;
   DeflectionWindow observer(*this, op, visual);
   if (s.Clip && settings.RedrawInterval >= 0) observer.OpenClip(s);
   const double t0 = Now();
@@ -886,18 +894,18 @@ void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSet
 // ---- One operation --------------------------------------------------------------------------
 
 CalculationPipeline::OperationSettings CalculationPipeline::ReadSettings() {
-  const TForm1& f = form_;
+  const RunWindow& f = w_;
   OperationSettings s;
-  s.Detail = static_cast<CalcDetail>(f.CalcDetailCombo.ItemIndex());
-  s.Keep = f.NonRecalcCheck.Checked();
-  s.PathVisual = f.ToolPathVisualizationCheck.Checked();
-  s.EmulationVisual = f.EmulationVisualizationCheck.Checked();
-  s.FrequencyVisual = f.FrequencyVisualizationCheck.Checked();
-  s.Clip = f.AnimationCheck.Checked();
-  s.Animation = AnimationSetupOf(f);
-  s.Gamma = f.SpectrGammaCombo.ItemIndex();
-  s.Smooth = f.SpectrSmoothCheck.Checked();
-  s.Setup = ReadSetupSnapshot(form_, form_.Epsilon);
+  s.Detail = static_cast<CalcDetail>(f.Analysis.CalcDetailCombo.ItemIndex());
+  s.Keep = f.Setup.NonRecalcCheck.Checked();
+  s.PathVisual = f.Analysis.ToolPathVisualizationCheck.Checked();
+  s.EmulationVisual = f.Analysis.EmulationVisualizationCheck.Checked();
+  s.FrequencyVisual = f.Analysis.FrequencyVisualizationCheck.Checked();
+  s.Clip = f.Setup.AnimationCheck.Checked();
+  s.Animation = AnimationSetupOf(f.Setup);
+  s.Gamma = f.Setup.SpectrGammaCombo.ItemIndex();
+  s.Smooth = f.Setup.SpectrSmoothCheck.Checked();
+  s.Setup = w_.ReadSetup();
   s.Limits = {s.Setup.ToolMaterialLimitStress, s.Setup.SpindelPower,
               static_cast<double>(s.Setup.SpindelSpindelEfficiency)};
   return s;
@@ -906,7 +914,7 @@ CalculationPipeline::OperationSettings CalculationPipeline::ReadSettings() {
 void CalculationPipeline::CalculateOperation(vcl::TreeNode& node) {
   TOperationData* op = PocketTree::OperationOf(node);
   if (!op || !b_) return;
-  form_.ShownNode = nullptr;
+  w_.ShownNode = nullptr;
   Stage stage = Stage::None;  // the stage running, for a failure nobody expected
   try {
     const OperationSettings s = ReadSettings();
@@ -932,7 +940,7 @@ void CalculationPipeline::CalculateOperation(vcl::TreeNode& node) {
     RefreshPocketFlags(op->Pocket);
     Log(Format("*** Ошибка: %s", e.what()));
     Beep();
-    form_.Ports().boxes.ShowMessage(
+    w_.Ports.boxes.ShowMessage(
         {std::string("Ошибка!\n") + e.what(), {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
     UpdateIcons();
   }

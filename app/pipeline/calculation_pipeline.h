@@ -10,12 +10,18 @@
 #include <string>
 
 #include "model/records.h"
+#include "model/settings/setup_snapshot.h"
 #include "model/stages/stage_result.h"
 #include "platform/vcl/vcl.h"
 
 namespace avi {
 class Dib;
 }
+
+namespace chart {
+class Chart;
+class Commander;
+}  // namespace chart
 
 namespace wb {
 
@@ -24,9 +30,41 @@ class PipelineCanvas;
 class PocketTree;
 class SharedServices;
 class Spectrogram;
-class TForm1;
+struct AnalysisPageControls;
+struct ChartPagesControls;
 struct ClipHost;
+struct FrameControls;
+struct LogPageControls;
+struct ParametersPageControls;
+struct SetupPageControls;
 class WindowEngineObserver;
+
+// The window as the run sees it: the groups it reads and shows on, the window's fields it
+// keeps, and what it asks of the frame.
+struct RunWindow {
+  AnalysisPageControls& Analysis;  // the tree, the keys, the detail list, the switches
+  ChartPagesControls& Charts;      // the path, the force and spectrum displays
+  const SetupPageControls& Setup;  // the strategies to run, the clip and spectrum options
+  ParametersPageControls& ParametersControls;  // the Apply key
+  const LogPageControls& LogPage;              // whether the host said why its path failed
+  FrameControls& Frame;                        // the chart toolbar and its black-and-white key
+  vcl::UiPorts& Ports;
+
+  bool& Calculating;
+  TPocketData*& CalculatingPocket;
+  bool& ResultsSaved;
+  vcl::TreeNode*& ShownNode;
+  const double& Epsilon;
+
+  // The running flag and the keys that wait for a run's end.
+  std::function<void(bool running)> SetCalculating;
+  // A tab of the chart pages was changed in code: the toolbar follows.
+  std::function<void(vcl::Component* sender)> PageControl2Change;
+  std::function<void(vcl::Component& sender)> ButtonBWClick;
+  std::function<void(chart::Chart* chart, chart::Commander* toolbar)> ResetChartView;
+  // The Setup values as the engines take them.
+  std::function<SetupSnapshot()> ReadSetup;
+};
 
 // The areas of the window the run works with beside its controls.
 struct RunAreas {
@@ -63,7 +101,7 @@ struct PipelineSeconds {
 
 class CalculationPipeline {
  public:
-  CalculationPipeline(TForm1& form, RunAreas areas);
+  CalculationPipeline(RunWindow window, RunAreas areas);
   ~CalculationPipeline();
   CalculationPipeline(const CalculationPipeline&) = delete;
   CalculationPipeline& operator=(const CalculationPipeline&) = delete;
@@ -124,7 +162,7 @@ class CalculationPipeline {
   void Pump();
   double Now() const;
 
-  TForm1& form_;
+  RunWindow w_;
   RunAreas areas_;
   std::unique_ptr<PipelineBinding> b_;
   std::unique_ptr<Spectrogram> spectrogram_;

@@ -154,7 +154,7 @@ struct PipelineRig {
   int neuralClears = 0;
   PocketTree& tree = areas.Pockets;
   ResultBrowser browser{BrowserBindingOf(form, areas)};
-  CalculationPipeline pipeline{form, RunAreasOf(areas)};
+  CalculationPipeline pipeline{RunWindowOf(form), RunAreasOf(areas)};
 };
 
 // Floor contours as closed loops of (X, Y) corners, mm.

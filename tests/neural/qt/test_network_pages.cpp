@@ -158,7 +158,7 @@ TEST(NeuralClips, AnimationWritesTheFourNetworkClipsAndChangesNoResult) {
     vcl::UiPorts ports{ui, ui, ui, ui, ui, clock, memory};
     TForm1 form{ports};
     WindowAreas areas{form};
-    CalculationPipeline pipeline{form, RunAreasOf(areas)};
+    CalculationPipeline pipeline{RunWindowOf(form), RunAreasOf(areas)};
     pipeline.SetCanvas(MakeQtPipelineCanvas(chart::ToQFont(form.SynapChart.Title().font)));
     form.SynapChart.SetSize(480, 360);
     form.SynapLayer1SizeCombo.SetItemIndex(1);
