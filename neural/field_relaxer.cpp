@@ -44,10 +44,14 @@ constexpr int kPipelineBuffers = 4;
 // Turns of the automatic choice: a short probe of the way not taken, then a long run of
 // the faster one. A probe costs at most its share of the time however slow the way is.
 constexpr std::chrono::milliseconds kProbeTurn{2};
+constexpr std::chrono::milliseconds kLongestProbe{8};
 constexpr std::chrono::milliseconds kRunTurn{60};
 constexpr std::chrono::milliseconds kLongestRunTurn{960};
 constexpr long long kWarmUpSweeps = 4;
 constexpr long long kMinTurnSweeps = 4;
+// What the relaxers have learnt so far: how long one band runs before the pipelined bands
+// are probed again, longer while they keep losing on a busy machine.
+std::atomic<long long> gOneBandTurnMs{kRunTurn.count()};
 
 }  // namespace
 
@@ -61,7 +65,10 @@ class FieldRelaxer::Impl {
   SweepResult BandedSweep();
   void EndTurn();
   void Publish();
-  int Threads() const { return reference_ ? 1 : static_cast<int>(bands_.size()); }
+  // Chosen automatically, the threads the pipelined bands use whenever they run.
+  int Threads() const {
+    return reference_ ? 1 : adaptive_ ? pipelineBands_ : static_cast<int>(bands_.size());
+  }
 
  private:
   struct alignas(64) Band {
@@ -190,6 +197,16 @@ FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& m
       pipelineBands_ = pipelined;
       adaptive_ = options.Split == RelaxSplit::Auto;
       sweepsPerTurn_ = options.SweepsPerTurn;
+      if (adaptive_ && sweepsPerTurn_ == 0) {
+        runTurn_ = std::chrono::milliseconds(gOneBandTurnMs.load(std::memory_order_relaxed));
+        if (runTurn_ > kRunTurn) {
+          // The pipelined bands lost lately: one band first, for as long.
+          pipelined_ = false;
+          turn_.probe = false;
+          BuildBands(1);
+          return;
+        }
+      }
       BuildBands(pipelined);
       try {
         StartPipeline();
@@ -554,8 +571,12 @@ SweepResult FieldRelaxer::Impl::Sweep() {
   if (++turn_.sweeps > kWarmUpSweeps) {
     turn_.busy += std::chrono::duration<double>(now - started).count();
   }
+  const auto length = now - turn_.start;
+  // A probe waits for its helpers to come up unless it takes far too long.
+  const bool probed = turn_.sweeps >= kWarmUpSweeps + kMinTurnSweeps || length >= kLongestProbe;
   if (sweepsPerTurn_ > 0 ? turn_.sweeps >= sweepsPerTurn_
-                         : now - turn_.start >= (turn_.probe ? kProbeTurn : runTurn_)) {
+      : turn_.probe      ? length >= kProbeTurn && probed
+                         : length >= (pipelined_ ? kRunTurn : runTurn_)) {
     turn_.wall = std::chrono::duration<double>(now - turn_.start).count();
     EndTurn();
   }
@@ -570,13 +591,20 @@ void FieldRelaxer::Impl::EndTurn() {
   rate_[way] = turn_.sweeps >= kWarmUpSweeps + kMinTurnSweeps
                    ? double(turn_.sweeps - kWarmUpSweeps) / std::max(turn_.busy, 1e-9)
                    : double(turn_.sweeps) / std::max(turn_.wall, 1e-9);
+  // Short probes of the pipelined bands flatter them (their helpers are preempted later on
+  // a busy machine), so they stay on only while their runs keep up with one band; each time
+  // they lose, one band runs twice as long before the next probe.
   bool pipelined = !pipelined_;
   bool probe = true;
-  if (turn_.probe && rate_[1 - way] >= 0) {
-    pipelined = rate_[1] > rate_[0];
+  if (rate_[1 - way] < 0) {
+    // The other way is still to be measured.
+  } else if (turn_.probe || pipelined_) {
+    pipelined = rate_[1] > rate_[0] || (!turn_.probe && rate_[1] == rate_[0]);
     probe = false;
-    // A probe that lost comes back less often.
-    runTurn_ = pipelined == pipelined_ ? kRunTurn : std::min(2 * runTurn_, kLongestRunTurn);
+    if (pipelined_) {
+      runTurn_ = pipelined ? kRunTurn : std::min(2 * runTurn_, kLongestRunTurn);
+      if (sweepsPerTurn_ == 0) gOneBandTurnMs.store(runTurn_.count(), std::memory_order_relaxed);
+    }
   }
   if (pipelined != pipelined_) {
     Publish();

@@ -23,10 +23,11 @@ double Mean(const std::deque<double>& values) {
 // x^(1/4) as two correctly rounded square roots: the same bits on every machine.
 double FourthRoot(double x) { return std::sqrt(std::sqrt(x)); }
 
-// A sweep of a small layer takes tens of microseconds, and serving the window as long:
-// between sweeps the window is served, and an unchanged progress reported, once about
-// this many cells (a millisecond or less of sweeping) have been swept since the last time.
-constexpr long long kCellsBetweenPumps = 1 << 20;
+// A sweep of a small layer takes tens of microseconds, and serving the window as long or
+// longer: between sweeps the window is served, and an unchanged progress reported, once
+// about this many cells (a few milliseconds of sweeping) have been swept since the last
+// time.
+constexpr long long kCellsBetweenPumps = 1 << 23;
 
 }  // namespace
 
