@@ -109,7 +109,7 @@ int NeuralPlanner::Setup() {
 // Stage 4: the boundary on layer 1 and the first field solve.
 int NeuralPlanner::AnalyseLayer1() {
   if (!SetTitle(msg::kTitleAnalysis)) return 0;
-  if (const int boundary = BuildPocketBoundary(1); boundary != kBoundaryDone) {
+  if (const BoundaryResult boundary = BuildPocketBoundary(1); boundary != BoundaryResult::Done) {
     return FailBoundary1(boundary);
   }
   ShowLayer1Grid(Layer1View::Mask);
@@ -144,9 +144,9 @@ int NeuralPlanner::PathFail(std::string_view message) {
   return Fail(message);
 }
 
-int NeuralPlanner::FailBoundary1(int boundary) {
-  if (boundary == kBoundaryOpen) return Fail(msg::kOpenBoundary1);
-  if (boundary == kBoundaryToolTooLarge) {
+int NeuralPlanner::FailBoundary1(BoundaryResult boundary) {
+  if (boundary == BoundaryResult::Open) return Fail(msg::kOpenBoundary1);
+  if (boundary == BoundaryResult::ToolTooLarge) {
     return Fail(text::Format(msg::kToolLargerThanLayer, input_.Pocket.ToolD));
   }
   return 0;

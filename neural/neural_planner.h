@@ -69,11 +69,13 @@ enum class Layer2View {
   Zone,   // Layer2Zone
 };
 
-// Results of BuildPocketBoundary.
-inline constexpr int kBoundaryDone = 0;
-inline constexpr int kBoundaryStopped = -1;
-inline constexpr int kBoundaryOpen = -2;
-inline constexpr int kBoundaryToolTooLarge = -3;  // the tool disc is wider than any layer
+// What BuildPocketBoundary found.
+enum class BoundaryResult {
+  Done,
+  Stopped,
+  Open,          // the pocket's outline reaches the grid's edge
+  ToolTooLarge,  // the tool disc is wider than any layer
+};
 
 class NeuralPlanner {
  public:
@@ -106,10 +108,9 @@ class NeuralPlanner {
   // The solve of this mode in this run (no sweeps when it did not run).
   const RelaxStats& Relax(RelaxMode mode) const { return relax_[static_cast<int>(mode)]; }
 
-  // The boundary of one layer on its grid (Layer1Mask or Layer2State): kBoundaryDone,
-  // kBoundaryStopped, kBoundaryOpen or kBoundaryToolTooLarge. The layer-2 boundary needs
-  // R2, set by the transfer.
-  int BuildPocketBoundary(int layer);
+  // The boundary of one layer on its grid (Layer1Mask or Layer2State). The layer-2 boundary
+  // needs R2, set by the transfer.
+  BoundaryResult BuildPocketBoundary(int layer);
 
   // ---- Path stages: path cells and streams ----
   // The path streams; each exists from its creation (the engage, or the assembly for the
@@ -216,8 +217,9 @@ class NeuralPlanner {
 
   // Reporting.
   int Fail(std::string_view text);
-  int PathFail(std::string_view text);   // a path stage's: the progress bar is hidden first
-  int FailBoundary1(int boundary);       // the message of a layer-1 boundary that did not succeed
+  int PathFail(std::string_view text);  // a path stage's: the progress bar is hidden first
+  int FailBoundary1(
+      BoundaryResult boundary);          // the message of a layer-1 boundary that did not succeed
   bool SetTitle(std::string_view text);  // title, pump; false when stopped
   bool Pump() { return observer_.Pump(); }
   void ShowSeries(NeuralSeries series, bool visible);

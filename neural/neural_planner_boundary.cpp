@@ -25,7 +25,7 @@ int Sign(long long v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
-int NeuralPlanner::BuildPocketBoundary(int layer) {
+BoundaryResult NeuralPlanner::BuildPocketBoundary(int layer) {
   const bool first = layer == 1;
   const NeuralDerived& d = derived_;
   const double s = first ? d.s1 : d.s2;
@@ -76,7 +76,7 @@ int NeuralPlanner::BuildPocketBoundary(int layer) {
   }
 
   // The tool band: inside cells within the tool disc of a contour cell.
-  if (BuildDiskMask(diskMask_, true, toolRadius) == 0) return kBoundaryToolTooLarge;
+  if (BuildDiskMask(diskMask_, true, toolRadius) == 0) return BoundaryResult::ToolTooLarge;
   const int c = (diskMask_.Size - 1) / 2;
   // A column of the disc is one run of cells: its first and last offset (none: first > last).
   std::vector<std::pair<int, int>> runs(diskMask_.Size, {1, 0});
@@ -98,7 +98,7 @@ int NeuralPlanner::BuildPocketBoundary(int layer) {
         // Stored whatever it holds: a plain select the compiler can vectorise.
         for (int j = lo; j <= hi; ++j) column[j] = column[j] == kInside ? kToolBand : column[j];
       }
-      if (!Pump()) return kBoundaryStopped;
+      if (!Pump()) return BoundaryResult::Stopped;
     }
   }
 
@@ -106,19 +106,19 @@ int NeuralPlanner::BuildPocketBoundary(int layer) {
     if (cell != kInside) cell = 0;
   }
   for (int x = 0; x < nx; ++x) {
-    if (grid.At(x, 0) != 0) return kBoundaryOpen;
+    if (grid.At(x, 0) != 0) return BoundaryResult::Open;
   }
   for (int y = 0; y < ny; ++y) {
-    if (grid.At(0, y) != 0) return kBoundaryOpen;
+    if (grid.At(0, y) != 0) return BoundaryResult::Open;
   }
   for (int x = 0; x < nx; ++x) {
-    if (grid.At(x, ny - 1) != 0) return kBoundaryOpen;
+    if (grid.At(x, ny - 1) != 0) return BoundaryResult::Open;
   }
   for (int y = 0; y < ny; ++y) {
-    if (grid.At(nx - 1, y) != 0) return kBoundaryOpen;
+    if (grid.At(nx - 1, y) != 0) return BoundaryResult::Open;
   }
   observer_.BoundaryBuilt(layer, grid);
-  return kBoundaryDone;
+  return BoundaryResult::Done;
 }
 
 void NeuralPlanner::FloodFillCells(Grid<std::int32_t>& grid, int x, int y, std::int32_t value) {

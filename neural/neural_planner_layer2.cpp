@@ -46,7 +46,7 @@ void NeuralPlanner::StampEngageZone(std::int32_t x, std::int32_t y) {
 int NeuralPlanner::RefineEngageZones() {
   if (!SetTitle(msg::kTitleRefine)) return 0;
   if (reuseAnalysis_) {
-    if (const int boundary = BuildPocketBoundary(1); boundary != kBoundaryDone) {
+    if (const BoundaryResult boundary = BuildPocketBoundary(1); boundary != BoundaryResult::Done) {
       return FailBoundary1(boundary);
     }
     NeuralSeriesData& vertices = charts_[NeuralSeries::ExtremumSeries0a];

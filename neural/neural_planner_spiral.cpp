@@ -53,15 +53,15 @@ StageResult NeuralPlanner::BuildEngageAndSpiral() {
 // Stage 11.
 int NeuralPlanner::PrepareSpiral() {
   if (!SetTitle(msg::kTitlePrepareSpiral)) return 0;
-  int boundary = BuildPocketBoundary(2);
-  if (boundary == kBoundaryDone && FaultInjected(PlannerFault::kOpenBoundary2)) {
-    boundary = kBoundaryOpen;
+  BoundaryResult boundary = BuildPocketBoundary(2);
+  if (boundary == BoundaryResult::Done && FaultInjected(PlannerFault::kOpenBoundary2)) {
+    boundary = BoundaryResult::Open;
   }
-  if (boundary == kBoundaryOpen) return Fail(msg::kOpenBoundary2);
-  if (boundary == kBoundaryToolTooLarge) {
+  if (boundary == BoundaryResult::Open) return Fail(msg::kOpenBoundary2);
+  if (boundary == BoundaryResult::ToolTooLarge) {
     return Fail(text::Format(msg::kToolLargerThanLayer, input_.Pocket.ToolD));
   }
-  if (boundary != kBoundaryDone) return 0;
+  if (boundary != BoundaryResult::Done) return 0;
 
   ShowSeries(NeuralSeries::ExtremumSeries0a, false);
   ShowLayer2Grid(copyComplete_ ? Layer2View::Field : Layer2View::State);

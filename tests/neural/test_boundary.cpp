@@ -145,10 +145,10 @@ BandRun RunBand(const NeuralInput& input, double radius) {
   BandRun run;
   EXPECT_EQ(P::Setup(planner), 1);
   P::Derived(planner).R1 = 0;
-  EXPECT_EQ(planner.BuildPocketBoundary(1), kBoundaryDone);
+  EXPECT_EQ(planner.BuildPocketBoundary(1), BoundaryResult::Done);
   run.inside = P::Mask1(planner);
   P::Derived(planner).R1 = radius;
-  EXPECT_EQ(planner.BuildPocketBoundary(1), kBoundaryDone);
+  EXPECT_EQ(planner.BuildPocketBoundary(1), BoundaryResult::Done);
   run.admissible = P::Mask1(planner);
   run.arrows = planner.Charts()[NeuralSeries::ContourSeries].Arrows.size();
   return run;
@@ -206,7 +206,7 @@ TEST(PocketBoundary, InsideRegionOnTheBorderRingIsOpen) {
   NeuralPlanner planner(input, analysis, observer);
   ASSERT_EQ(P::Setup(planner), 1);
   P::Derived(planner).offX1 -= 40;  // the pocket reaches past the grid's left edge
-  EXPECT_EQ(planner.BuildPocketBoundary(1), kBoundaryOpen);
+  EXPECT_EQ(planner.BuildPocketBoundary(1), BoundaryResult::Open);
 }
 
 TEST(PocketBoundary, StopDuringTheToolBand) {
@@ -230,7 +230,7 @@ TEST(PocketBoundary, ToolDiscBeyondAnyLayerIsRefused) {
   ASSERT_EQ(P::Setup(planner), 1);
   for (double radius : {1e18, std::numeric_limits<double>::infinity()}) {
     P::Derived(planner).R1 = radius;
-    EXPECT_EQ(planner.BuildPocketBoundary(1), kBoundaryToolTooLarge) << radius;
+    EXPECT_EQ(planner.BuildPocketBoundary(1), BoundaryResult::ToolTooLarge) << radius;
   }
 }
 

@@ -15,7 +15,7 @@ namespace wb {
 
 struct NeuralPathEndProbe {
   static int PathStages(NeuralPlanner& p) {
-    if (p.BuildPocketBoundary(2) != kBoundaryDone) return -1;
+    if (p.BuildPocketBoundary(2) != BoundaryResult::Done) return -1;
     p.CreatePathStreams();
     return 1;
   }

@@ -101,7 +101,6 @@ TEST(RatingChart, PocketShowsTwoBandsOnceOneStrategyIsEmulated) {
 TEST(RatingChart, EveryBarCarriesItsOwnStrategyName) {
   BrowserRig rig;
   wb::TForm1& f = rig.form;
-  wb::WindowAreas& areas = rig.areas;
   f.RatingChart.SetSize(900, 500);
   vcl::TreeNode& node = rig.AddPocket("Карман");
   for (int row = 0; row < wb::kOperationCount; ++row) {
@@ -132,7 +131,6 @@ TEST(RatingChart, EveryBarCarriesItsOwnStrategyName) {
 TEST(RatingChart, StrategyShowsItsTwoNumbersAndLegendTexts) {
   BrowserRig rig;
   wb::TForm1& f = rig.form;
-  wb::WindowAreas& areas = rig.areas;
   vcl::TreeNode& node = rig.AddPocket("Карман");
   vcl::TreeNode& strategy = node.Item(7);
   wb::TOperationData& op = BrowserRig::Op(node, 7);
@@ -171,7 +169,6 @@ TEST(RatingChart, StrategyShowsItsTwoNumbersAndLegendTexts) {
 TEST(ResultTitles, ForceAndSpectrumTitlesNameTheStrategyAndMaterial) {
   BrowserRig rig;
   wb::TForm1& f = rig.form;
-  wb::WindowAreas& areas = rig.areas;
   vcl::TreeNode& node = rig.AddPocket("Карман", 2500, 20);
   wb::TOperationData& op = BrowserRig::Op(node, 1);
   const std::string name(wb::OperationTable[1].Name);

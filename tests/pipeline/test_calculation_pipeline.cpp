@@ -622,7 +622,6 @@ TEST(CalculationPipeline, TheSpectrogramIsLabelledWhileItGrows) {
   std::vector<SpectrumShown> shown;
   std::function<void()> watch = [&] {
     TForm1& f = rig.form;
-    WindowAreas& areas = rig.areas;
     if (f.Calculating && f.FreqSeries->Count() > 0) {
       SpectrumShown now{f.SpectrumBandBase,
                         f.SpectrumPointsPerDecade,

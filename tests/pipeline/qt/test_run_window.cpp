@@ -89,7 +89,7 @@ TEST(RunWindow, TheMarkerAndTheSpectrogramWhileTheRunGoesOn) {
   std::vector<std::string> spectrumTitle;
   const auto take = [&] {
     QApplication::processEvents();
-    Taken t{view->Window()->grab().toImage(), {}};
+    Taken t{view->Window()->grab().toImage(), {}, {}};
     t.marker = QRect(shape->mapTo(view->Window(), QPoint(0, 0)), shape->size());
     t.picture = QRect(picture->mapTo(view->Window(), QPoint(0, 0)), picture->size());
     return t;

@@ -166,7 +166,6 @@ TEST_F(WindowView, WindowButtonsStandInTheToolbarRow) {
 
 TEST_F(WindowView, EveryPageRendered) {
   wb::TForm1& f = rig->form;
-  wb::WindowAreas& areas = rig->areas;
   FillSamples(f);
   f.UpdateMemoryLabel();
   int shots = 0;
