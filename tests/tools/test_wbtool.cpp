@@ -56,7 +56,7 @@ TEST(Wbtool, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
   const std::string fifo = (dir / "input").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string out = (dir / "out").string();
-  for (const std::string input : {fifo, std::string("/dev/zero")}) {
+  for (const std::string& input : {fifo, std::string("/dev/zero")}) {
     for (const std::string& arguments :
          {"cnc write " + out + ".drl " + input, "cnc read " + input, "motion dump " + input,
           "syp make " + input + " --out " + out + ".syp", "emulate " + input}) {
