@@ -346,21 +346,29 @@ void FieldRelaxer::Impl::TakeCheckpoint() {
   checkpointStartMax_ = startMax_;
 }
 
+// Spins while busy(value) holds for the counter's value; after 300 us of spinning, sleeps
+// on the counter until it changes. Returns the value that ended the wait.
+template <class T, class Busy>
+T SpinThenWait(const std::atomic<T>& counter, Busy busy) {
+  auto started = std::chrono::steady_clock::now();
+  for (int spins = 0;; ++spins) {
+    const T value = counter.load(std::memory_order_acquire);
+    if (!busy(value)) return value;
+    if ((spins & 255) == 255 &&
+        std::chrono::steady_clock::now() - started > std::chrono::microseconds(300)) {
+      counter.wait(value, std::memory_order_acquire);
+      started = std::chrono::steady_clock::now();
+    } else {
+      CpuRelax();
+    }
+  }
+}
+
 void FieldRelaxer::Impl::HelperLoop(int band) {
   int seen = 0;
   for (;;) {
     // Spin briefly between sweeps (the caller only does its bookkeeping), then sleep.
-    auto started = std::chrono::steady_clock::now();
-    for (int spins = 0; generation_.load(std::memory_order_acquire) == seen; ++spins) {
-      if ((spins & 255) == 255 &&
-          std::chrono::steady_clock::now() - started > std::chrono::microseconds(300)) {
-        generation_.wait(seen, std::memory_order_acquire);
-        started = std::chrono::steady_clock::now();
-      } else {
-        CpuRelax();
-      }
-    }
-    seen = generation_.load(std::memory_order_acquire);
+    seen = SpinThenWait(generation_, [seen](int generation) { return generation == seen; });
     if (quit_.load(std::memory_order_acquire)) return;
     Band& b = *bands_[band];
     b.result = bandFn_(b.view);
@@ -481,19 +489,10 @@ void FieldRelaxer::Impl::PipelineHelper(int band) {
     // The slot of sweep next holds sweep next - B, which stays readable until the sweep
     // after that one has been returned.
     const long long allowed = p.next - kPipelineBuffers + 1;
-    auto started = std::chrono::steady_clock::now();
-    for (int spins = 0;; ++spins) {
-      const long long returned = returned_.load(std::memory_order_acquire);
-      if (quit_.load(std::memory_order_acquire)) return;
-      if (returned >= allowed) break;
-      if ((spins & 255) == 255 &&
-          std::chrono::steady_clock::now() - started > std::chrono::microseconds(300)) {
-        returned_.wait(returned, std::memory_order_acquire);
-        started = std::chrono::steady_clock::now();
-      } else {
-        CpuRelax();
-      }
-    }
+    SpinThenWait(returned_, [&](long long returned) {
+      return !quit_.load(std::memory_order_acquire) && returned < allowed;
+    });
+    if (quit_.load(std::memory_order_acquire)) return;
     if (!RunPipelinedSweep(band)) return;
   }
 }
