@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -20,8 +21,10 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <climits>
 
 #include "platform/qtview/form_view.h"
@@ -205,25 +208,50 @@ class SplitterMirror : public Mirror {
       : Mirror(view, model, new SplitterWidget(model, parent)) {}
 };
 
+// A run moves its bar after every few milliseconds of work, and the bar repaints itself at once
+// on each step it can show, at several hundred microseconds a time: the mirror shows a new
+// position at most once a frame, and one that came within the frame when the frame is over.
 class ProgressMirror : public Mirror {
  public:
+  static constexpr int kFrameMs = 40;
+
   ProgressMirror(FormView& view, vcl::ProgressBar& model, QWidget* parent)
       : Mirror(view, model, new QProgressBar(parent)), bar_(model) {
-    static_cast<QProgressBar*>(Widget())->setTextVisible(false);
+    Bar()->setTextVisible(false);
+    waiting_.setSingleShot(true);
+    QObject::connect(&waiting_, &QTimer::timeout, [this] { ShowPosition(); });
   }
 
  protected:
   void Sync(vcl::Change change) override {
-    auto* w = static_cast<QProgressBar*>(Widget());
-    if (change == vcl::Change::kRange) w->setRange(bar_.Min(), bar_.Max());
-    if (change == vcl::Change::kPosition || change == vcl::Change::kRange) {
-      w->setValue(bar_.Position());
+    if (Bar() == nullptr) return;
+    if (change == vcl::Change::kRange) {
+      Bar()->setRange(bar_.Min(), bar_.Max());
+      ShowPosition();
+    } else if (change == vcl::Change::kPosition) {
+      const qint64 since = shown_.isValid() ? shown_.elapsed() : kFrameMs;
+      if (since >= kFrameMs || !Bar()->isVisible()) {
+        ShowPosition();
+      } else if (!waiting_.isActive()) {
+        waiting_.start(static_cast<int>(kFrameMs - since));
+      }
     }
     Mirror::Sync(change);
   }
 
  private:
+  QProgressBar* Bar() const { return static_cast<QProgressBar*>(Widget()); }
+  void ShowPosition() {
+    waiting_.stop();
+    if (Bar() == nullptr) return;
+    // A new range comes before the position it clamps, and the bar ignores one outside it.
+    Bar()->setValue(std::clamp(bar_.Position(), bar_.Min(), bar_.Max()));
+    shown_.start();
+  }
+
   vcl::ProgressBar& bar_;
+  QTimer waiting_;
+  QElapsedTimer shown_;
 };
 
 // ---- Text entry --------------------------------------------------------------------------------

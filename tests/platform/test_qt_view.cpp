@@ -6,14 +6,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -42,6 +45,25 @@ void WhenBoxOpens(std::function<void(QMessageBox&)> act) {
   });
   timer->start(10);
 }
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  PaintCounter(QWidget& widget, int& paints) : widget_(widget), paints_(paints) {
+    widget_.installEventFilter(this);
+  }
+  ~PaintCounter() override { widget_.removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints_;
+    return false;
+  }
+
+ private:
+  QWidget& widget_;
+  int& paints_;
+};
 
 // A window with an edit and a combo on a page, a check box and a tree beside them.
 struct Window {
@@ -309,6 +331,44 @@ TEST(QtView, SpinTreeAndMemoMirrorTheirModels) {
   w.memo.Clear();
   QApplication::processEvents();
   EXPECT_TRUE(w.Widget<QPlainTextEdit>(w.memo)->toPlainText().isEmpty());
+}
+
+// A run moves its bar hundreds of times a second: the widget paints a new position at most once
+// a frame (40 ms), and the last one always reaches it.
+TEST(QtView, ProgressBarPaintsOncePerFrameAndEndsOnTheLastPosition) {
+  vcl::Form form{"Form"};
+  vcl::ProgressBar bar{"Bar"};
+  form.SetBounds(0, 0, 600, 100);
+  bar.SetParent(&form);
+  bar.SetBounds(0, 80, 600, 8);
+  qtview::FormView view(form);
+  view.Window()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view.Window()));
+  auto* widget = qobject_cast<QProgressBar*>(view.WidgetOf(bar));
+  ASSERT_NE(widget, nullptr);
+  int paints = 0;
+  PaintCounter counter(*widget, paints);
+  QApplication::processEvents();
+
+  QElapsedTimer clock;
+  clock.start();
+  for (int position = 1; position <= 100; ++position) {
+    bar.SetPosition(position);
+    QApplication::processEvents();  // as the run's progress report does
+    QThread::usleep(500);
+  }
+  const qint64 loopMs = clock.elapsed();
+  EXPECT_GE(widget->value(), 1);  // the first step after a quiet while shows at once
+  EXPECT_LE(paints, loopMs / 40 + 2);
+  QTRY_COMPARE_WITH_TIMEOUT(widget->value(), 100, 2000);
+
+  bar.SetPosition(0);  // the reset at the end of a run
+  QTRY_COMPARE_WITH_TIMEOUT(widget->value(), 0, 2000);
+  bar.SetRange(0, 10);  // a new range shows at once, with the position it clamps
+  bar.SetPosition(7);
+  bar.SetRange(0, 5);
+  EXPECT_EQ(widget->maximum(), 5);
+  EXPECT_EQ(widget->value(), bar.Position());
 }
 
 TEST(QtView, ExpandingANodeReachesTheModel) {
