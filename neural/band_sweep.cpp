@@ -23,6 +23,7 @@ struct LaneTypes {
   typedef std::uint32_t VU __attribute__((vector_size(4 * Lanes)));
   typedef std::int32_t VI __attribute__((vector_size(4 * Lanes)));
   typedef std::uint8_t VK __attribute__((vector_size(Lanes)));
+  typedef std::uint16_t VH __attribute__((vector_size(2 * Lanes)));
 };
 
 // Sweeps the band tile by tile (rows a..b), each tile along its anti-diagonals: every
@@ -37,6 +38,7 @@ template <RelaxMode Mode, int Lanes>
   using VU = typename LaneTypes<Lanes>::VU;
   using VI = typename LaneTypes<Lanes>::VI;
   using VK = typename LaneTypes<Lanes>::VK;
+  using VH = typename LaneTypes<Lanes>::VH;
   BandResult result;
   const std::uint32_t q = b.q;
   const int w = b.w, ny = b.ny;
@@ -132,7 +134,9 @@ template <RelaxMode Mode, int Lanes>
           std::memcpy(&centre, centreIn + x, sizeof centre);
           VK kb;
           std::memcpy(&kb, kind + x, sizeof kb);
-          const VI k = __builtin_convertvector(kb, VI);
+          // Widened in two steps: the compiler widens bytes straight to 32 bits one lane
+          // at a time.
+          const VI k = __builtin_convertvector(__builtin_convertvector(kb, VH), VI);
           // Exact: q + 4 * exactLimit < 2^32. avg and centre are below 2^30, so d read as
           // signed is the true correction avg - centre.
           const VU avg = (west + south + east + north + q) >> 2;
