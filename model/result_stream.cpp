@@ -3,10 +3,17 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 namespace wb {
 
@@ -35,12 +42,131 @@ struct Inflater {
 std::size_t BlockCount(std::int64_t size) {
   return static_cast<std::size_t>((size + ResultStream::kBlockSize - 1) / ResultStream::kBlockSize);
 }
+
+void DeflateBlock(std::span<const std::uint8_t> src, std::vector<std::uint8_t>& out) {
+  thread_local Deflater deflater;
+  z_stream& z = deflater.z;
+  deflateReset(&z);
+  out.resize(deflateBound(&z, src.size()));
+  z.next_in = const_cast<Bytef*>(src.data());
+  z.avail_in = static_cast<uInt>(src.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
+    throw std::runtime_error("result stream: deflate failed");
+  }
+  out.resize(out.size() - z.avail_out);
+  out.shrink_to_fit();
+}
+
+// Fewer blocks than this are packed by the caller alone: waking a helper would cost more.
+constexpr std::size_t kFewestSharedBlocks = 4;
+constexpr unsigned kMostHelpers = 3;
+
+// A few threads that take part in packing and unpacking the blocks of large streams. The
+// blocks are independent, so which thread does one does not change its bytes. The caller
+// works through the blocks too: a job ends even when every helper is busy elsewhere.
+class BlockHelpers {
+ public:
+  static BlockHelpers& Instance() {
+    // Never destroyed: streams may still be packed while statics go away.
+    static BlockHelpers* helpers = new BlockHelpers(
+        std::min(kMostHelpers, std::max(std::thread::hardware_concurrency(), 1u) - 1));
+    return *helpers;
+  }
+
+  // Runs body(i) for every i below count; passes on the first exception thrown by a body,
+  // after every thread has left the job.
+  void ForEach(std::size_t count, const std::function<void(std::size_t)>& body) {
+    Job job;
+    job.count = count;
+    job.body = &body;
+    const bool shared = !threads_.empty() && count >= kFewestSharedBlocks;
+    if (shared) {
+      {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(&job);
+      }
+      work_.notify_all();
+    }
+    Work(job);
+    if (shared) {
+      std::unique_lock lock(mutex_);
+      // No helper joins once the job is out of the queue; the caller waits for those in it.
+      if (auto it = std::find(queue_.begin(), queue_.end(), &job); it != queue_.end()) {
+        queue_.erase(it);
+      }
+      idle_.wait(lock, [&] { return job.active == 0; });
+    }
+    if (job.error) std::rethrow_exception(job.error);
+  }
+
+ private:
+  struct Job {
+    std::size_t count = 0;
+    const std::function<void(std::size_t)>* body = nullptr;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr error;  // the first failure, under mutex_
+    int active = 0;            // helpers inside, under mutex_
+  };
+
+  explicit BlockHelpers(unsigned threads) {
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Serve(); }).detach();
+  }
+
+  void Work(Job& job) {
+    while (!job.failed.load(std::memory_order_relaxed)) {
+      const std::size_t i = job.next.fetch_add(1, std::memory_order_relaxed);
+      if (i >= job.count) return;
+      try {
+        (*job.body)(i);
+      } catch (...) {
+        std::lock_guard lock(mutex_);
+        if (!job.error) job.error = std::current_exception();
+        job.failed = true;
+        return;
+      }
+    }
+  }
+
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return !queue_.empty(); });
+      Job* job = queue_.front();
+      if (job->failed || job->next.load(std::memory_order_relaxed) >= job->count) {
+        queue_.pop_front();  // nothing left to take: its caller only waits for those inside
+        continue;
+      }
+      ++job->active;
+      lock.unlock();
+      Work(*job);
+      lock.lock();
+      if (--job->active == 0) idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable idle_;
+  std::deque<Job*> queue_;
+  std::vector<std::thread> threads_;
+};
+
+void ForEachBlock(std::size_t count, const std::function<void(std::size_t)>& body) {
+  BlockHelpers::Instance().ForEach(count, body);
+}
 }  // namespace
 
 // Blocks deflated one by one; an empty block holds zeros. One block at a time is open
 // (inflated) for reading and writing and deflated again when another one is opened.
 struct ResultStream::Compressed {
-  std::vector<std::vector<std::uint8_t>> blocks;
+  struct Block {
+    std::vector<std::uint8_t> bytes;  // deflated; none: zeros
+    std::size_t length = 0;           // plain bytes deflated into them
+  };
+  std::vector<Block> blocks;
   std::vector<std::uint8_t> open = std::vector<std::uint8_t>(kBlockSize);
   std::size_t openIndex = kNoBlock;
   bool dirty = false;
@@ -55,8 +181,8 @@ std::size_t ResultStream::BlockLength(std::size_t block) const {
 }
 
 void ResultStream::InflateBlock(std::size_t block, std::span<std::uint8_t> dst) const {
-  if (block >= compressed_->blocks.size() || compressed_->blocks[block].empty()) return;
-  const auto& src = compressed_->blocks[block];
+  if (block >= compressed_->blocks.size() || compressed_->blocks[block].bytes.empty()) return;
+  const auto& src = compressed_->blocks[block].bytes;
   thread_local Inflater inflater;
   z_stream& z = inflater.z;
   inflateReset(&z);
@@ -74,20 +200,9 @@ void ResultStream::FlushOpenBlock() {
   if (!c.dirty) return;
   const std::size_t length = BlockLength(c.openIndex);
   if (c.blocks.size() <= c.openIndex) c.blocks.resize(c.openIndex + 1);
-  auto& out = c.blocks[c.openIndex];
-  thread_local Deflater deflater;
-  z_stream& z = deflater.z;
-  deflateReset(&z);
-  out.resize(deflateBound(&z, length));
-  z.next_in = c.open.data();
-  z.avail_in = static_cast<uInt>(length);
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
-    throw std::runtime_error("result stream: deflate failed");
-  }
-  out.resize(out.size() - z.avail_out);
-  out.shrink_to_fit();
+  Compressed::Block& out = c.blocks[c.openIndex];
+  DeflateBlock(std::span(c.open.data(), length), out.bytes);
+  out.length = length;
   c.dirty = false;
 }
 
@@ -101,18 +216,39 @@ void ResultStream::OpenBlock(std::size_t block) {
 }
 
 void ResultStream::Pack() {
-  compressed_ = std::make_unique<Compressed>();
+  auto packed = std::make_unique<Compressed>();
   const std::size_t count = BlockCount(size_);
-  compressed_->blocks.resize(count);
+  packed->blocks.resize(count);
+  // Blocks kept from before the switch to plain that nothing has changed since are taken as
+  // they are: deflating the same bytes again gives the same block.
+  std::vector<std::size_t> changed;
+  changed.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    std::copy_n(plain_.begin() + i * kBlockSize, BlockLength(i), compressed_->open.begin());
-    compressed_->openIndex = i;
-    compressed_->dirty = true;
-    FlushOpenBlock();
+    Compressed::Block* kept =
+        compressed_ && i < compressed_->blocks.size() ? &compressed_->blocks[i] : nullptr;
+    if (kept && !kept->bytes.empty() && kept->length == BlockLength(i)) {
+      packed->blocks[i] = std::move(*kept);
+    } else {
+      changed.push_back(i);
+    }
   }
-  compressed_->openIndex = kNoBlock;
+  ForEachBlock(changed.size(), [&](std::size_t k) {
+    const std::size_t i = changed[k];
+    Compressed::Block& block = packed->blocks[i];
+    DeflateBlock(std::span(plain_.data() + i * kBlockSize, BlockLength(i)), block.bytes);
+    block.length = BlockLength(i);
+  });
+  compressed_ = std::move(packed);
   std::vector<std::uint8_t>().swap(plain_);
   unpacked_ = false;
+}
+
+void ResultStream::ForgetKeptBlocks(std::int64_t from, std::int64_t to) {
+  if (!compressed_ || from >= to) return;
+  auto& blocks = compressed_->blocks;
+  const auto first = static_cast<std::size_t>(from) / kBlockSize;
+  const std::size_t last = std::min(blocks.size(), BlockCount(to));
+  for (std::size_t i = first; i < last; ++i) blocks[i] = {};
 }
 
 void ResultStream::SetLevel(int level) {
@@ -124,7 +260,13 @@ void ResultStream::SetLevel(int level) {
     unpacked_ = false;
   } else {
     plain_ = PlainCopy();
-    compressed_.reset();
+    // The blocks stay beside the plain bytes, so that switching back deflates only what
+    // changed in between; the open block's packed bytes may be stale.
+    Compressed& c = *compressed_;
+    if (c.dirty && c.openIndex < c.blocks.size()) c.blocks[c.openIndex] = {};
+    c.openIndex = kNoBlock;
+    c.dirty = false;
+    std::vector<std::uint8_t>().swap(c.open);
   }
   level_ = level;
 }
@@ -164,21 +306,7 @@ std::size_t ResultStream::Read(std::span<std::uint8_t> dst) {
   return count;
 }
 
-void ResultStream::Write(std::span<const std::uint8_t> src) {
-  if (src.empty()) return;
-  if (unpacked_) Pack();
-  const std::int64_t end = position_ + static_cast<std::int64_t>(src.size());
-  if (level_ == kPlain) {
-    if (end > size_) {
-      const auto needed = static_cast<std::size_t>(end);
-      if (needed > plain_.capacity()) plain_.reserve(std::max(needed, 2 * plain_.capacity()));
-      plain_.resize(needed);
-    }
-    std::memcpy(plain_.data() + position_, src.data(), src.size());
-    position_ = end;
-    size_ = std::max(size_, end);
-    return;
-  }
+void ResultStream::WriteThroughOpenBlock(std::span<const std::uint8_t> src) {
   std::size_t done = 0;
   while (done < src.size()) {
     const auto pos = static_cast<std::size_t>(position_);
@@ -194,10 +322,58 @@ void ResultStream::Write(std::span<const std::uint8_t> src) {
   }
 }
 
+void ResultStream::Write(std::span<const std::uint8_t> src) {
+  if (src.empty()) return;
+  if (unpacked_) Pack();
+  const std::int64_t end = position_ + static_cast<std::int64_t>(src.size());
+  if (level_ == kPlain) {
+    ForgetKeptBlocks(std::min(position_, size_), end);
+    if (end > size_) {
+      const auto needed = static_cast<std::size_t>(end);
+      if (needed > plain_.capacity()) plain_.reserve(std::max(needed, 2 * plain_.capacity()));
+      plain_.resize(needed);
+    }
+    std::memcpy(plain_.data() + position_, src.data(), src.size());
+    position_ = end;
+    size_ = std::max(size_, end);
+    return;
+  }
+  // The blocks the write fills whole are deflated straight from `src`, several at a time,
+  // as the open block would have been one after another. The last block it touches stays
+  // open, as it would.
+  const auto start = static_cast<std::size_t>(position_);
+  const std::size_t first = (start + kBlockSize - 1) / kBlockSize;
+  const std::size_t last = static_cast<std::size_t>(end - 1) / kBlockSize;
+  if (first >= last) {
+    WriteThroughOpenBlock(src);
+    return;
+  }
+  std::vector<Compressed::Block> whole(last - first);
+  ForEachBlock(whole.size(), [&](std::size_t k) {
+    DeflateBlock(src.subspan((first + k) * kBlockSize - start, kBlockSize), whole[k].bytes);
+    whole[k].length = kBlockSize;
+  });
+  const std::size_t head = first * kBlockSize - start;
+  WriteThroughOpenBlock(src.first(head));
+  Compressed& c = *compressed_;
+  if (c.openIndex >= first && c.openIndex < last) {
+    c.openIndex = kNoBlock;  // overwritten whole
+    c.dirty = false;
+  } else {
+    FlushOpenBlock();  // at the length it has before the stream grows, as it would be
+  }
+  if (c.blocks.size() < last) c.blocks.resize(last);
+  std::move(whole.begin(), whole.end(), c.blocks.begin() + static_cast<std::ptrdiff_t>(first));
+  position_ = static_cast<std::int64_t>(last * kBlockSize);
+  size_ = std::max(size_, position_);
+  WriteThroughOpenBlock(src.subspan(last * kBlockSize - start));
+}
+
 void ResultStream::SetSize(std::int64_t size) {
   size = std::max<std::int64_t>(size, 0);
   if (unpacked_) Pack();
   if (level_ == kPlain) {
+    ForgetKeptBlocks(std::min(size, size_), std::max(size, size_));
     plain_.resize(static_cast<std::size_t>(size));
   } else if (size < size_) {
     Compressed& c = *compressed_;
@@ -220,6 +396,7 @@ void ResultStream::SetSize(std::int64_t size) {
 
 void ResultStream::Clear() {
   std::vector<std::uint8_t>().swap(plain_);
+  compressed_.reset();
   if (level_ == kCompressed) compressed_ = std::make_unique<Compressed>();
   unpacked_ = false;
   size_ = 0;
@@ -231,22 +408,31 @@ std::vector<std::uint8_t> ResultStream::PlainCopy() const {
   const std::size_t count = BlockCount(size_);
   // Room for whole blocks, so that every block inflates into a full-size window.
   std::vector<std::uint8_t> out(count * kBlockSize);
-  for (std::size_t i = 0; i < count; ++i) {
+  ForEachBlock(count, [&](std::size_t i) {
     const std::span<std::uint8_t> dst(out.data() + i * kBlockSize, kBlockSize);
     if (i == compressed_->openIndex) {
       std::copy_n(compressed_->open.begin(), BlockLength(i), dst.begin());
     } else {
       InflateBlock(i, dst);
     }
-  }
+  });
   out.resize(static_cast<std::size_t>(size_));
   return out;
 }
 
+std::span<const std::uint8_t> ResultStream::PackedBlock(std::size_t block) const {
+  if (HoldsPlain() || block >= compressed_->blocks.size() ||
+      (block == compressed_->openIndex && compressed_->dirty)) {
+    return {};
+  }
+  return compressed_->blocks[block].bytes;
+}
+
 std::size_t ResultStream::StoredBytes() const {
-  if (HoldsPlain()) return plain_.size();
-  std::size_t total = compressed_->openIndex == kNoBlock ? 0 : kBlockSize;
-  for (const auto& block : compressed_->blocks) total += block.size();
+  std::size_t total = HoldsPlain() ? plain_.size() : 0;
+  if (!compressed_) return total;
+  if (!HoldsPlain() && compressed_->openIndex != kNoBlock) total += kBlockSize;
+  for (const auto& block : compressed_->blocks) total += block.bytes.size();
   return total;
 }
 

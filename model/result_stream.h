@@ -54,14 +54,21 @@ class ResultStream {
   std::vector<std::uint8_t> PlainCopy() const;
   // Bytes held in memory for the content now (compressed or not).
   std::size_t StoredBytes() const;
+  // The deflated bytes of a block as held at level 1 (a zlib stream of the block's plain
+  // bytes); empty when the block is held otherwise (plain, open and changed, all zeros).
+  std::span<const std::uint8_t> PackedBlock(std::size_t block) const;
 
  private:
   friend class StreamSnapshot;
   struct Compressed;
 
   std::size_t BlockLength(std::size_t block) const;
-  // Packs the plain bytes into blocks (level 1 storage).
+  // Packs the plain bytes into blocks (level 1 storage), large streams on several threads.
+  // On failure the content stays in plain_ as it was.
   void Pack();
+  // Plain bytes in [from, to) change: the blocks kept for them no longer hold them.
+  void ForgetKeptBlocks(std::int64_t from, std::int64_t to);
+  void WriteThroughOpenBlock(std::span<const std::uint8_t> src);
   // Plain bytes serve reads: level 0, or level 1 not packed yet.
   bool HoldsPlain() const { return level_ == kPlain || unpacked_; }
   void OpenBlock(std::size_t block);
@@ -71,9 +78,11 @@ class ResultStream {
   int level_ = kPlain;
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;
-  bool unpacked_ = false;                   // level 1 whose content is still in plain_
-  std::vector<std::uint8_t> plain_;         // level 0, or level 1 not packed yet
-  std::unique_ptr<Compressed> compressed_;  // level 1
+  bool unpacked_ = false;            // level 1 whose content is still in plain_
+  std::vector<std::uint8_t> plain_;  // level 0, or level 1 not packed yet
+  // Level 1; at level 0, the blocks packed before the last switch to it that still hold
+  // what plain_ holds.
+  std::unique_ptr<Compressed> compressed_;
 };
 
 // The content of a stream as plain bytes for parsing: the storage itself when the stream

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "model/result_stream.h"
@@ -19,6 +21,41 @@ std::vector<std::uint8_t> Pattern(std::size_t size, std::uint32_t seed) {
     for (std::size_t k = 0; k < run && i < size; ++k) bytes[i++] = value;
   }
   return bytes;
+}
+
+constexpr std::size_t kBlock = ResultStream::kBlockSize;
+
+// A block as one thread packs it: its plain bytes deflated alone at level 1.
+std::vector<std::uint8_t> DeflatedAlone(std::span<const std::uint8_t> plain) {
+  uLongf size = compressBound(plain.size());
+  std::vector<std::uint8_t> packed(size);
+  EXPECT_EQ(compress2(packed.data(), &size, plain.data(), plain.size(), 1), Z_OK);
+  packed.resize(size);
+  return packed;
+}
+
+// Every block the stream holds packed (with `all`, every block) is its plain bytes deflated
+// alone.
+void ExpectBlocksPackedAlone(const ResultStream& stream, bool all) {
+  const std::vector<std::uint8_t> plain = stream.PlainCopy();
+  for (std::size_t i = 0; i * kBlock < plain.size(); ++i) {
+    const std::span<const std::uint8_t> held = stream.PackedBlock(i);
+    if (held.empty() && !all) continue;
+    const auto expected = DeflatedAlone(
+        std::span(plain).subspan(i * kBlock, std::min(kBlock, plain.size() - i * kBlock)));
+    ASSERT_TRUE(std::equal(held.begin(), held.end(), expected.begin(), expected.end()))
+        << "block " << i << " of " << plain.size() << " bytes";
+  }
+}
+
+// The content read from position 0 in pieces that straddle the blocks.
+std::vector<std::uint8_t> ReadAll(ResultStream& stream) {
+  std::vector<std::uint8_t> all;
+  std::vector<std::uint8_t> piece(10007);
+  stream.Seek(0);
+  while (const std::size_t n = stream.Read(piece))
+    all.insert(all.end(), piece.begin(), piece.begin() + n);
+  return all;
 }
 
 TEST(ResultStream, ResetChoosesStorageByAnnouncedSize) {
@@ -61,6 +98,174 @@ TEST(ResultStream, CompressedStorageReallyHoldsFewerBytes) {
   EXPECT_TRUE(std::all_of(back.begin(), back.end(), [](auto b) { return b == 0; }));
 }
 
+// However a stream gets packed (switched from plain, written whole or piece by piece into a
+// compressed stream, on any number of threads), its blocks are those one thread packs.
+TEST(ResultStream, PackedBlocksAreThoseOfOneThread) {
+  enum Content { kRuns, kRandom, kConstant };
+  struct Case {
+    const char* name;
+    std::size_t size;
+    Content content;
+  };
+  const Case cases[] = {
+      {"empty", 0, kRuns},
+      {"one partial block", 1000, kRuns},
+      {"exactly eight blocks", 8 * kBlock, kRuns},
+      {"many blocks and an odd tail", 37 * kBlock + 123, kRuns},
+      {"random bytes", 20 * kBlock + 7, kRandom},
+      {"constant bytes", 20 * kBlock, kConstant},
+  };
+  using Fill = std::function<void(ResultStream&, const std::vector<std::uint8_t>&)>;
+  const std::pair<const char*, Fill> routes[] = {
+      {"switched from plain",
+       [](ResultStream& s, const auto& data) {
+         s.Write(data);
+         s.SetLevel(ResultStream::kCompressed);
+       }},
+      {"written whole",
+       [](ResultStream& s, const auto& data) {
+         ResetResultStream(s, 1 << 20);
+         s.Write(data);
+       }},
+      {"written after a short head",
+       [](ResultStream& s, const auto& data) {
+         ResetResultStream(s, 1 << 20);
+         const std::size_t head = std::min<std::size_t>(777, data.size());
+         s.Write(std::span(data).first(head));
+         s.Write(std::span(data).subspan(head));
+       }},
+      {"written piece by piece",
+       [](ResultStream& s, const auto& data) {
+         ResetResultStream(s, 1 << 20);
+         for (std::size_t at = 0; at < data.size(); at += 5000) {
+           s.Write(std::span(data).subspan(at, std::min<std::size_t>(5000, data.size() - at)));
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> data = Pattern(c.size, 7);
+    std::mt19937 random(11);
+    if (c.content == kRandom) std::generate(data.begin(), data.end(), std::ref(random));
+    if (c.content == kConstant) std::fill(data.begin(), data.end(), 0x5A);
+    for (const auto& [route, fill] : routes) {
+      SCOPED_TRACE(std::string(c.name) + ", " + route);
+      ResultStream stream;
+      fill(stream, data);
+      ASSERT_EQ(stream.Level(), ResultStream::kCompressed);
+      ASSERT_EQ(stream.Size(), static_cast<std::int64_t>(data.size()));
+      ExpectBlocksPackedAlone(stream, route == routes[0].first);
+      EXPECT_EQ(ReadAll(stream), data);
+      // Back and forth: the kept blocks and the packed ones must agree.
+      stream.SetLevel(ResultStream::kPlain);
+      stream.SetLevel(ResultStream::kCompressed);
+      ExpectBlocksPackedAlone(stream, true);
+      EXPECT_EQ(ReadAll(stream), data);
+    }
+  }
+}
+
+// Writes that cover whole blocks of a compressed stream pack them directly; the blocks held
+// afterwards, the open one included, must be those that small writes through the open block
+// leave.
+TEST(ResultStream, WholeBlockWritesPackAsSmallWritesDo) {
+  struct Step {
+    std::int64_t at;  // seek here first; -1 reads a little where the stream stands instead
+    std::size_t count;
+  };
+  constexpr std::int64_t kB = kBlock;
+  const std::pair<const char*, std::vector<Step>> cases[] = {
+      {"into an empty stream", {{0, 5 * kBlock + 100}}},
+      {"past a changed short tail", {{0, 1000}, {kB, 3 * kBlock}}},
+      {"over part of the content", {{0, 10 * kBlock}, {2 * kB + 5, 4 * kBlock}}},
+      {"from a block boundary", {{0, 10 * kBlock}, {3 * kB, 2 * kBlock + 1}}},
+      {"over a changed open block", {{0, 3 * kBlock + 10}, {0, 5 * kBlock}}},
+      {"over a read open block", {{0, 6 * kBlock}, {-1, 0}, {kB, 3 * kBlock}}},
+  };
+  for (const auto& [name, steps] : cases) {
+    SCOPED_TRACE(name);
+    ResultStream whole;
+    ResultStream small;
+    ResetResultStream(whole, 1 << 20);
+    ResetResultStream(small, 1 << 20);
+    std::uint32_t seed = 20;
+    for (const Step& step : steps) {
+      std::vector<std::uint8_t> piece(100);
+      if (step.at < 0) {
+        whole.Seek(2 * kB + 1);
+        small.Seek(2 * kB + 1);
+        whole.Read(piece);
+        small.Read(piece);
+        continue;
+      }
+      const auto bytes = Pattern(step.count, ++seed);
+      whole.Seek(step.at);
+      whole.Write(bytes);
+      small.Seek(step.at);
+      for (std::size_t at = 0; at < bytes.size(); at += 1000) {
+        small.Write(std::span(bytes).subspan(at, std::min<std::size_t>(1000, bytes.size() - at)));
+      }
+    }
+    ASSERT_EQ(whole.Size(), small.Size());
+    ASSERT_EQ(whole.Position(), small.Position());
+    for (std::size_t i = 0; i * kBlock < static_cast<std::size_t>(small.Size()); ++i) {
+      const auto a = whole.PackedBlock(i);
+      const auto b = small.PackedBlock(i);
+      EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "block " << i;
+    }
+    EXPECT_EQ(whole.PlainCopy(), small.PlainCopy());
+  }
+}
+
+// A stream switched to plain keeps its packed blocks for the switch back; whatever changes in
+// between must be packed again, nothing else, and the content must be the changed one.
+TEST(ResultStream, BlocksKeptWhilePlainFollowEveryChange) {
+  using Edit = std::function<void(ResultStream&, std::vector<std::uint8_t>&)>;
+  auto write = [](std::int64_t at, std::size_t count) -> Edit {
+    return [at, count](ResultStream& s, std::vector<std::uint8_t>& model) {
+      const auto bytes = Pattern(count, 99);
+      s.Seek(at);
+      s.Write(bytes);
+      const auto end = static_cast<std::size_t>(at) + count;
+      if (end > model.size()) model.resize(end, 0);
+      std::copy(bytes.begin(), bytes.end(), model.begin() + at);
+    };
+  };
+  auto resize = [](std::vector<std::int64_t> sizes) -> Edit {
+    return [sizes](ResultStream& s, std::vector<std::uint8_t>& model) {
+      for (const std::int64_t size : sizes) {
+        s.SetSize(size);
+        model.resize(static_cast<std::size_t>(size), 0);
+      }
+    };
+  };
+  constexpr std::int64_t kSize = 10 * kBlock + 500;
+  constexpr std::int64_t kB = kBlock;
+  const std::pair<const char*, Edit> edits[] = {
+      {"nothing", [](ResultStream&, std::vector<std::uint8_t>&) {}},
+      {"a byte inside a block", write(3 * kB + 5, 1)},
+      {"across a block boundary", write(5 * kB - 3, 10)},
+      {"past the end, leaving a gap", write(kSize + kB + 10, 20)},
+      {"cut inside a block and grown back", resize({4 * kB + 100, kSize})},
+      {"cut at a block boundary", resize({6 * kB})},
+      {"grown with zeros", resize({kSize + 3 * kB + 1})},
+      {"cut to nothing and grown", resize({0, 2 * kB})},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    std::vector<std::uint8_t> model = Pattern(kSize, 5);
+    ResultStream stream;
+    stream.Write(model);
+    stream.SetLevel(ResultStream::kCompressed);
+    // Switched to plain while a changed block is open.
+    write(2 * kB + 7, 3)(stream, model);
+    stream.SetLevel(ResultStream::kPlain);
+    edit(stream, model);
+    stream.SetLevel(ResultStream::kCompressed);
+    ExpectBlocksPackedAlone(stream, true);
+    EXPECT_EQ(stream.PlainCopy(), model);
+  }
+}
+
 TEST(ResultStream, SnapshotAndCopyDoNotMoveThePosition) {
   for (int level : {0, 1}) {
     ResultStream stream;
@@ -78,9 +283,9 @@ TEST(ResultStream, SnapshotAndCopyDoNotMoveThePosition) {
 }
 
 // Random operations against a plain vector: both storages must behave like it,
-// including writes past the end (zero gap), cuts, growth after cuts, reads at the end.
+// including writes past the end (zero gap), cuts, growth after cuts, reads at the end;
+// a switch to compressed storage packs every block as one thread alone would.
 TEST(ResultStream, BehavesLikeAVectorUnderRandomOperations) {
-  constexpr std::size_t kBlock = ResultStream::kBlockSize;
   for (std::uint32_t seed = 1; seed <= 6; ++seed) {
     std::mt19937 random(seed);
     ResultStream stream;
@@ -116,7 +321,11 @@ TEST(ResultStream, BehavesLikeAVectorUnderRandomOperations) {
         model.resize(static_cast<std::size_t>(newSize), 0);
         position = std::min(position, newSize);
       } else if (op == 5) {
+        const int before = stream.Level();
         stream.SetLevel(static_cast<int>(random() % 2));
+        if (before == ResultStream::kPlain && stream.Level() == ResultStream::kCompressed) {
+          ExpectBlocksPackedAlone(stream, true);
+        }
       } else {
         if (position <= size()) {
           stream.Truncate();

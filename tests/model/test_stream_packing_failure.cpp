@@ -1,0 +1,114 @@
+// Packing that fails on one of the threads taking part: the failure reaches the caller, the
+// content is all still there, nothing waits forever. Block-sized allocations are made to fail
+// by this program's own operator new.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <random>
+#include <thread>
+
+#include "model/result_stream.h"
+
+namespace {
+
+enum class FailOn { kNothing, kHelpers, kCaller };
+std::atomic<FailOn> gFailOn{FailOn::kNothing};
+std::atomic<int> gHelperFailures{0};
+std::thread::id gCaller;
+
+// Packing a block needs a buffer a little larger than the block; nothing else here does.
+bool BlockBuffer(std::size_t size) {
+  return size > wb::ResultStream::kBlockSize && size < 2 * wb::ResultStream::kBlockSize;
+}
+
+void* Allocate(std::size_t size) {
+  const FailOn mode = gFailOn.load();
+  if (mode != FailOn::kNothing && BlockBuffer(size)) {
+    const bool caller = std::this_thread::get_id() == gCaller;
+    if (mode == FailOn::kCaller && caller) throw std::bad_alloc();
+    if (mode == FailOn::kHelpers && !caller) {
+      ++gHelperFailures;
+      throw std::bad_alloc();
+    }
+    // The caller holds back until a helper has failed, so that one surely does.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (mode == FailOn::kHelpers && gHelperFailures == 0 &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace wb {
+namespace {
+
+constexpr std::size_t kBlock = ResultStream::kBlockSize;
+
+std::vector<std::uint8_t> Content() {
+  std::vector<std::uint8_t> bytes(64 * kBlock + 321);
+  std::mt19937 random(3);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random() % 7);
+  return bytes;
+}
+
+TEST(StreamPackingFailure, FailureReachesTheCallerAndKeepsTheContent) {
+  const std::vector<std::uint8_t> data = Content();
+  struct Route {
+    const char* name;
+    // Prepares the stream (nothing fails yet), then the step that packs.
+    std::function<void(ResultStream&)> prepare;
+    std::function<void(ResultStream&)> pack;
+  };
+  const Route routes[] = {
+      {"switch to compressed", [&](ResultStream& s) { s.Write(data); },
+       [](ResultStream& s) { s.SetLevel(ResultStream::kCompressed); }},
+      {"whole write into a compressed stream",
+       [](ResultStream& s) { ResetResultStream(s, 1 << 20); },
+       [&](ResultStream& s) { s.Write(data); }},
+  };
+  gCaller = std::this_thread::get_id();
+  for (const FailOn where : {FailOn::kHelpers, FailOn::kCaller}) {
+    if (where == FailOn::kHelpers && std::thread::hardware_concurrency() < 2) continue;
+    for (const Route& route : routes) {
+      SCOPED_TRACE(std::string(route.name) +
+                   (where == FailOn::kHelpers ? ", a helper fails" : ", the caller fails"));
+      ResultStream stream;
+      route.prepare(stream);
+      const int level = stream.Level();
+      const std::vector<std::uint8_t> before = stream.PlainCopy();
+      gHelperFailures = 0;
+      gFailOn = where;
+      EXPECT_THROW(route.pack(stream), std::bad_alloc);
+      gFailOn = FailOn::kNothing;
+      if (where == FailOn::kHelpers) {
+        EXPECT_GT(gHelperFailures.load(), 0);
+      }
+      EXPECT_EQ(stream.Level(), level);
+      EXPECT_EQ(stream.Size(), static_cast<std::int64_t>(before.size()));
+      EXPECT_EQ(stream.PlainCopy(), before);
+      // Once memory is there again, the same step does its work.
+      route.pack(stream);
+      EXPECT_EQ(stream.Level(), ResultStream::kCompressed);
+      EXPECT_EQ(stream.PlainCopy(), data);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wb
