@@ -300,8 +300,15 @@ class NeuralPlanner {
   };
   friend struct NeuralPathEndProbe;  // tests reach the wall stage and the assembly
   int GenerateStages(TOperationData& operation);
-  int CleanWalls();     // 15
-  bool MarkWallZone();  // false when every border is on the path
+  int CleanWalls();        // 15
+  bool MarkWallZone();     // false when every border is on the path
+  bool RebuildWallZone();  // MarkWallZone from scratch
+  bool UpdateWallZone();   // MarkWallZone where the zone or its sources changed
+  // A zone cell that may no longer hold its mark: written since the zone was built.
+  void MarkZoneStale(std::int32_t x, std::int32_t y) {
+    wallTrack_.Stale.push_back(static_cast<std::uint32_t>(layer2Zone_.Index(x, y)));
+  }
+  void StopWallTracking();
   bool IsWallContinuation(std::int32_t x, std::int32_t y) const;
   int FindNextWallStart(std::int32_t& x, std::int32_t& y);  // 0 failed, 1 none left, 2 found
   int CountUnswept() const;                                 // admissible interior cells never swept
@@ -310,7 +317,19 @@ class NeuralPlanner {
   int AssemblePath(TOperationData& operation);  // 17
   int StoreResults(TOperationData& operation);  // 18
 
-  std::vector<ZoneMark> savedZoneMarks_;
+  std::vector<ZoneMark> savedZoneMarks_;  // in scan order (X, then Y)
+  // The wall stage's zone between passes: built whole once, then rebuilt only where it was
+  // written, where cells were newly swept (and their neighbours) and where cells were newly
+  // recorded; a pass changes a thin band along one wall, not the grid.
+  struct WallZoneTrack {
+    bool Built = false;
+    bool Plain = false;                  // rebuild whole every time (the tests' reference)
+    std::vector<CellRun> SweptRuns;      // logged by PathCells since the build
+    std::vector<std::uint32_t> Stale;    // zone cells written since the build, grid index
+    std::vector<std::uint8_t> Recorded;  // per cell: on the path
+    std::size_t PathSeen = 0;            // path cells already in Recorded
+  };
+  WallZoneTrack wallTrack_;
   bool wallLabelsLeft_ = false;    // a start search labelled the zone since it was rebuilt
   std::size_t cuttingEndPos_ = 0;  // PathCells records before the flat transition
   CellXY lastCutting_{-1, -1};

@@ -78,6 +78,7 @@ int NeuralPlanner::FindNextWallStart(std::int32_t& x, std::int32_t& y) {
   }
   wallLabelsLeft_ = true;
   z.At(x, y) = kFirstLabel;
+  MarkZoneStale(x, y);
 
   // The window of the first wave is clamped to the interior.
   std::vector<CellXY> wave;
@@ -109,6 +110,7 @@ int NeuralPlanner::FindNextWallStart(std::int32_t& x, std::int32_t& y) {
         std::int32_t& v = z.At(n.X, n.Y);
         if (v >= 1 && v <= 7) {
           v = label + 1;
+          MarkZoneStale(n.X, n.Y);
           // Cells on the grid's edge are labelled but never scanned: the windows keep to
           // the interior.
           if (n.X >= 1 && n.X <= nx - 2 && n.Y >= 1 && n.Y <= ny - 2) next.push_back(n);
@@ -133,6 +135,10 @@ int NeuralPlanner::FindNextWallStart(std::int32_t& x, std::int32_t& y) {
 // One pass's zone: the swept admissible region, its border, and the border cells already
 // on the path. False when no border cell is left off the path.
 bool NeuralPlanner::MarkWallZone() {
+  return wallTrack_.Built && !wallTrack_.Plain ? UpdateWallZone() : RebuildWallZone();
+}
+
+bool NeuralPlanner::RebuildWallZone() {
   Grid<std::int32_t>& z = layer2Zone_;
   const int nx = z.Nx(), ny = z.Ny();
   z.Fill(kOutside);
@@ -150,8 +156,12 @@ bool NeuralPlanner::MarkWallZone() {
       }
     }
   }
+  WallZoneTrack& t = wallTrack_;
+  t.Recorded.assign(z.Cells().size(), 0);
   for (const CellXY& c : pathCells_->Cells()) {
-    if (z.Contains(c.X, c.Y) && z.At(c.X, c.Y) == kBorder) z.At(c.X, c.Y) = kOnPath;
+    if (!z.Contains(c.X, c.Y)) continue;
+    t.Recorded[z.Index(c.X, c.Y)] = 1;
+    if (z.At(c.X, c.Y) == kBorder) z.At(c.X, c.Y) = kOnPath;
   }
   bool left = false;
   savedZoneMarks_.clear();
@@ -162,7 +172,86 @@ bool NeuralPlanner::MarkWallZone() {
       if (v > kInside) savedZoneMarks_.push_back({x, y, v});
     }
   }
+  t.Built = true;
+  t.PathSeen = pathCells_->Cells().size();
+  t.SweptRuns.clear();
+  t.Stale.clear();
+  pathCells_->LogSweptRuns(&t.SweptRuns);
   return left;
+}
+
+// The swept region only grows and the path only lengthens, so a cell's mark changes only
+// where a recording swept it or a neighbour, or recorded it; other cells differ from their
+// mark only where the pass wrote them (labels, candidates, its trace).
+bool NeuralPlanner::UpdateWallZone() {
+  Grid<std::int32_t>& z = layer2Zone_;
+  const Grid<std::int32_t>& state = layer2State_;
+  WallZoneTrack& t = wallTrack_;
+  const int nx = z.Nx(), ny = z.Ny();
+  wallLabelsLeft_ = false;
+  const std::vector<CellXY>& path = pathCells_->Cells();
+  for (; t.PathSeen < path.size(); ++t.PathSeen) {
+    const CellXY c = path[t.PathSeen];
+    if (!z.Contains(c.X, c.Y)) continue;
+    t.Recorded[z.Index(c.X, c.Y)] = 1;
+    MarkZoneStale(c.X, c.Y);
+  }
+  const auto inside = [&](int x, int y) {
+    return x >= 1 && x <= nx - 2 && y >= 1 && y <= ny - 2 && (state.At(x, y) & 3) == 3;
+  };
+  std::vector<std::uint32_t> marked;  // rebuilt cells that are marks, grid index
+  const auto rebuild = [&](int x, int y) {
+    std::int32_t v = kOutside;
+    const std::size_t i = z.Index(x, y);
+    if (inside(x, y)) {
+      const bool enclosed =
+          inside(x + 1, y) && inside(x, y + 1) && inside(x - 1, y) && inside(x, y - 1);
+      v = enclosed ? kInside : t.Recorded[i] ? kOnPath : kBorder;
+    }
+    z.Cells()[i] = v;
+    if (v > kInside) marked.push_back(static_cast<std::uint32_t>(i));
+  };
+  for (const CellRun& r : t.SweptRuns) {
+    for (int x = r.X - 1; x <= r.X + 1; ++x) {
+      for (int y = r.Y0 - 1; y <= r.Y1 + 1; ++y) rebuild(x, y);
+    }
+  }
+  for (const std::uint32_t i : t.Stale) rebuild(static_cast<int>(i / ny), static_cast<int>(i % ny));
+  t.SweptRuns.clear();
+  t.Stale.clear();
+
+  // The marks in scan order: the earlier ones that still hold, merged with the rebuilt ones.
+  std::sort(marked.begin(), marked.end());
+  marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
+  std::vector<ZoneMark> marks;
+  marks.reserve(savedZoneMarks_.size() + marked.size());
+  const auto keep = [&](int x, int y) {
+    const std::int32_t v = z.At(x, y);
+    if (v > kInside) marks.push_back({x, y, v});
+  };
+  auto next = marked.begin();
+  for (const ZoneMark& m : savedZoneMarks_) {
+    const std::uint32_t i = static_cast<std::uint32_t>(z.Index(m.X, m.Y));
+    for (; next != marked.end() && *next < i; ++next) {
+      keep(static_cast<int>(*next / ny), static_cast<int>(*next % ny));
+    }
+    if (next != marked.end() && *next == i) ++next;
+    keep(m.X, m.Y);
+  }
+  for (; next != marked.end(); ++next)
+    keep(static_cast<int>(*next / ny), static_cast<int>(*next % ny));
+  savedZoneMarks_.swap(marks);
+  return std::any_of(savedZoneMarks_.begin(), savedZoneMarks_.end(),
+                     [](const ZoneMark& m) { return m.Value == kBorder; });
+}
+
+void NeuralPlanner::StopWallTracking() {
+  if (pathCells_) pathCells_->LogSweptRuns(nullptr);
+  WallZoneTrack& t = wallTrack_;
+  t.Built = false;
+  t.SweptRuns.clear();
+  t.Stale.clear();
+  std::vector<std::uint8_t>().swap(t.Recorded);
 }
 
 int NeuralPlanner::CountUnswept() const {
@@ -189,10 +278,19 @@ int NeuralPlanner::CleanWalls() {
   CellXY last = cur;
   Grid<std::int32_t>& z = layer2Zone_;
   std::vector<CellXY> pass;
+  // The zone is followed from pass to pass only while this stage runs.
+  StopWallTracking();
+  struct TrackingEnd {
+    NeuralPlanner& planner;
+    ~TrackingEnd() { planner.StopWallTracking(); }
+  } trackingEnd{*this};
 
   while (MarkWallZone()) {
     for (const ZoneMark& m : savedZoneMarks_) {
-      if (m.Value == kBorder && IsWallContinuation(m.X, m.Y)) z.At(m.X, m.Y) = kCandidate;
+      if (m.Value == kBorder && IsWallContinuation(m.X, m.Y)) {
+        z.At(m.X, m.Y) = kCandidate;
+        MarkZoneStale(m.X, m.Y);
+      }
     }
     pass.clear();
     int found = FindNextWallStart(cur.X, cur.Y);
@@ -209,6 +307,7 @@ int NeuralPlanner::CleanWalls() {
     }
     for (const ZoneMark& m : savedZoneMarks_) z.At(m.X, m.Y) = m.Value;
     z.At(cur.X, cur.Y) = kCandidate;
+    MarkZoneStale(cur.X, cur.Y);
 
     // Along the wall with the outside on the right.
     for (bool moved = true; moved;) {
@@ -221,6 +320,7 @@ int NeuralPlanner::CleanWalls() {
             cur = {cur.X + m.X, cur.Y + m.Y};
             pass.push_back(cur);
             z.At(cur.X, cur.Y) = kCandidate;
+            MarkZoneStale(cur.X, cur.Y);
             moved = true;
             break;
           }

@@ -37,23 +37,25 @@ PathCells::PathCells(Grid<std::int32_t>& state, Grid<std::int32_t>& zone, Neural
 void PathCells::StampBit(CellXY centre, std::int32_t bit, CellXY& last) {
   const int c = (disc_.Size - 1) / 2;
   const int lastX = state_.Nx() - 2, lastY = state_.Ny() - 2;
-  auto mark = [&](std::int32_t* column, int y0, int y1) {
+  std::vector<CellRun>* log = bit == Layer2Bit::kSwept ? sweptLog_ : nullptr;
+  auto mark = [&](int x, int y0, int y1) {
     y0 = std::max(y0, 1);
     y1 = std::min(y1, lastY);
+    std::int32_t* column = &state_.At(x, 0);
     for (int y = y0; y <= y1; ++y) column[y] |= bit;
+    if (log != nullptr && y0 <= y1) log->push_back({x, y0, y1});
   };
   for (int i = 0; i < disc_.Size; ++i) {
     const int x = centre.X + i - c, h = discSpan_[i];
     if (h < 0 || x < 1 || x > lastX) continue;
-    std::int32_t* column = &state_.At(x, 0);
     const int y0 = centre.Y - h, y1 = centre.Y + h;
     const int k = x - last.X + c;
     const int old = last.X >= 0 && k >= 0 && k < disc_.Size ? discSpan_[k] : -1;
     if (old < 0 || last.Y + old < y0 || last.Y - old > y1) {
-      mark(column, y0, y1);
+      mark(x, y0, y1);
     } else {
-      mark(column, y0, last.Y - old - 1);
-      mark(column, last.Y + old + 1, y1);
+      mark(x, y0, last.Y - old - 1);
+      mark(x, last.Y + old + 1, y1);
     }
   }
   last = centre;

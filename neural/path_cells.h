@@ -45,6 +45,11 @@ struct TPathPoint {
   friend bool operator==(const TPathPoint&, const TPathPoint&) = default;
 };
 
+// A run of cells in one column, Y0 to Y1 included.
+struct CellRun {
+  std::int32_t X = 0, Y0 = 0, Y1 = 0;
+};
+
 // The PathCells stream with its recording rules. Created by the engage stage and freed with
 // the other path streams; it works on layer 2's state and zone grids and fills the spiral
 // series of the network chart, all borrowed from the planner. Between recordings the swept
@@ -82,6 +87,9 @@ class PathCells {
   // reference set).
   std::vector<CellXY>& GapCells() { return gapCells_; }
   int SweptLag() const { return sweptLag_; }
+  // While a log is given, every run of cells a recording marks swept is appended to it, so
+  // that a caller can follow the swept region's growth without rescanning the grid.
+  void LogSweptRuns(std::vector<CellRun>* log) { sweptLog_ = log; }
   const DiskMask& Disc() const { return disc_; }
 
  private:
@@ -107,6 +115,7 @@ class PathCells {
   std::vector<CellXY> sweptBorder_;
   const std::vector<CellXY>* reference_ = nullptr;
   std::vector<CellXY> labelled_;  // the cells the current wave search labelled, by label
+  std::vector<CellRun>* sweptLog_ = nullptr;
 };
 
 }  // namespace wb

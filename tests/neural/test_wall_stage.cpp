@@ -3,7 +3,10 @@
 // the assembly ends the path at the top.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <memory>
+#include <random>
 
 #include "model/motion_stream.h"
 #include "model/records.h"
@@ -35,6 +38,18 @@ struct NeuralPathEndProbe {
   static Grid<std::int32_t>& State(NeuralPlanner& p) { return p.layer2State_; }
   static int FindNextWallStart(NeuralPlanner& p, std::int32_t& x, std::int32_t& y) {
     return p.FindNextWallStart(x, y);
+  }
+  // The zone rebuilt whole on every pass, as the reference of the followed one.
+  static void RebuildWallZoneAlways(NeuralPlanner& p) { p.wallTrack_.Plain = true; }
+  static bool MarkWallZone(NeuralPlanner& p) { return p.MarkWallZone(); }
+  static PathCells& NewCells(NeuralPlanner& p, double ae2) {
+    p.pathCells_ = std::make_unique<PathCells>(p.layer2State_, p.layer2Zone_, p.charts_, ae2);
+    return *p.pathCells_;
+  }
+  static std::vector<std::array<std::int32_t, 3>> ZoneMarks(const NeuralPlanner& p) {
+    std::vector<std::array<std::int32_t, 3>> marks;
+    for (const auto& m : p.savedZoneMarks_) marks.push_back({m.X, m.Y, m.Value});
+    return marks;
   }
 };
 
@@ -226,6 +241,138 @@ TEST(WallStage, NextStartSearchGoesColumnByColumnThenFallsBack) {
     if (cases[i].result == 2) {
       EXPECT_EQ((CellXY{x, y}), cases[i].found) << i;
     }
+  }
+}
+
+// The wall zone the plain way: 0 outside the swept admissible interior, 1 inside, 2 on its
+// border, 3 on its border and recorded; the marks are the cells above 1 in scan order.
+struct PlainZone {
+  Grid<std::int32_t> zone;
+  std::vector<std::array<std::int32_t, 3>> marks;
+  bool borderLeft = false;
+};
+PlainZone PlainWallZone(const Grid<std::int32_t>& state, const std::vector<CellXY>& path) {
+  PlainZone r;
+  const int nx = state.Nx(), ny = state.Ny();
+  r.zone.Allocate(nx, ny);
+  auto in = [&](int x, int y) {
+    return x > 0 && y > 0 && x < nx - 1 && y < ny - 1 && (state.At(x, y) & 3) == 3;
+  };
+  for (int x = 0; x < nx; ++x) {
+    for (int y = 0; y < ny; ++y) {
+      if (!in(x, y)) continue;
+      const bool border = !in(x + 1, y) || !in(x - 1, y) || !in(x, y + 1) || !in(x, y - 1);
+      bool recorded = false;
+      for (const CellXY& c : path) recorded = recorded || c == CellXY{x, y};
+      r.zone.At(x, y) = !border ? 1 : recorded ? 3 : 2;
+      if (border) r.marks.push_back({x, y, r.zone.At(x, y)});
+      r.borderLeft = r.borderLeft || (border && !recorded);
+    }
+  }
+  return r;
+}
+
+// Layer-2 shapes of admissible cells on a 48 x 36 grid.
+enum class Shape { Island, NarrowSlot, ToTheGridEdge };
+bool Admissible(Shape shape, int x, int y) {
+  switch (shape) {
+    case Shape::Island:  // a ring round a square island
+      return x >= 3 && x <= 44 && y >= 3 && y <= 32 && !(x >= 18 && x <= 28 && y >= 14 && y <= 22);
+    case Shape::NarrowSlot:  // two rooms joined by a slot one cell wide
+      return (x >= 3 && x <= 20 && y >= 3 && y <= 32) ||
+             (x >= 28 && x <= 44 && y >= 3 && y <= 32) || (y == 17 && x > 20 && x < 28);
+    case Shape::ToTheGridEdge:  // the whole interior but a notch, up to the border ring
+      return x >= 1 && x <= 46 && y >= 1 && y <= 34 && !(x >= 20 && x <= 26 && y <= 12);
+  }
+  return false;
+}
+
+TEST(WallStage, FollowedZoneEqualsThePlainZoneAfterEveryChange) {
+  struct Case {
+    Shape shape;
+    std::vector<CellXY> stops;  // the path runs in straight lines from stop to stop
+  };
+  const std::vector<Case> cases = {
+      {Shape::Island, {{6, 6}, {40, 6}, {40, 28}, {8, 28}, {8, 8}}},
+      {Shape::NarrowSlot, {{6, 17}, {18, 17}, {24, 17}, {32, 17}, {42, 30}, {30, 30}}},
+      {Shape::ToTheGridEdge, {{2, 2}, {2, 33}, {45, 33}, {45, 2}, {30, 2}, {30, 14}, {16, 14}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    NeuralInput input = test::RectangleInput(100, 60, -3);
+    input.Layer1SizeIndex = 0;
+    input.Layer2SizeIndex = 0;
+    BandRig rig(input);
+    ASSERT_EQ(rig.planner.RunAnalysis(), StageResult::Done);
+    ASSERT_EQ(P::PathStages(rig.planner), 1);
+    Grid<std::int32_t>& state = P::State(rig.planner);
+    state.Allocate(48, 36);
+    P::Zone(rig.planner).Allocate(48, 36);
+    for (int x = 0; x < 48; ++x) {
+      for (int y = 0; y < 36; ++y) state.At(x, y) = Admissible(c.shape, x, y) ? 1 : 0;
+    }
+    PathCells& cells = P::NewCells(rig.planner, 2.5);
+    std::mt19937 random(7);
+    cells.Record(c.stops[0], false);
+    for (std::size_t i = 1; i <= c.stops.size(); ++i) {
+      SCOPED_TRACE(i);
+      const bool first = i == 1;
+      const bool changed = P::MarkWallZone(rig.planner);
+      const PlainZone plain = PlainWallZone(state, cells.Cells());
+      EXPECT_EQ(P::Zone(rig.planner), plain.zone) << (first ? "built whole" : "followed");
+      EXPECT_EQ(P::ZoneMarks(rig.planner), plain.marks);
+      EXPECT_EQ(changed, plain.borderLeft);
+      if (i == c.stops.size()) break;
+      // What a pass leaves behind: the start search's labels, then the next stretch.
+      CellXY from = c.stops[i - 1];
+      P::FindNextWallStart(rig.planner, from.X, from.Y);
+      const CellXY a = c.stops[i - 1], b = c.stops[i];
+      // A lagged stretch swept along the line, and an unlagged one back over its last half.
+      cells.DrawCellLine(a.X, a.Y, b.X, b.Y, kLineRecord);
+      cells.Record(a, true);
+      cells.Record(b, i % 2 == 0);
+      // And whole discs dropped anywhere, touching what was swept before or not.
+      for (int k = 0; k < 6; ++k) {
+        cells.Record(int(random() % 48), int(random() % 36), k % 2 == 0);
+      }
+    }
+  }
+}
+
+// Whole wall stages on pockets with an island and with a narrow slot: the zone followed
+// from pass to pass gives the same passes, marks and log as rebuilding it on every pass.
+TEST(WallStage, FollowedZoneGivesTheSamePassesAsRebuildingIt) {
+  NeuralInput island = test::RectangleInput(100, 60, -3);
+  test::AddPolygon(island, test::Rectangle(45, 40, 60, 52));
+  NeuralInput slot = test::BaseInput(-3);
+  test::AddPolygon(slot, {{0, 0},
+                          {40, 0},
+                          {40, 24},
+                          {60, 24},
+                          {60, 0},
+                          {100, 0},
+                          {100, 60},
+                          {60, 60},
+                          {60, 36},
+                          {40, 36},
+                          {40, 60},
+                          {0, 60}});
+  for (const NeuralInput& shape : {island, slot}) {
+    NeuralInput input = shape;
+    input.Layer1SizeIndex = 0;
+    input.Layer2SizeIndex = 0;
+    BandRig followed(input), rebuilt(input);
+    P::RebuildWallZoneAlways(rebuilt.planner);
+    for (BandRig* rig : {&followed, &rebuilt}) {
+      ASSERT_TRUE(rig->Engage(20, 80, 30));
+      ASSERT_EQ(P::CleanWalls(rig->planner), 1);
+    }
+    EXPECT_EQ(P::Cells(followed.planner).Cells(), P::Cells(rebuilt.planner).Cells());
+    EXPECT_EQ(P::State(followed.planner), P::State(rebuilt.planner));
+    EXPECT_EQ(P::Zone(followed.planner), P::Zone(rebuilt.planner));
+    EXPECT_EQ(P::ZoneMarks(followed.planner), P::ZoneMarks(rebuilt.planner));
+    EXPECT_EQ(followed.observer.LogLines, rebuilt.observer.LogLines);
+    EXPECT_GT(P::Cells(followed.planner).Cells().size(), 200u);
   }
 }
 
