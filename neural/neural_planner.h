@@ -304,7 +304,7 @@ class NeuralPlanner {
   bool MarkWallZone();     // false when every border is on the path
   bool RebuildWallZone();  // MarkWallZone from scratch
   bool UpdateWallZone();   // MarkWallZone where the zone or its sources changed
-  // A zone cell that may no longer hold its mark: written since the zone was built.
+  // A zone cell of the region that a pass wrote (a label, a candidate, its trace).
   void MarkZoneStale(std::int32_t x, std::int32_t y) {
     wallTrack_.Stale.push_back(static_cast<std::uint32_t>(layer2Zone_.Index(x, y)));
   }
@@ -325,7 +325,7 @@ class NeuralPlanner {
     bool Built = false;
     bool Plain = false;                  // rebuild whole every time (the tests' reference)
     std::vector<CellRun> SweptRuns;      // logged by PathCells since the build
-    std::vector<std::uint32_t> Stale;    // zone cells written since the build, grid index
+    std::vector<std::uint32_t> Stale;    // zone cells a pass wrote since the build, grid index
     std::vector<std::uint8_t> Recorded;  // per cell: on the path
     std::size_t PathSeen = 0;            // path cells already in Recorded
   };

@@ -181,21 +181,18 @@ bool NeuralPlanner::RebuildWallZone() {
 }
 
 // The swept region only grows and the path only lengthens, so a cell's mark changes only
-// where a recording swept it or a neighbour, or recorded it; other cells differ from their
-// mark only where the pass wrote them (labels, candidates, its trace).
+// where a recording newly swept it or a neighbour, or recorded it. Other cells differ from
+// their mark only where the pass wrote them: labels on cells of the region, candidates and
+// its trace on marks; those go back to 1 and the marks are put back over them.
 bool NeuralPlanner::UpdateWallZone() {
   Grid<std::int32_t>& z = layer2Zone_;
   const Grid<std::int32_t>& state = layer2State_;
   WallZoneTrack& t = wallTrack_;
   const int nx = z.Nx(), ny = z.Ny();
   wallLabelsLeft_ = false;
-  const std::vector<CellXY>& path = pathCells_->Cells();
-  for (; t.PathSeen < path.size(); ++t.PathSeen) {
-    const CellXY c = path[t.PathSeen];
-    if (!z.Contains(c.X, c.Y)) continue;
-    t.Recorded[z.Index(c.X, c.Y)] = 1;
-    MarkZoneStale(c.X, c.Y);
-  }
+  const auto cells = z.Cells();
+  for (const std::uint32_t i : t.Stale) cells[i] = kInside;
+  for (const ZoneMark& m : savedZoneMarks_) z.At(m.X, m.Y) = m.Value;
   const auto inside = [&](int x, int y) {
     return x >= 1 && x <= nx - 2 && y >= 1 && y <= ny - 2 && (state.At(x, y) & 3) == 3;
   };
@@ -208,15 +205,23 @@ bool NeuralPlanner::UpdateWallZone() {
           inside(x + 1, y) && inside(x, y + 1) && inside(x - 1, y) && inside(x, y - 1);
       v = enclosed ? kInside : t.Recorded[i] ? kOnPath : kBorder;
     }
-    z.Cells()[i] = v;
+    cells[i] = v;
     if (v > kInside) marked.push_back(static_cast<std::uint32_t>(i));
   };
   for (const CellRun& r : t.SweptRuns) {
-    for (int x = r.X - 1; x <= r.X + 1; ++x) {
-      for (int y = r.Y0 - 1; y <= r.Y1 + 1; ++y) rebuild(x, y);
+    for (int y = r.Y0 - 1; y <= r.Y1 + 1; ++y) rebuild(r.X, y);
+    for (int y = r.Y0; y <= r.Y1; ++y) {
+      rebuild(r.X - 1, y);
+      rebuild(r.X + 1, y);
     }
   }
-  for (const std::uint32_t i : t.Stale) rebuild(static_cast<int>(i / ny), static_cast<int>(i % ny));
+  const std::vector<CellXY>& path = pathCells_->Cells();
+  for (; t.PathSeen < path.size(); ++t.PathSeen) {
+    const CellXY c = path[t.PathSeen];
+    if (!z.Contains(c.X, c.Y)) continue;
+    t.Recorded[z.Index(c.X, c.Y)] = 1;
+    rebuild(c.X, c.Y);
+  }
   t.SweptRuns.clear();
   t.Stale.clear();
 

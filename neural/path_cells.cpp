@@ -42,8 +42,17 @@ void PathCells::StampBit(CellXY centre, std::int32_t bit, CellXY& last) {
     y0 = std::max(y0, 1);
     y1 = std::min(y1, lastY);
     std::int32_t* column = &state_.At(x, 0);
+    if (log != nullptr) {
+      // Only the runs of cells the bit is new to.
+      for (int y = y0; y <= y1; ++y) {
+        if (column[y] & bit) continue;
+        const int from = y;
+        while (y <= y1 && !(column[y] & bit)) column[y++] |= bit;
+        log->push_back({x, from, y - 1});
+      }
+      return;
+    }
     for (int y = y0; y <= y1; ++y) column[y] |= bit;
-    if (log != nullptr && y0 <= y1) log->push_back({x, y0, y1});
   };
   for (int i = 0; i < disc_.Size; ++i) {
     const int x = centre.X + i - c, h = discSpan_[i];

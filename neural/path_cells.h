@@ -87,8 +87,8 @@ class PathCells {
   // reference set).
   std::vector<CellXY>& GapCells() { return gapCells_; }
   int SweptLag() const { return sweptLag_; }
-  // While a log is given, every run of cells a recording marks swept is appended to it, so
-  // that a caller can follow the swept region's growth without rescanning the grid.
+  // While a log is given, every run of cells that a recording newly marks swept is appended
+  // to it, so that a caller can follow the swept region's growth without rescanning the grid.
   void LogSweptRuns(std::vector<CellRun>* log) { sweptLog_ = log; }
   const DiskMask& Disc() const { return disc_; }
 
