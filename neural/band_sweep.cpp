@@ -47,6 +47,15 @@ template <RelaxMode Mode, int Lanes>
     for (int y = 1; y <= ny - 2; ++y) cell(w - 1, y) = b.columnIn[y];
   }
   std::uint32_t newMax = 0, ghostMax = 0;
+  // The lanes' largest values since they were last reduced into newMax, and a bound on every
+  // value of this sweep so far: a cell comes out below twice the largest value it reads plus
+  // q / 2, so the lanes need reducing only once the bound passes exactLimit.
+  VI vmax = {};
+  std::uint64_t bound = 0;
+  auto reduceLanes = [&] {
+    for (int i = 0; i < Lanes; ++i) newMax = std::max(newMax, static_cast<std::uint32_t>(vmax[i]));
+    vmax = VI{};
+  };
   int ghostRows = 0, leftRows = 0;
   // Pipelined: the rows of the right ghost filled so far, and their largest value.
   std::uint32_t* source = b.source != nullptr ? b.source : b.cells;
@@ -116,12 +125,21 @@ template <RelaxMode Mode, int Lanes>
       const std::uint32_t* centreIn = source + b.start[s];
       const std::uint32_t* next = source + b.start[s + 1];
       const std::uint8_t* kind = b.kinds + b.start[s];
-      const bool fast = b.startExact && newMax <= b.exactLimit && ghostMax <= b.exactLimit &&
-                        eastMax <= b.exactLimit;
+      const std::uint32_t oldMax = std::max({b.startMax, ghostMax, eastMax});
+      if (bound > b.exactLimit) {
+        reduceLanes();
+        bound = newMax;
+      }
+      const std::uint64_t reads = std::max<std::uint64_t>(bound, oldMax);
+      const bool fast = reads <= b.exactLimit;
       std::uint32_t diagonalMax = 0;
       int x = xa;
       if (fast) {
-        VI vmax = {};
+        // The sums are flushed before a diagonal that could take them past 32768 steps.
+        const int steps = (xb - xa + Lanes) / Lanes;
+        if (pending + steps > 32768) flushSums();
+        pending += steps;
+        bound = 2 * reads + q / 2 + 1;
         // Lanes cells from x on; lanes beyond xb are computed but not kept (their cells
         // lie outside the tile and are written back unchanged). Arithmetic that could wrap
         // in such lanes is done unsigned.
@@ -190,15 +208,11 @@ template <RelaxMode Mode, int Lanes>
           vmax = vmax > (VI)out ? vmax : (VI)out;
           sumLo += out & 0xFFFFu;
           sumHi += out >> 16;
-          if (++pending == 32768) flushSums();
         };
         for (; x + Lanes - 1 <= xb; x += Lanes) step(x, false);
         if (x <= xb) {
           step(x, true);
           x = xb + 1;
-        }
-        for (int i = 0; i < Lanes; ++i) {
-          diagonalMax = std::max(diagonalMax, static_cast<std::uint32_t>(vmax[i]));
         }
       }
       for (; x <= xb; ++x) {
@@ -209,6 +223,7 @@ template <RelaxMode Mode, int Lanes>
         result.sum += v;
       }
       newMax = std::max(newMax, diagonalMax);
+      bound = std::max<std::uint64_t>(bound, diagonalMax);
       if (b.columnOut != nullptr && xa == 1) b.columnOut[s - 1] = cur[1];
       if (b.haloOut != nullptr && xb == w - 2) {
         const int y = s - (w - 2);
@@ -224,6 +239,7 @@ template <RelaxMode Mode, int Lanes>
     }
   }
   flushSums();
+  reduceLanes();
   if (b.progress != nullptr) {
     b.progress->done.store((std::int64_t(b.sweep) << 32) | kSweepFinished,
                            std::memory_order_release);

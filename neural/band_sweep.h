@@ -37,7 +37,9 @@ struct BandView {
   // Cells at most this large keep the eight-lane 32-bit arithmetic exact:
   // q + 4 * exactLimit < 2^32.
   std::uint32_t exactLimit = 0;
-  bool startExact = false;  // every cell at the start of the sweep is at most exactLimit
+  // At least every cell at the start of the sweep; the lanes run only while it and every
+  // value read is at most exactLimit.
+  std::uint32_t startMax = 0xFFFFFFFFu;
 
   // From the band on the left: its last column, row by row, as it is finished.
   const std::uint32_t* haloIn = nullptr;

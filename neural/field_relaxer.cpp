@@ -377,9 +377,8 @@ void FieldRelaxer::Impl::HelperLoop(int band) {
 }
 
 SweepResult FieldRelaxer::Impl::BandSweep() {
-  const bool startExact = startMax_ <= bands_[0]->view.exactLimit;
   for (auto& band : bands_) {
-    band->view.startExact = startExact;
+    band->view.startMax = startMax_;
     band->haloRows.store(0, std::memory_order_relaxed);
   }
   const int helpers = static_cast<int>(helpers_.size());
@@ -473,7 +472,7 @@ bool FieldRelaxer::Impl::RunPipelinedSweep(int band) {
     }
   }
   // The ghosts are checked as they come in; the rest is the band's previous sweep.
-  view.startExact = std::max(borderMax_, sweep > 0 ? p.lastMax : startMax_) <= view.exactLimit;
+  view.startMax = std::max(borderMax_, sweep > 0 ? p.lastMax : startMax_);
   const BandResult result = bandFn_(view);
   if (result.cancelled) return false;
   out.result = result;

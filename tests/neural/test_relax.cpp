@@ -246,6 +246,40 @@ TEST(FieldRelaxer, TurnsBetweenPipelinedAndOneBandKeepTheValues) {
   }
 }
 
+// The 32-bit lanes check their largest value only when a bound on the sweep's values (a
+// cell comes out below twice the largest value it reads plus q / 2) could pass their
+// limit. Fields of one value with holes grow by nearly that much from diagonal to diagonal:
+// starting values on either side of the fractions of the limit where one, two or three
+// diagonals may pass unchecked must still give the plain sweep's values.
+TEST(FieldRelaxer, LanesCheckedBeforeGrowingValuesPassTheirLimit) {
+  constexpr std::uint32_t kQ = 3000000;
+  constexpr double kLimit = (4294967295.0 - kQ) / 4;
+  for (const RelaxMode mode : {kAnalysis, kRefine}) {
+    for (const double fraction : {0.12, 0.13, 0.24, 0.26, 0.49, 0.51, 0.99}) {
+      for (const auto& [threads, split] :
+           {std::pair{1, RelaxSplit::Bands}, {3, RelaxSplit::Sweeps}}) {
+        Grid<std::uint32_t> reference, fast;
+        Grid<std::int32_t> mask;
+        MakeCase({180, 140, mode, kQ, 1, 1}, 7u, reference, mask);
+        std::mt19937 random(11);
+        const auto value = static_cast<std::uint32_t>(fraction * kLimit);
+        for (std::uint32_t& v : reference.Cells()) v = random() % 4 == 0 ? 0 : value;
+        fast = reference;
+        const auto kinds = SweepKinds(mask, mode);
+        FieldRelaxer relaxer(fast, mask, mode, kQ, {threads, false, 0, split});
+        for (int s = 0; s < 4; ++s) {
+          const SweepResult expected = ReferenceSweep(reference, kinds, kQ, mode);
+          ASSERT_EQ(relaxer.Sweep(), expected)
+              << static_cast<int>(mode) << " " << fraction << " " << threads << " sweep " << s;
+          if (expected.Overflow) break;
+        }
+        relaxer.Publish();
+        EXPECT_TRUE(fast == reference) << static_cast<int>(mode) << " " << fraction;
+      }
+    }
+  }
+}
+
 TEST(FieldRelaxer, DivergenceStopsAtTheSameCellAfterManySweeps) {
   // A large source drives the field past the 32-bit lanes and then past the divergence
   // limit in sweep 29 (analysis) and 204 (refinement); the relaxer replays from its
