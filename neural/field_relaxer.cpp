@@ -571,10 +571,16 @@ SweepResult FieldRelaxer::Impl::Sweep() {
   }
   const auto length = now - turn_.start;
   // A probe waits for its helpers to come up unless it takes far too long.
-  const bool probed = turn_.sweeps >= kWarmUpSweeps + kMinTurnSweeps || length >= kLongestProbe;
-  if (sweepsPerTurn_ > 0 ? turn_.sweeps >= sweepsPerTurn_
-      : turn_.probe      ? length >= kProbeTurn && probed
-                         : length >= (pipelined_ ? kRunTurn : runTurn_)) {
+  const bool measured = turn_.sweeps >= kWarmUpSweeps + kMinTurnSweeps;
+  const bool probed = measured || length >= kLongestProbe;
+  // Pipelined bands that have fallen behind one band stop at once, probe or run: on a busy
+  // machine a helper that loses its core holds up all the others for a time slice, and a
+  // run of them lost far more than it could gain.
+  const bool behind = pipelined_ && measured && rate_[0] > 0 &&
+                      double(turn_.sweeps - kWarmUpSweeps) < rate_[0] * turn_.busy;
+  const bool over =
+      turn_.probe ? length >= kProbeTurn && probed : length >= (pipelined_ ? kRunTurn : runTurn_);
+  if (sweepsPerTurn_ > 0 ? turn_.sweeps >= sweepsPerTurn_ : behind || over) {
     turn_.wall = std::chrono::duration<double>(now - turn_.start).count();
     EndTurn();
   }
