@@ -159,9 +159,6 @@ class NeuralPlanner {
   int RefineEngageZones();   // 9 code -2 only
   void TransferToLayer2();   // 10
 
-  // Boundary.
-  void FloodFillCells(Grid<std::int32_t>& grid, int x, int y, std::int32_t value);
-
   // Field.
   struct RelaxRun;  // the state of one RelaxLayer call
   void RelaxLayer(RelaxMode mode);
@@ -241,7 +238,7 @@ class NeuralPlanner {
   Grid<std::uint32_t> layer2Field_;
   Grid<std::int32_t> layer2State_;
   Grid<std::int32_t> layer2Zone_;
-  std::vector<CellXY> cellList_;  // stack of the floods
+  std::vector<CellXY> cellList_;  // stack of the boundary's fills, the spiral's lap
   DiskMask diskMask_;
   DiskMask zoneMask_;
   bool copyComplete_ = false;

@@ -6,6 +6,7 @@
 
 #include "neural/exact_geometry.h"
 #include "neural/neural_planner.h"
+#include "neural/region_fill.h"
 
 namespace wb {
 namespace {
@@ -67,13 +68,9 @@ BoundaryResult NeuralPlanner::BuildPocketBoundary(int layer) {
   SeriesChanged(NeuralSeries::ContourSeries);
 
   // Every region between contour cells takes the side of its first cell's centre.
-  for (int y = 0; y < ny; ++y) {
-    for (int x = 0; x < nx; ++x) {
-      if (grid.At(x, y) != kUnclassified) continue;
-      const bool inside = InsideContour(input_.Contour, (x - offX) / s, (y - offY) / s);
-      FloodFillCells(grid, x, y, inside ? kInside : kOutside);
-    }
-  }
+  FillRegionsInRowOrder(grid, cellList_, [&](int x, int y) {
+    return InsideContour(input_.Contour, (x - offX) / s, (y - offY) / s) ? kInside : kOutside;
+  });
 
   // The tool band: inside cells within the tool disc of a contour cell.
   if (BuildDiskMask(diskMask_, true, toolRadius) == 0) return BoundaryResult::ToolTooLarge;
@@ -87,8 +84,9 @@ BoundaryResult NeuralPlanner::BuildPocketBoundary(int layer) {
       runs[i].second = j - c;
     }
   }
-  for (int y = 0; y < ny; ++y) {
-    for (int x = 0; x < nx; ++x) {
+  // Column by column, as the grid lies in memory: the band is the same in any order.
+  for (int x = 0; x < nx; ++x) {
+    for (int y = 0; y < ny; ++y) {
       if (grid.At(x, y) != kContour) continue;
       const int i0 = std::max(-c, 1 - x), i1 = std::min(c, nx - 2 - x);
       const int j0 = std::max(-c, 1 - y), j1 = std::min(c, ny - 2 - y);
@@ -119,28 +117,6 @@ BoundaryResult NeuralPlanner::BuildPocketBoundary(int layer) {
   }
   observer_.BoundaryBuilt(layer, grid);
   return BoundaryResult::Done;
-}
-
-void NeuralPlanner::FloodFillCells(Grid<std::int32_t>& grid, int x, int y, std::int32_t value) {
-  const int nx = grid.Nx(), ny = grid.Ny();
-  grid.At(x, y) = value;
-  cellList_.clear();
-  cellList_.push_back({x, y});
-  while (!cellList_.empty()) {
-    const CellXY cell = cellList_.back();
-    cellList_.pop_back();
-    const CellXY next[4] = {{std::min(cell.X + 1, nx - 1), cell.Y},
-                            {cell.X, std::min(cell.Y + 1, ny - 1)},
-                            {std::max(cell.X - 1, 0), cell.Y},
-                            {cell.X, std::max(cell.Y - 1, 0)}};
-    for (const CellXY& n : next) {
-      std::int32_t& state = grid.At(n.X, n.Y);
-      if (state == 0) {
-        state = value;
-        cellList_.push_back(n);
-      }
-    }
-  }
 }
 
 }  // namespace wb

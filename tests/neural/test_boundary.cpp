@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "neural/exact_geometry.h"
+#include "neural/region_fill.h"
 #include "tests/neural/neural_probe.h"
 #include "tests/neural/neural_test_util.h"
 
@@ -231,6 +235,71 @@ TEST(PocketBoundary, ToolDiscBeyondAnyLayerIsRefused) {
   for (double radius : {1e18, std::numeric_limits<double>::infinity()}) {
     P::Derived(planner).R1 = radius;
     EXPECT_EQ(planner.BuildPocketBoundary(1), BoundaryResult::ToolTooLarge) << radius;
+  }
+}
+
+// The plain way: rows scanned cell by cell, each 0 cell met flooded from a stack of cells.
+void PlainFillRegions(Grid<std::int32_t>& grid) {
+  const int nx = grid.Nx(), ny = grid.Ny();
+  for (int y = 0; y < ny; ++y) {
+    for (int x = 0; x < nx; ++x) {
+      if (grid.At(x, y) != 0) continue;
+      const std::int32_t value = 3 + (7 * x + 3 * y) % 11;
+      std::vector<CellXY> stack{{x, y}};
+      grid.At(x, y) = value;
+      while (!stack.empty()) {
+        const CellXY c = stack.back();
+        stack.pop_back();
+        const CellXY next[4] = {{c.X + 1, c.Y}, {c.X, c.Y + 1}, {c.X - 1, c.Y}, {c.X, c.Y - 1}};
+        for (const CellXY& n : next) {
+          if (grid.Contains(n.X, n.Y) && grid.At(n.X, n.Y) == 0) {
+            grid.At(n.X, n.Y) = value;
+            stack.push_back(n);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Rows as text, line k being Y = k: '#' a contour cell (2), '.' unmarked.
+Grid<std::int32_t> ContourGrid(const std::vector<std::string>& rows) {
+  Grid<std::int32_t> grid;
+  grid.Allocate(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+  for (int y = 0; y < grid.Ny(); ++y) {
+    for (int x = 0; x < grid.Nx(); ++x) grid.At(x, y) = rows[y][x] == '#' ? 2 : 0;
+  }
+  return grid;
+}
+
+// Each region's value depends on where its first cell lies, so a region taken from another
+// first cell, or two regions merged, shows.
+TEST(RegionFill, RegionsTakeTheValueOfTheirFirstCellInRowOrder) {
+  std::vector<Grid<std::int32_t>> grids = {
+      // An island with a pond in it, inside a ring.
+      ContourGrid({"..........", ".########.", ".#......#.", ".#.####.#.", ".#.#..#.#.",
+                   ".#.####.#.", ".#......#.", ".########.", ".........."}),
+      // Two rooms joined by a slot one cell wide, and two touching only at a corner.
+      ContourGrid({"###########", "#...#.#...#", "#...#.#...#", "#.........#", "#...#.#...#",
+                   "#####.#####", "#..#.......", "#..#.......", "###........"}),
+      // A pocket whose contour runs along the grid's edge, and regions cut off at its edge.
+      ContourGrid({"#######", "#.....#", "#.###.#", "#.#.#..", "#.###.#", "#.....#", "...#..."}),
+  };
+  std::mt19937 random(11);
+  for (int k = 0; k < 40; ++k) {
+    Grid<std::int32_t> grid;
+    grid.Allocate(3 + int(random() % 30), 3 + int(random() % 30));
+    const unsigned density = 20 + random() % 50;
+    for (std::int32_t& cell : grid.Cells()) cell = random() % 100 < density ? 2 : 0;
+    grids.push_back(grid);
+  }
+  std::vector<CellXY> stack;
+  for (std::size_t i = 0; i < grids.size(); ++i) {
+    Grid<std::int32_t> plain = grids[i], filled = grids[i];
+    PlainFillRegions(plain);
+    FillRegionsInRowOrder(filled, stack, [](int x, int y) { return 3 + (7 * x + 3 * y) % 11; });
+    EXPECT_EQ(filled, plain) << "grid " << i;
+    EXPECT_TRUE(stack.empty());
   }
 }
 
