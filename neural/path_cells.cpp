@@ -143,25 +143,10 @@ bool PathCells::Wave(CellXY from, CellXY to) {
   return true;
 }
 
-void PathCells::CollectSweptBorder() {
-  sweptBorder_.clear();
-  const int nx = state_.Nx(), ny = state_.Ny();
-  for (int x = 1; x < nx - 1; ++x) {
-    for (int y = 1; y < ny - 1; ++y) {
-      if (!(state_.At(x, y) & Layer2Bit::kSwept)) continue;
-      for (int d = 0; d < 4; ++d) {
-        if (!(state_.At(x + kStepX[d], y + kStepY[d]) & Layer2Bit::kSwept)) {
-          sweptBorder_.push_back({x, y});
-          break;
-        }
-      }
-    }
-  }
-}
-
 double PathCells::ReferenceDistance(std::int32_t x, std::int32_t y) const {
   double best = 1e308;
   if (reference_ == nullptr) return best;
+  if (reference_ == &sweptBorder_) return borderIndex_.SquaredDistance(x, y);
   for (const CellXY& c : *reference_) {
     const double dx = double(x) - c.X, dy = double(y) - c.Y;
     best = std::min(best, dx * dx + dy * dy);
@@ -180,7 +165,8 @@ bool PathCells::BridgeGap(CellXY from, CellXY to, int mode) {
     if (mode == kBridgeAlongGap) {
       reference_ = &gapCells_;
     } else {
-      CollectSweptBorder();
+      CollectSweptBorder(state_, Layer2Bit::kSwept, sweptBorder_);
+      borderIndex_.Assign(sweptBorder_, state_.Nx(), state_.Ny());
       reference_ = &sweptBorder_;
     }
     const bool nearest = mode == kBridgeAlongGap;

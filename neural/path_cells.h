@@ -9,6 +9,7 @@
 
 #include "neural/neural_grid.h"
 #include "neural/neural_observer.h"
+#include "neural/swept_border.h"
 
 namespace wb {
 
@@ -97,7 +98,6 @@ class PathCells {
   void StampBit(CellXY centre, std::int32_t bit, CellXY& last);
   bool Wave(CellXY from, CellXY to);  // labels from `to` until `from` has one
   void ClearLabels();                 // every label back to 1
-  void CollectSweptBorder();
   bool Interior(std::int32_t x, std::int32_t y) const {
     return x >= 1 && y >= 1 && x <= state_.Nx() - 2 && y <= state_.Ny() - 2;
   }
@@ -113,6 +113,7 @@ class PathCells {
   CellXY lastRecorded_{-1, -1};
   std::vector<CellXY> gapCells_;
   std::vector<CellXY> sweptBorder_;
+  NearestCellIndex borderIndex_;  // of sweptBorder_
   const std::vector<CellXY>* reference_ = nullptr;
   std::vector<CellXY> labelled_;  // the cells the current wave search labelled, by label
   std::vector<CellRun>* sweptLog_ = nullptr;

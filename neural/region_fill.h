@@ -17,8 +17,7 @@ void FillRegion(Grid<std::int32_t>& grid, int x, int y, std::int32_t value,
 // cell in row order (Y, then X), regions taken in that order; the same as scanning the rows
 // and filling from each 0 cell met, without walking the grid across its columns.
 template <class ValueOf>
-void FillRegionsInRowOrder(Grid<std::int32_t>& grid, std::vector<CellXY>& stack,
-                           ValueOf valueOf) {
+void FillRegionsInRowOrder(Grid<std::int32_t>& grid, std::vector<CellXY>& stack, ValueOf valueOf) {
   const int nx = grid.Nx(), ny = grid.Ny();
   // Per column the first row that may still hold a 0: cells are only ever filled.
   std::vector<int> open(static_cast<std::size_t>(nx), 0);

@@ -2,6 +2,7 @@
 // small hand-made grids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "neural/path_cells.h"
+#include "neural/swept_border.h"
 
 namespace wb {
 namespace {
@@ -270,6 +272,74 @@ TEST(PathCells, BridgeWalkBackChoosesByTheReferenceSet) {
     ASSERT_TRUE(l.cells->BridgeGap({3, 5}, {5, 3}, mode));
     EXPECT_EQ(l.cells->Cells(), (std::vector<CellXY>{{4, 5}, {5, 5}, {5, 4}})) << mode;
     EXPECT_EQ(l.Has(5, 4, Layer2Bit::kSweptBehind), mode == kBridgeMiddleUnlagged);
+  }
+}
+
+// Swept cells drawn as text, line k being Y = k: 's' carries the swept bit (with admissible),
+// '.' only admissible.
+Grid<std::int32_t> SweptGrid(const std::vector<std::string>& rows) {
+  Grid<std::int32_t> g;
+  g.Allocate(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+  for (int y = 0; y < g.Ny(); ++y) {
+    for (int x = 0; x < g.Nx(); ++x) g.At(x, y) = rows[y][x] == 's' ? 3 : 1;
+  }
+  return g;
+}
+
+// The border and the nearest distance the plain way (every cell, every neighbour; every
+// border cell) against the faster ones, at every cell of the grid and a few off it.
+TEST(SweptBorder, BorderAndNearestDistanceMatchThePlainWay) {
+  std::vector<Grid<std::int32_t>> grids = {
+      // A swept ring round an unswept island.
+      SweptGrid({"..........", ".ssssssss.", ".ssssssss.", ".ss....ss.", ".ss....ss.", ".ssssssss.",
+                 ".ssssssss.", ".........."}),
+      // A narrow slot: a swept band one cell wide between two swept rooms.
+      SweptGrid({"...........", ".sss...sss.", ".sss...sss.", ".sssssssss.", ".sss...sss.",
+                 "..........."}),
+      // Swept up to and along the grid's edge ring, with a notch.
+      SweptGrid({"sssssssss", "sssssssss", "sss...sss", "sss.s.sss", "sssssssss"}),
+      // Nothing swept: no border, every distance 1e308.
+      SweptGrid({"....", "....", "...."}),
+  };
+  std::mt19937 random(5);
+  for (int k = 0; k < 30; ++k) {
+    Grid<std::int32_t> g;
+    g.Allocate(3 + int(random() % 60), 3 + int(random() % 60));
+    const unsigned density = random() % 100;
+    for (std::int32_t& cell : g.Cells()) cell = random() % 100 < density ? 3 : 1;
+    grids.push_back(g);
+  }
+  for (std::size_t i = 0; i < grids.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Grid<std::int32_t>& g = grids[i];
+    std::vector<CellXY> plain;
+    for (int x = 1; x < g.Nx() - 1; ++x) {
+      for (int y = 1; y < g.Ny() - 1; ++y) {
+        const auto swept = [&](int u, int v) { return (g.At(u, v) & Layer2Bit::kSwept) != 0; };
+        if (swept(x, y) &&
+            (!swept(x + 1, y) || !swept(x - 1, y) || !swept(x, y + 1) || !swept(x, y - 1))) {
+          plain.push_back({x, y});
+        }
+      }
+    }
+    std::vector<CellXY> border{{-1, -1}};  // replaced
+    CollectSweptBorder(g, Layer2Bit::kSwept, border);
+    ASSERT_EQ(border, plain);
+
+    NearestCellIndex index;
+    index.Assign(border, g.Nx(), g.Ny());
+    std::vector<CellXY> asked{{-3, 2}, {g.Nx() + 20, g.Ny() / 2}, {1, g.Ny() + 9}};
+    for (int x = 0; x < g.Nx(); ++x) {
+      for (int y = 0; y < g.Ny(); ++y) asked.push_back({x, y});
+    }
+    for (const CellXY& c : asked) {
+      double best = 1e308;
+      for (const CellXY& b : border) {
+        const double dx = double(c.X) - b.X, dy = double(c.Y) - b.Y;
+        best = std::min(best, dx * dx + dy * dy);
+      }
+      ASSERT_EQ(index.SquaredDistance(c.X, c.Y), best) << c.X << ", " << c.Y;
+    }
   }
 }
 
