@@ -1,7 +1,6 @@
 // The pocket's boundary on a network layer: contour cells, inside and outside, and the
 // band of inside cells that the tool disc cannot leave.
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "neural/exact_geometry.h"
@@ -17,6 +16,7 @@ constexpr std::int32_t kInside = 1;
 constexpr std::int32_t kContour = 2;
 constexpr std::int32_t kOutside = 3;
 constexpr std::int32_t kToolBand = 4;
+constexpr std::int32_t kContourTaken = 5;  // a contour cell whose disc is in the band
 
 long long CellOf(double mm, double scale, double offset) {
   return static_cast<long long>(RoundHalfEven(mm * scale + offset));
@@ -41,8 +41,11 @@ BoundaryResult NeuralPlanner::BuildPocketBoundary(int layer) {
   NeuralSeriesData& arrows = charts_[NeuralSeries::ContourSeries];
   arrows.Active = false;
   arrows.Arrows.clear();
+  std::vector<CellXY> walk;  // the contour cells as drawn, for the tool band
   auto mark = [&](long long x, long long y) {
-    if (x >= 0 && x < nx && y >= 0 && y < ny) grid.At(int(x), int(y)) = kContour;
+    if (x < 0 || x >= nx || y < 0 || y >= ny) return;
+    grid.At(int(x), int(y)) = kContour;
+    walk.push_back({int(x), int(y)});
   };
   for (const ContourSegment& segment : input_.Contour) {
     const long long x0 = CellOf(segment.X1, s, offX), y0 = CellOf(segment.Y1, s, offY);
@@ -76,7 +79,7 @@ BoundaryResult NeuralPlanner::BuildPocketBoundary(int layer) {
   if (BuildDiskMask(diskMask_, true, toolRadius) == 0) return BoundaryResult::ToolTooLarge;
   const int c = (diskMask_.Size - 1) / 2;
   // A column of the disc is one run of cells: its first and last offset (none: first > last).
-  std::vector<std::pair<int, int>> runs(diskMask_.Size, {1, 0});
+  DiscRuns runs(diskMask_.Size, {1, 0});
   for (int i = 0; i < diskMask_.Size; ++i) {
     for (int j = 0; j < diskMask_.Size; ++j) {
       if (!diskMask_.At(i, j)) continue;
@@ -84,20 +87,11 @@ BoundaryResult NeuralPlanner::BuildPocketBoundary(int layer) {
       runs[i].second = j - c;
     }
   }
-  // Column by column, as the grid lies in memory: the band is the same in any order.
-  for (int x = 0; x < nx; ++x) {
-    for (int y = 0; y < ny; ++y) {
-      if (grid.At(x, y) != kContour) continue;
-      const int i0 = std::max(-c, 1 - x), i1 = std::min(c, nx - 2 - x);
-      const int j0 = std::max(-c, 1 - y), j1 = std::min(c, ny - 2 - y);
-      for (int i = i0; i <= i1; ++i) {
-        const int lo = std::max(j0, runs[i + c].first), hi = std::min(j1, runs[i + c].second);
-        std::int32_t* column = &grid.At(x + i, y);
-        // Stored whatever it holds: a plain select the compiler can vectorise.
-        for (int j = lo; j <= hi; ++j) column[j] = column[j] == kInside ? kToolBand : column[j];
-      }
-      if (!Pump()) return BoundaryResult::Stopped;
-    }
+  // Contour cells taken once more are passed over (kContourTaken); the pump runs once per
+  // contour cell.
+  if (!StampContourBand(grid, walk, runs, kContour, kContourTaken, kInside, kToolBand,
+                        [this] { return Pump(); })) {
+    return BoundaryResult::Stopped;
   }
 
   for (std::int32_t& cell : grid.Cells()) {

@@ -1,5 +1,7 @@
 #include "neural/region_fill.h"
 
+#include <algorithm>
+
 namespace wb {
 
 // Scan-line fill along the columns: each popped seed fills its whole run of 0 cells, then
@@ -28,6 +30,49 @@ void FillRegion(Grid<std::int32_t>& grid, int x, int y, std::int32_t value,
       }
     }
   }
+}
+
+bool StampContourBand(Grid<std::int32_t>& grid, const std::vector<CellXY>& walk,
+                      const DiscRuns& runs, std::int32_t contour, std::int32_t seen,
+                      std::int32_t from, std::int32_t to, const std::function<bool()>& taken) {
+  const int nx = grid.Nx(), ny = grid.Ny();
+  const int c = (static_cast<int>(runs.size()) - 1) / 2;
+  // A column's rows of the disc round (cx, cy), clipped to the interior.
+  auto rows = [&](int cx, int cy, int x, int& lo, int& hi) {
+    const int i = x - cx + c;
+    if (i < 0 || i > 2 * c) {
+      lo = 1;
+      hi = 0;
+      return;
+    }
+    lo = std::max(1, cy + runs[i].first);
+    hi = std::min(ny - 2, cy + runs[i].second);
+  };
+  auto paint = [&](std::int32_t* column, int lo, int hi) {
+    for (int y = lo; y <= hi; ++y) column[y] = column[y] == from ? to : column[y];
+  };
+  bool stamped = false;
+  CellXY last{};
+  for (const CellXY& p : walk) {
+    if (grid.At(p.X, p.Y) != contour) continue;
+    grid.At(p.X, p.Y) = seen;
+    for (int x = std::max(1, p.X - c); x <= std::min(nx - 2, p.X + c); ++x) {
+      int lo, hi, oldLo = 1, oldHi = 0;
+      rows(p.X, p.Y, x, lo, hi);
+      if (stamped) rows(last.X, last.Y, x, oldLo, oldHi);
+      std::int32_t* column = &grid.At(x, 0);
+      if (oldLo > oldHi || oldHi < lo || oldLo > hi) {
+        paint(column, lo, hi);
+      } else {
+        paint(column, lo, std::min(hi, oldLo - 1));
+        paint(column, std::max(lo, oldHi + 1), hi);
+      }
+    }
+    stamped = true;
+    last = p;
+    if (!taken()) return false;
+  }
+  return true;
 }
 
 }  // namespace wb

@@ -1,7 +1,10 @@
 #pragma once
-// Regions of unmarked cells (0) on a network grid, filled a column run at a time.
+// Regions of unmarked cells (0) on a network grid, filled a column run at a time, and the
+// band of cells that a disc moved along the contour covers.
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "neural/neural_grid.h"
@@ -36,5 +39,18 @@ void FillRegionsInRowOrder(Grid<std::int32_t>& grid, std::vector<CellXY>& stack,
     FillRegion(grid, bestX, bestY, valueOf(bestX, bestY), stack);
   }
 }
+
+// The rows of a disc: runs[i] = {lo, hi}, the offsets of its one run in column offset i - c
+// (lo > hi: none), c = (runs.size() - 1) / 2.
+using DiscRuns = std::vector<std::pair<int, int>>;
+
+// Turns every `from` cell within the disc of a contour cell, clipped to the interior
+// (1 .. N - 2), into `to`. The contour cells (holding `contour`) come in `walk` in the order
+// they were drawn, each next to the one before as a rule, so a disc writes only the rows the
+// disc before it left out. Each contour cell is taken once (then holding `seen`) and
+// `taken` runs after it; false from it ends the stamping with false.
+bool StampContourBand(Grid<std::int32_t>& grid, const std::vector<CellXY>& walk,
+                      const DiscRuns& runs, std::int32_t contour, std::int32_t seen,
+                      std::int32_t from, std::int32_t to, const std::function<bool()>& taken);
 
 }  // namespace wb

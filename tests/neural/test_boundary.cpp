@@ -2,7 +2,9 @@
 // the tool band and the open check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -301,6 +303,107 @@ TEST(RegionFill, RegionsTakeTheValueOfTheirFirstCellInRowOrder) {
     EXPECT_EQ(filled, plain) << "grid " << i;
     EXPECT_TRUE(stack.empty());
   }
+}
+
+// The band the plain way: the whole clipped disc of every contour cell, in row order.
+void PlainBand(Grid<std::int32_t>& grid, const DiskMask& disc) {
+  const int nx = grid.Nx(), ny = grid.Ny(), c = (disc.Size - 1) / 2;
+  Grid<std::int32_t> contour = grid;
+  for (int y = 0; y < ny; ++y) {
+    for (int x = 0; x < nx; ++x) {
+      if (contour.At(x, y) != 2) continue;
+      for (int i = -c; i <= c; ++i) {
+        for (int j = -c; j <= c; ++j) {
+          const int u = x + i, v = y + j;
+          if (u < 1 || v < 1 || u > nx - 2 || v > ny - 2 || !disc.At(i + c, j + c)) continue;
+          if (grid.At(u, v) == 1) grid.At(u, v) = 4;
+        }
+      }
+    }
+  }
+}
+
+// Contour cells ('#', 2) round inside cells ('.', 1), outside cells (' ', 3); the band
+// stamped from walks in drawing order, in row order, and shuffled with repeats, against
+// stamping the whole disc of every contour cell.
+TEST(ContourBand, EqualsTheWholeDiscOfEveryContourCell) {
+  const std::vector<std::vector<std::string>> shapes = {
+      // A pocket with an island.
+      {"            ", " ########## ", " #........# ", " #..####..# ", " #..#  #..# ",
+       " #..####..# ", " #........# ", " ########## ", "            "},
+      // Two rooms joined by a slot one cell wide.
+      {"             ", " #####.##### ", " #...#.#...# ", " #...###...# ", " #.........# ",
+       " #...###...# ", " #####.##### ", "             "},
+      // A pocket along the grid's edge: its contour is the border ring.
+      {"#########", "#.......#", "#.......#", "#...#...#", "#.......#", "#########"},
+  };
+  std::mt19937 random(3);
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    Grid<std::int32_t> start;
+    const auto& rows = shapes[k];
+    start.Allocate(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+    std::vector<CellXY> rowOrder;
+    for (int y = 0; y < start.Ny(); ++y) {
+      for (int x = 0; x < start.Nx(); ++x) {
+        const char ch = rows[y][x];
+        start.At(x, y) = ch == '#' ? 2 : ch == '.' ? 1 : 3;
+        if (ch == '#') rowOrder.push_back({x, y});
+      }
+    }
+    // Drawing order: from the first contour cell, always on to a neighbouring one not yet
+    // drawn, else to the nearest one left.
+    std::vector<CellXY> drawn{rowOrder[0]}, left(rowOrder.begin() + 1, rowOrder.end());
+    while (!left.empty()) {
+      const CellXY at = drawn.back();
+      std::size_t pick = 0;
+      int best = 1 << 30;
+      for (std::size_t i = 0; i < left.size(); ++i) {
+        const int d = std::max(std::abs(left[i].X - at.X), std::abs(left[i].Y - at.Y));
+        if (d < best) best = d, pick = i;
+      }
+      drawn.push_back(left[pick]);
+      left.erase(left.begin() + static_cast<long>(pick));
+    }
+    std::vector<CellXY> shuffled = rowOrder;
+    shuffled.insert(shuffled.end(), drawn.begin(), drawn.begin() + drawn.size() / 2);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+
+    for (double radius : {0.4, 1.0, 2.5, 4.0}) {
+      DiskMask disc;
+      BuildDiskMask(disc, true, radius);
+      const int c = (disc.Size - 1) / 2;
+      DiscRuns runs(disc.Size, {1, 0});
+      for (int i = 0; i < disc.Size; ++i) {
+        for (int j = 0; j < disc.Size; ++j) {
+          if (!disc.At(i, j)) continue;
+          if (runs[i].first > runs[i].second) runs[i].first = j - c;
+          runs[i].second = j - c;
+        }
+      }
+      Grid<std::int32_t> plain = start;
+      PlainBand(plain, disc);
+      for (const auto* walk : {&drawn, &rowOrder, &shuffled}) {
+        SCOPED_TRACE(testing::Message() << "shape " << k << " radius " << radius << " walk "
+                                        << (walk == &drawn      ? "drawn"
+                                            : walk == &rowOrder ? "rows"
+                                                                : "shuffled"));
+        Grid<std::int32_t> grid = start;
+        std::size_t taken = 0;
+        ASSERT_TRUE(StampContourBand(grid, *walk, runs, 2, 5, 1, 4, [&] { return ++taken > 0; }));
+        EXPECT_EQ(taken, rowOrder.size());
+        for (std::int32_t& cell : grid.Cells()) cell = cell == 5 ? 2 : cell;
+        EXPECT_EQ(grid, plain);
+      }
+    }
+  }
+  // A false from the callback ends the stamping there.
+  Grid<std::int32_t> grid;
+  grid.Allocate(5, 5);
+  grid.Fill(2);
+  std::size_t taken = 0;
+  EXPECT_FALSE(StampContourBand(grid, {{1, 1}, {2, 1}, {3, 1}}, DiscRuns{{0, 0}}, 2, 5, 1, 4,
+                                [&] { return ++taken < 2; }));
+  EXPECT_EQ(taken, 2u);
 }
 
 }  // namespace
