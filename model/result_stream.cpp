@@ -63,9 +63,25 @@ void DeflateBlock(std::span<const std::uint8_t> src, std::vector<std::uint8_t>& 
 constexpr std::size_t kFewestSharedBlocks = 4;
 constexpr unsigned kMostHelpers = 3;
 
+// Block work for the helpers: body(i) for every i below count, taken in turn by whoever
+// works on it.
+struct BlockJob {
+  std::size_t count = 0;
+  std::function<void(std::size_t)> body;
+  // Run once by the thread that ends a job which did every block.
+  std::function<void()> whenDone;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};  // a body failed or the job was stopped: take no more
+  // Under the helpers' mutex.
+  std::exception_ptr error;  // the first failure
+  int inside = 0;            // threads working on it
+  bool stopped = false;
+  bool ended = false;  // nobody inside and nothing more will be taken
+};
+
 // A few threads that take part in packing and unpacking the blocks of large streams. The
-// blocks are independent, so which thread does one does not change its bytes. The caller
-// works through the blocks too: a job ends even when every helper is busy elsewhere.
+// blocks are independent, so which thread does one does not change its bytes. Whoever waits
+// for a job works on it too: a job ends even when every helper is busy elsewhere.
 class BlockHelpers {
  public:
   static BlockHelpers& Instance() {
@@ -75,82 +91,119 @@ class BlockHelpers {
     return *helpers;
   }
 
+  bool Any() const { return !threads_.empty(); }
+
+  // Hands the job to the helpers; it is theirs until Join or Stop.
+  void Start(const std::shared_ptr<BlockJob>& job) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(job);
+    }
+    work_.notify_all();
+  }
+
+  // Works on the job until nothing is left to take, then waits for the others inside.
+  void Join(BlockJob& job) {
+    std::unique_lock lock(mutex_);
+    if (!job.ended) {
+      ++job.inside;
+      lock.unlock();
+      Work(job);
+      lock.lock();
+      Leave(job);
+      idle_.wait(lock, [&] { return job.ended; });
+    }
+    Forget(job);
+  }
+
+  // No block is started any more; waits for those being done.
+  void Stop(BlockJob& job) {
+    std::unique_lock lock(mutex_);
+    job.stopped = true;
+    job.stop = true;
+    idle_.wait(lock, [&] { return job.inside == 0; });
+    job.ended = true;
+    Forget(job);
+  }
+
+  // No block is started any more; nobody waits for those being done.
+  void Abandon(BlockJob& job) {
+    std::lock_guard lock(mutex_);
+    job.stopped = true;
+    job.stop = true;
+    Forget(job);
+  }
+
   // Runs body(i) for every i below count; passes on the first exception thrown by a body,
   // after every thread has left the job.
   void ForEach(std::size_t count, const std::function<void(std::size_t)>& body) {
-    Job job;
-    job.count = count;
-    job.body = &body;
-    const bool shared = !threads_.empty() && count >= kFewestSharedBlocks;
-    if (shared) {
-      {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(&job);
-      }
-      work_.notify_all();
-    }
-    Work(job);
-    if (shared) {
-      std::unique_lock lock(mutex_);
-      // No helper joins once the job is out of the queue; the caller waits for those in it.
-      if (auto it = std::find(queue_.begin(), queue_.end(), &job); it != queue_.end()) {
-        queue_.erase(it);
-      }
-      idle_.wait(lock, [&] { return job.active == 0; });
-    }
-    if (job.error) std::rethrow_exception(job.error);
+    auto job = std::make_shared<BlockJob>();
+    job->count = count;
+    job->body = body;
+    if (Any() && count >= kFewestSharedBlocks) Start(job);
+    Join(*job);
+    if (job->error) std::rethrow_exception(job->error);
   }
 
  private:
-  struct Job {
-    std::size_t count = 0;
-    const std::function<void(std::size_t)>* body = nullptr;
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr error;  // the first failure, under mutex_
-    int active = 0;            // helpers inside, under mutex_
-  };
-
   explicit BlockHelpers(unsigned threads) {
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Serve(); }).detach();
   }
 
-  void Work(Job& job) {
-    while (!job.failed.load(std::memory_order_relaxed)) {
+  static bool Exhausted(const BlockJob& job) {
+    return job.stop.load() || job.next.load() >= job.count;
+  }
+
+  void Work(BlockJob& job) {
+    while (!job.stop.load(std::memory_order_relaxed)) {
       const std::size_t i = job.next.fetch_add(1, std::memory_order_relaxed);
       if (i >= job.count) return;
       try {
-        (*job.body)(i);
+        job.body(i);
       } catch (...) {
         std::lock_guard lock(mutex_);
         if (!job.error) job.error = std::current_exception();
-        job.failed = true;
+        job.stop = true;
         return;
       }
     }
+  }
+
+  // Under mutex_.
+  void Leave(BlockJob& job) {
+    if (--job.inside > 0 || job.ended || !Exhausted(job)) return;
+    job.ended = true;
+    if (!job.error && !job.stopped && job.whenDone) job.whenDone();
+    idle_.notify_all();
+  }
+
+  // Under mutex_: the job leaves the queue once it has ended.
+  void Forget(BlockJob& job) {
+    auto it = std::find_if(queue_.begin(), queue_.end(), [&](auto& q) { return q.get() == &job; });
+    if (it != queue_.end()) queue_.erase(it);
   }
 
   void Serve() {
     std::unique_lock lock(mutex_);
     for (;;) {
       work_.wait(lock, [&] { return !queue_.empty(); });
-      Job* job = queue_.front();
-      if (job->failed || job->next.load(std::memory_order_relaxed) >= job->count) {
-        queue_.pop_front();  // nothing left to take: its caller only waits for those inside
+      const std::shared_ptr<BlockJob> job = queue_.front();
+      if (job->ended || Exhausted(*job)) {
+        queue_.pop_front();  // nothing left to take: whoever waits only waits for those inside
         continue;
       }
-      ++job->active;
+      ++job->inside;
       lock.unlock();
       Work(*job);
       lock.lock();
-      if (--job->active == 0) idle_.notify_all();
+      Leave(*job);
     }
   }
 
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable idle_;
-  std::deque<Job*> queue_;
+  std::deque<std::shared_ptr<BlockJob>> queue_;
   std::vector<std::thread> threads_;
 };
 
@@ -172,8 +225,22 @@ struct ResultStream::Compressed {
   bool dirty = false;
 };
 
+// A pack running on the helpers: the plain bytes are the job's until it ends; the last
+// thread out of a job that did every block lets them go.
+struct ResultStream::Packing {
+  std::shared_ptr<BlockJob> job;
+  struct Work {
+    std::vector<std::uint8_t> plain;
+    std::unique_ptr<Compressed> packed;
+    bool done = false;
+  };
+  std::shared_ptr<Work> work;
+};
+
 ResultStream::ResultStream() = default;
-ResultStream::~ResultStream() = default;
+ResultStream::~ResultStream() {
+  if (packing_) BlockHelpers::Instance().Abandon(*packing_->job);
+}
 
 std::size_t ResultStream::BlockLength(std::size_t block) const {
   const auto start = static_cast<std::int64_t>(block * kBlockSize);
@@ -215,7 +282,7 @@ void ResultStream::OpenBlock(std::size_t block) {
   c.openIndex = block;
 }
 
-void ResultStream::Pack() {
+void ResultStream::Pack(bool background) {
   auto packed = std::make_unique<Compressed>();
   const std::size_t count = BlockCount(size_);
   packed->blocks.resize(count);
@@ -232,6 +299,30 @@ void ResultStream::Pack() {
       changed.push_back(i);
     }
   }
+  if (background && BlockHelpers::Instance().Any() && changed.size() >= kFewestSharedBlocks) {
+    auto work = std::make_shared<Packing::Work>();
+    work->plain = std::move(plain_);
+    work->packed = std::move(packed);
+    auto job = std::make_shared<BlockJob>();
+    job->count = changed.size();
+    job->body = [work, changed = std::move(changed), size = size_](std::size_t k) {
+      const std::size_t i = changed[k];
+      const auto length = static_cast<std::size_t>(
+          std::min<std::int64_t>(size - static_cast<std::int64_t>(i * kBlockSize), kBlockSize));
+      Compressed::Block& block = work->packed->blocks[i];
+      DeflateBlock(std::span(work->plain.data() + i * kBlockSize, length), block.bytes);
+      block.length = length;
+    };
+    job->whenDone = [w = work.get()] {
+      std::vector<std::uint8_t>().swap(w->plain);
+      w->done = true;
+    };
+    packing_ = std::make_unique<Packing>(Packing{job, std::move(work)});
+    compressed_.reset();
+    unpacked_ = false;
+    BlockHelpers::Instance().Start(job);
+    return;
+  }
   ForEachBlock(changed.size(), [&](std::size_t k) {
     const std::size_t i = changed[k];
     Compressed::Block& block = packed->blocks[i];
@@ -241,6 +332,30 @@ void ResultStream::Pack() {
   compressed_ = std::move(packed);
   std::vector<std::uint8_t>().swap(plain_);
   unpacked_ = false;
+}
+
+void ResultStream::Settle(bool wantPlain) const {
+  if (!packing_) return;
+  const std::unique_ptr<Packing> packing = std::move(packing_);
+  BlockHelpers& helpers = BlockHelpers::Instance();
+  if (wantPlain) {
+    helpers.Stop(*packing->job);
+  } else {
+    helpers.Join(*packing->job);
+  }
+  Packing::Work& work = *packing->work;
+  compressed_ = std::move(work.packed);
+  if (work.done) return;
+  // Stopped, or a block failed: the content is still plain, and the blocks done are kept.
+  plain_ = std::move(work.plain);
+  unpacked_ = true;
+  std::vector<std::uint8_t>().swap(compressed_->open);
+}
+
+void ResultStream::CompressInBackground() {
+  if (level_ == kCompressed) return;
+  Pack(true);
+  level_ = kCompressed;
 }
 
 void ResultStream::ForgetKeptBlocks(std::int64_t from, std::int64_t to) {
@@ -254,6 +369,8 @@ void ResultStream::ForgetKeptBlocks(std::int64_t from, std::int64_t to) {
 void ResultStream::SetLevel(int level) {
   level = level == kPlain ? kPlain : kCompressed;
   if (level == level_) return;
+  // Back to plain while packing: the pack stops, the plain bytes are all still there.
+  Settle(level == kPlain);
   if (level == kCompressed) {
     Pack();
   } else if (unpacked_) {
@@ -272,6 +389,7 @@ void ResultStream::SetLevel(int level) {
 }
 
 void ResultStream::Adopt(std::vector<std::uint8_t> bytes, int level) {
+  Settle(true);
   compressed_.reset();
   plain_ = std::move(bytes);
   size_ = static_cast<std::int64_t>(plain_.size());
@@ -283,6 +401,7 @@ void ResultStream::Adopt(std::vector<std::uint8_t> bytes, int level) {
 void ResultStream::Seek(std::int64_t position) { position_ = std::max<std::int64_t>(position, 0); }
 
 std::size_t ResultStream::Read(std::span<std::uint8_t> dst) {
+  Settle(false);
   // An empty destination may have no address at all (nor may an empty plain stream).
   if (dst.empty() || position_ >= size_) return 0;
   const auto count = static_cast<std::size_t>(
@@ -323,6 +442,7 @@ void ResultStream::WriteThroughOpenBlock(std::span<const std::uint8_t> src) {
 }
 
 void ResultStream::Write(std::span<const std::uint8_t> src) {
+  Settle(false);
   if (src.empty()) return;
   if (unpacked_) Pack();
   const std::int64_t end = position_ + static_cast<std::int64_t>(src.size());
@@ -370,6 +490,7 @@ void ResultStream::Write(std::span<const std::uint8_t> src) {
 }
 
 void ResultStream::SetSize(std::int64_t size) {
+  Settle(false);
   size = std::max<std::int64_t>(size, 0);
   if (unpacked_) Pack();
   if (level_ == kPlain) {
@@ -395,6 +516,7 @@ void ResultStream::SetSize(std::int64_t size) {
 }
 
 void ResultStream::Clear() {
+  Settle(true);
   std::vector<std::uint8_t>().swap(plain_);
   compressed_.reset();
   if (level_ == kCompressed) compressed_ = std::make_unique<Compressed>();
@@ -404,6 +526,7 @@ void ResultStream::Clear() {
 }
 
 std::vector<std::uint8_t> ResultStream::PlainCopy() const {
+  Settle(false);
   if (HoldsPlain()) return plain_;
   const std::size_t count = BlockCount(size_);
   // Room for whole blocks, so that every block inflates into a full-size window.
@@ -421,6 +544,7 @@ std::vector<std::uint8_t> ResultStream::PlainCopy() const {
 }
 
 std::span<const std::uint8_t> ResultStream::PackedBlock(std::size_t block) const {
+  Settle(false);
   if (HoldsPlain() || block >= compressed_->blocks.size() ||
       (block == compressed_->openIndex && compressed_->dirty)) {
     return {};
@@ -429,6 +553,7 @@ std::span<const std::uint8_t> ResultStream::PackedBlock(std::size_t block) const
 }
 
 std::size_t ResultStream::StoredBytes() const {
+  Settle(false);
   std::size_t total = HoldsPlain() ? plain_.size() : 0;
   if (!compressed_) return total;
   if (!HoldsPlain() && compressed_->openIndex != kNoBlock) total += kBlockSize;
@@ -437,6 +562,7 @@ std::size_t ResultStream::StoredBytes() const {
 }
 
 StreamSnapshot::StreamSnapshot(const ResultStream& stream) {
+  stream.Settle(false);
   if (stream.HoldsPlain()) {
     bytes_ = stream.plain_;
   } else {

@@ -24,6 +24,10 @@ class ResultStream {
   int Level() const { return level_; }
   // Switches the storage; content and position stay.
   void SetLevel(int level);
+  // Switches to level 1 like SetLevel, but the blocks are packed on helper threads while the
+  // caller goes on. The first later use of the stream waits for the pack, or stops it when
+  // it switches back to plain. Not for a stream that other threads read meanwhile.
+  void CompressInBackground();
 
   std::int64_t Size() const { return size_; }
   std::int64_t Position() const { return position_; }
@@ -63,9 +67,11 @@ class ResultStream {
   struct Compressed;
 
   std::size_t BlockLength(std::size_t block) const;
-  // Packs the plain bytes into blocks (level 1 storage), large streams on several threads.
-  // On failure the content stays in plain_ as it was.
-  void Pack();
+  // Packs the plain bytes into blocks (level 1 storage), large streams on several threads;
+  // with `background`, without waiting for them. On failure the content stays in plain_.
+  void Pack(bool background = false);
+  // Ends a pack in the background: waits for it, or with `wantPlain` stops it.
+  void Settle(bool wantPlain) const;
   // Plain bytes in [from, to) change: the blocks kept for them no longer hold them.
   void ForgetKeptBlocks(std::int64_t from, std::int64_t to);
   void WriteThroughOpenBlock(std::span<const std::uint8_t> src);
@@ -78,11 +84,14 @@ class ResultStream {
   int level_ = kPlain;
   std::int64_t size_ = 0;
   std::int64_t position_ = 0;
-  bool unpacked_ = false;            // level 1 whose content is still in plain_
-  std::vector<std::uint8_t> plain_;  // level 0, or level 1 not packed yet
-  // Level 1; at level 0, the blocks packed before the last switch to it that still hold
-  // what plain_ holds.
-  std::unique_ptr<Compressed> compressed_;
+  // The storage may change in a const call that ends a pack in the background.
+  mutable bool unpacked_ = false;            // level 1 whose content is still in plain_
+  mutable std::vector<std::uint8_t> plain_;  // level 0, or level 1 not packed yet
+  // Level 1; at level 0 (or 1 not packed yet), the blocks packed from the content as it
+  // was that still hold what plain_ holds.
+  mutable std::unique_ptr<Compressed> compressed_;
+  struct Packing;
+  mutable std::unique_ptr<Packing> packing_;  // a pack in the background
 };
 
 // The content of a stream as plain bytes for parsing: the storage itself when the stream

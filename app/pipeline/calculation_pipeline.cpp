@@ -53,8 +53,9 @@ constexpr double kRapidDefault = 15000.0;  // mm/min
 constexpr double kSecondsPerDegree = 10.0 / 360.0;
 constexpr int kPictureLineHeight = 16;  // the warning band without a painter
 
+// Packed while the next stage runs.
 void CompressAbove(ResultStream& stream) {
-  if (stream.Size() > kPlainLimit) stream.SetLevel(ResultStream::kCompressed);
+  if (stream.Size() > kPlainLimit) stream.CompressInBackground();
 }
 
 // Why a host strategy has no new path when the host answered without one and said nothing

@@ -122,6 +122,11 @@ TEST(ResultStream, PackedBlocksAreThoseOfOneThread) {
          s.Write(data);
          s.SetLevel(ResultStream::kCompressed);
        }},
+      {"packed in the background",
+       [](ResultStream& s, const auto& data) {
+         s.Write(data);
+         s.CompressInBackground();
+       }},
       {"written whole",
        [](ResultStream& s, const auto& data) {
          ResetResultStream(s, 1 << 20);
@@ -153,7 +158,7 @@ TEST(ResultStream, PackedBlocksAreThoseOfOneThread) {
       fill(stream, data);
       ASSERT_EQ(stream.Level(), ResultStream::kCompressed);
       ASSERT_EQ(stream.Size(), static_cast<std::int64_t>(data.size()));
-      ExpectBlocksPackedAlone(stream, route == routes[0].first);
+      ExpectBlocksPackedAlone(stream, route == routes[0].first || route == routes[1].first);
       EXPECT_EQ(ReadAll(stream), data);
       // Back and forth: the kept blocks and the packed ones must agree.
       stream.SetLevel(ResultStream::kPlain);
@@ -263,6 +268,72 @@ TEST(ResultStream, BlocksKeptWhilePlainFollowEveryChange) {
     stream.SetLevel(ResultStream::kCompressed);
     ExpectBlocksPackedAlone(stream, true);
     EXPECT_EQ(stream.PlainCopy(), model);
+  }
+}
+
+// A pack in the background ends at the stream's next use: a use that needs the content
+// waits for it (or finishes it), a switch back to plain stops it. Either way the content is
+// the stream's and the blocks packed later are those of one thread.
+TEST(ResultStream, BackgroundPackEndsAtTheNextUse) {
+  using Use = std::function<void(ResultStream&, std::vector<std::uint8_t>&)>;
+  const std::pair<const char*, Use> uses[] = {
+      {"read",
+       [](ResultStream& s, std::vector<std::uint8_t>& model) {
+         std::vector<std::uint8_t> got(3 * kBlock);
+         s.Seek(kBlock + 9);
+         ASSERT_EQ(s.Read(got), got.size());
+         EXPECT_TRUE(std::equal(got.begin(), got.end(), model.begin() + kBlock + 9));
+       }},
+      {"snapshot",
+       [](ResultStream& s, std::vector<std::uint8_t>& model) {
+         const StreamSnapshot snapshot(s);
+         EXPECT_TRUE(std::equal(snapshot.Bytes().begin(), snapshot.Bytes().end(), model.begin(),
+                                model.end()));
+       }},
+      {"back to plain",
+       [](ResultStream& s, std::vector<std::uint8_t>&) { s.SetLevel(ResultStream::kPlain); }},
+      {"written",
+       [](ResultStream& s, std::vector<std::uint8_t>& model) {
+         const auto bytes = Pattern(2 * kBlock, 8);
+         s.Seek(5 * kBlock - 1);
+         s.Write(bytes);
+         std::copy(bytes.begin(), bytes.end(), model.begin() + 5 * kBlock - 1);
+       }},
+      {"cut",
+       [](ResultStream& s, std::vector<std::uint8_t>& model) {
+         s.SetSize(7 * kBlock + 3);
+         model.resize(7 * kBlock + 3);
+       }},
+      {"cleared and refilled",
+       [](ResultStream& s, std::vector<std::uint8_t>& model) {
+         s.Clear();
+         model = Pattern(3 * kBlock + 1, 9);
+         s.Write(model);
+       }},
+      {"given other bytes",
+       [](ResultStream& s, std::vector<std::uint8_t>& model) {
+         model = Pattern(2 * kBlock, 10);
+         s.Adopt(model, ResultStream::kCompressed);
+       }},
+  };
+  for (const auto& [name, use] : uses) {
+    SCOPED_TRACE(name);
+    std::vector<std::uint8_t> model = Pattern(24 * kBlock + 77, 6);
+    ResultStream stream;
+    stream.Write(model);
+    stream.CompressInBackground();
+    EXPECT_EQ(stream.Level(), ResultStream::kCompressed);
+    use(stream, model);
+    stream.SetLevel(ResultStream::kPlain);
+    stream.SetLevel(ResultStream::kCompressed);
+    ExpectBlocksPackedAlone(stream, true);
+    EXPECT_EQ(ReadAll(stream), model);
+  }
+  // A stream that goes while its pack runs takes nothing with it.
+  for (int i = 0; i < 20; ++i) {
+    auto stream = NewResultStream();
+    stream->Write(Pattern(16 * kBlock, static_cast<std::uint32_t>(i)));
+    stream->CompressInBackground();
   }
 }
 

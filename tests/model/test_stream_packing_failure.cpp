@@ -110,5 +110,32 @@ TEST(StreamPackingFailure, FailureReachesTheCallerAndKeepsTheContent) {
   }
 }
 
+// A pack in the background that fails on any thread leaves the stream compressed in name,
+// its content plain and whole, to be packed at its next change.
+TEST(StreamPackingFailure, BackgroundPackKeepsTheContent) {
+  const std::vector<std::uint8_t> data = Content();
+  gCaller = std::this_thread::get_id();
+  for (const FailOn where : {FailOn::kHelpers, FailOn::kCaller}) {
+    if (where == FailOn::kHelpers && std::thread::hardware_concurrency() < 2) continue;
+    SCOPED_TRACE(where == FailOn::kHelpers ? "a helper fails" : "the caller fails");
+    ResultStream stream;
+    stream.Write(data);
+    gHelperFailures = 0;
+    gFailOn = where;
+    stream.CompressInBackground();
+    const std::vector<std::uint8_t> during = stream.PlainCopy();  // ends the pack
+    gFailOn = FailOn::kNothing;
+    if (where == FailOn::kHelpers) {
+      EXPECT_GT(gHelperFailures.load(), 0);
+    }
+    EXPECT_EQ(during, data);
+    EXPECT_EQ(stream.Level(), ResultStream::kCompressed);
+    stream.SetLevel(ResultStream::kPlain);
+    stream.SetLevel(ResultStream::kCompressed);
+    EXPECT_EQ(stream.PlainCopy(), data);
+    EXPECT_LT(stream.StoredBytes(), data.size());
+  }
+}
+
 }  // namespace
 }  // namespace wb
