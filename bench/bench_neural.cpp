@@ -2,8 +2,8 @@
 // tests/data/neural/rectangle_100x60.json (D 10, step 40 %, Epsilon 0.1) at layer-1 sizes 64, 128,
 // 256 and 512: sweeps, cell updates per second and time of the relaxation in the analysis (first
 // solve; figures ending in 0) and in the engage-zone refinement of the variable-step spiral (ending
-// in 1), on one thread, on two, on the cores present, and for the plain reference sweep. Every
-// run's fields are compared with the one-thread run.
+// in 1), on one thread, on two, on the cores present, as the window chooses, and for the plain
+// reference sweep. Every run's fields are compared with the one-thread run.
 //
 // Then the whole planner: the three neural strategies of the rectangle one after another at
 // the default layers (256 and 512), the later two reusing the analysis, with the time of
@@ -33,7 +33,7 @@ struct Run {
   bool identical = true;
 };
 
-// size index -> solver ("1", "2", "N", "ref") -> run
+// size index -> solver ("1", "2", "N", "A", "ref") -> run
 std::map<int, std::map<std::string, Run>> results;
 std::map<int, wb::Grid<std::uint32_t>> referenceFields;
 
@@ -98,6 +98,8 @@ void Args(benchmark::internal::Benchmark* b, int last) {
 BENCHMARK_CAPTURE(Relax, one_thread, 1, false, "1")->Apply([](auto* b) { Args(b, 3); });
 BENCHMARK_CAPTURE(Relax, two_threads, 2, false, "2")->Apply([](auto* b) { Args(b, 3); });
 BENCHMARK_CAPTURE(Relax, all_cores, kCores, false, "N")->Apply([](auto* b) { Args(b, 3); });
+// The window's own choice: threads 0, pipelined bands and one band taking turns.
+BENCHMARK_CAPTURE(Relax, automatic, 0, false, "A")->Apply([](auto* b) { Args(b, 3); });
 BENCHMARK_CAPTURE(Relax, reference, 1, true, "ref")->Apply([](auto* b) { Args(b, 2); });
 
 const wb_bench::Summary kSummary([] {
@@ -105,7 +107,7 @@ const wb_bench::Summary kSummary([] {
   std::printf("%-5s %-4s %4s %3s %8s %10s %9s %8s %10s %9s %s\n", "size", "run", "grid", "thr",
               "sweeps0", "upd/s0", "time0 s", "sweeps1", "upd/s1", "time1 s", "same field");
   for (const auto& [index, runs] : results) {
-    for (const char* name : {"1", "2", "N", "ref"}) {
+    for (const char* name : {"1", "2", "N", "A", "ref"}) {
       const auto it = runs.find(name);
       if (it == runs.end()) continue;
       const Run& r = it->second;
