@@ -177,6 +177,8 @@ bool NeuralPlanner::RebuildWallZone() {
   t.SweptRuns.clear();
   t.Stale.clear();
   pathCells_->LogSweptRuns(&t.SweptRuns);
+  // The passes' labels are all among the cells they wrote.
+  pathCells_->LabelsOnlyAt(t.Plain ? nullptr : &t.Stale);
   return left;
 }
 
@@ -251,7 +253,10 @@ bool NeuralPlanner::UpdateWallZone() {
 }
 
 void NeuralPlanner::StopWallTracking() {
-  if (pathCells_) pathCells_->LogSweptRuns(nullptr);
+  if (pathCells_) {
+    pathCells_->LogSweptRuns(nullptr);
+    pathCells_->LabelsOnlyAt(nullptr);
+  }
   WallZoneTrack& t = wallTrack_;
   t.Built = false;
   t.SweptRuns.clear();

@@ -109,7 +109,13 @@ void PathCells::DrawCellLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, 
 }
 
 void PathCells::ClearLabels() {
-  for (std::int32_t& v : zone_.Cells()) v = v >= kFirstWaveLabel ? 1 : v;
+  const auto zone = zone_.Cells();
+  if (foreignLabels_ != nullptr) {
+    for (const std::uint32_t i : *foreignLabels_)
+      zone[i] = zone[i] >= kFirstWaveLabel ? 1 : zone[i];
+    return;
+  }
+  for (std::int32_t& v : zone) v = v >= kFirstWaveLabel ? 1 : v;
 }
 
 // The waves of labels from `to`: each wave gives label L + 1 to every admissible, passable
@@ -118,21 +124,29 @@ void PathCells::ClearLabels() {
 // L - 8 cells from `to` in X and Y, always inside that wave's window.
 bool PathCells::Wave(CellXY from, CellXY to) {
   labelled_.clear();
-  zone_.At(to.X, to.Y) = kFirstWaveLabel;
+  const int nx = zone_.Nx(), ny = zone_.Ny();
+  std::int32_t* zone = zone_.Cells().data();
+  const std::int32_t* state = state_.Cells().data();
+  // The neighbours' index steps, in the order of kStepX and kStepY.
+  const std::ptrdiff_t step[4] = {ny, 1, -ny, -1};
+  zone[zone_.Index(to.X, to.Y)] = kFirstWaveLabel;
   labelled_.push_back(to);
+  const std::int32_t* reached = &zone[zone_.Index(from.X, from.Y)];
   std::size_t begin = 0;
   std::int32_t label = kFirstWaveLabel;
-  while (zone_.At(from.X, from.Y) < kFirstWaveLabel) {
+  while (*reached < kFirstWaveLabel) {
     const std::size_t end = labelled_.size();
     for (std::size_t k = begin; k < end; ++k) {
       const CellXY c = labelled_[k];
-      if (!Interior(c.X, c.Y)) continue;
+      if (c.X < 1 || c.Y < 1 || c.X > nx - 2 || c.Y > ny - 2) continue;
+      const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(zone_.Index(c.X, c.Y));
       for (int d = 0; d < 4; ++d) {
-        const std::int32_t x = c.X + kStepX[d], y = c.Y + kStepY[d];
-        std::int32_t& z = zone_.At(x, y);
-        if (z >= 1 && z < kFirstWaveLabel && (state_.At(x, y) & Layer2Bit::kAdmissible)) {
-          z = label + 1;
-          labelled_.push_back({x, y});
+        const std::ptrdiff_t n = at + step[d];
+        // Passable marks are 1 to 7.
+        if (static_cast<std::uint32_t>(zone[n] - 1) < kFirstWaveLabel - 1 &&
+            (state[n] & Layer2Bit::kAdmissible)) {
+          zone[n] = label + 1;
+          labelled_.push_back({c.X + kStepX[d], c.Y + kStepY[d]});
         }
       }
     }

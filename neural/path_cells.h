@@ -91,6 +91,9 @@ class PathCells {
   // While a log is given, every run of cells that a recording newly marks swept is appended
   // to it, so that a caller can follow the swept region's growth without rescanning the grid.
   void LogSweptRuns(std::vector<CellRun>* log) { sweptLog_ = log; }
+  // Where the caller may have left wave labels in the zone grid: given a list of cells (grid
+  // indexes), a bridge clears only those before its wave; without one, the whole grid.
+  void LabelsOnlyAt(const std::vector<std::uint32_t>* cells) { foreignLabels_ = cells; }
   const DiskMask& Disc() const { return disc_; }
 
  private:
@@ -98,9 +101,6 @@ class PathCells {
   void StampBit(CellXY centre, std::int32_t bit, CellXY& last);
   bool Wave(CellXY from, CellXY to);  // labels from `to` until `from` has one
   void ClearLabels();                 // every label back to 1
-  bool Interior(std::int32_t x, std::int32_t y) const {
-    return x >= 1 && y >= 1 && x <= state_.Nx() - 2 && y <= state_.Ny() - 2;
-  }
 
   Grid<std::int32_t>& state_;
   Grid<std::int32_t>& zone_;
@@ -117,6 +117,7 @@ class PathCells {
   const std::vector<CellXY>* reference_ = nullptr;
   std::vector<CellXY> labelled_;  // the cells the current wave search labelled, by label
   std::vector<CellRun>* sweptLog_ = nullptr;
+  const std::vector<std::uint32_t>* foreignLabels_ = nullptr;
 };
 
 }  // namespace wb

@@ -206,6 +206,60 @@ TEST(PathCells, BridgeFindsTheWayRoundWallsAndLeavesNoLabels) {
   EXPECT_EQ(l.zone.At(5, 2), 0);  // the unpassable cell kept its mark
 }
 
+// The waves against a plain breadth-first search from `to` over admissible, passable cells
+// that expands only interior cells: a bridge exists exactly when the search reaches `from`,
+// and records one cell fewer than its distance.
+TEST(PathCells, BridgeLengthIsThePlainSearchDistance) {
+  const std::vector<std::vector<std::string>> shapes = {
+      // An island of inadmissible cells with an unpassable rim.
+      {"...........", "...........", "...ooooo...", "...o###o...", "...o###o...", "...ooooo...",
+       "...........", "..........."},
+      // Two rooms joined by a slot one cell wide.
+      {"....#....", "....#....", ".........", "....#....", "....#....", "#####....", "....#...."},
+      // Cells along the grid's edge ring, reached but never expanded.
+      {".....", ".ooo.", ".o.o.", ".ooo.", "....."},
+  };
+  std::mt19937 random(9);
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    const auto& rows = shapes[k];
+    std::vector<CellXY> open;
+    for (int y = 0; y < int(rows.size()); ++y) {
+      for (int x = 0; x < int(rows[0].size()); ++x) {
+        if (rows[y][x] == '.') open.push_back({x, y});
+      }
+    }
+    for (int pair = 0; pair < 40; ++pair) {
+      const CellXY from = open[random() % open.size()], to = open[random() % open.size()];
+      SCOPED_TRACE(testing::Message() << "shape " << k << " from " << from.X << "," << from.Y
+                                      << " to " << to.X << "," << to.Y);
+      Layer2 l(rows);
+      const int nx = l.zone.Nx(), ny = l.zone.Ny();
+      std::vector<int> dist(static_cast<std::size_t>(nx * ny), -1);
+      std::vector<CellXY> queue{to};
+      dist[to.X * ny + to.Y] = 0;
+      for (std::size_t q = 0; q < queue.size(); ++q) {
+        const CellXY c = queue[q];
+        if (c.X < 1 || c.Y < 1 || c.X > nx - 2 || c.Y > ny - 2 || c == from) continue;
+        for (const CellXY n : {CellXY{c.X + 1, c.Y}, CellXY{c.X, c.Y + 1}, CellXY{c.X - 1, c.Y},
+                               CellXY{c.X, c.Y - 1}}) {
+          if (dist[n.X * ny + n.Y] < 0 && rows[n.Y][n.X] == '.') {
+            dist[n.X * ny + n.Y] = dist[c.X * ny + c.Y] + 1;
+            queue.push_back(n);
+          }
+        }
+      }
+      const int d = dist[from.X * ny + from.Y];
+      const bool expected = d > 0;
+      ASSERT_EQ(l.cells->BridgeGap(from, to, kBridgeThroughMiddle), expected);
+      if (expected) {
+        EXPECT_EQ(l.cells->Cells().size(), static_cast<std::size_t>(d - 1));
+        if (d > 1) ExpectChain(l, l.cells->Cells(), from, to);
+      }
+      EXPECT_LE(l.MaxZone(), 1);
+    }
+  }
+}
+
 TEST(PathCells, BridgeRefusesWhenThereIsNoWay) {
   const std::vector<std::vector<std::string>> pictures = {
       {"..#...", "..#...", "..#...", "..#..."},  // a wall of inadmissible cells
