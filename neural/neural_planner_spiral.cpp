@@ -82,8 +82,9 @@ int NeuralPlanner::PrepareSpiral() {
   return 1;
 }
 
-// The squared distance of every cell to the nearest chain cell, exact: a column pass and
-// then the lower envelope of parabolas along each row.
+// The squared distance of every cell to the nearest chain cell, exact: the distance along
+// each row first, then the lower envelope of parabolas along each column. Both passes walk
+// the columns as they lie in memory.
 void NeuralPlanner::ComputeChainDistance() {
   const int nx = derived_.Nx2, ny = derived_.Ny2;
   chainDistance_.Allocate(nx, ny);
@@ -91,34 +92,37 @@ void NeuralPlanner::ComputeChainDistance() {
   for (const CellXY& c : analysis_.ExtremumChain) {
     if (chainDistance_.Contains(c.X, c.Y)) chainDistance_.At(c.X, c.Y) = 0;
   }
-  // Along each column: the squared distance to the nearest chain cell of that column.
-  std::vector<std::int64_t> down(ny);
+  // Along each row: cells to the nearest chain cell of that row, left, then right too.
+  std::vector<std::int64_t> last(ny, -1);
   for (int x = 0; x < nx; ++x) {
     std::uint32_t* col = &chainDistance_.At(x, 0);
-    std::int64_t last = -1;
     for (int y = 0; y < ny; ++y) {
-      if (col[y] == 0) last = y;
-      down[y] = last < 0 ? -1 : y - last;
+      if (col[y] == 0) last[y] = x;
+      col[y] = last[y] < 0 ? kFar : static_cast<std::uint32_t>(x - last[y]);
     }
-    last = -1;
-    for (int y = ny - 1; y >= 0; --y) {
-      if (col[y] == 0) last = y;
-      std::int64_t d = down[y];
-      if (last >= 0 && (d < 0 || last - y < d)) d = last - y;
+  }
+  last.assign(ny, -1);
+  for (int x = nx - 1; x >= 0; --x) {
+    std::uint32_t* col = &chainDistance_.At(x, 0);
+    for (int y = 0; y < ny; ++y) {
+      if (col[y] == 0) last[y] = x;
+      std::int64_t d = col[y] == kFar ? -1 : std::int64_t(col[y]);
+      if (last[y] >= 0 && (d < 0 || last[y] - x < d)) d = last[y] - x;
       col[y] = d < 0 ? kFar : static_cast<std::uint32_t>(d * d);
     }
   }
-  // Along each row: min over x' of (x - x')² + column value.
-  std::vector<std::int64_t> f(nx), v(nx);
-  std::vector<double> z(nx + 1);
-  for (int y = 0; y < ny; ++y) {
+  // Along each column: min over y' of (y - y')² + row value.
+  std::vector<std::int64_t> f(ny), v(ny);
+  std::vector<double> z(ny + 1);
+  for (int x = 0; x < nx; ++x) {
+    std::uint32_t* col = &chainDistance_.At(x, 0);
     int k = -1;
-    for (int x = 0; x < nx; ++x) {
-      f[x] = chainDistance_.At(x, y) == kFar ? -1 : chainDistance_.At(x, y);
-      if (f[x] < 0) continue;
+    for (int y = 0; y < ny; ++y) {
+      f[y] = col[y] == kFar ? -1 : std::int64_t(col[y]);
+      if (f[y] < 0) continue;
       while (k >= 0) {
         const std::int64_t q = v[k];
-        const double s = double((f[x] + std::int64_t(x) * x) - (f[q] + q * q)) / (2.0 * (x - q));
+        const double s = double((f[y] + std::int64_t(y) * y) - (f[q] + q * q)) / (2.0 * (y - q));
         if (s <= z[k]) {
           --k;
         } else {
@@ -126,18 +130,18 @@ void NeuralPlanner::ComputeChainDistance() {
         }
       }
       ++k;
-      v[k] = x;
+      v[k] = y;
       z[k] = k == 0 ? -1e300
-                    : double((f[x] + std::int64_t(x) * x) - (f[v[k - 1]] + v[k - 1] * v[k - 1])) /
-                          (2.0 * (x - v[k - 1]));
+                    : double((f[y] + std::int64_t(y) * y) - (f[v[k - 1]] + v[k - 1] * v[k - 1])) /
+                          (2.0 * (y - v[k - 1]));
       z[k + 1] = 1e300;
     }
     if (k < 0) continue;
     int j = 0;
-    for (int x = 0; x < nx; ++x) {
-      while (z[j + 1] < x) ++j;
-      const std::int64_t dx = x - v[j];
-      chainDistance_.At(x, y) = static_cast<std::uint32_t>(dx * dx + f[v[j]]);
+    for (int y = 0; y < ny; ++y) {
+      while (z[j + 1] < y) ++j;
+      const std::int64_t dy = y - v[j];
+      col[y] = static_cast<std::uint32_t>(dy * dy + f[v[j]]);
     }
   }
 }

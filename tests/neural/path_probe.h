@@ -15,6 +15,10 @@ struct NeuralPathProbe {
   static std::vector<NeuralPlanner::TScaleRow>& Scale(NeuralPlanner& p) {
     return p.nonLinearScale_;
   }
+  static const Grid<std::uint32_t>& ChainDistanceMap(NeuralPlanner& p) {
+    p.ComputeChainDistance();
+    return p.chainDistance_;
+  }
   static Grid<std::int32_t>& Zone(NeuralPlanner& p) { return p.layer2Zone_; }
   static Grid<std::int32_t>& State(NeuralPlanner& p) { return p.layer2State_; }
   static Grid<std::uint32_t>& Field(NeuralPlanner& p) { return p.layer2Field_; }

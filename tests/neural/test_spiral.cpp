@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "neural/neural_texts.h"
@@ -240,6 +241,54 @@ TEST(Spiral, ScaleLevelInterpolatesBetweenRowsAndHoldsItsEnds) {
   for (const Case& c : {Case{-1, 100}, Case{0, 100}, Case{0.5, 90}, Case{1, 80}, Case{1.75, 65},
                         Case{2.5, 50}, Case{9, 50}}) {
     EXPECT_EQ(P::ScaleLevel(planner, c.d), c.level) << c.d;
+  }
+}
+
+// The distance map against the plain way (every chain cell for every cell) for chains shaped
+// as a ring round an island, a line along a narrow slot, cells on the grid's edge, one cell,
+// none, and random cells.
+TEST(Spiral, ChainDistanceMapIsThePlainNearestChainCell) {
+  NeuralInput input = test::RectangleInput(100, 60, -1);
+  input.Layer1SizeIndex = 0;
+  input.Layer2SizeIndex = 0;
+  NeuralAnalysis analysis;
+  test::RecordingObserver observer;
+  NeuralPlanner planner(input, analysis, observer);
+  ASSERT_EQ(planner.RunAnalysis(), StageResult::Done);
+  const int nx = planner.Derived().Nx2, ny = planner.Derived().Ny2;
+  std::vector<std::vector<CellXY>> chains(6);
+  for (int a = 0; a < 64; ++a) {
+    const double t = a * 2 * 3.14159265358979 / 64;
+    chains[0].push_back(
+        {nx / 2 + int(std::lround(20 * std::cos(t))), ny / 2 + int(std::lround(15 * std::sin(t)))});
+  }
+  for (int x = 10; x < nx - 10; ++x) chains[1].push_back({x, ny / 2});
+  chains[2] = {{0, 0}, {nx - 1, 0}, {0, ny - 1}, {nx - 1, ny - 1}, {nx / 3, ny - 1}, {0, ny / 2}};
+  chains[3] = {{nx / 3, ny / 4}};
+  std::mt19937 random(4);
+  for (int k = 0; k < 30; ++k) {
+    chains[5].push_back({int(random() % unsigned(nx)), int(random() % unsigned(ny))});
+  }
+  for (std::size_t k = 0; k < chains.size(); ++k) {
+    SCOPED_TRACE(k);
+    analysis.ExtremumChain = chains[k];
+    const Grid<std::uint32_t>& map = P::ChainDistanceMap(planner);
+    ASSERT_EQ(map.Nx(), nx);
+    ASSERT_EQ(map.Ny(), ny);
+    int wrong = 0;
+    for (int x = 0; x < nx; ++x) {
+      for (int y = 0; y < ny; ++y) {
+        std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
+        for (const CellXY& c : chains[k]) {
+          const std::uint32_t d = std::uint32_t((x - c.X) * (x - c.X) + (y - c.Y) * (y - c.Y));
+          best = std::min(best, d);
+        }
+        if (map.At(x, y) != best && wrong++ < 5) {
+          ADD_FAILURE() << x << "," << y << ": " << map.At(x, y) << " instead of " << best;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
   }
 }
 
