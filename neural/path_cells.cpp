@@ -37,18 +37,21 @@ PathCells::PathCells(Grid<std::int32_t>& state, Grid<std::int32_t>& zone, Neural
 void PathCells::StampBit(CellXY centre, std::int32_t bit, CellXY& last) {
   const int c = (disc_.Size - 1) / 2;
   const int lastX = state_.Nx() - 2, lastY = state_.Ny() - 2;
-  std::vector<CellRun>* log = bit == Layer2Bit::kSwept ? sweptLog_ : nullptr;
+  const bool swept = bit == Layer2Bit::kSwept;
+  std::vector<CellRun>* log = swept ? sweptLog_ : nullptr;
+  const bool watch = log != nullptr || (swept && borderKept_);
   auto mark = [&](int x, int y0, int y1) {
     y0 = std::max(y0, 1);
     y1 = std::min(y1, lastY);
     std::int32_t* column = &state_.At(x, 0);
-    if (log != nullptr) {
-      // Only the runs of cells the bit is new to.
+    if (watch) {
+      // The runs of cells the bit is new to.
       for (int y = y0; y <= y1; ++y) {
         if (column[y] & bit) continue;
         const int from = y;
         while (y <= y1 && !(column[y] & bit)) column[y++] |= bit;
-        log->push_back({x, from, y - 1});
+        if (log != nullptr) log->push_back({x, from, y - 1});
+        if (swept && borderKept_) KeepBorder(x, from, y - 1);
       }
       return;
     }
@@ -157,6 +160,33 @@ bool PathCells::Wave(CellXY from, CellXY to) {
   return true;
 }
 
+// A cell joins the border when it is swept beside a cell that is not, and leaves it for good
+// once its last such neighbour is swept: new cells are added as they are swept, and those
+// that left are dropped when the border is asked for.
+void PathCells::KeepBorder(int x, int y0, int y1) {
+  const std::int32_t* left = &state_.At(x - 1, 0);
+  const std::int32_t* column = &state_.At(x, 0);
+  const std::int32_t* right = &state_.At(x + 1, 0);
+  for (int y = y0; y <= y1; ++y) {
+    if (!(left[y] & right[y] & column[y - 1] & column[y + 1] & Layer2Bit::kSwept)) {
+      sweptBorder_.push_back({x, y});
+    }
+  }
+}
+
+const std::vector<CellXY>& PathCells::SweptBorder() {
+  if (!borderKept_) {
+    CollectSweptBorder(state_, Layer2Bit::kSwept, sweptBorder_);
+    borderKept_ = true;
+    return sweptBorder_;
+  }
+  std::erase_if(sweptBorder_, [&](const CellXY& c) {
+    return (state_.At(c.X - 1, c.Y) & state_.At(c.X + 1, c.Y) & state_.At(c.X, c.Y - 1) &
+            state_.At(c.X, c.Y + 1) & Layer2Bit::kSwept) != 0;
+  });
+  return sweptBorder_;
+}
+
 double PathCells::ReferenceDistance(std::int32_t x, std::int32_t y) const {
   double best = 1e308;
   if (reference_ == nullptr) return best;
@@ -179,8 +209,7 @@ bool PathCells::BridgeGap(CellXY from, CellXY to, int mode) {
     if (mode == kBridgeAlongGap) {
       reference_ = &gapCells_;
     } else {
-      CollectSweptBorder(state_, Layer2Bit::kSwept, sweptBorder_);
-      borderIndex_.Assign(sweptBorder_, state_.Nx(), state_.Ny());
+      borderIndex_.Assign(SweptBorder(), state_.Nx(), state_.Ny());
       reference_ = &sweptBorder_;
     }
     const bool nearest = mode == kBridgeAlongGap;

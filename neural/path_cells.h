@@ -79,6 +79,11 @@ class PathCells {
   // 1e308 when it is empty.
   double ReferenceDistance(std::int32_t x, std::int32_t y) const;
 
+  // The interior cells marked swept with a 4-neighbour that is not, in no set order: found
+  // by a scan the first time, then kept up as recordings sweep more cells (the swept marks
+  // may change only through this object from then on).
+  const std::vector<CellXY>& SweptBorder();
+
   const std::vector<CellXY>& Cells() const { return cells_; }
   std::size_t Position() const { return cells_.size(); }  // the end of the stream
   // The cell appended last; X is -1 before the first one (and after the caller resets it).
@@ -112,8 +117,10 @@ class PathCells {
   std::vector<CellXY> cells_;
   CellXY lastRecorded_{-1, -1};
   std::vector<CellXY> gapCells_;
-  std::vector<CellXY> sweptBorder_;
-  NearestCellIndex borderIndex_;  // of sweptBorder_
+  void KeepBorder(int x, int y0, int y1);  // cells x, y0..y1 newly swept
+  std::vector<CellXY> sweptBorder_;        // SweptBorder()'s, and cells swept since
+  bool borderKept_ = false;                // sweptBorder_ is kept up
+  NearestCellIndex borderIndex_;           // of sweptBorder_
   const std::vector<CellXY>* reference_ = nullptr;
   std::vector<CellXY> labelled_;  // the cells the current wave search labelled, by label
   std::vector<CellRun>* sweptLog_ = nullptr;

@@ -397,5 +397,42 @@ TEST(SweptBorder, BorderAndNearestDistanceMatchThePlainWay) {
   }
 }
 
+// The border kept up as recordings sweep more cells against a fresh scan after every few
+// recordings, on an island, a narrow slot and cells reaching the grid's edge ring.
+TEST(SweptBorder, KeptBorderEqualsAFreshScanAfterRecordings) {
+  const std::vector<std::vector<std::string>> shapes = {
+      {"..............", "..............", "....######....", "....######....", "..............",
+       ".............."},
+      {"......#.......", "......#.......", "..............", "......#.......", "......#......."},
+      {"....", "....", "....", "...."},
+  };
+  std::mt19937 random(8);
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    for (double ae2 : {0.5, 1.5, 3.0}) {
+      SCOPED_TRACE(testing::Message() << "shape " << k << " ae2 " << ae2);
+      Layer2 l(shapes[k], ae2);
+      const int nx = l.state.Nx(), ny = l.state.Ny();
+      auto some = [&] {
+        return CellXY{int(random() % unsigned(nx)), int(random() % unsigned(ny))};
+      };
+      l.cells->Record(some(), false);
+      for (int round = 0; round < 12; ++round) {
+        std::vector<CellXY> kept = l.cells->SweptBorder();
+        std::vector<CellXY> plain;
+        CollectSweptBorder(l.state, Layer2Bit::kSwept, plain);
+        const auto order = [](const CellXY& a, const CellXY& b) {
+          return a.X != b.X ? a.X < b.X : a.Y < b.Y;
+        };
+        std::sort(kept.begin(), kept.end(), order);
+        ASSERT_EQ(kept, plain) << "round " << round;
+        // A stretch of the path and a jump, lagged or not.
+        const CellXY a = l.cells->LastRecorded(), b = some();
+        l.cells->DrawCellLine(a.X, a.Y, b.X, b.Y, kLineRecord);
+        l.cells->Record(some(), round % 2 == 0);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wb
