@@ -18,7 +18,6 @@
 namespace wb {
 
 namespace {
-constexpr std::size_t kNoBlock = std::numeric_limits<std::size_t>::max();
 constexpr std::int64_t kLargestPlainReset = 256;
 
 // One deflater and one inflater per thread, reset for every block: a fresh zlib state per
@@ -62,6 +61,8 @@ void DeflateBlock(std::span<const std::uint8_t> src, std::vector<std::uint8_t>& 
 // Fewer blocks than this are packed by the caller alone: waking a helper would cost more.
 constexpr std::size_t kFewestSharedBlocks = 4;
 constexpr unsigned kMostHelpers = 3;
+// A larger first write is packed in the caller's time rather than copied for the helpers.
+constexpr std::size_t kLargestBackgroundWrite = std::size_t{64} << 20;
 
 // Block work for the helpers: body(i) for every i below count, taken in turn by whoever
 // works on it.
@@ -235,6 +236,8 @@ struct ResultStream::Packing {
     bool done = false;
   };
   std::shared_ptr<Work> work;
+  std::size_t openBlock = kNoBlock;  // left out of the pack, to be held open after it
+  std::vector<std::uint8_t> open;
 };
 
 ResultStream::ResultStream() = default;
@@ -282,7 +285,7 @@ void ResultStream::OpenBlock(std::size_t block) {
   c.openIndex = block;
 }
 
-void ResultStream::Pack(bool background) {
+void ResultStream::Pack(bool background, std::size_t open) {
   auto packed = std::make_unique<Compressed>();
   const std::size_t count = BlockCount(size_);
   packed->blocks.resize(count);
@@ -291,6 +294,7 @@ void ResultStream::Pack(bool background) {
   std::vector<std::size_t> changed;
   changed.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
+    if (i == open) continue;
     Compressed::Block* kept =
         compressed_ && i < compressed_->blocks.size() ? &compressed_->blocks[i] : nullptr;
     if (kept && !kept->bytes.empty() && kept->length == BlockLength(i)) {
@@ -298,6 +302,12 @@ void ResultStream::Pack(bool background) {
     } else {
       changed.push_back(i);
     }
+  }
+  std::vector<std::uint8_t> openBytes;
+  if (open != kNoBlock) {
+    openBytes.assign(
+        plain_.begin() + static_cast<std::ptrdiff_t>(open * kBlockSize),
+        plain_.begin() + static_cast<std::ptrdiff_t>(open * kBlockSize + BlockLength(open)));
   }
   if (background && BlockHelpers::Instance().Any() && changed.size() >= kFewestSharedBlocks) {
     auto work = std::make_shared<Packing::Work>();
@@ -317,7 +327,7 @@ void ResultStream::Pack(bool background) {
       std::vector<std::uint8_t>().swap(w->plain);
       w->done = true;
     };
-    packing_ = std::make_unique<Packing>(Packing{job, std::move(work)});
+    packing_ = std::make_unique<Packing>(Packing{job, std::move(work), open, std::move(openBytes)});
     compressed_.reset();
     unpacked_ = false;
     BlockHelpers::Instance().Start(job);
@@ -332,6 +342,15 @@ void ResultStream::Pack(bool background) {
   compressed_ = std::move(packed);
   std::vector<std::uint8_t>().swap(plain_);
   unpacked_ = false;
+  HoldOpen(open, openBytes);
+}
+
+void ResultStream::HoldOpen(std::size_t block, std::span<const std::uint8_t> bytes) const {
+  if (block == kNoBlock) return;
+  Compressed& c = *compressed_;
+  std::fill(std::copy(bytes.begin(), bytes.end(), c.open.begin()), c.open.end(), 0);
+  c.openIndex = block;
+  c.dirty = true;
 }
 
 void ResultStream::Settle(bool wantPlain) const {
@@ -345,7 +364,10 @@ void ResultStream::Settle(bool wantPlain) const {
   }
   Packing::Work& work = *packing->work;
   compressed_ = std::move(work.packed);
-  if (work.done) return;
+  if (work.done) {
+    HoldOpen(packing->openBlock, packing->open);
+    return;
+  }
   // Stopped, or a block failed: the content is still plain, and the blocks done are kept.
   plain_ = std::move(work.plain);
   unpacked_ = true;
@@ -456,6 +478,17 @@ void ResultStream::Write(std::span<const std::uint8_t> src) {
     std::memcpy(plain_.data() + position_, src.data(), src.size());
     position_ = end;
     size_ = std::max(size_, end);
+    return;
+  }
+  // The first write of many blocks into an empty stream: the blocks are packed in the
+  // background from a copy, the last one is held open, as writing them one by one leaves it.
+  const std::size_t blocks = BlockCount(end);
+  if (size_ == 0 && position_ == 0 && blocks > kFewestSharedBlocks &&
+      src.size() <= kLargestBackgroundWrite && BlockHelpers::Instance().Any()) {
+    plain_.assign(src.begin(), src.end());
+    size_ = end;
+    position_ = end;
+    Pack(true, blocks - 1);
     return;
   }
   // The blocks the write fills whole are deflated straight from `src`, several at a time,

@@ -65,11 +65,14 @@ class ResultStream {
  private:
   friend class StreamSnapshot;
   struct Compressed;
+  static constexpr std::size_t kNoBlock = std::size_t(-1);
 
   std::size_t BlockLength(std::size_t block) const;
   // Packs the plain bytes into blocks (level 1 storage), large streams on several threads;
-  // with `background`, without waiting for them. On failure the content stays in plain_.
-  void Pack(bool background = false);
+  // with `background`, without waiting for them; block `open` is held open instead. On
+  // failure the content stays in plain_.
+  void Pack(bool background = false, std::size_t open = kNoBlock);
+  void HoldOpen(std::size_t block, std::span<const std::uint8_t> bytes) const;
   // Ends a pack in the background: waits for it, or with `wantPlain` stops it.
   void Settle(bool wantPlain) const;
   // Plain bytes in [from, to) change: the blocks kept for them no longer hold them.

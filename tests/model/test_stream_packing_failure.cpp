@@ -78,9 +78,15 @@ TEST(StreamPackingFailure, FailureReachesTheCallerAndKeepsTheContent) {
   const Route routes[] = {
       {"switch to compressed", [&](ResultStream& s) { s.Write(data); },
        [](ResultStream& s) { s.SetLevel(ResultStream::kCompressed); }},
-      {"whole write into a compressed stream",
-       [](ResultStream& s) { ResetResultStream(s, 1 << 20); },
-       [&](ResultStream& s) { s.Write(data); }},
+      {"whole blocks written into a compressed stream",
+       [](ResultStream& s) {
+         ResetResultStream(s, 1 << 20);
+         s.Write(std::vector<std::uint8_t>(100, 1));
+       },
+       [&](ResultStream& s) {
+         s.Seek(0);
+         s.Write(data);
+       }},
   };
   gCaller = std::this_thread::get_id();
   for (const FailOn where : {FailOn::kHelpers, FailOn::kCaller}) {
@@ -110,30 +116,42 @@ TEST(StreamPackingFailure, FailureReachesTheCallerAndKeepsTheContent) {
   }
 }
 
-// A pack in the background that fails on any thread leaves the stream compressed in name,
-// its content plain and whole, to be packed at its next change.
+// A pack in the background (of a stream switched from plain, or of the first write into a
+// compressed one) that fails on any thread leaves the stream compressed in name, its content
+// plain and whole, to be packed at its next change.
 TEST(StreamPackingFailure, BackgroundPackKeepsTheContent) {
   const std::vector<std::uint8_t> data = Content();
   gCaller = std::this_thread::get_id();
   for (const FailOn where : {FailOn::kHelpers, FailOn::kCaller}) {
     if (where == FailOn::kHelpers && std::thread::hardware_concurrency() < 2) continue;
     SCOPED_TRACE(where == FailOn::kHelpers ? "a helper fails" : "the caller fails");
-    ResultStream stream;
-    stream.Write(data);
-    gHelperFailures = 0;
-    gFailOn = where;
-    stream.CompressInBackground();
-    const std::vector<std::uint8_t> during = stream.PlainCopy();  // ends the pack
-    gFailOn = FailOn::kNothing;
-    if (where == FailOn::kHelpers) {
-      EXPECT_GT(gHelperFailures.load(), 0);
+    for (const bool firstWrite : {false, true}) {
+      SCOPED_TRACE(firstWrite ? "first write of a compressed stream" : "switched from plain");
+      ResultStream stream;
+      if (firstWrite) {
+        ResetResultStream(stream, 1 << 20);
+      } else {
+        stream.Write(data);
+      }
+      gHelperFailures = 0;
+      gFailOn = where;
+      if (firstWrite) {
+        stream.Write(data);
+      } else {
+        stream.CompressInBackground();
+      }
+      const std::vector<std::uint8_t> during = stream.PlainCopy();  // ends the pack
+      gFailOn = FailOn::kNothing;
+      if (where == FailOn::kHelpers) {
+        EXPECT_GT(gHelperFailures.load(), 0);
+      }
+      EXPECT_EQ(during, data);
+      EXPECT_EQ(stream.Level(), ResultStream::kCompressed);
+      stream.SetLevel(ResultStream::kPlain);
+      stream.SetLevel(ResultStream::kCompressed);
+      EXPECT_EQ(stream.PlainCopy(), data);
+      EXPECT_LT(stream.StoredBytes(), data.size());
     }
-    EXPECT_EQ(during, data);
-    EXPECT_EQ(stream.Level(), ResultStream::kCompressed);
-    stream.SetLevel(ResultStream::kPlain);
-    stream.SetLevel(ResultStream::kCompressed);
-    EXPECT_EQ(stream.PlainCopy(), data);
-    EXPECT_LT(stream.StoredBytes(), data.size());
   }
 }
 
