@@ -74,7 +74,7 @@ EmulationReport CuttingEmulation::Fail(std::string message) {
 }
 
 EmulationReport CuttingEmulation::Run() {
-  lastPump_ = observer_.Now();
+  lastPump_ = lastReading_ = observer_.Now();
   operation_.ForceSampleStream->Seek(0);
   previousDuration_ = operation_.Duration;
   operation_.Duration = -1.0;

@@ -84,7 +84,8 @@ struct ToolMarker {
 // How the emulation reports: the message pump and stop, progress (percent of 100), the
 // error boxes, the force chart, the picture drawing that needs a canvas (contour, texts,
 // marks, the tool marker) and the clip. Measure runs use only Now and Pump; the pump runs
-// at most every 50 ms of Now.
+// at most every 50 ms of Now, which is read at every step while steps are slow and every
+// few steps while they come quicker.
 class EmulationObserver : public EngineObserver {
  public:
   virtual void Beep() {}

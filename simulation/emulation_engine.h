@@ -128,6 +128,9 @@ class CuttingEmulation {
   bool stopped_ = false;
   bool tooLong_ = false;  // the path took more steps than allowed
   EngineObserver::Clock::time_point lastPump_;
+  EngineObserver::Clock::time_point lastReading_;
+  std::int32_t clockStride_ = 1;     // calls of PumpIfDue from one clock reading to the next
+  std::int32_t callsToReading_ = 1;  // calls left until the next reading
   int lastProgress_ = -1;
   std::int64_t refusedMoves_ = 0;
   std::int64_t fastSteps_ = 0;

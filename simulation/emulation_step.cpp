@@ -12,7 +12,12 @@
 namespace wb {
 namespace {
 constexpr std::chrono::milliseconds kPumpInterval{50};
-}
+// The clock is read every few calls of PumpIfDue: the stride doubles while readings come
+// closer than kQuickReadings apart and is back at one call after a later reading, so a due
+// pump comes at most about that much late (or one stride of slow steps).
+constexpr std::chrono::milliseconds kQuickReadings{1};
+constexpr std::int32_t kMaxClockStride = 128;
+}  // namespace
 
 void CuttingEmulation::EmulateToolStep(Cell cell, double time, double pathLength) {
   if (fullRun_) {
@@ -149,7 +154,12 @@ void CuttingEmulation::ReportProgress(double time) {
 
 void CuttingEmulation::PumpIfDue() {
   if (stopped_) return;
+  if (--callsToReading_ > 0) return;
   const auto now = observer_.Now();
+  clockStride_ =
+      now - lastReading_ < kQuickReadings ? std::min(2 * clockStride_, kMaxClockStride) : 1;
+  callsToReading_ = clockStride_;
+  lastReading_ = now;
   if (now - lastPump_ < kPumpInterval) return;
   lastPump_ = now;
   // A window that shows the picture takes it as it pumps.

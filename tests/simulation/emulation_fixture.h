@@ -40,7 +40,10 @@ class RecordingObserver : public EmulationObserver {
   // A picture the window takes at every pump (its hash joins pictureHashes); null: none.
   const avi::Dib* pumpPicture = nullptr;
 
-  Clock::time_point Now() override { return now += tick; }
+  // The clock stands for this many readings before it starts to advance by tick.
+  int stillReadings = 0;
+  int readings = 0;
+  Clock::time_point Now() override { return ++readings > stillReadings ? now += tick : now; }
   bool Pump() override {
     ++pumps;
     if (pumpPicture != nullptr) pictureHashes.push_back(HashOf(*pumpPicture));

@@ -273,5 +273,25 @@ TEST(EmulationReplay, PumpRunsAtMostEveryFiftyMilliseconds) {
   EXPECT_GT(r.Steps, 600);
 }
 
+TEST(EmulationReplay, QuickStepsReadTheClockLessOftenWithoutDelayingADuePump) {
+  EmulationCase e;
+  e.Line(600, 5, 5, 5);
+  e.Line(600, 35, 5, 5);
+  e.Line(600, 35, 25, 5);
+  // Steps far quicker than the clock's resolution: read every few steps.
+  RecordingObserver still;
+  still.stillReadings = 1 << 30;
+  const auto r = e.Measure(still);
+  EXPECT_LT(still.readings, r.Steps / 8);
+  // Then each reading a whole second later: from the first late reading on, every reading
+  // pumps.
+  RecordingObserver late;
+  late.stillReadings = 8;
+  late.tick = std::chrono::seconds(1);
+  e.Measure(late);
+  EXPECT_GT(late.readings, late.stillReadings + 100);
+  EXPECT_EQ(late.pumps, late.readings - late.stillReadings);
+}
+
 }  // namespace
 }  // namespace wb
