@@ -220,9 +220,16 @@ bool CuttingEmulation::SetUpFullRun() {
 
   const ForceSeriesSink sink{input_.ForceSeriesShown, input_.ToolLimitLine, input_.SpindelLimitLine,
                              input_.ToolLimitShown, input_.SpindelLimitShown};
-  samples_ = std::make_unique<ForceSampleWriter>(halfWindow_, *operation_.ForceSampleStream,
-                                                 protection_ ? rows_ : std::span<TForceDataItem>(),
-                                                 limit_, sink, observer_);
+  // A sample is needed at its own step only by the force chart, the tool marker and the
+  // clip; the literal reference writes each at its step.
+  batchedSamples_ =
+      !sink.Shown && !input_.PictureVisible && !input_.RecordClip && !input_.ReferenceScan;
+  samples_ = std::make_unique<ForceSampleWriter>(
+      halfWindow_, *operation_.ForceSampleStream, protection_ ? rows_ : std::span<TForceDataItem>(),
+      limit_, sink, observer_,
+      !batchedSamples_ ? ForceSampleWriter::Timing::AtEachStep
+      : picture_       ? ForceSampleWriter::Timing::BatchedKeepingAverages
+                       : ForceSampleWriter::Timing::Batched);
 
   if (picture_ && input_.RecordClip) recording_ = observer_.OpenClip(*input_.Picture, *layout_);
   marker_.Size = layout_ ? static_cast<std::int32_t>(layout_->ToolDiameter) : 0;
@@ -254,6 +261,10 @@ bool CuttingEmulation::SetUpPicture() {
 
 void CuttingEmulation::EndOfRun() {
   if (fullRun_ && picture_) {
+    if (batchedSamples_) {
+      samples_->Flush(false);
+      MarkSevereSamples();
+    }
     PictureInHand();
     const double severe = 1.3 * limit_;
     const bool overloaded = limit_ > 0 && samples_->LastAveraged() > severe;

@@ -58,9 +58,9 @@ struct EmulationInput {
   bool WideContour = false;  // ChartFitCheck: the contour 3 pixels wide
   bool RecordClip = false;   // AnimationCheck
 
-  // Scan the tool's whole square at every step, cell by cell, and paint the footprints in
-  // turn: the literal reference the fast path is checked against (tests and benchmarks
-  // only).
+  // Scan the tool's whole square at every step, cell by cell, paint the footprints in turn
+  // and write each force sample at its step: the literal reference the fast path is
+  // checked against (tests and benchmarks only).
   bool ReferenceScan = false;
   // Walk arcs with every neighbour's angle by atan2: the literal reference of the arc walk.
   bool ReferenceArcWalk = false;

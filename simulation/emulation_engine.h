@@ -3,6 +3,7 @@
 // replay of lines and arcs (emulation_replay.cpp) and the raster step with its picture
 // (emulation_step.cpp). Private to the emulation.
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,7 @@ class CuttingEmulation {
   void EmulateToolStep(Cell cell, double time, double pathLength);
   CutTally CutStep(const Cell& cell, PicturePoint place);
   void AfterStepOnPicture(PicturePoint place, double pathLength);
+  void MarkSevereSamples();
   void WriteClipFrame();
   // Every footprint on the picture, before anything else draws on it or reads it.
   void PictureInHand();
@@ -109,6 +111,11 @@ class CuttingEmulation {
   std::unique_ptr<EmulationPicture> picture_;
   std::unique_ptr<FootprintPainter> painter_;  // null: footprints painted in turn
   bool recording_ = false;
+  // The samples are written in batches (nothing shows them at their steps): the corners of
+  // the steps whose samples wait to be judged for the overload marks.
+  bool batchedSamples_ = false;
+  std::int64_t stepsOnPicture_ = 0;
+  std::deque<PicturePoint> waitingMarks_;
   double nextTick_ = 0;
   int tickCounter_ = 0;
   ToolMarker marker_;

@@ -11,12 +11,22 @@ namespace wb {
 
 ForceSampleWriter::ForceSampleWriter(std::int64_t w, ResultStream& stream,
                                      std::span<TForceDataItem> rows, double limit,
-                                     ForceSeriesSink sink, EmulationObserver& observer)
-    : w_(w), stream_(stream), rows_(rows), limit_(limit), sink_(sink), observer_(observer) {
-  // The list never holds more than the window and a batch of released records.
-  const auto capacity = static_cast<std::size_t>(2 * (2 * w + 1) + 4096);
+                                     ForceSeriesSink sink, EmulationObserver& observer,
+                                     Timing timing)
+    : w_(w),
+      stream_(stream),
+      rows_(rows),
+      limit_(limit),
+      sink_(sink),
+      observer_(observer),
+      batched_(timing != Timing::AtEachStep),
+      keepAveraged_(timing == Timing::BatchedKeepingAverages) {
+  // The list never holds more than the window, a batch of waiting samples and a batch of
+  // released records.
+  const auto capacity = static_cast<std::size_t>(2 * (2 * w + 1) + kBatch + kRelease);
   steps_.reserve(capacity);
   terms_.reserve(capacity);
+  timeSteps_.reserve(capacity);
 }
 
 void ForceSampleWriter::AddStep(const TCuttingStep& step) {
@@ -26,12 +36,23 @@ void ForceSampleWriter::AddStep(const TCuttingStep& step) {
   }
   steps_.push_back(step);
   terms_.push_back(0);  // completed by the next record
-  Flush(false);
-  while (static_cast<std::int64_t>(steps_.size() - head_) > 2 * w_ + 1) ++head_;
+  timeSteps_.push_back(step.TimeStep);
+  // Ready: the samples whose records have w successors.
+  const auto ready =
+      static_cast<std::int64_t>(steps_.size()) - w_ - static_cast<std::int64_t>(flushed_);
+  if (!batched_ || ready >= static_cast<std::int64_t>(kBatch)) Flush(false);
+  // Records that no waiting sample's window reaches are released.
+  const auto keep = std::max<std::int64_t>(0, static_cast<std::int64_t>(flushed_) - w_);
+  while (static_cast<std::int64_t>(steps_.size() - head_) > 2 * w_ + 1 &&
+         static_cast<std::int64_t>(head_) < keep) {
+    ++head_;
+  }
   // Released records are dropped in batches.
-  if (head_ >= 4096 && head_ >= steps_.size() - head_) {
-    steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(head_));
-    terms_.erase(terms_.begin(), terms_.begin() + static_cast<std::ptrdiff_t>(head_));
+  if (head_ >= kRelease && head_ >= steps_.size() - head_) {
+    const auto released = static_cast<std::ptrdiff_t>(head_);
+    steps_.erase(steps_.begin(), steps_.begin() + released);
+    terms_.erase(terms_.begin(), terms_.begin() + released);
+    timeSteps_.erase(timeSteps_.begin(), timeSteps_.begin() + released);
     flushed_ -= head_;
     head_ = 0;
   }
@@ -47,7 +68,7 @@ double ForceSampleWriter::Averaged(std::size_t at) const {
     // The whole window lies in the list: every term has its successor.
     for (std::int64_t m = i - w_; m <= i + w_ - 1; ++m) {
       sum += terms_[m];
-      weight += steps_[m].TimeStep;
+      weight += timeSteps_[m];
     }
   } else {
     // A window cut at an end of the list repeats the end record.
@@ -61,45 +82,88 @@ double ForceSampleWriter::Averaged(std::size_t at) const {
   return weight > 0 ? sum / weight : sum;
 }
 
+void ForceSampleWriter::AveragedLanes(std::size_t at, double* out) const {
+  double sum[kLanes] = {}, weight[kLanes] = {};
+  const double* terms = terms_.data() + (at - static_cast<std::size_t>(w_));
+  const double* steps = timeSteps_.data() + (at - static_cast<std::size_t>(w_));
+  for (std::int64_t m = 0; m < 2 * w_; ++m) {
+    for (std::size_t k = 0; k < kLanes; ++k) {
+      sum[k] += terms[m + static_cast<std::int64_t>(k)];
+      weight[k] += steps[m + static_cast<std::int64_t>(k)];
+    }
+  }
+  for (std::size_t k = 0; k < kLanes; ++k) out[k] = weight[k] > 0 ? sum[k] / weight[k] : sum[k];
+}
+
 void ForceSampleWriter::Flush(bool final) {
   const auto n = static_cast<std::int64_t>(steps_.size() - head_);
   const std::int64_t last = static_cast<std::int64_t>(head_) + (final ? n - 1 : n - 1 - w_);
-  for (; static_cast<std::int64_t>(flushed_) <= last; ++flushed_) {
-    const TCuttingStep& step = steps_[flushed_];
-    const double fa = Averaged(flushed_);
-    const auto bytes =
-        EncodeForceSample({static_cast<float>(fa * step.NormalX),
-                           static_cast<float>(fa * step.NormalY), static_cast<float>(step.Time)});
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-    ++samples_;
-    if (!rows_.empty() && rowIndex_ < rows_.size()) {
-      rows_[rowIndex_++] = {step.MotionPos, step.PathLength, step.Speed, fa / limit_};
-    }
-    largestAveraged_ = std::max(largestAveraged_, fa);
-    if (sink_.Shown) {
-      observer_.ForcePoint(step.Time, fa);
-      largestShown_ = std::max(largestShown_, fa);
-      if (!sink_.ToolLimitShown && largestShown_ > sink_.ToolLimitLine) {
-        sink_.ToolLimitShown = true;
-        observer_.ShowLimitLine(ForceLimitKind::Tool);
-      }
-      if (!sink_.SpindelLimitShown && largestShown_ > sink_.SpindelLimitLine) {
-        sink_.SpindelLimitShown = true;
-        observer_.ShowLimitLine(ForceLimitKind::Spindel);
+  if (static_cast<std::int64_t>(flushed_) > last) return;
+  const auto count = static_cast<std::size_t>(last + 1) - flushed_;
+  lanes_.resize(count);
+  // Samples whose windows lie whole in the list, side by side; the rest one by one.
+  std::size_t done = 0;
+  if (w_ > 0) {
+    const auto wholeFrom = static_cast<std::int64_t>(head_) + w_;
+    const auto wholeTo = static_cast<std::int64_t>(steps_.size()) - 1 - w_;
+    while (count - done >= kLanes) {
+      const auto at = static_cast<std::int64_t>(flushed_ + done);
+      if (at >= wholeFrom && at + static_cast<std::int64_t>(kLanes) - 1 <= wholeTo) {
+        AveragedLanes(static_cast<std::size_t>(at), &lanes_[done]);
+        done += kLanes;
+      } else {
+        lanes_[done] = Averaged(static_cast<std::size_t>(at));
+        ++done;
       }
     }
-    lastAveraged_ = fa;
   }
+  for (; done < count; ++done) lanes_[done] = Averaged(flushed_ + done);
+  for (std::size_t k = 0; k < count; ++k) Write(flushed_ + k, lanes_[k]);
+  flushed_ += count;
+  if (keepAveraged_) averaged_.insert(averaged_.end(), lanes_.begin(), lanes_.end());
   if (!pending_.empty()) {
     stream_.Write(pending_);
     pending_.clear();
   }
 }
 
+void ForceSampleWriter::Write(std::size_t at, double fa) {
+  const TCuttingStep& step = steps_[at];
+  const auto bytes =
+      EncodeForceSample({static_cast<float>(fa * step.NormalX),
+                         static_cast<float>(fa * step.NormalY), static_cast<float>(step.Time)});
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  ++samples_;
+  if (!rows_.empty() && rowIndex_ < rows_.size()) {
+    rows_[rowIndex_++] = {step.MotionPos, step.PathLength, step.Speed, fa / limit_};
+  }
+  largestAveraged_ = std::max(largestAveraged_, fa);
+  if (sink_.Shown) {
+    observer_.ForcePoint(step.Time, fa);
+    largestShown_ = std::max(largestShown_, fa);
+    if (!sink_.ToolLimitShown && largestShown_ > sink_.ToolLimitLine) {
+      sink_.ToolLimitShown = true;
+      observer_.ShowLimitLine(ForceLimitKind::Tool);
+    }
+    if (!sink_.SpindelLimitShown && largestShown_ > sink_.SpindelLimitLine) {
+      sink_.SpindelLimitShown = true;
+      observer_.ShowLimitLine(ForceLimitKind::Spindel);
+    }
+  }
+  lastAveraged_ = fa;
+}
+
+std::span<const double> ForceSampleWriter::TakeAveraged() {
+  taken_.swap(averaged_);
+  averaged_.clear();
+  return taken_;
+}
+
 void ForceSampleWriter::Finish() {
   Flush(true);
   steps_.clear();
   terms_.clear();
+  timeSteps_.clear();
   head_ = flushed_ = 0;
 }
 

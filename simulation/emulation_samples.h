@@ -41,13 +41,19 @@ struct ForceSeriesSink {
 class ForceSampleWriter {
  public:
   // w: averaging half-window in steps; rows: the overload rows (empty: protection off);
-  // limit: the admissible force A.
+  // limit: the admissible force A. Batched: nobody needs a sample at its own step, so
+  // samples that are ready wait and are written a batch at a time (each as it would have
+  // been at its step); with keepAveraged the averages written are kept for TakeAveraged.
+  enum class Timing { AtEachStep, Batched, BatchedKeepingAverages };
   ForceSampleWriter(std::int64_t w, ResultStream& stream, std::span<TForceDataItem> rows,
-                    double limit, ForceSeriesSink sink, EmulationObserver& observer);
+                    double limit, ForceSeriesSink sink, EmulationObserver& observer,
+                    Timing timing = Timing::AtEachStep);
 
-  // Appends one step's record, writes the samples now ready and keeps at most 2w + 1.
+  // Appends one step's record, writes the samples now ready (batched: once a batch is
+  // ready) and keeps at most 2w + 1 (batched: and those that samples still wait for).
   void AddStep(const TCuttingStep& step);
-  // FlushForceSamples(final) for the records in the list.
+  // FlushForceSamples(final) for the records in the list; batched, Flush(false) writes
+  // every sample that waits.
   void Flush(bool final);
   // FinishForceSamples: all remaining records, then the list is emptied.
   void Finish();
@@ -56,10 +62,23 @@ class ForceSampleWriter {
   double LargestAveraged() const { return largestAveraged_; }  // of every sample
   std::int64_t Samples() const { return samples_; }
   std::size_t RowsFilled() const { return rowIndex_; }
+  // BatchedKeepingAverages: the averaged forces written since the last call, in sample
+  // order.
+  std::span<const double> TakeAveraged();
+
+  // Samples averaged side by side when their windows lie whole in the list.
+  static constexpr std::size_t kLanes = 8;
+  // Samples that wait before a batched writer writes them; released records dropped at once.
+  static constexpr std::size_t kBatch = 64;
+  static constexpr std::size_t kRelease = 4096;
 
  private:
   // The averaged force of the record at absolute index at, among those not released.
   double Averaged(std::size_t at) const;
+  // The averaged forces of kLanes records from at on, every window whole in the list: each
+  // lane adds its own window's terms in Averaged's order, so each is Averaged's value.
+  void AveragedLanes(std::size_t at, double* out) const;
+  void Write(std::size_t at, double fa);
 
   std::int64_t w_;
   ResultStream& stream_;
@@ -72,6 +91,11 @@ class ForceSampleWriter {
   // successor, computed once for every window that uses it.
   std::vector<TCuttingStep> steps_;
   std::vector<double> terms_;
+  std::vector<double> timeSteps_;  // TimeStep of each record, side by side for the windows
+  bool batched_ = false;
+  bool keepAveraged_ = false;
+  std::vector<double> averaged_, taken_;  // batched: written since TakeAveraged, and taken
+  std::vector<double> lanes_;
   std::size_t head_ = 0;
   std::size_t flushed_ = 0;
   std::vector<std::uint8_t> pending_;

@@ -108,11 +108,17 @@ CutTally CuttingEmulation::CutStep(const Cell& cell, PicturePoint place) {
 }
 
 void CuttingEmulation::AfterStepOnPicture(PicturePoint place, double pathLength) {
+  const PicturePoint corner = picture_->MarkerCorner(place);
+  if (batchedSamples_) {
+    // Neither marker nor clip: only the marks, judged once the samples are written.
+    if (stepsOnPicture_++ >= halfWindow_) waitingMarks_.push_back(corner);
+    MarkSevereSamples();
+    return;
+  }
   const double averaged = samples_->LastAveraged();
   // Without an admissible force nothing counts as overloaded.
   const bool overloaded = limit_ > 0 && averaged > limit_;
   const bool severe = limit_ > 0 && averaged > 1.3 * limit_;
-  const PicturePoint corner = picture_->MarkerCorner(place);
   if (severe) picture_->AddMark(corner);
   if (input_.PictureVisible || recording_) {
     marker_.Visible = true;
@@ -130,6 +136,16 @@ void CuttingEmulation::AfterStepOnPicture(PicturePoint place, double pathLength)
       WriteClipFrame();
       tickCounter_ = 0;
     }
+  }
+}
+
+void CuttingEmulation::MarkSevereSamples() {
+  // The step that completed a sample's window (w steps after its own) is marked by it, as
+  // when every sample is written at that step.
+  for (const double averaged : samples_->TakeAveraged()) {
+    const PicturePoint corner = waitingMarks_.front();
+    waitingMarks_.pop_front();
+    if (limit_ > 0 && averaged > 1.3 * limit_) picture_->AddMark(corner);
   }
 }
 

@@ -1,8 +1,9 @@
 // The fast paths against their literal references on seeded random paths: crescent scans
-// while the level holds, with the footprints painted on a thread of their own, against the
-// scan of the tool's whole square at every step with the footprints painted in turn, and
-// the arc walk by cross products against the angle of every neighbour; byte-identical
-// force samples, rasters, motion streams, pictures and clip frames.
+// while the level holds, with the footprints painted on a thread of their own and the
+// force samples written in batches, against the scan of the tool's whole square at every
+// step with the footprints painted in turn and each sample written at its step, and the
+// arc walk by cross products against the angle of every neighbour; byte-identical force
+// samples, rasters, motion streams, pictures, overload marks and clip frames.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@ struct Outcome {
   std::vector<std::uint8_t> samples, raster, motion, picture;
   // As each clip frame, warning and (with the picture shown) pump found it.
   std::vector<std::uint64_t> framePictures;
+  std::vector<PicturePoint> marks;  // the overload marks painted at the end
   std::uint32_t status = 0;
 };
 
@@ -47,7 +49,8 @@ void BuildCase(std::uint32_t seed, EmulationCase& e) {
   e.input.ToolZ = 2 + seed % 3;
   e.input.FloorRadius = uniform(0, 1);
   e.input.ForceLimit = seed % 3 == 0 ? 40 : 400;
-  if (seed % 2 == 1) {
+  // Pictures shown, recorded, or only kept (samples written in batches, marks judged late).
+  if (seed % 2 == 1 || seed % 6 == 0) {
     e.WithPicture(160 + seed, 120, 10);
     e.input.PictureVisible = seed % 4 == 1;
     e.input.RecordClip = seed % 4 == 3;
@@ -139,6 +142,7 @@ Outcome Emulate(std::uint32_t seed, References reference,
   out.motion = e.MotionBytes();
   if (e.input.Picture) out.picture.assign(e.picture.Bits().begin(), e.picture.Bits().end());
   out.framePictures = observer.pictureHashes;
+  out.marks = observer.marks;
   out.status = e.operation->Status;
   EXPECT_TRUE(observer.errors.empty()) << "seed " << seed << ": " << observer.errors.front();
   return out;
@@ -146,7 +150,7 @@ Outcome Emulate(std::uint32_t seed, References reference,
 
 TEST(EmulationFastPath, MatchesTheLiteralScanOnSeededRandomPaths) {
   std::int64_t steps = 0, fastSteps = 0;
-  std::size_t frames = 0;
+  std::size_t frames = 0, marks = 0;
   for (std::uint32_t seed = 1; seed <= 24; ++seed) {
     const Outcome fast = Emulate(seed, {}, BuildCase);
     const Outcome literal = Emulate(seed, {.scan = true, .arcWalk = true}, BuildCase);
@@ -164,13 +168,16 @@ TEST(EmulationFastPath, MatchesTheLiteralScanOnSeededRandomPaths) {
     EXPECT_TRUE(fast.framePictures == literal.framePictures)
         << "seed " << seed << ": pictures of the frames or warnings differ";
     EXPECT_EQ(fast.status, literal.status) << "seed " << seed;
+    EXPECT_TRUE(fast.marks == literal.marks) << "seed " << seed << ": overload marks differ";
     steps += fast.report.Steps;
     fastSteps += fast.report.FastSteps;
     frames += fast.framePictures.size();
+    marks += fast.marks.size();
   }
   // The paths exercise the fast path, not only the fall-backs.
   EXPECT_GT(fastSteps, steps / 4);
   EXPECT_GT(frames, 10u);
+  EXPECT_GT(marks, 10u);
 }
 
 TEST(EmulationFastPath, ArcWalkMatchesTheWalkByAnglesOnSeededRandomArcs) {

@@ -284,34 +284,59 @@ TEST(ForceSampleWriter, TimeWeightedWindowByHand) {
 }
 
 TEST(ForceSampleWriter, MatchesTheLiteralWindowBitForBit) {
+  // At each step, and in batches (windows summed side by side) whose averages are taken
+  // at random steps, as the overload marks take them.
+  using Timing = ForceSampleWriter::Timing;
   std::mt19937 random(3);
   std::uniform_real_distribution<double> force(0, 500), gap(0, 0.01);
-  for (const std::int64_t w : {0, 1, 2, 7, 40}) {
-    for (const int count : {1, 2, 5, 9000}) {
-      std::vector<TCuttingStep> steps;
-      double time = 0;
-      for (int i = 0; i < count; ++i) {
-        const double dt = i % 11 == 0 ? 0 : gap(random);  // some steps take no time
-        time += dt;
-        steps.push_back({1, 0, i % 13 == 0 ? 0 : force(random), time, i == 0 ? time : dt});
-      }
-      auto stream = NewResultStream();
-      EmulationObserver observer;
-      std::vector<TForceDataItem> rows(count);
-      ForceSampleWriter writer(w, *stream, rows, 250, {}, observer);
-      for (auto& s : steps) {
-        s.MotionPos = &s - steps.data();
-        writer.AddStep(s);
-      }
-      writer.Finish();
-      const auto expected = LiteralAverages(steps, w);
-      const auto samples = DecodeForceSamples(StreamSnapshot(*stream).Bytes());
-      ASSERT_EQ(samples.size(), expected.size());
-      ASSERT_EQ(writer.RowsFilled(), expected.size());
-      for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(samples[i].Fx, static_cast<float>(expected[i])) << "w " << w << " sample " << i;
-        ASSERT_EQ(rows[i].ForceRatio, expected[i] / 250) << "w " << w << " row " << i;
-        ASSERT_EQ(rows[i].MotionPos, static_cast<std::int64_t>(i));
+  for (const Timing timing : {Timing::AtEachStep, Timing::BatchedKeepingAverages}) {
+    for (const std::int64_t w : {0, 1, 2, 7, 40}) {
+      for (const int count : {1, 2, 5, 100, 9000}) {
+        std::vector<TCuttingStep> steps;
+        double time = 0;
+        for (int i = 0; i < count; ++i) {
+          const double dt = i % 11 == 0 ? 0 : gap(random);  // some steps take no time
+          time += dt;
+          steps.push_back({1, 0, i % 13 == 0 ? 0 : force(random), time, i == 0 ? time : dt});
+        }
+        auto stream = NewResultStream();
+        EmulationObserver observer;
+        std::vector<TForceDataItem> rows(count);
+        ForceSampleWriter writer(w, *stream, rows, 250, {}, observer, timing);
+        std::vector<double> taken;
+        const auto take = [&] {
+          const std::span<const double> a = writer.TakeAveraged();
+          taken.insert(taken.end(), a.begin(), a.end());
+        };
+        for (auto& s : steps) {
+          s.MotionPos = &s - steps.data();
+          writer.AddStep(s);
+          if (random() % 50 == 0) take();
+        }
+        if (timing != Timing::AtEachStep) {
+          writer.Flush(false);
+          take();
+          // Every sample whose window the steps completed.
+          EXPECT_EQ(taken.size(), static_cast<std::size_t>(std::max<std::int64_t>(0, count - w)));
+        }
+        writer.Finish();
+        take();
+        const auto expected = LiteralAverages(steps, w);
+        const auto samples = DecodeForceSamples(StreamSnapshot(*stream).Bytes());
+        ASSERT_EQ(samples.size(), expected.size());
+        ASSERT_EQ(writer.RowsFilled(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+          ASSERT_EQ(samples[i].Fx, static_cast<float>(expected[i])) << "w " << w << " sample " << i;
+          ASSERT_EQ(rows[i].ForceRatio, expected[i] / 250) << "w " << w << " row " << i;
+          ASSERT_EQ(rows[i].MotionPos, static_cast<std::int64_t>(i));
+          if (timing != Timing::AtEachStep) {
+            ASSERT_EQ(taken[i], expected[i]) << "w " << w;
+          }
+        }
+        if (timing == Timing::AtEachStep) {
+          EXPECT_TRUE(taken.empty());
+        }
+        EXPECT_EQ(writer.LastAveraged(), expected.back());
       }
     }
   }
