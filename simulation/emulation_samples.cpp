@@ -1,6 +1,7 @@
 #include "simulation/emulation_samples.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "model/byte_io.h"
 #include "model/result_stream.h"
@@ -82,16 +83,56 @@ double ForceSampleWriter::Averaged(std::size_t at) const {
   return weight > 0 ? sum / weight : sum;
 }
 
-void ForceSampleWriter::AveragedLanes(std::size_t at, double* out) const {
-  double sum[kLanes] = {}, weight[kLanes] = {};
-  const double* terms = terms_.data() + (at - static_cast<std::size_t>(w_));
-  const double* steps = timeSteps_.data() + (at - static_cast<std::size_t>(w_));
-  for (std::int64_t m = 0; m < 2 * w_; ++m) {
-    for (std::size_t k = 0; k < kLanes; ++k) {
-      sum[k] += terms[m + static_cast<std::int64_t>(k)];
-      weight[k] += steps[m + static_cast<std::int64_t>(k)];
+namespace {
+
+constexpr std::size_t kLanes = ForceSampleWriter::kLanes;
+
+using Vector2 = double __attribute__((vector_size(2 * sizeof(double))));
+using Vector4 = double __attribute__((vector_size(4 * sizeof(double))));
+
+// Lane k adds terms[m + k] and steps[m + k] for m = 0 … count − 1, in that order, with
+// vectors of several lanes.
+template <class Vector>
+inline __attribute__((always_inline)) void SumLanes(const double* terms, const double* steps,
+                                                    std::int64_t count, double* sum,
+                                                    double* weight) {
+  constexpr std::size_t kWidth = sizeof(Vector) / sizeof(double);
+  constexpr std::size_t kVectors = kLanes / kWidth;
+  static_assert(kWidth > 1 && kVectors * kWidth == kLanes);
+  Vector s[kVectors] = {}, t[kVectors] = {};
+  for (std::int64_t m = 0; m < count; ++m) {
+#pragma GCC unroll 16
+    for (std::size_t j = 0; j < kVectors; ++j) {
+      Vector a, b;
+      std::memcpy(&a, terms + m + static_cast<std::int64_t>(j * kWidth), sizeof a);
+      std::memcpy(&b, steps + m + static_cast<std::int64_t>(j * kWidth), sizeof b);
+      s[j] += a;
+      t[j] += b;
     }
   }
+  static_assert(sizeof s == kLanes * sizeof(double));
+  std::memcpy(sum, s, sizeof s);
+  std::memcpy(weight, t, sizeof t);
+}
+
+__attribute__((target("avx2"))) void SumLanesAvx2(const double* terms, const double* steps,
+                                                  std::int64_t count, double* sum, double* weight) {
+  SumLanes<Vector4>(terms, steps, count, sum, weight);
+}
+
+void SumLanesPlain(const double* terms, const double* steps, std::int64_t count, double* sum,
+                   double* weight) {
+  SumLanes<Vector2>(terms, steps, count, sum, weight);
+}
+
+const auto kSumLanes = __builtin_cpu_supports("avx2") ? SumLanesAvx2 : SumLanesPlain;
+
+}  // namespace
+
+void ForceSampleWriter::AveragedLanes(std::size_t at, double* out) const {
+  double sum[kLanes], weight[kLanes];
+  const auto from = at - static_cast<std::size_t>(w_);
+  kSumLanes(terms_.data() + from, timeSteps_.data() + from, 2 * w_, sum, weight);
   for (std::size_t k = 0; k < kLanes; ++k) out[k] = weight[k] > 0 ? sum[k] / weight[k] : sum[k];
 }
 

@@ -67,7 +67,7 @@ class ForceSampleWriter {
   std::span<const double> TakeAveraged();
 
   // Samples averaged side by side when their windows lie whole in the list.
-  static constexpr std::size_t kLanes = 8;
+  static constexpr std::size_t kLanes = 16;
   // Samples that wait before a batched writer writes them; released records dropped at once.
   static constexpr std::size_t kBatch = 64;
   static constexpr std::size_t kRelease = 4096;
