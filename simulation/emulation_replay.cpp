@@ -244,11 +244,8 @@ CuttingEmulation::ArcStep CuttingEmulation::NearestArcNeighbour(const ArcPlan& p
     ty[o] = frame.TermsY(p.y - centre.y);
     tz[o] = frame.TermsZ(p.z - centre.z);
   }
-  const auto localOf = [&](int di, int dj, int dh) {
-    const ArcLocal &x = tx[di + 1], &y = ty[dj + 1], &z = tz[dh + 1];
-    return ArcLocal{x.u + y.u + z.u, x.v + y.v + z.v, x.w + y.w + z.w};
-  };
-  const ArcLocal here = localOf(0, 0, 0);
+  const ArcLocal here{tx[1].u + ty[1].u + tz[1].u, tx[1].v + ty[1].v + tz[1].v,
+                      tx[1].w + ty[1].w + tz[1].w};
   // Angles as the walk holds them are off their exact values by a few units in the last
   // place of their size (atan2, the turns added); 2^-40 of it is far beyond that.
   const double angleSlack = std::ldexp(std::fabs(alpha) + 16, -40);
@@ -257,60 +254,91 @@ CuttingEmulation::ArcStep CuttingEmulation::NearestArcNeighbour(const ArcPlan& p
   // With no height to follow the error is the distance alone (w − (1 − q)·0 = w).
   const bool flat = plan.Start.w == 0 && std::fabs(sweep) >= 1e-290;
 
+  // Whether a neighbour advances, and its angle where that decided it.
+  struct Judged {
+    bool advances = false, angled = false;
+    double beta = 0;
+  };
+  double hereAngle = 0;
+  bool hereAngled = false;
+  const auto judge = [&](const ArcLocal& local) {
+    const double cross = here.u * local.v - here.v * local.u;
+    const double size = hereSize * (std::fabs(local.u) + std::fabs(local.v));
+    if (size > 1e-250 && std::fabs(cross) > crossSlack * size) {
+      return Judged{sweep > 0 ? cross > 0 : cross < 0, false, 0};
+    }
+    // The angle is a function of (u, v) and alpha: neighbours straight above or below the
+    // walk cell on a vertical axis share the walk cell's, found once (v ≠ 0: the sign of a
+    // zero v chooses between π and −π).
+    double beta;
+    if (local.u == here.u && local.v == here.v && local.v != 0) {
+      if (!hereAngled) hereAngle = UnwrappedArcAngle(here, alpha);
+      hereAngled = true;
+      beta = hereAngle;
+    } else {
+      beta = UnwrappedArcAngle(local, alpha);
+    }
+    return Judged{sweep > 0 ? beta > alpha : beta < alpha, true, beta};
+  };
+  // With e1 and e2 in the plane (a vertical axis) the three neighbours of a column, above,
+  // level with and below one another, have the same u and v (their z terms are zeros,
+  // which leave a sum other than zero as it is): whether they advance, their angle and
+  // their distance from the radius are found once for the column.
+  bool planeFrame = true;
+  for (const ArcLocal& z : tz) planeFrame = planeFrame && z.u == 0 && z.v == 0;
+
   ArcStep step;
   ArcLocal chosenLocal;
   bool chosenAngled = false;
-  double hereAngle = 0;
-  bool hereAngled = false;
   double best = 1e308;
   for (int di = -1; di <= 1; ++di) {
     for (int dj = -1; dj <= 1; ++dj) {
+      const ArcLocal &x = tx[di + 1], &y = ty[dj + 1];
+      const double u = x.u + y.u, v = x.v + y.v, w = x.w + y.w;
+      const bool column = planeFrame && u != 0 && v != 0;
+      Judged judged;
+      bool known = false;  // judged (and distance, once found) hold for this neighbour
+      double distance = 0;
+      bool distanceKnown = false;
       for (int dh = -1; dh <= 1; ++dh) {
         if (di == 0 && dj == 0 && dh == 0) continue;
-        const ArcLocal local = localOf(di, dj, dh);
-        const double cross = here.u * local.v - here.v * local.u;
-        const double size = hereSize * (std::fabs(local.u) + std::fabs(local.v));
-        double beta = 0;
-        bool angled = false;
-        if (size > 1e-250 && std::fabs(cross) > crossSlack * size) {
-          if (sweep > 0 ? !(cross > 0) : !(cross < 0)) continue;
-        } else {
-          // The angle is a function of (u, v) and alpha: neighbours straight above or below
-          // the walk cell on a vertical axis share the walk cell's, found once (v ≠ 0: the
-          // sign of a zero v chooses between π and −π).
-          if (local.u == here.u && local.v == here.v && local.v != 0) {
-            if (!hereAngled) hereAngle = UnwrappedArcAngle(here, alpha);
-            hereAngled = true;
-            beta = hereAngle;
-          } else {
-            beta = UnwrappedArcAngle(local, alpha);
-          }
-          angled = true;
-          if (!(sweep > 0 ? beta > alpha : beta < alpha)) continue;
+        const ArcLocal& z = tz[dh + 1];
+        const ArcLocal local{u + z.u, v + z.v, w + z.w};
+        if (!known) {
+          judged = judge(local);
+          known = column;
+          distanceKnown = false;
         }
+        if (!judged.advances) {
+          if (column) break;
+          continue;
+        }
+        const auto distanceOff = [&] {
+          if (!distanceKnown) {
+            distance = std::fabs(plan.Radius - std::sqrt(local.u * local.u + local.v * local.v));
+            distanceKnown = true;
+          }
+          return distance;
+        };
         const Cell next{walk.i + di, walk.j + dj, walk.h + dh};
         const bool arrives = lastTurn && next == target;
         double error;
         if (flat) {
-          error = arrives
-                      ? 0
-                      : std::fabs(plan.Radius - std::sqrt(local.u * local.u + local.v * local.v)) +
-                            std::fabs(local.w);
+          error = arrives ? 0 : distanceOff() + std::fabs(local.w);
         } else {
           // error ≥ its distance part, so a distance at or above the best cannot win.
-          if (!arrives &&
-              !(std::fabs(plan.Radius - std::sqrt(local.u * local.u + local.v * local.v)) < best)) {
-            continue;
+          if (!arrives && !(distanceOff() < best)) continue;
+          if (!judged.angled) {
+            judged.beta = UnwrappedArcAngle(local, alpha);
+            judged.angled = true;
           }
-          if (!angled) beta = UnwrappedArcAngle(local, alpha);
-          angled = true;
-          error = ArcCellError(plan, local, beta, alpha0, sweep, arrives);
+          error = ArcCellError(plan, local, judged.beta, alpha0, sweep, arrives);
         }
         if (error < best) {
           best = error;
-          step = {true, next, beta};
+          step = {true, next, judged.beta};
           chosenLocal = local;
-          chosenAngled = angled;
+          chosenAngled = judged.angled;
         }
       }
     }
@@ -363,7 +391,9 @@ void CuttingEmulation::ReplayArc(const ArcPlan& plan, const Vec3& arcEnd,
     walk = step.cell;
     alpha = step.angle;
     const double f = (alpha - alpha0) / sweep;
-    UpdateArcFeedDirection(walk, centre, axis);
+    // Only a full run's steps carry the direction (and every later move sets its own or,
+    // straight up or down, keeps the one before, which a measure run never shows).
+    if (fullRun_) UpdateArcFeedDirection(walk, centre, axis);
     EmulateToolStep(walk, time_ + f * duration, pathLength_ + f * length);
     if (stopped_) break;
   }
