@@ -23,9 +23,12 @@
 #include <vector>
 
 #include "bench/bench_main.h"
+#include "model/motion_stream.h"
 #include "model/records.h"
+#include "model/result_stream.h"
 #include "platform/avi/dib.h"
 #include "simulation/emulation_runner.h"
+#include "simulation/emulation_samples.h"
 #include "simulation/raster.h"
 #include "tools/wbtool/case_file.h"
 
@@ -260,6 +263,72 @@ BENCHMARK(BM_RasterScan)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The force samples alone: a step's record in, its sample out, at each step and in
+// batches, for two half-windows; CPU time per sample.
+std::map<std::pair<int, bool>, double> sampleFigures;  // (w, batched) → ns per sample
+
+void BM_ForceSamples(benchmark::State& state) {
+  const std::int64_t w = state.range(0);
+  const bool batched = state.range(1) != 0;
+  constexpr int kSteps = 1 << 20;
+  std::vector<wb::TCuttingStep> steps(kSteps);
+  std::uint32_t seed = 7;
+  for (int i = 0; i < kSteps; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    steps[i] = {0.6, -0.8, static_cast<double>(seed >> 20), i * 1e-4, 1e-4};
+  }
+  double seconds = 0;
+  for (auto _ : state) {
+    auto stream = wb::NewResultStream();
+    // The second round is timed: the stream's memory is in hand by then.
+    for (int round = 0; round < 2; ++round) {
+      stream->Seek(0);
+      wb::EmulationObserver quiet;
+      wb::ForceSampleWriter writer(w, *stream, {}, 100, {}, quiet,
+                                   batched ? wb::ForceSampleWriter::Timing::Batched
+                                           : wb::ForceSampleWriter::Timing::AtEachStep);
+      const double start = ThreadSeconds();
+      for (const wb::TCuttingStep& step : steps) writer.AddStep(step);
+      writer.Finish();
+      seconds = ThreadSeconds() - start;
+      benchmark::DoNotOptimize(writer.LargestAveraged());
+    }
+  }
+  sampleFigures[{static_cast<int>(w), batched}] = seconds / kSteps * 1e9;
+}
+BENCHMARK(BM_ForceSamples)
+    ->ArgsProduct({{8, 32}, {0, 1}})
+    ->ArgNames({"w", "batched"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The replay alone (a measure run): concentric circles about vertical axes, each walked
+// cell by cell, at 32 cells per mm; CPU time per raster step.
+double arcWalkNs = 0;
+std::int64_t arcWalkSteps = 0;
+
+void BM_ArcWalk(benchmark::State& state) {
+  auto scene = MakeScene(SizeForCellsPerMm(32).first, SizeForCellsPerMm(32).second, false, false);
+  wb::TOperationData& op = *scene->operation;
+  op.MotionStream->SetSize(0);
+  wb::WriteLineMotion(op, 0, 50, 30, 5);
+  for (int ring = 1; ring <= 12; ++ring) {
+    const float r = 2.0f * static_cast<float>(ring);
+    wb::WriteLineMotion(op, 600, 50 + r, 30, 5);
+    wb::WriteCircleMotion(op, 600, 50 + r, 30, 5, 50, 30, 5, 0, 0, 1, r, 1);
+  }
+  for (auto _ : state) {
+    wb::EmulationObserver quiet;
+    const double start = ThreadSeconds();
+    const auto report = wb::EmulateCutting(op, scene->input, wb::RunKind::Measure, {}, quiet);
+    const double seconds = ThreadSeconds() - start;
+    arcWalkSteps = report.Steps;
+    arcWalkNs = seconds / static_cast<double>(std::max<std::int64_t>(1, report.Steps)) * 1e9;
+  }
+}
+BENCHMARK(BM_ArcWalk)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 const wb_bench::Summary kSummary([] {
   std::printf("\nsteps per second (reference runs stop after 20 s and count the steps done)\n");
   std::printf("%5s %8s %14s %14s %8s %16s %12s\n", "size", "steps", "fast", "reference", "ratio",
@@ -285,6 +354,14 @@ const wb_bench::Summary kSummary([] {
     std::printf("\nraster scan: cell updates per second (crescent cells of one-cell steps)\n");
     std::printf("%12s %9s %10s %14s %10s %16s\n", "cells per mm", "path", "steps", "updates",
                 "CPU s", "updates per s");
+  }
+  for (const auto& [key, ns] : sampleFigures) {
+    std::printf("force samples, w %d, %s: %.1f ns of CPU time per sample\n", key.first,
+                key.second ? "batched" : "at each step", ns);
+  }
+  if (arcWalkSteps > 0) {
+    std::printf("arc walk (measure run, %lld steps): %.1f ns of CPU time per step\n",
+                static_cast<long long>(arcWalkSteps), arcWalkNs);
   }
   for (const auto& [key, figure] : scanFigures) {
     std::printf("%12d %9s %10lld %14lld %10.4f %16.4g\n", key.first,
