@@ -77,16 +77,8 @@ BoundaryResult NeuralPlanner::BuildPocketBoundary(int layer) {
 
   // The tool band: inside cells within the tool disc of a contour cell.
   if (BuildDiskMask(diskMask_, true, toolRadius) == 0) return BoundaryResult::ToolTooLarge;
-  const int c = (diskMask_.Size - 1) / 2;
-  // A column of the disc is one run of cells: its first and last offset (none: first > last).
-  DiscRuns runs(diskMask_.Size, {1, 0});
-  for (int i = 0; i < diskMask_.Size; ++i) {
-    for (int j = 0; j < diskMask_.Size; ++j) {
-      if (!diskMask_.At(i, j)) continue;
-      if (runs[i].first > runs[i].second) runs[i].first = j - c;
-      runs[i].second = j - c;
-    }
-  }
+  // A column of the disc is one run of cells.
+  const DiscRuns runs = DiscRunsOf(diskMask_);
   // Contour cells taken once more are passed over (kContourTaken); the pump runs once per
   // contour cell.
   if (!StampContourBand(grid, walk, runs, kContour, kContourTaken, kInside, kToolBand,

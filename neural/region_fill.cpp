@@ -32,6 +32,19 @@ void FillRegion(Grid<std::int32_t>& grid, int x, int y, std::int32_t value,
   }
 }
 
+DiscRuns DiscRunsOf(const DiskMask& disc) {
+  const int c = (disc.Size - 1) / 2;
+  DiscRuns runs(static_cast<std::size_t>(disc.Size), {1, 0});
+  for (int i = 0; i < disc.Size; ++i) {
+    for (int j = 0; j < disc.Size; ++j) {
+      if (!disc.At(i, j)) continue;
+      if (runs[i].first > runs[i].second) runs[i].first = j - c;
+      runs[i].second = j - c;
+    }
+  }
+  return runs;
+}
+
 bool StampContourBand(Grid<std::int32_t>& grid, const std::vector<CellXY>& walk,
                       const DiscRuns& runs, std::int32_t contour, std::int32_t seen,
                       std::int32_t from, std::int32_t to, const std::function<bool()>& taken) {

@@ -43,6 +43,7 @@ void FillRegionsInRowOrder(Grid<std::int32_t>& grid, std::vector<CellXY>& stack,
 // The rows of a disc: runs[i] = {lo, hi}, the offsets of its one run in column offset i - c
 // (lo > hi: none), c = (runs.size() - 1) / 2.
 using DiscRuns = std::vector<std::pair<int, int>>;
+DiscRuns DiscRunsOf(const DiskMask& disc);
 
 // Turns every `from` cell within the disc of a contour cell, clipped to the interior
 // (1 .. N - 2), into `to`. The contour cells (holding `contour`) come in `walk` in the order

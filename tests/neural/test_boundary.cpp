@@ -371,15 +371,7 @@ TEST(ContourBand, EqualsTheWholeDiscOfEveryContourCell) {
     for (double radius : {0.4, 1.0, 2.5, 4.0}) {
       DiskMask disc;
       BuildDiskMask(disc, true, radius);
-      const int c = (disc.Size - 1) / 2;
-      DiscRuns runs(disc.Size, {1, 0});
-      for (int i = 0; i < disc.Size; ++i) {
-        for (int j = 0; j < disc.Size; ++j) {
-          if (!disc.At(i, j)) continue;
-          if (runs[i].first > runs[i].second) runs[i].first = j - c;
-          runs[i].second = j - c;
-        }
-      }
+      const DiscRuns runs = DiscRunsOf(disc);
       Grid<std::int32_t> plain = start;
       PlainBand(plain, disc);
       for (const auto* walk : {&drawn, &rowOrder, &shuffled}) {
