@@ -60,9 +60,11 @@ void FootprintPainter::Add(const Cell& step, const Cell& previous, bool crescent
     WaitForPainter(added_ - kCapacity + 1);
   }
   Job& job = ring_[added_ & (kCapacity - 1)];
-  job.step = step;
-  job.previousI = previous.i;
-  job.previousJ = previous.j;
+  job.stepI = static_cast<std::int32_t>(step.i);
+  job.stepJ = static_cast<std::int32_t>(step.j);
+  job.stepH = static_cast<std::int32_t>(step.h);
+  job.previousI = static_cast<std::int32_t>(previous.i);
+  job.previousJ = static_cast<std::int32_t>(previous.j);
   job.place = place;
   job.crescent = crescent;
   ++added_;
@@ -124,13 +126,14 @@ void FootprintPainter::Loop() {
 }
 
 void FootprintPainter::Paint(const Job& job, const Job* next) {
-  picture_.PaintFootprint(raster_, job.step, job.place, next ? &next->place : nullptr);
+  const Cell step = job.Step();
+  picture_.PaintFootprint(raster_, step, job.place, next ? &next->place : nullptr);
   // Lowered as the run lowered its raster; level 255 counts no cell.
   if (job.crescent) {
     const Cell previous{job.previousI, job.previousJ, 255};
-    raster_.ScanCrescent(disc_, job.step, previous, true);
+    raster_.ScanCrescent(disc_, step, previous, true);
   } else {
-    raster_.ScanDisc(disc_, job.step, 255, true);
+    raster_.ScanDisc(disc_, step, 255, true);
   }
 }
 

@@ -37,12 +37,17 @@ class FootprintPainter {
   void Finish();
 
  private:
+  // Half a cache line: the ring's lines pass from the caller's core to the painter's, so
+  // the fewer the better. Steps lie on the raster (its sides fit 32 bits) and cut below
+  // level 255; the previous cell counts only for a crescent, which follows a step on it.
   struct Job {
-    Cell step;
-    std::int64_t previousI = 0, previousJ = 0;
+    std::int32_t stepI = 0, stepJ = 0, stepH = 0;
+    std::int32_t previousI = 0, previousJ = 0;
     PicturePoint place;
     bool crescent = false;
+    Cell Step() const { return {stepI, stepJ, stepH}; }
   };
+  static_assert(sizeof(Job) <= 32);
   static constexpr std::uint32_t kCapacity = 4096;  // jobs in the ring, a power of two
   static constexpr std::uint32_t kBatch = 64;       // jobs handed over at a time
   // A sleeping painter is woken when this many jobs wait (or the caller waits for it).
