@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "model/usable_cores.h"
+
 namespace wb {
 
 namespace {
@@ -87,8 +89,8 @@ class BlockHelpers {
  public:
   static BlockHelpers& Instance() {
     // Never destroyed: streams may still be packed while statics go away.
-    static BlockHelpers* helpers = new BlockHelpers(
-        std::min(kMostHelpers, std::max(std::thread::hardware_concurrency(), 1u) - 1));
+    static BlockHelpers* helpers =
+        new BlockHelpers(std::min(kMostHelpers, static_cast<unsigned>(UsableCores()) - 1));
     return *helpers;
   }
 
@@ -376,7 +378,13 @@ void ResultStream::Settle(bool wantPlain) const {
 
 void ResultStream::CompressInBackground() {
   if (level_ == kCompressed) return;
-  Pack(true);
+  try {
+    Pack(true);
+  } catch (const std::exception&) {
+    // Packed in the caller's time (one core, or a short stream) and failed: as when a pack in
+    // the background fails, the content stays plain until the stream next changes.
+    unpacked_ = true;
+  }
   level_ = kCompressed;
 }
 

@@ -26,7 +26,8 @@ class ResultStream {
   void SetLevel(int level);
   // Switches to level 1 like SetLevel, but the blocks are packed on helper threads while the
   // caller goes on. The first later use of the stream waits for the pack, or stops it when
-  // it switches back to plain. Not for a stream that other threads read meanwhile.
+  // it switches back to plain. A pack that fails leaves the content plain, compressed in
+  // name. Not for a stream that other threads read meanwhile.
   void CompressInBackground();
 
   std::int64_t Size() const { return size_; }

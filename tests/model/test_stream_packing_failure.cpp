@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "model/result_stream.h"
+#include "model/usable_cores.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(StreamPackingFailure, FailureReachesTheCallerAndKeepsTheContent) {
   };
   gCaller = std::this_thread::get_id();
   for (const FailOn where : {FailOn::kHelpers, FailOn::kCaller}) {
-    if (where == FailOn::kHelpers && std::thread::hardware_concurrency() < 2) continue;
+    if (where == FailOn::kHelpers && UsableCores() < 2) continue;
     for (const Route& route : routes) {
       SCOPED_TRACE(std::string(route.name) +
                    (where == FailOn::kHelpers ? ", a helper fails" : ", the caller fails"));
@@ -123,9 +124,12 @@ TEST(StreamPackingFailure, BackgroundPackKeepsTheContent) {
   const std::vector<std::uint8_t> data = Content();
   gCaller = std::this_thread::get_id();
   for (const FailOn where : {FailOn::kHelpers, FailOn::kCaller}) {
-    if (where == FailOn::kHelpers && std::thread::hardware_concurrency() < 2) continue;
+    if (where == FailOn::kHelpers && UsableCores() < 2) continue;
     SCOPED_TRACE(where == FailOn::kHelpers ? "a helper fails" : "the caller fails");
     for (const bool firstWrite : {false, true}) {
+      // Without helpers a write packs in the caller's time, and its failure reaches the
+      // caller as in the test above.
+      if (firstWrite && UsableCores() < 2) continue;
       SCOPED_TRACE(firstWrite ? "first write of a compressed stream" : "switched from plain");
       ResultStream stream;
       if (firstWrite) {
