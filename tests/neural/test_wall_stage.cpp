@@ -71,6 +71,14 @@ bool Chained(const std::vector<CellXY>& cells, std::size_t from, std::size_t to)
 
 // The pocket's analysis, then an engage band drawn by hand, by default along the middle of
 // the rectangle 100 x 60 from 30 to 70 mm.
+// A 100 x 60 pocket on the smallest grids of both layers.
+NeuralInput SmallRectangle() {
+  NeuralInput input = test::RectangleInput(100, 60, -3);
+  input.Layer1SizeIndex = 0;
+  input.Layer2SizeIndex = 0;
+  return input;
+}
+
 struct BandRig {
   explicit BandRig(const NeuralInput& in)
       : input(WithFeeds(in)), planner(input, analysis, observer) {}
@@ -102,9 +110,7 @@ struct BandRig {
 TEST(WallStage, OffsetPassesSweepEveryAdmissibleCellAsOneChain) {
   for (int levels : {1, 3}) {
     SCOPED_TRACE(levels);
-    NeuralInput input = test::RectangleInput(100, 60, -3);
-    input.Layer1SizeIndex = 0;
-    input.Layer2SizeIndex = 0;
+    NeuralInput input = SmallRectangle();
     input.Pocket.CutDepth = levels == 1 ? 300 : 100;
     BandRig rig(input);
     ASSERT_TRUE(rig.Engage());
@@ -174,9 +180,7 @@ TEST(WallStage, AdmissibleCellsLeftUnsweptAreLoggedWithTheirArea) {
 }
 
 TEST(WallStage, StopAfterAPassEndsWithZeroAndResetsTheProgress) {
-  NeuralInput input = test::RectangleInput(100, 60, -3);
-  input.Layer1SizeIndex = 0;
-  input.Layer2SizeIndex = 0;
+  NeuralInput input = SmallRectangle();
   BandRig rig(input);
   ASSERT_TRUE(rig.Engage());
   rig.observer.StopAt = rig.observer.Pumps + 2;  // the title's pump passes, the first pass's not
@@ -186,9 +190,7 @@ TEST(WallStage, StopAfterAPassEndsWithZeroAndResetsTheProgress) {
 }
 
 TEST(WallStage, NothingRecordedBeforeIsAFailure) {
-  NeuralInput input = test::RectangleInput(100, 60, -3);
-  input.Layer1SizeIndex = 0;
-  input.Layer2SizeIndex = 0;
+  NeuralInput input = SmallRectangle();
   BandRig rig(input);
   ASSERT_EQ(rig.planner.RunAnalysis(), StageResult::Done);
   ASSERT_EQ(P::PathStages(rig.planner), 1);
@@ -299,9 +301,7 @@ TEST(WallStage, FollowedZoneEqualsThePlainZoneAfterEveryChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.shape));
-    NeuralInput input = test::RectangleInput(100, 60, -3);
-    input.Layer1SizeIndex = 0;
-    input.Layer2SizeIndex = 0;
+    NeuralInput input = SmallRectangle();
     BandRig rig(input);
     ASSERT_EQ(rig.planner.RunAnalysis(), StageResult::Done);
     ASSERT_EQ(P::PathStages(rig.planner), 1);
