@@ -60,6 +60,9 @@ struct Workbench::OpenWindow {
     run.GenerateNeuralToolPath = [this](TOperationData& op) {
       return neural.GenerateNeuralToolPath(op);
     };
+    run.PlanNeuralToolPaths = [this](const std::vector<NeuralPathDue>& due) {
+      neural.PlanAhead(due);
+    };
     run.CalcPocketCallBack = [&bench](TOperationData* op, int mode) {
       return bench.CalcPocket(op, mode);
     };

@@ -94,6 +94,8 @@ struct TPocketData {
   // The seven 4-byte padding slots of the file image (offsets 12, 76, 132, 172, 220,
   // 236, 260), kept so that a loaded record is saved again byte for byte.
   std::array<std::uint8_t, 28> Padding{};
+
+  friend bool operator==(const TPocketData&, const TPocketData&) = default;
 };
 
 // One strategy applied to one pocket. Made by NewOperation; owns its twelve streams.

@@ -18,4 +18,11 @@ NeuralInput NeuralInputOf(const SetupSnapshot& setup) {
   return input;
 }
 
+bool SamePlannerInput(const NeuralInput& planned, const NeuralInput& now) {
+  NeuralInput as = planned;
+  as.Pocket.Flags = now.Pocket.Flags;
+  as.MemoryAvailable = now.MemoryAvailable;
+  return as == now;
+}
+
 }  // namespace wb

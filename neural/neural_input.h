@@ -21,6 +21,7 @@ struct NeuralSwitches {
   bool ShowSpiral = false;            // the spiral paths as they grow
   bool ShowConnecting = false;        // the moves connecting the paths
   bool ShowWaveExpansion = false;     // the engage zone's wave on layer 2
+  friend bool operator==(const NeuralSwitches&, const NeuralSwitches&) = default;
 };
 
 struct NeuralInput {
@@ -39,7 +40,14 @@ struct NeuralInput {
   int SolverThreads = 0;
   // The plain sweep without the diagonal layout; for reference runs only.
   bool ReferenceSolver = false;
+
+  friend bool operator==(const NeuralInput&, const NeuralInput&) = default;
 };
+
+// Whether a plan made from `planned` holds for `now`: equal but for the pocket's result
+// flags, which change as the run goes and which the planner does not read, and the memory
+// available, which it reads only as a limit.
+bool SamePlannerInput(const NeuralInput& planned, const NeuralInput& now);
 
 // The setup part of the input (code, pocket and contour stay empty).
 NeuralInput NeuralInputOf(const SetupSnapshot& setup);

@@ -95,4 +95,14 @@ void StoreNeuralStreams(const NeuralCharts& charts, TOperationData& op) {
   Store(WriteSeriesSingle(points(NeuralSeries::NonLinearSeries)), op.NonLinearStream);
 }
 
+void CopyPlannerResults(const TOperationData& from, TOperationData& to) {
+  if (from.MotionStream && from.MotionStream->Size() > 0) {
+    to.MotionStream->Write(from.MotionStream->PlainCopy());
+  }
+  for (const OperationStreamField field : kOperationStreams) {
+    if (field == &TOperationData::MotionStream || !(from.*field)) continue;
+    Store((from.*field)->PlainCopy(), to.*field);
+  }
+}
+
 }  // namespace wb

@@ -27,4 +27,9 @@ std::vector<std::uint8_t> WriteSeriesSingle(std::span<const ChartPoint> points);
 // bytes). Throws std::bad_alloc when a stream cannot grow.
 void StoreNeuralStreams(const NeuralCharts& charts, TOperationData& operation);
 
+// What a planner wrote into `from` (made by NewOperation, its network streams null) written
+// into `to` as the planner would have: the motions appended at the motion stream's position,
+// and the network streams it stored, stored.
+void CopyPlannerResults(const TOperationData& from, TOperationData& to);
+
 }  // namespace wb

@@ -53,6 +53,17 @@ constexpr double kRapidDefault = 15000.0;  // mm/min
 constexpr double kSecondsPerDegree = 10.0 / 360.0;
 constexpr int kPictureLineHeight = 16;  // the warning band without a painter
 
+// The rapid feed a strategy's tool path takes: one that is not a positive number becomes the
+// default.
+double ToolPathRapid(double rapid) { return text::IsPositiveValue(rapid) ? rapid : kRapidDefault; }
+
+// The strategy switches by operation table row.
+std::array<const vcl::CheckBox*, kOperationCount> StrategyChecks(const SetupPageControls& setup) {
+  return {&setup.ZigCheck,          &setup.ZigZagCheck,       &setup.OffsetOutCheck,
+          &setup.OffsetInCheck,     &setup.LoopCheck,         &setup.TrochoidalCheck,
+          &setup.SynapSpiral1Check, &setup.SynapSpiral2Check, &setup.SynapOffsetCheck};
+}
+
 // Packed while the next stage runs.
 void CompressAbove(ResultStream& stream) {
   if (stream.Size() > kPlainLimit) stream.CompressInBackground();
@@ -407,6 +418,47 @@ bool CalculationPipeline::RefusedBeforeRun(const vcl::TreeNode& node) {
   return true;
 }
 
+std::vector<NeuralPathDue> CalculationPipeline::NeuralPathsDue(vcl::TreeNode& node) {
+  std::vector<NeuralPathDue> due;
+  const OperationSettings s = ReadSettings();
+  const auto add = [&](const TPocketData* pocket, int row, const TOperationData* op) {
+    const StagePlan plan = StagesToRun(s.Detail, op ? op->Status : 0u, s.Keep);
+    const std::int32_t code = OperationTable[static_cast<std::size_t>(row)].Code;
+    if (code < 0 && plan.ToolPath && StageOf(plan.Status) == Stage::None) {
+      NeuralPathDue d{pocket, *pocket, code};
+      d.Record.Rapid = ToolPathRapid(d.Record.Rapid);
+      due.push_back(std::move(d));
+    }
+  };
+  // As CalculatePocketStrategies goes: the nodes there are, then the rows it adds.
+  const auto addPocket = [&](vcl::TreeNode& pocketNode) {
+    const TPocketData* pocket = PocketTree::PocketOf(pocketNode);
+    const auto checks = StrategyChecks(w_.Setup);
+    for (int i = 0; i < kOperationCount; ++i) {
+      const TOperationData* op =
+          i < pocketNode.Count() ? PocketTree::OperationOf(pocketNode.Item(i)) : nullptr;
+      const int row = op ? op->ConstIndex : i;
+      if (row >= 0 && row < kOperationCount && checks[static_cast<std::size_t>(row)]->Checked()) {
+        add(pocket, row, op);
+      }
+    }
+  };
+  if (node.Level() == 1) {
+    const TOperationData* op = PocketTree::OperationOf(node);
+    if (op && op->Pocket && op->ConstIndex >= 0 && op->ConstIndex < kOperationCount) {
+      add(op->Pocket, op->ConstIndex, op);
+    }
+  } else if (node.Level() == 0 && PocketTree::PocketOf(node)) {
+    addPocket(node);
+  } else if (node.Level() == 0) {
+    for (int i = 0; i < w_.Analysis.PocketTreeView.TopCount(); ++i) {
+      vcl::TreeNode& top = w_.Analysis.PocketTreeView.TopItem(i);
+      if (PocketTree::PocketOf(top)) addPocket(top);
+    }
+  }
+  return due;
+}
+
 void CalculationPipeline::BeginCalculation(vcl::Component& /*sender*/) {
   if (!b_ || w_.Calculating) return;
   w_.Analysis.PocketTreeView.SetFocus();
@@ -423,6 +475,7 @@ void CalculationPipeline::BeginCalculation(vcl::Component& /*sender*/) {
   UpdateIcons();
   Pump();
   if (b_->ClearNeuralAnalysisArrays) b_->ClearNeuralAnalysisArrays();
+  if (PlanNeuralToolPaths) PlanNeuralToolPaths(NeuralPathsDue(*node));
 
   const int level = node->Level();
   if (level == 1) {
@@ -438,6 +491,7 @@ void CalculationPipeline::BeginCalculation(vcl::Component& /*sender*/) {
     }
   }
 
+  if (PlanNeuralToolPaths) PlanNeuralToolPaths({});
   SetRunKeys(false);
   if (b_->ClearNeuralAnalysisArrays && clearNeuralAfterRun_) b_->ClearNeuralAnalysisArrays();
   clearNeuralAfterRun_ = false;
@@ -470,10 +524,7 @@ void CalculationPipeline::CalculatePocketStrategies(vcl::TreeNode& node) {
   node.SetExpanded(true);
   Pump();
 
-  const std::array<const vcl::CheckBox*, kOperationCount> checks{
-      &w_.Setup.ZigCheck,          &w_.Setup.ZigZagCheck,       &w_.Setup.OffsetOutCheck,
-      &w_.Setup.OffsetInCheck,     &w_.Setup.LoopCheck,         &w_.Setup.TrochoidalCheck,
-      &w_.Setup.SynapSpiral1Check, &w_.Setup.SynapSpiral2Check, &w_.Setup.SynapOffsetCheck};
+  const auto checks = StrategyChecks(w_.Setup);
   for (int i = 0; i < node.Count() && i < kOperationCount; ++i) {
     node.SetExpanded(true);
     Pump();
@@ -510,7 +561,7 @@ void CalculationPipeline::RefreshPocketFlags(TPocketData* pocket) {
 
 StageResult CalculationPipeline::BuildToolPath(TOperationData& op, const OperationSettings& s) {
   TPocketData* pocket = op.Pocket;
-  if (pocket && !text::IsPositiveValue(pocket->Rapid)) pocket->Rapid = kRapidDefault;
+  if (pocket) pocket->Rapid = ToolPathRapid(pocket->Rapid);
   const std::string name = GetOperationName(&op);
   Log(Format("==== Формирование траектории инструмента для операции «%s» ====", name));
   const double start = Now();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/pipeline/neural_path_due.h"
 #include "model/records.h"
 #include "model/settings/setup_snapshot.h"
 #include "model/stages/stage_result.h"
@@ -122,6 +123,9 @@ class CalculationPipeline {
   void CalculateOperation(vcl::TreeNode& node);
   // The neural path planner's entry; the planner replaces it when it is wired in.
   std::function<StageResult(TOperationData& operation)> GenerateNeuralToolPath;
+  // Told at a run's start which neural paths it will make, in order, and at its end that
+  // there are none left (may be empty).
+  std::function<void(const std::vector<NeuralPathDue>& due)> PlanNeuralToolPaths;
   // The host's callback 1 (empty: not registered): the operation and the host mode; Done
   // when the motions are in place.
   std::function<StageResult(TOperationData* operation, int hostMode)> CalcPocketCallBack;
@@ -153,6 +157,8 @@ class CalculationPipeline {
   // Settings the run cannot use, fit or finish: box and log line, and true.
   bool RefusedBeforeRun(const vcl::TreeNode& node);
   StageResult DefaultNeuralToolPath(TOperationData& op);
+  // The neural paths a run of the node will make anew, as far as can be told before it.
+  std::vector<NeuralPathDue> NeuralPathsDue(vcl::TreeNode& node);
 
   void Log(std::string_view line);
   void Beep();

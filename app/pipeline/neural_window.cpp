@@ -9,15 +9,16 @@
 #include "app/services/window_engine_observer.h"
 #include "app/window/window_clips.h"
 #include "neural/neural_planner.h"
+#include "neural/neural_result_streams.h"
 
 namespace wb {
 namespace {
 
-NeuralInput InputOf(const NeuralWindowBinding& b, const TOperationData& op) {
+NeuralInput InputOf(const NeuralWindowBinding& b, std::int32_t code, const TPocketData& pocket) {
   NeuralInput in = NeuralInputOf(b.ReadSetup());
-  in.Code = op.Code;
-  in.Pocket = *op.Pocket;
-  if (const auto* series = dynamic_cast<const chart::Vector3DSeries*>(op.Pocket->GeometrySeries)) {
+  in.Code = code;
+  in.Pocket = pocket;
+  if (const auto* series = dynamic_cast<const chart::Vector3DSeries*>(pocket.GeometrySeries)) {
     for (const chart::Segment3D& g : series->Segments()) {
       in.Contour.push_back({g.x0, g.y0, g.z0, g.x1, g.y1, g.z1});
     }
@@ -229,17 +230,58 @@ NeuralWindow::~NeuralWindow() = default;
 StageResult NeuralWindow::GenerateNeuralToolPath(TOperationData& operation) {
   if (operation.Pocket == nullptr) return StageResult::Stopped;
   Mirror mirror(b_, b_.Canvas ? b_.Canvas() : nullptr);
-  NeuralPlanner planner(InputOf(b_, operation), analysis_, mirror);
-  const StageResult result = planner.Generate(operation);
+  const NeuralInput input = InputOf(b_, operation.Code, *operation.Pocket);
+  StageResult result = StageResult::Stopped;
+  if (TakePlanned(operation, input, mirror, result)) return result;
+  NeuralPlanner planner(input, analysis_, mirror);
+  analysisFrom_ = kAnalysisOfOwnRun;
+  result = planner.Generate(operation);
+  ShowFinalCharts(mirror, planner.Charts(), result);
+  return result;
+}
+
+bool NeuralWindow::TakePlanned(TOperationData& operation, const NeuralInput& input, Mirror& mirror,
+                               StageResult& result) {
+  const std::shared_ptr<NeuralPlanAhead::Plan> plan =
+      ahead_.Take(operation.Pocket, input, analysisFrom_);
+  if (!plan) return false;
+  ++plansTaken_;
+  if (!plan->Reports.Replay(mirror)) {
+    // Stopped while it was shown: the run here stops at its first pump, as it would have.
+    ahead_.Stop();
+    return false;
+  }
+  if (!plan->Completed) return false;
+  CopyPlannerResults(*plan->Operation, operation);
+  analysis_ = std::move(plan->Analysis);
+  analysisFrom_ = plan->Id;
+  result = plan->Result;
+  ShowFinalCharts(mirror, plan->Charts, result);
+  return true;
+}
+
+void NeuralWindow::ShowFinalCharts(Mirror& mirror, const NeuralCharts& charts, StageResult result) {
   // The pages keep what the run left, including series filled after their last report.
   for (int s = 0; mirror.WasReset() && s < kNeuralSeriesCount; ++s) {
-    mirror.SeriesChanged(static_cast<NeuralSeries>(s), planner.Charts());
+    mirror.SeriesChanged(static_cast<NeuralSeries>(s), charts);
   }
   if (result == StageResult::Done && mirror.ShownPage() != nullptr) {
     b_.Analysis.PageControl2.SetActivePage(mirror.ShownPage());
     b_.PageControl2Change(&b_.Analysis.StartCalcPocketKey);
   }
-  return result;
+}
+
+void NeuralWindow::PlanAhead(const std::vector<NeuralPathDue>& due) {
+  std::vector<NeuralPlanAhead::Request> requests;
+  for (const NeuralPathDue& d : due) {
+    NeuralInput input = InputOf(b_, d.Code, d.Record);
+    if (input.Switches.RecordClip) {
+      requests.clear();
+      break;
+    }
+    requests.push_back({d.Pocket, std::move(input)});
+  }
+  ahead_.Start(std::move(requests));
 }
 
 }  // namespace wb

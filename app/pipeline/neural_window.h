@@ -3,12 +3,16 @@
 // window's switches, its charts mirrored into the network pages while it runs, and the
 // extremum-line analysis kept between the neural strategies of one pocket.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "app/pipeline/neural_path_due.h"
 #include "model/settings/setup_snapshot.h"
 #include "model/stages/stage_result.h"
 #include "neural/neural_analysis.h"
+#include "neural/neural_plan_ahead.h"
 
 namespace vcl {
 struct UiPorts;
@@ -54,14 +58,35 @@ class NeuralWindow {
   // The tool path of a neural strategy: Done when written, Stopped also for a strategy that
   // is not neural, Failed after the message.
   StageResult GenerateNeuralToolPath(TOperationData& operation);
+  // Plans these strategies ahead on a thread of their own, in order, while the run works
+  // on the strategies before them; each is shown and taken when the run comes to it with
+  // the same input. None while clips are recorded (they ask the user where to save). An
+  // empty list ends the planning.
+  void PlanAhead(const std::vector<NeuralPathDue>& due);
   // Forgets the shared analysis.
-  void ClearNeuralAnalysisArrays() { analysis_.Clear(); }
+  void ClearNeuralAnalysisArrays() {
+    analysis_.Clear();
+    analysisFrom_ = 0;
+  }
   const NeuralAnalysis& Analysis() const { return analysis_; }
+  // Strategies whose path was taken from a plan made ahead, since the window opened.
+  int PlansTaken() const { return plansTaken_; }
 
  private:
   class Mirror;
+  // The planned path of the operation, shown and taken; false when there is none to take.
+  bool TakePlanned(TOperationData& operation, const NeuralInput& input, Mirror& mirror,
+                   StageResult& result);
+  void ShowFinalCharts(Mirror& mirror, const NeuralCharts& charts, StageResult result);
+
   NeuralWindowBinding b_;
   NeuralAnalysis analysis_;
+  // Where analysis_ comes from: 0 cleared, else the plan taken last; a run here sets it to
+  // kAnalysisOfOwnRun.
+  static constexpr std::uint64_t kAnalysisOfOwnRun = ~std::uint64_t{0};
+  std::uint64_t analysisFrom_ = 0;
+  int plansTaken_ = 0;
+  NeuralPlanAhead ahead_;
 };
 
 }  // namespace wb

@@ -65,7 +65,10 @@ struct PipelineRig {
       return StageResultOf(host(op, mode));
     };
     form.PocketTreeView.SetImages(&form.ImageList1);
-    ConnectRunAndBrowser(form, pipeline, browser, [this] { ++neuralClears; });
+    ConnectRunAndBrowser(form, pipeline, browser, [this] {
+      ++neuralClears;
+      if (clearNeural) clearNeural();
+    });
     for (vcl::CheckBox* c : {&form.ToolPathVisualizationCheck, &form.EmulationVisualizationCheck,
                              &form.FrequencyVisualizationCheck, &form.AnimationCheck}) {
       c->SetChecked(false);
@@ -152,6 +155,7 @@ struct PipelineRig {
   WindowAreas areas{form};
   ScriptedHost host;
   int neuralClears = 0;
+  std::function<void()> clearNeural;  // what else the run's ClearNeuralAnalysisArrays does
   PocketTree& tree = areas.Pockets;
   ResultBrowser browser{BrowserBindingOf(form, areas)};
   CalculationPipeline pipeline{RunWindowOf(form), RunAreasOf(areas)};

@@ -2,10 +2,13 @@
 // the network streams, and the emulation and the deflection analysis take it from there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "app/pipeline/neural_window.h"
+#include "model/stages/operation_stages.h"
 #include "tests/pipeline/pipeline_rig.h"
 
 namespace wb {
@@ -79,6 +82,95 @@ TEST(NeuralPipeline, ExampleNeuralStrategyRecalculates) {
   EXPECT_TRUE(rig.ui.Boxes().empty());
   EXPECT_EQ(op.Status & 0x3Fu, 3u);
   EXPECT_GT(op.MotionStream->Size(), 0);
+}
+
+// Two pockets with every strategy, the neural ones planned ahead or in place.
+struct TwoPockets {
+  explicit TwoPockets(bool planAhead) {
+    rig.pipeline.GenerateNeuralToolPath = [this](TOperationData& op) {
+      if (beforeNeural) beforeNeural(op);
+      return neural.GenerateNeuralToolPath(op);
+    };
+    rig.clearNeural = [this] { neural.ClearNeuralAnalysisArrays(); };
+    if (planAhead) {
+      rig.pipeline.PlanNeuralToolPaths = [this](const std::vector<NeuralPathDue>& due) {
+        neural.PlanAhead(due);
+      };
+    }
+    rig.CheckStrategies(true, true);
+    rig.form.SynapLayer1SizeCombo.SetItemIndex(1);
+    rig.form.SynapLayer2SizeCombo.SetItemIndex(0);
+    part = &rig.tree.AppendPartNode("part");
+    pockets = {
+        AddNeuralPocket(rig, "rectangle", {Rectangle(0, 0, 100, 60)}),
+        AddNeuralPocket(rig, "L", {{{0, 0}, {100, 0}, {100, 30}, {40, 30}, {40, 80}, {0, 80}}})};
+    pockets[1]->Rapid = 0;  // the run's default feed, in the plan too
+  }
+  void RunAll() { rig.Start(*part); }
+
+  PipelineRig rig;
+  NeuralWindow neural{NeuralBindingOf(rig.form, rig.areas)};
+  std::function<void(TOperationData&)> beforeNeural;
+  vcl::TreeNode* part = nullptr;  // the whole part: every pocket
+  std::vector<TPocketData*> pockets;
+};
+
+// The log without the calculation times.
+std::vector<std::string> Untimed(std::vector<std::string> lines) {
+  std::erase_if(lines,
+                [](const std::string& l) { return l.find("время расчета") != std::string::npos; });
+  return lines;
+}
+
+TEST(NeuralPipeline, PathsPlannedAheadAreThoseMadeInPlace) {
+  TwoPockets inPlace(false), ahead(true);
+  inPlace.RunAll();
+  ahead.RunAll();
+  EXPECT_EQ(inPlace.neural.PlansTaken(), 0);
+  EXPECT_EQ(ahead.neural.PlansTaken(), 6);
+  EXPECT_EQ(Untimed(ahead.rig.LogLines()), Untimed(inPlace.rig.LogLines()));
+  for (std::size_t p = 0; p < 2; ++p) {
+    EXPECT_EQ(ahead.pockets[p]->Rapid, inPlace.pockets[p]->Rapid);
+    for (int row = 0; row < kOperationCount; ++row) {
+      SCOPED_TRACE(::testing::Message() << "pocket " << p << " row " << row);
+      const TOperationData& a = ahead.rig.Op(ahead.pockets[p], row);
+      const TOperationData& b = inPlace.rig.Op(inPlace.pockets[p], row);
+      EXPECT_EQ(a.Status, b.Status);
+      EXPECT_EQ(a.Duration, b.Duration);
+      EXPECT_EQ(a.MaxDeflection, b.MaxDeflection);
+      for (const OperationStreamField field : kOperationStreams) {
+        EXPECT_EQ((a.*field)->PlainCopy(), (b.*field)->PlainCopy());
+      }
+    }
+  }
+  // The network page shows what the last strategy left.
+  const ChartPagesControls& x = ahead.rig.form;
+  const ChartPagesControls& y = inPlace.rig.form;
+  EXPECT_EQ(x.SynapChart.Title().lines, y.SynapChart.Title().lines);
+  EXPECT_EQ(x.SynapColorGrid->Count(), y.SynapColorGrid->Count());
+  EXPECT_GT(x.SynapColorGrid->Count(), 0);
+  EXPECT_EQ(x.SpiralSeries1->Count(), y.SpiralSeries1->Count());
+}
+
+// A stop while a planned path is shown ends the run as a stop in place does, at once.
+TEST(NeuralPipeline, StopWhileAPlannedPathIsShown) {
+  TwoPockets ahead(true);
+  ahead.beforeNeural = [&](TOperationData& op) {
+    if (op.Code == -2 && op.Pocket == ahead.pockets[0]) {
+      ahead.rig.ui.ScheduleEvent([&] { ahead.rig.form.StopCalcPocketKey.Click(); }, 40);
+    }
+  };
+  ahead.RunAll();
+  EXPECT_FALSE(ahead.rig.form.Calculating);
+  EXPECT_EQ(ahead.neural.PlansTaken(), 2);
+  const TOperationData& stopped = ahead.rig.Op(ahead.pockets[0], 7);
+  EXPECT_EQ(stopped.MotionStream->Size(), 0);
+  EXPECT_EQ(StageOf(stopped.Status), Stage::None);
+  EXPECT_EQ(ahead.rig.PocketNode(ahead.pockets[1]).Count(), 0);  // never reached
+  const auto lines = ahead.rig.LogLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "*** Операция формирования траектории инструмента прервана пользователем."),
+            lines.end());
 }
 
 }  // namespace

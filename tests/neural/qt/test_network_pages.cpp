@@ -141,6 +141,53 @@ TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
   fs::remove_all(home);
 }
 
+// Planned ahead on another thread, the same spiral leaves the same pages, pixel for pixel.
+TEST(NetworkPages, APlannedSpiralShowsTheSamePages) {
+  TestApp();
+  const fs::path home =
+      fs::path(::testing::TempDir()) / ("neural_planned_" + std::to_string(::getpid()));
+  fs::create_directories(home);
+  struct Window {
+    vcl::ScriptedUi ui;
+    vcl::ScriptedClock clock;
+    vcl::ScriptedMemory memory;
+    vcl::UiPorts ports{ui, ui, ui, ui, ui, clock, memory};
+    TForm1 form{ports};
+    WindowAreas areas{form};
+    TPocketData pocket;
+
+    std::vector<QImage> Pages(bool ahead, const fs::path& home) {
+      form.HostModulePath = (home / "workbench.so").string();
+      form.FormCreate(form);
+      form.SynapLayer1SizeCombo.SetItemIndex(2);
+      form.SynapLayer2SizeCombo.SetItemIndex(1);
+      form.SynapSpiralVisualizationCheck.SetChecked(true);
+      SetUpLPocket(areas, pocket);
+      NeuralWindow neural(NeuralBindingOf(form, areas));
+      auto op = NewOperation(&pocket, 7);
+      if (ahead) neural.PlanAhead({{&pocket, pocket, op->Code}});
+      form.Calculating = true;
+      EXPECT_EQ(neural.GenerateNeuralToolPath(*op), StageResult::Done);
+      EXPECT_EQ(neural.PlansTaken(), ahead ? 1 : 0);
+      return {chart::RenderChartImage(form.SynapChart, 900, 700),
+              chart::RenderChartImage(form.PerimeterChart, 700, 450),
+              chart::RenderChartImage(form.NonLinearChart, 700, 450)};
+    }
+  };
+  Window inPlace, ahead;
+  const std::vector<QImage> expected = inPlace.Pages(false, home);
+  const std::vector<QImage> planned = ahead.Pages(true, home);
+  ASSERT_EQ(planned.size(), expected.size());
+  const fs::path out = fs::current_path() / "neural_pages";
+  fs::create_directories(out);
+  const char* names[] = {"synap_planned.png", "perimeter_planned.png", "nonlinear_planned.png"};
+  for (std::size_t i = 0; i < planned.size(); ++i) {
+    EXPECT_TRUE(planned[i] == expected[i]) << names[i];
+    EXPECT_TRUE(planned[i].save(QString::fromStdString((out / names[i]).string())));
+  }
+  fs::remove_all(home);
+}
+
 // With animation on, the variable-step spiral asks for its four clips of the network chart
 // (relaxation, extremum line, refinement, spiral) and writes them through the window's
 // painter; with it off, none. The motions and the network streams come out the same.

@@ -1,0 +1,121 @@
+#include "neural/neural_plan_ahead.h"
+
+#include <exception>
+
+#include "model/result_stream.h"
+#include "neural/neural_planner.h"
+
+namespace wb {
+namespace {
+
+// A fresh operation of the strategy for the planner to write into: its motion stream empty
+// and every other stream null, so that only what the planner stored is taken over.
+std::unique_ptr<TOperationData> PlannerOperation(std::int32_t code) {
+  auto op = std::make_unique<TOperationData>();
+  op->Code = code;
+  op->MotionStream = NewResultStream();
+  return op;
+}
+
+}  // namespace
+
+NeuralPlanAhead::NeuralPlanAhead(int ahead) : ahead_(ahead < 1 ? 1 : ahead) {}
+
+NeuralPlanAhead::~NeuralPlanAhead() { Stop(); }
+
+void NeuralPlanAhead::Start(std::vector<Request> requests) {
+  Stop();
+  if (requests.empty()) return;
+  const TPocketData* pocket = nullptr;
+  std::uint64_t previous = 0;
+  for (Request& r : requests) {
+    auto plan = std::make_shared<Plan>();
+    plan->Id = nextId_++;
+    // The run clears the analysis between pockets.
+    plan->from_ = r.Pocket == pocket ? previous : 0;
+    pocket = r.Pocket;
+    previous = plan->Id;
+    plan->request_ = std::move(r);
+    plans_.push_back(std::move(plan));
+  }
+  taken_ = 0;
+  stopping_ = false;
+  try {
+    worker_ = std::thread([this] { Work(); });
+  } catch (const std::exception&) {
+    // No thread to be had: every strategy is planned when its turn comes.
+    plans_.clear();
+  }
+}
+
+void NeuralPlanAhead::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (const auto& plan : plans_) plan->Reports.Cancel();
+  }
+  turn_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  plans_.clear();
+  taken_ = 0;
+}
+
+void NeuralPlanAhead::Work() {
+  NeuralAnalysis analysis;
+  std::size_t next = 0;
+  for (;; ++next) {
+    std::shared_ptr<Plan> plan;
+    {
+      std::unique_lock lock(mutex_);
+      turn_.wait(lock, [&] {
+        return stopping_ || next >= plans_.size() ||
+               next < taken_ + static_cast<std::size_t>(ahead_);
+      });
+      if (stopping_ || next >= plans_.size()) break;
+      plan = plans_[next];
+    }
+    if (plan->from_ == 0) analysis.Clear();
+    try {
+      plan->Operation = PlannerOperation(plan->request_.Input.Code);
+      NeuralPlanner planner(plan->request_.Input, analysis, plan->Reports.Recorder());
+      plan->Result = planner.Generate(*plan->Operation);
+      plan->Charts = planner.Charts();
+      plan->Analysis = analysis;
+      plan->Completed = true;
+    } catch (const std::exception&) {
+      // Left to the caller's own run, which meets the same fault where it always did.
+      analysis.Clear();
+    }
+    plan->Reports.Finish();
+  }
+  // Plans never begun end at once for whoever waits on them.
+  std::lock_guard lock(mutex_);
+  for (; next < plans_.size(); ++next) plans_[next]->Reports.Finish();
+}
+
+std::shared_ptr<NeuralPlanAhead::Plan> NeuralPlanAhead::Take(const TPocketData* pocket,
+                                                             const NeuralInput& input,
+                                                             std::uint64_t from) {
+  std::shared_ptr<Plan> plan;
+  {
+    std::lock_guard lock(mutex_);
+    std::size_t i = taken_;
+    while (i < plans_.size() && (plans_[i]->request_.Pocket != pocket ||
+                                 plans_[i]->request_.Input.Code != input.Code)) {
+      ++i;
+    }
+    if (i == plans_.size() || stopping_) return nullptr;
+    // The caller has gone past the plans before it.
+    for (std::size_t j = taken_; j < i; ++j) plans_[j]->Reports.Cancel();
+    taken_ = i + 1;
+    plan = plans_[i];
+  }
+  turn_.notify_all();
+  if (plan->from_ != from || !SamePlannerInput(plan->request_.Input, input)) {
+    plan->Reports.Cancel();
+    return nullptr;
+  }
+  return plan;
+}
+
+}  // namespace wb

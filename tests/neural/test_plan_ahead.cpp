@@ -1,0 +1,289 @@
+// Strategies planned ahead on another thread: their reports replayed in the same order with
+// the same charts, their paths and analysis those of a plan made in place, and a plan taken
+// only for the input and the analysis it was made from.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "model/motion_stream.h"
+#include "model/result_stream.h"
+#include "neural/neural_plan_ahead.h"
+#include "neural/neural_result_streams.h"
+#include "tests/neural/neural_test_util.h"
+
+namespace wb {
+namespace {
+
+using test::RectangleInput;
+
+// Every report as a line, the charts it carries included, so that two runs compare whole.
+class Transcript : public NeuralObserver {
+ public:
+  bool Pump() override {
+    Add("pump");
+    return StopAtPump < 0 || ++pumps_ < StopAtPump;
+  }
+  void Progress(long long position, long long max) override {
+    Add("progress " + std::to_string(position) + "/" + std::to_string(max));
+  }
+  void Log(std::string_view line) override { Add("log " + std::string(line)); }
+  void ErrorBox(std::string_view text) override { Add("error " + std::string(text)); }
+  void InfoBox(std::string_view text) override { Add("info " + std::string(text)); }
+  void ChartsReset(const NeuralCharts& charts) override { Add("reset " + Whole(charts)); }
+  void TitleChanged(const NeuralCharts& charts) override { Add("title " + charts.Title); }
+  void SeriesChanged(NeuralSeries which, const NeuralCharts& charts) override {
+    Add("series " + std::to_string(static_cast<int>(which)) + " " + Of(charts[which]) +
+        (which == NeuralSeries::SynapColorGrid ? Of(charts.Grid) : ""));
+  }
+  void FitNetworkAxes() override { Add("fit"); }
+  void ProgressEnabled(bool on) override { Add(on ? "bar enabled" : "bar disabled"); }
+  void ProgressShown(bool on) override { Add(on ? "bar shown" : "bar hidden"); }
+  void NonLinearChartShown() override { Add("non-linear"); }
+  void PerimeterChartShown(double a, double b) override {
+    Add("perimeter " + std::to_string(a) + " " + std::to_string(b));
+  }
+  void PageShown(Page page) override { Add("page " + std::to_string(static_cast<int>(page))); }
+  void BoundaryBuilt(int layer, const Grid<std::int32_t>& states) override {
+    Add("boundary " + std::to_string(layer) + " " + Hash(states.Cells()));
+  }
+  void Layer1Released(const Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask) override {
+    Add("released " + Hash(field.Cells()) + " " + Hash(mask.Cells()));
+  }
+
+  std::vector<std::string> Lines;
+  long long StopAtPump = -1;  // the pump of this number (from 1) and later ones say stop
+
+ private:
+  void Add(std::string line) { Lines.push_back(std::move(line)); }
+  template <class T>
+  static std::string Hash(std::span<const T> values) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const T& v : values) h = (h ^ static_cast<std::uint64_t>(v)) * 1099511628211ull;
+    return std::to_string(values.size()) + ":" + std::to_string(h);
+  }
+  static std::string Of(const NeuralSeriesData& s) {
+    std::ostringstream out;
+    out << s.Active << " [";
+    for (const ChartPoint& p : s.Points) out << p.X << "," << p.Y << " ";
+    out << "] [";
+    for (const ChartArrow& a : s.Arrows) out << a.X0 << "," << a.Y0 << "," << a.X1 << "," << a.Y1;
+    out << "] " << s.Shape.X0 << "," << s.Shape.Y0 << "," << s.Shape.X1 << "," << s.Shape.Y1;
+    return out.str();
+  }
+  static std::string Of(const NeuralGridData& g) {
+    return " grid " + std::to_string(g.NumX) + "x" + std::to_string(g.NumZ) + " " +
+           Hash(std::span<const std::uint32_t>(g.Values));
+  }
+  static std::string Whole(const NeuralCharts& charts) {
+    std::string all = charts.Title + Of(charts.Grid);
+    for (const NeuralSeriesData& s : charts.Series) all += " " + Of(s);
+    return all;
+  }
+  long long pumps_ = 0;
+};
+
+// Where two transcripts part: the line number and both lines; empty when they are equal.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string x = i < a.size() ? a[i] : "(end)", y = i < b.size() ? b[i] : "(end)";
+    if (x != y) return "line " + std::to_string(i) + ":\n" + x.substr(0, 300) + "\n" + y.substr(0, 300);
+  }
+  return "";
+}
+
+// The rectangle on small layers with everything shown, so that every kind of report comes.
+NeuralInput Shown(std::int32_t code) {
+  NeuralInput input = RectangleInput(100, 60, code);
+  input.Layer1SizeIndex = 0;
+  input.Layer2SizeIndex = 0;
+  input.VariableStepSpiralNext = true;
+  input.Switches = {.ShowNetworkRun = true,
+                    .ShowExtremumLine = true,
+                    .ShowFullExtremumLine = true,
+                    .ShowSpiral = true,
+                    .ShowConnecting = true,
+                    .ShowWaveExpansion = true};
+  return input;
+}
+
+// An operation as the run makes it: every stream there, empty.
+std::unique_ptr<TOperationData> RunOperation(std::int32_t code) {
+  auto op = std::make_unique<TOperationData>();
+  op->Code = code;
+  for (const OperationStreamField field : kOperationStreams) op.get()->*field = NewResultStream();
+  return op;
+}
+
+std::vector<std::vector<std::uint8_t>> Streams(const TOperationData& op) {
+  std::vector<std::vector<std::uint8_t>> all;
+  for (const OperationStreamField field : kOperationStreams) {
+    all.push_back((op.*field) ? (op.*field)->PlainCopy() : std::vector<std::uint8_t>{});
+  }
+  return all;
+}
+
+struct InPlace {
+  std::vector<std::string> Reports;
+  StageResult Result = StageResult::Failed;
+  std::vector<std::vector<std::uint8_t>> Streams;
+};
+
+// The three strategies of one pocket planned in place, one after the other.
+std::vector<InPlace> PlanInPlace(const std::vector<NeuralInput>& inputs) {
+  NeuralAnalysis analysis;
+  std::vector<InPlace> runs;
+  for (const NeuralInput& input : inputs) {
+    Transcript transcript;
+    auto op = RunOperation(input.Code);
+    NeuralPlanner planner(input, analysis, transcript);
+    InPlace run;
+    run.Result = planner.Generate(*op);
+    run.Reports = transcript.Lines;
+    run.Streams = Streams(*op);
+    runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
+TEST(NeuralPlanAhead, PlansShowAndWriteWhatPlansInPlaceDo) {
+  const TPocketData pocket;
+  std::vector<NeuralInput> inputs = {Shown(-1), Shown(-2), Shown(-3)};
+  // The last one fails on its set-up: its error box comes over too.
+  NeuralInput tooLarge = Shown(-1);
+  tooLarge.Pocket.ToolD = 500;
+  const TPocketData other;
+  inputs.push_back(tooLarge);
+  const std::vector<InPlace> expected = PlanInPlace({inputs[0], inputs[1], inputs[2]});
+  const std::vector<InPlace> failing = PlanInPlace({tooLarge});
+
+  NeuralPlanAhead ahead(1);
+  ahead.Start({{&pocket, inputs[0]}, {&pocket, inputs[1]}, {&pocket, inputs[2]}, {&other, tooLarge}});
+  std::uint64_t from = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool last = i == 3;
+    const InPlace& want = last ? failing[0] : expected[i];
+    if (last) from = 0;  // a new pocket starts from no analysis
+    const auto plan = ahead.Take(last ? &other : &pocket, inputs[i], from);
+    ASSERT_NE(plan, nullptr);
+    Transcript shown;
+    // No pump of its own while it waits for the planner, so that the reports compare whole.
+    ASSERT_TRUE(plan->Reports.Replay(shown, std::chrono::hours(1)));
+    ASSERT_TRUE(plan->Completed);
+    EXPECT_EQ(plan->Result, want.Result);
+    EXPECT_EQ(FirstDifference(shown.Lines, want.Reports), "");
+    auto op = RunOperation(inputs[i].Code);
+    CopyPlannerResults(*plan->Operation, *op);
+    EXPECT_EQ(Streams(*op), want.Streams);
+    from = plan->Id;
+  }
+  EXPECT_EQ(expected[0].Result, StageResult::Done);
+  EXPECT_EQ(failing[0].Result, StageResult::Failed);
+  EXPECT_GT(expected[1].Streams[8].size(), 0u);  // the motions
+}
+
+TEST(NeuralPlanAhead, TakenOnlyForItsInputAndAnalysis) {
+  const TPocketData pocket, other;
+  struct Case {
+    const char* name;
+    std::function<void(NeuralInput&)> change;
+    const TPocketData* pocket;
+    std::uint64_t from;  // 1: the analysis of no plan
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"same", [](NeuralInput&) {}, &pocket, 0, true},
+      // The run refreshes the pocket's result flags as it goes; the planner reads none.
+      {"result flags", [](NeuralInput& in) { in.Pocket.Flags = 7; }, &pocket, 0, true},
+      {"memory", [](NeuralInput& in) { in.MemoryAvailable = 1e12; }, &pocket, 0, true},
+      {"error of approximation", [](NeuralInput& in) { in.Epsilon = 0.2; }, &pocket, 0, false},
+      {"tool", [](NeuralInput& in) { in.Pocket.ToolD = 8; }, &pocket, 0, false},
+      {"contour", [](NeuralInput& in) { in.Contour[0].X2 += 1; }, &pocket, 0, false},
+      {"switch", [](NeuralInput& in) { in.Switches.ShowSpiral = true; }, &pocket, 0, false},
+      {"other pocket", [](NeuralInput&) {}, &other, 0, false},
+      {"other analysis", [](NeuralInput&) {}, &pocket, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NeuralInput planned = RectangleInput(100, 60, -3);
+    planned.Layer1SizeIndex = planned.Layer2SizeIndex = 0;
+    NeuralPlanAhead ahead;
+    ahead.Start({{&pocket, planned}});
+    NeuralInput now = planned;
+    c.change(now);
+    const auto plan = ahead.Take(c.pocket, now, c.from);
+    EXPECT_EQ(plan != nullptr, c.taken);
+    if (plan) {
+      Transcript shown;
+      EXPECT_TRUE(plan->Reports.Replay(shown));
+      EXPECT_EQ(plan->Result, StageResult::Done);
+    }
+  }
+}
+
+TEST(NeuralPlanAhead, TakingALaterStrategyDropsTheOnesBefore) {
+  const TPocketData pocket;
+  NeuralPlanAhead ahead;
+  ahead.Start({{&pocket, Shown(-1)}, {&pocket, Shown(-2)}, {&pocket, Shown(-3)}});
+  // The run skipped the first two (their paths were kept): the third was planned from the
+  // analysis of the second, which the caller does not hold.
+  EXPECT_EQ(ahead.Take(&pocket, Shown(-3), 0), nullptr);
+  EXPECT_EQ(ahead.Take(&pocket, Shown(-1), 0), nullptr);
+  EXPECT_EQ(ahead.Take(&pocket, Shown(-2), 0), nullptr);
+  // Stopping with plans still to make ends at once; a new start plans again.
+  ahead.Start({{&pocket, Shown(-1)}, {&pocket, Shown(-2)}});
+  ahead.Stop();
+  EXPECT_EQ(ahead.Take(&pocket, Shown(-1), 0), nullptr);
+}
+
+TEST(NeuralRecording, ReplayEndsAtTheStopWithNothingAfterIt) {
+  NeuralRecording recording;
+  NeuralAnalysis analysis;
+  auto op = RunOperation(-1);
+  {
+    NeuralPlanner planner(Shown(-1), analysis, recording.Recorder());
+    ASSERT_EQ(planner.Generate(*op), StageResult::Done);
+  }
+  recording.Finish();
+  Transcript all;
+  ASSERT_TRUE(recording.Replay(all));
+  ASSERT_GT(all.Lines.size(), 10u);
+
+  NeuralRecording again;
+  {
+    NeuralAnalysis fresh;
+    auto op2 = RunOperation(-1);
+    NeuralPlanner planner(Shown(-1), fresh, again.Recorder());
+    ASSERT_EQ(planner.Generate(*op2), StageResult::Done);
+  }
+  again.Finish();
+  Transcript stopped;
+  stopped.StopAtPump = 3;
+  EXPECT_FALSE(again.Replay(stopped));
+  // Up to the third pump, as the full replay had it, and no report after it.
+  std::size_t pumps = 0, end = 0;
+  while (end < all.Lines.size() && pumps < 3) pumps += all.Lines[end++] == "pump";
+  EXPECT_EQ(stopped.Lines, std::vector<std::string>(all.Lines.begin(), all.Lines.begin() + end));
+}
+
+TEST(NeuralRecording, TheWindowIsServedWhileTheReplayWaits) {
+  NeuralRecording recording;  // a planner that has not reported yet
+  Transcript stopping;
+  stopping.StopAtPump = 1;
+  EXPECT_FALSE(recording.Replay(stopping, std::chrono::milliseconds(1)));
+  EXPECT_EQ(stopping.Lines, std::vector<std::string>{"pump"});
+}
+
+TEST(NeuralRecording, ACancelledRecorderStopsThePlanner) {
+  NeuralRecording recording;
+  recording.Cancel();
+  NeuralAnalysis analysis;
+  auto op = RunOperation(-1);
+  NeuralPlanner planner(Shown(-1), analysis, recording.Recorder());
+  EXPECT_EQ(planner.Generate(*op), StageResult::Stopped);
+  EXPECT_EQ(op->MotionStream->Size(), 0);
+}
+
+}  // namespace
+}  // namespace wb
