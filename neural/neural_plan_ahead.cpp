@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "model/result_stream.h"
+#include "model/settings/run_limits.h"
 #include "neural/neural_planner.h"
+#include "neural/neural_setup.h"
 
 namespace wb {
 namespace {
@@ -15,6 +17,16 @@ std::unique_ptr<TOperationData> PlannerOperation(std::int32_t code) {
   op->Code = code;
   op->MotionStream = NewResultStream();
   return op;
+}
+
+// Whether a plan of this input may be made beside the caller's work: its grids, once for
+// every plan that may be held and once for the planner, within half the memory available
+// when it is known. Input the planner refuses is planned too: it fails at once.
+bool FitsBeside(const NeuralInput& input, int plansHeld) {
+  NeuralDerived d;
+  std::string error;
+  if (input.MemoryAvailable <= 0 || !DeriveNeuralValues(input, d, error)) return true;
+  return NeuralGridBytes(d.Nx1, d.Ny1, d.Nx2, d.Ny2) * (plansHeld + 1) <= input.MemoryAvailable / 2;
 }
 
 }  // namespace
@@ -74,6 +86,8 @@ void NeuralPlanAhead::Work() {
       if (stopping_ || next >= plans_.size()) break;
       plan = plans_[next];
     }
+    // Large grids are planned where the run comes to them, one at a time.
+    if (!FitsBeside(plan->request_.Input, ahead_)) break;
     if (plan->from_ == 0) analysis.Clear();
     try {
       plan->Operation = PlannerOperation(plan->request_.Input.Code);
@@ -100,8 +114,8 @@ std::shared_ptr<NeuralPlanAhead::Plan> NeuralPlanAhead::Take(const TPocketData* 
   {
     std::lock_guard lock(mutex_);
     std::size_t i = taken_;
-    while (i < plans_.size() && (plans_[i]->request_.Pocket != pocket ||
-                                 plans_[i]->request_.Input.Code != input.Code)) {
+    while (i < plans_.size() &&
+           (plans_[i]->request_.Pocket != pocket || plans_[i]->request_.Input.Code != input.Code)) {
       ++i;
     }
     if (i == plans_.size() || stopping_) return nullptr;

@@ -31,7 +31,7 @@ class NeuralPlanAhead {
     NeuralRecording Reports;
     std::unique_ptr<TOperationData> Operation;  // what the planner wrote (CopyPlannerResults)
     StageResult Result = StageResult::Stopped;
-    bool Completed = false;  // the planner returned (it did not throw)
+    bool Completed = false;   // the planner returned (it did not throw)
     NeuralAnalysis Analysis;  // as the planner left it
     NeuralCharts Charts;      // as the planner left them
     std::uint64_t Id = 0;     // the caller's analysis is this plan's once taken
@@ -42,7 +42,8 @@ class NeuralPlanAhead {
     std::uint64_t from_ = 0;  // the plan whose analysis it starts from; 0: none
   };
 
-  // At most `ahead` plans are made before the caller takes the ones before them.
+  // At most `ahead` plans are made before the caller takes the ones before them. Grids too
+  // large to be held so many times in half the memory available stop the planning there.
   explicit NeuralPlanAhead(int ahead = 3);
   ~NeuralPlanAhead();
   NeuralPlanAhead(const NeuralPlanAhead&) = delete;

@@ -100,9 +100,7 @@ class NeuralRecording::Impl : public NeuralObserver {
     Add(PumpEvent{});
     return !cancelled_.load(std::memory_order_acquire);
   }
-  void Progress(long long position, long long max) override {
-    Add(ProgressEvent{position, max});
-  }
+  void Progress(long long position, long long max) override { Add(ProgressEvent{position, max}); }
   void Log(std::string_view line) override {
     Add(TextEvent{TextEvent::Kind::Log, std::string(line)});
   }

@@ -87,7 +87,8 @@ class Transcript : public NeuralObserver {
 std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     const std::string x = i < a.size() ? a[i] : "(end)", y = i < b.size() ? b[i] : "(end)";
-    if (x != y) return "line " + std::to_string(i) + ":\n" + x.substr(0, 300) + "\n" + y.substr(0, 300);
+    if (x != y)
+      return "line " + std::to_string(i) + ":\n" + x.substr(0, 300) + "\n" + y.substr(0, 300);
   }
   return "";
 }
@@ -158,7 +159,8 @@ TEST(NeuralPlanAhead, PlansShowAndWriteWhatPlansInPlaceDo) {
   const std::vector<InPlace> failing = PlanInPlace({tooLarge});
 
   NeuralPlanAhead ahead(1);
-  ahead.Start({{&pocket, inputs[0]}, {&pocket, inputs[1]}, {&pocket, inputs[2]}, {&other, tooLarge}});
+  ahead.Start(
+      {{&pocket, inputs[0]}, {&pocket, inputs[1]}, {&pocket, inputs[2]}, {&other, tooLarge}});
   std::uint64_t from = 0;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     SCOPED_TRACE(i);
@@ -235,6 +237,27 @@ TEST(NeuralPlanAhead, TakingALaterStrategyDropsTheOnesBefore) {
   ahead.Start({{&pocket, Shown(-1)}, {&pocket, Shown(-2)}});
   ahead.Stop();
   EXPECT_EQ(ahead.Take(&pocket, Shown(-1), 0), nullptr);
+}
+
+// Grids that would fill too much of the memory when held by several plans are left to the
+// caller: the plan ends unmade and shows nothing.
+TEST(NeuralPlanAhead, LargeGridsAreLeftToTheCaller) {
+  const TPocketData pocket;
+  NeuralInput input = Shown(-1);
+  // About 1.1 MB of grids: the planner itself takes them, four of them do not fit in half.
+  input.MemoryAvailable = 4e6;
+  NeuralPlanAhead ahead(3);
+  ahead.Start({{&pocket, input}});
+  const auto plan = ahead.Take(&pocket, input, 0);
+  ASSERT_NE(plan, nullptr);
+  Transcript shown;
+  EXPECT_TRUE(plan->Reports.Replay(shown));
+  EXPECT_FALSE(plan->Completed);
+  EXPECT_TRUE(shown.Lines.empty());
+  NeuralAnalysis analysis;
+  Transcript inPlace;
+  auto op = RunOperation(-1);
+  EXPECT_EQ(NeuralPlanner(input, analysis, inPlace).Generate(*op), StageResult::Done);
 }
 
 TEST(NeuralRecording, ReplayEndsAtTheStopWithNothingAfterIt) {
