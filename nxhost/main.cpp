@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
     plugin =
         QFile::encodeName(QCoreApplication::applicationDirPath() + "/libCavitor.so").toStdString();
   }
+  // A script's runner outlives the session: whatever the plug-in asks as it goes is answered.
+  std::unique_ptr<nxhost::ScriptRunner> runner;
   nxhost::HostSession session(plugin);
   const std::string loadError = session.Load();
   if (!loadError.empty()) {
@@ -106,11 +109,11 @@ int main(int argc, char** argv) {
 
   int status = 0;
   if (scripted) {
-    nxhost::ScriptRunner runner(session, std::move(commands));
-    runner.Begin();
+    runner = std::make_unique<nxhost::ScriptRunner>(session, std::move(commands));
+    runner->Begin();
     app.exec();
-    session.Unload();  // the workbench window goes while Qt still lives
-    status = runner.Status();
+    runner->UnloadAtEnd();  // the workbench window goes while Qt still lives
+    status = runner->Status();
   } else {
     nxhost::HostWindow window(session, QFile::decodeName(partFile.c_str()));
     window.show();

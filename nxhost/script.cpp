@@ -84,6 +84,11 @@ void ScriptRunner::AnswerWaiting() {
   if (driver_.AnswerModal(modal)) Report(modal);
 }
 
+void ScriptRunner::UnloadAtEnd() {
+  driver_.DiscardUnsaved();
+  if (session_.Loaded() && !session_.Unload()) Report("the plug-in stayed loaded at the end");
+}
+
 void ScriptRunner::Report(const std::string& text) {
   std::fprintf(stderr, "nxhost: %s\n", text.c_str());
 }
@@ -95,7 +100,9 @@ void ScriptRunner::Tick() {
   if (next_ >= commands_.size()) {
     finished_ = true;
     timer_->stop();
-    QCoreApplication::quit();
+    // Not quit(): the workbench window may refuse to close (unsaved results), and with it
+    // the quit; the host ends all the same.
+    QCoreApplication::exit(0);
     return;
   }
   const Command& command = commands_[next_++];

@@ -40,6 +40,8 @@ class ScriptRunner : public QObject {
   void Begin();
   // 0 when every command did what it was asked.
   int Status() const { return status_; }
+  // After the last command: the plug-in goes, its unsaved results given up.
+  void UnloadAtEnd();
 
  private:
   void Tick();

@@ -162,7 +162,14 @@ bool WorkbenchDriver::AnswerModal(std::string& report) {
   }
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     report = "box: " + box->text().toStdString();
-    if (QAbstractButton* button = box->defaultButton()) {
+    QAbstractButton* no = nullptr;
+    for (QAbstractButton* b : box->buttons()) {
+      if (box->buttonRole(b) == QMessageBox::NoRole) no = b;
+    }
+    if (discardUnsaved_ && no != nullptr) {
+      report += " (answered No: the script is over)";
+      no->click();
+    } else if (QAbstractButton* button = box->defaultButton()) {
       button->click();
     } else if (QAbstractButton* escape = box->escapeButton()) {
       escape->click();

@@ -30,10 +30,14 @@ class WorkbenchDriver {
   // Answers a modal dialog or box that waits for the user: a save dialog gets the file asked
   // for, a box its default button. Its text goes to `report`. False when none was open.
   bool AnswerModal(std::string& report);
+  // From now on a box that offers No is answered No: the script is over, and results it did
+  // not save are given up rather than asked about with nobody there to name a file.
+  void DiscardUnsaved() { discardUnsaved_ = true; }
 
  private:
   std::string pendingSave_;
   int refusedAnswers_ = 0;  // answers the open save dialog did not take
+  bool discardUnsaved_ = false;
 };
 
 }  // namespace nxhost

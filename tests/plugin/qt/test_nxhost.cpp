@@ -3,6 +3,7 @@
 // file, the screenshot and the settings file written at unload.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -149,31 +150,44 @@ TEST(Nxhost, BadScriptNamesItsLine) {
       << ReadText(log);
 }
 
-// Unloading after a run asks about the unsaved results: a save that does not happen keeps the
-// plug-in and its window loaded; once saved, the unload goes and the settings are written.
-TEST(Nxhost, UnloadAfterARunAsksAndACancelledSaveKeepsThePlugin) {
-  TempDir dir;
-  fs::copy_file(WB_PLUGIN_LIBRARY, dir.Path() / "libCavitor.so");
-  fs::copy_file(WB_WORKBENCH_LIBRARY, dir.Path() / "libCavitord.so");
-  const fs::path results = dir.Path() / "results.syp";
-  std::ofstream script(dir.Path() / "run.nxs");
-  script << "start\n";
+// A host with its own copy of the plug-in in `dir` runs `script` on the demo part; its output
+// goes to `log`. A host that does not end within five minutes is stopped (status 124).
+int RunScript(const TempDir& dir, const std::string& script, const fs::path& log) {
+  if (!fs::exists(dir.Path() / "libCavitor.so")) {
+    fs::copy_file(WB_PLUGIN_LIBRARY, dir.Path() / "libCavitor.so");
+    fs::copy_file(WB_WORKBENCH_LIBRARY, dir.Path() / "libCavitord.so");
+  }
+  std::ofstream(dir.Path() / "run.nxs") << script;
+  const std::string command = "timeout 300 " + std::string(WB_NXHOST) + " '" + WB_EXAMPLES_DIR +
+                              "/demo-mm.part' --plugin '" +
+                              (dir.Path() / "libCavitor.so").string() + "' --script '" +
+                              (dir.Path() / "run.nxs").string() + "' > '" + log.string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The first pocket's zig path, nothing shown: results that are not saved yet.
+std::string UnsavedRun() {
+  std::string script = "start\n";
   for (const char* check :
        {"ZigZagCheck", "OffsetOutCheck", "OffsetInCheck", "LoopCheck", "TrochoidalCheck",
         "SynapSpiral1Check", "SynapSpiral2Check", "SynapOffsetCheck", "ToolPathVisualizationCheck",
         "EmulationVisualizationCheck", "FrequencyVisualizationCheck", "AnimationCheck"}) {
-    script << "check " << check << " 0\n";
+    script += std::string("check ") + check + " 0\n";
   }
+  return script + "check ZigCheck 1\nselect 1\ncombo CalcDetailCombo 1\n";
+}
+
+// Unloading after a run asks about the unsaved results: a save that does not happen keeps the
+// plug-in and its window loaded; once saved, the unload goes and the settings are written.
+TEST(Nxhost, UnloadAfterARunAsksAndACancelledSaveKeepsThePlugin) {
+  TempDir dir;
+  const fs::path results = dir.Path() / "results.syp";
   // The box's default key saves; the script has no file for it, so the save is cancelled.
-  script << "check ZigCheck 1\nselect 1\ncombo CalcDetailCombo 1\nunload\n"
-         << "save " << results.string() << "\nunload\n";
-  script.close();
   const fs::path log = dir.Path() / "nxhost.log";
-  const std::string command = std::string(WB_NXHOST) + " '" + WB_EXAMPLES_DIR +
-                              "/demo-mm.part' --plugin '" +
-                              (dir.Path() / "libCavitor.so").string() + "' --script '" +
-                              (dir.Path() / "run.nxs").string() + "' > '" + log.string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(log);
+  ASSERT_EQ(RunScript(dir, UnsavedRun() + "unload\nsave " + results.string() + "\nunload\n", log),
+            0)
+      << ReadText(log);
   const std::string text = ReadText(log);
   const std::size_t question = text.find("box: Вы имеете несохраненные данные");
   const std::size_t kept = text.find("the plug-in stayed loaded");
@@ -182,6 +196,21 @@ TEST(Nxhost, UnloadAfterARunAsksAndACancelledSaveKeepsThePlugin) {
   EXPECT_LT(question, kept);
   EXPECT_EQ(text.find("the plug-in stayed loaded", kept + 1), std::string::npos) << text;
   EXPECT_TRUE(fs::exists(results));
+  EXPECT_TRUE(fs::exists(dir.Path() / "libCavitor.ini"));
+}
+
+// A script that ends with its results unsaved (its last unload cancelled the save) still ends
+// the host: the workbench is unloaded, its results given up, where it used to wait forever for
+// somebody to answer its question.
+TEST(Nxhost, AScriptEndingWithUnsavedResultsEndsTheHost) {
+  TempDir dir;
+  const fs::path log = dir.Path() / "nxhost.log";
+  ASSERT_EQ(RunScript(dir, UnsavedRun() + "unload\n", log), 0) << ReadText(log);
+  const std::string text = ReadText(log);
+  const std::size_t kept = text.find("the plug-in stayed loaded");
+  ASSERT_NE(kept, std::string::npos) << text;
+  EXPECT_NE(text.find("(answered No: the script is over)", kept), std::string::npos) << text;
+  EXPECT_EQ(text.find("stayed loaded at the end"), std::string::npos) << text;
   EXPECT_TRUE(fs::exists(dir.Path() / "libCavitor.ini"));
 }
 
