@@ -76,8 +76,9 @@ class Transcript : public NeuralObserver {
            Hash(std::span<const std::uint32_t>(g.Values));
   }
   static std::string Whole(const NeuralCharts& charts) {
-    std::string all = charts.Title + Of(charts.Grid);
-    for (const NeuralSeriesData& s : charts.Series) all += " " + Of(s);
+    std::string all = charts.Title;
+    all += Of(charts.Grid);
+    for (const NeuralSeriesData& s : charts.Series) all.append(" ").append(Of(s));
     return all;
   }
   long long pumps_ = 0;
@@ -260,27 +261,22 @@ TEST(NeuralPlanAhead, LargeGridsAreLeftToTheCaller) {
   EXPECT_EQ(NeuralPlanner(input, analysis, inPlace).Generate(*op), StageResult::Done);
 }
 
-TEST(NeuralRecording, ReplayEndsAtTheStopWithNothingAfterIt) {
-  NeuralRecording recording;
+// The constant-step spiral recorded whole.
+void Record(NeuralRecording& recording) {
   NeuralAnalysis analysis;
   auto op = RunOperation(-1);
-  {
-    NeuralPlanner planner(Shown(-1), analysis, recording.Recorder());
-    ASSERT_EQ(planner.Generate(*op), StageResult::Done);
-  }
+  NeuralPlanner planner(Shown(-1), analysis, recording.Recorder());
+  EXPECT_EQ(planner.Generate(*op), StageResult::Done);
   recording.Finish();
+}
+
+TEST(NeuralRecording, ReplayEndsAtTheStopWithNothingAfterIt) {
+  NeuralRecording recording, again;
+  Record(recording);
+  Record(again);
   Transcript all;
   ASSERT_TRUE(recording.Replay(all));
   ASSERT_GT(all.Lines.size(), 10u);
-
-  NeuralRecording again;
-  {
-    NeuralAnalysis fresh;
-    auto op2 = RunOperation(-1);
-    NeuralPlanner planner(Shown(-1), fresh, again.Recorder());
-    ASSERT_EQ(planner.Generate(*op2), StageResult::Done);
-  }
-  again.Finish();
   Transcript stopped;
   stopped.StopAtPump = 3;
   EXPECT_FALSE(again.Replay(stopped));

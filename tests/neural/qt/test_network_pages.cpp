@@ -60,28 +60,45 @@ void SetUpLPocket(WindowAreas& areas, TPocketData& pocket) {
   pocket.Rapid = 12000;
 }
 
-TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
-  TestApp();
+// A folder of the test's own for the window's settings, where none are found.
+struct SettingsHome {
+  SettingsHome()
+      : path(fs::path(::testing::TempDir()) / ("neural_pages_" + std::to_string(::getpid()))) {
+    fs::create_directories(path);
+  }
+  ~SettingsHome() { fs::remove_all(path); }
+  fs::path path;
+};
+
+// The window as made, with the charts' titles and axes, set for the variable-step spiral on
+// the L pocket with its spirals and connecting moves shown.
+struct SpiralWindow {
+  explicit SpiralWindow(const SettingsHome& home) {
+    form.HostModulePath = (home.path / "workbench.so").string();
+    form.FormCreate(form);
+    form.SynapLayer1SizeCombo.SetItemIndex(2);
+    form.SynapLayer2SizeCombo.SetItemIndex(1);
+    form.SynapSpiralVisualizationCheck.SetChecked(true);
+    form.SynapConnectingVisualizationCheck.SetChecked(true);
+    SetUpLPocket(areas, pocket);
+  }
+
   vcl::ScriptedUi ui;
   vcl::ScriptedClock clock;
   vcl::ScriptedMemory memory;
   vcl::UiPorts ports{ui, ui, ui, ui, ui, clock, memory};
   TForm1 form{ports};
   WindowAreas areas{form};
-  // The window as made, with the charts' titles and axes; its settings from a folder of
-  // this test's own, where none are found.
-  const fs::path home =
-      fs::path(::testing::TempDir()) / ("neural_pages_" + std::to_string(::getpid()));
-  fs::create_directories(home);
-  form.HostModulePath = (home / "workbench.so").string();
-  form.FormCreate(form);
-  form.SynapLayer1SizeCombo.SetItemIndex(2);
-  form.SynapLayer2SizeCombo.SetItemIndex(1);
-  form.SynapSpiralVisualizationCheck.SetChecked(true);
-  form.SynapConnectingVisualizationCheck.SetChecked(true);
-
   TPocketData pocket;
-  SetUpLPocket(areas, pocket);
+};
+
+TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
+  TestApp();
+  const SettingsHome home;
+  SpiralWindow window(home);
+  TForm1& form = window.form;
+  WindowAreas& areas = window.areas;
+  TPocketData& pocket = window.pocket;
   auto op = NewOperation(&pocket, 7);
 
   form.PageControl2.SetActivePage(&form.ParametersPage);
@@ -138,45 +155,26 @@ TEST(NetworkPages, ShowTheRunOfTheVariableStepSpiral) {
   EXPECT_GT(CountNear(synap, qRgb(255, 0, 255)), 50);
   EXPECT_GT(CountNear(perimeter, qRgb(0, 255, 0)), 50);
   EXPECT_GT(CountNear(nonlinear, qRgb(0, 255, 0)), 50);
-  fs::remove_all(home);
 }
 
 // Planned ahead on another thread, the same spiral leaves the same pages, pixel for pixel.
 TEST(NetworkPages, APlannedSpiralShowsTheSamePages) {
   TestApp();
-  const fs::path home =
-      fs::path(::testing::TempDir()) / ("neural_planned_" + std::to_string(::getpid()));
-  fs::create_directories(home);
-  struct Window {
-    vcl::ScriptedUi ui;
-    vcl::ScriptedClock clock;
-    vcl::ScriptedMemory memory;
-    vcl::UiPorts ports{ui, ui, ui, ui, ui, clock, memory};
-    TForm1 form{ports};
-    WindowAreas areas{form};
-    TPocketData pocket;
-
-    std::vector<QImage> Pages(bool ahead, const fs::path& home) {
-      form.HostModulePath = (home / "workbench.so").string();
-      form.FormCreate(form);
-      form.SynapLayer1SizeCombo.SetItemIndex(2);
-      form.SynapLayer2SizeCombo.SetItemIndex(1);
-      form.SynapSpiralVisualizationCheck.SetChecked(true);
-      SetUpLPocket(areas, pocket);
-      NeuralWindow neural(NeuralBindingOf(form, areas));
-      auto op = NewOperation(&pocket, 7);
-      if (ahead) neural.PlanAhead({{&pocket, pocket, op->Code}});
-      form.Calculating = true;
-      EXPECT_EQ(neural.GenerateNeuralToolPath(*op), StageResult::Done);
-      EXPECT_EQ(neural.PlansTaken(), ahead ? 1 : 0);
-      return {chart::RenderChartImage(form.SynapChart, 900, 700),
-              chart::RenderChartImage(form.PerimeterChart, 700, 450),
-              chart::RenderChartImage(form.NonLinearChart, 700, 450)};
-    }
+  const SettingsHome home;
+  const auto pages = [&home](bool ahead) {
+    SpiralWindow window(home);
+    NeuralWindow neural(NeuralBindingOf(window.form, window.areas));
+    auto op = NewOperation(&window.pocket, 7);
+    if (ahead) neural.PlanAhead({{&window.pocket, window.pocket, op->Code}});
+    window.form.Calculating = true;
+    EXPECT_EQ(neural.GenerateNeuralToolPath(*op), StageResult::Done);
+    EXPECT_EQ(neural.PlansTaken(), ahead ? 1 : 0);
+    return std::vector<QImage>{chart::RenderChartImage(window.form.SynapChart, 900, 700),
+                               chart::RenderChartImage(window.form.PerimeterChart, 700, 450),
+                               chart::RenderChartImage(window.form.NonLinearChart, 700, 450)};
   };
-  Window inPlace, ahead;
-  const std::vector<QImage> expected = inPlace.Pages(false, home);
-  const std::vector<QImage> planned = ahead.Pages(true, home);
+  const std::vector<QImage> expected = pages(false);
+  const std::vector<QImage> planned = pages(true);
   ASSERT_EQ(planned.size(), expected.size());
   const fs::path out = fs::current_path() / "neural_pages";
   fs::create_directories(out);
@@ -185,7 +183,6 @@ TEST(NetworkPages, APlannedSpiralShowsTheSamePages) {
     EXPECT_TRUE(planned[i] == expected[i]) << names[i];
     EXPECT_TRUE(planned[i].save(QString::fromStdString((out / names[i]).string())));
   }
-  fs::remove_all(home);
 }
 
 // With animation on, the variable-step spiral asks for its four clips of the network chart
