@@ -64,12 +64,15 @@ void NeuralPlanAhead::Stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    for (const auto& plan : plans_) plan->Reports.Cancel();
+    for (const auto& plan : plans_) {
+      if (plan) plan->Reports.Cancel();
+    }
   }
   turn_.notify_all();
   if (worker_.joinable()) worker_.join();
   plans_.clear();
   taken_ = 0;
+  worked_ = 0;
 }
 
 void NeuralPlanAhead::Work() {
@@ -85,6 +88,10 @@ void NeuralPlanAhead::Work() {
       });
       if (stopping_ || next >= plans_.size()) break;
       plan = plans_[next];
+      if (!plan) {  // dropped before its turn
+        worked_ = next + 1;
+        continue;
+      }
     }
     // Large grids are planned where the run comes to them, one at a time.
     if (!FitsBeside(plan->request_.Input, ahead_)) break;
@@ -101,10 +108,16 @@ void NeuralPlanAhead::Work() {
       analysis.Clear();
     }
     plan->Reports.Finish();
+    std::lock_guard lock(mutex_);
+    worked_ = next + 1;
+    // A plan already taken is the caller's alone now.
+    if (next < taken_) plans_[next].reset();
   }
   // Plans never begun end at once for whoever waits on them.
   std::lock_guard lock(mutex_);
-  for (; next < plans_.size(); ++next) plans_[next]->Reports.Finish();
+  for (; next < plans_.size(); ++next) {
+    if (plans_[next]) plans_[next]->Reports.Finish();
+  }
 }
 
 std::shared_ptr<NeuralPlanAhead::Plan> NeuralPlanAhead::Take(const TPocketData* pocket,
@@ -120,9 +133,14 @@ std::shared_ptr<NeuralPlanAhead::Plan> NeuralPlanAhead::Take(const TPocketData* 
     }
     if (i == plans_.size() || stopping_) return nullptr;
     // The caller has gone past the plans before it.
-    for (std::size_t j = taken_; j < i; ++j) plans_[j]->Reports.Cancel();
+    for (std::size_t j = taken_; j < i; ++j) {
+      plans_[j]->Reports.Cancel();
+      plans_[j].reset();
+    }
     taken_ = i + 1;
     plan = plans_[i];
+    // Made already: the caller's is the last copy, and goes when it is done with it.
+    if (i < worked_) plans_[i].reset();
   }
   turn_.notify_all();
   if (plan->from_ != from || !SamePlannerInput(plan->request_.Input, input)) {

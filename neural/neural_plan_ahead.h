@@ -67,7 +67,10 @@ class NeuralPlanAhead {
   std::mutex mutex_;
   std::condition_variable turn_;
   std::vector<std::shared_ptr<Plan>> plans_;
-  std::size_t taken_ = 0;  // plans before this one are the caller's or dropped
+  // Plans before taken_ are the caller's or dropped, those before worked_ made or dropped;
+  // one that is both is no longer held here.
+  std::size_t taken_ = 0;
+  std::size_t worked_ = 0;
   bool stopping_ = false;
   std::uint64_t nextId_ = 1;
   std::thread worker_;

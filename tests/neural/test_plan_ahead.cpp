@@ -163,6 +163,7 @@ TEST(NeuralPlanAhead, PlansShowAndWriteWhatPlansInPlaceDo) {
   ahead.Start(
       {{&pocket, inputs[0]}, {&pocket, inputs[1]}, {&pocket, inputs[2]}, {&other, tooLarge}});
   std::uint64_t from = 0;
+  std::weak_ptr<NeuralPlanAhead::Plan> before;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     SCOPED_TRACE(i);
     const bool last = i == 3;
@@ -180,6 +181,9 @@ TEST(NeuralPlanAhead, PlansShowAndWriteWhatPlansInPlaceDo) {
     CopyPlannerResults(*plan->Operation, *op);
     EXPECT_EQ(Streams(*op), want.Streams);
     from = plan->Id;
+    // A plan taken and made is held by its taker only: the one before went with it.
+    EXPECT_TRUE(before.expired());
+    before = plan;
   }
   EXPECT_EQ(expected[0].Result, StageResult::Done);
   EXPECT_EQ(failing[0].Result, StageResult::Failed);
