@@ -122,15 +122,14 @@ std::vector<std::string> Untimed(std::vector<std::string> lines) {
   return lines;
 }
 
-TEST(NeuralPipeline, PathsPlannedAheadAreThoseMadeInPlace) {
-  TwoPockets inPlace(false), ahead(true);
-  inPlace.RunAll();
-  ahead.RunAll();
-  EXPECT_EQ(inPlace.neural.PlansTaken(), 0);
-  EXPECT_EQ(ahead.neural.PlansTaken(), 6);
+// The two runs' logs, pockets and operations are the same.
+void ExpectSameRuns(TwoPockets& ahead, TwoPockets& inPlace) {
   EXPECT_EQ(Untimed(ahead.rig.LogLines()), Untimed(inPlace.rig.LogLines()));
   for (std::size_t p = 0; p < 2; ++p) {
-    EXPECT_EQ(ahead.pockets[p]->Rapid, inPlace.pockets[p]->Rapid);
+    // Each window has a contour of its own.
+    TPocketData a = *ahead.pockets[p], b = *inPlace.pockets[p];
+    a.GeometrySeries = b.GeometrySeries = nullptr;
+    EXPECT_EQ(a, b);
     for (int row = 0; row < kOperationCount; ++row) {
       SCOPED_TRACE(::testing::Message() << "pocket " << p << " row " << row);
       const TOperationData& a = ahead.rig.Op(ahead.pockets[p], row);
@@ -143,6 +142,15 @@ TEST(NeuralPipeline, PathsPlannedAheadAreThoseMadeInPlace) {
       }
     }
   }
+}
+
+TEST(NeuralPipeline, PathsPlannedAheadAreThoseMadeInPlace) {
+  TwoPockets inPlace(false), ahead(true);
+  inPlace.RunAll();
+  ahead.RunAll();
+  EXPECT_EQ(inPlace.neural.PlansTaken(), 0);
+  EXPECT_EQ(ahead.neural.PlansTaken(), 6);
+  ExpectSameRuns(ahead, inPlace);
   // The network page shows what the last strategy left.
   const ChartPagesControls& x = ahead.rig.form;
   const ChartPagesControls& y = inPlace.rig.form;
@@ -150,6 +158,23 @@ TEST(NeuralPipeline, PathsPlannedAheadAreThoseMadeInPlace) {
   EXPECT_EQ(x.SynapColorGrid->Count(), y.SynapColorGrid->Count());
   EXPECT_GT(x.SynapColorGrid->Count(), 0);
   EXPECT_EQ(x.SpiralSeries1->Count(), y.SpiralSeries1->Count());
+}
+
+// A switch the user turns during the run makes the plans made before it useless: the
+// strategies after it are planned in place, with the same results.
+TEST(NeuralPipeline, ASwitchTurnedDuringTheRunIsPlannedInPlace) {
+  TwoPockets inPlace(false), ahead(true);
+  for (TwoPockets* run : {&inPlace, &ahead}) {
+    run->beforeNeural = [run](TOperationData& op) {
+      if (op.Code == -2 && op.Pocket == run->pockets[0]) {
+        run->rig.form.SynapSpiralVisualizationCheck.SetChecked(
+            !run->rig.form.SynapSpiralVisualizationCheck.Checked());
+      }
+    };
+    run->RunAll();
+  }
+  EXPECT_EQ(ahead.neural.PlansTaken(), 1);
+  ExpectSameRuns(ahead, inPlace);
 }
 
 // A stop while a planned path is shown ends the run as a stop in place does, at once.
