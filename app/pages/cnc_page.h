@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/pages/cnc_controls.h"
+#include "app/controls/cnc_controls.h"
 #include "cnc/cnc_reader.h"
 #include "platform/chart/chart.h"
 #include "platform/chart/commander.h"

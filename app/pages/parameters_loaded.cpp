@@ -5,12 +5,12 @@
 
 #include "app/pages/parameters_page.h"
 #include "app/pages/parameters_texts.h"
+#include "app/pockets/loaded_values.h"
 #include "app/pockets/pocket_intake.h"
 #include "app/pockets/pocket_tree.h"
 #include "app/services/event_log.h"
 #include "app/services/shared_services.h"
 #include "model/tables.h"
-#include "platform/text/format.h"
 #include "platform/text/loose_number.h"
 
 namespace wb {
@@ -32,19 +32,7 @@ constexpr GeometryName kGeometryNames[] = {
     {&P::TableFeed, "минутной подачи"},
 };
 
-std::string ValueText(double value) { return text::Format("%g", value); }
-
 }  // namespace
-
-bool IsLoadablePositive(double value) { return std::isfinite(value) && value > 0; }
-
-std::string LoadedValueRefusal(std::string_view name, double refused, std::string_view whose,
-                               double kept) {
-  std::string line = "*** Ошибка: Файл результатов содержит некорректное значение " +
-                     std::string(name) + " (" + ValueText(refused) + ")";
-  if (!whose.empty()) line += " для " + std::string(whose);
-  return line + "; оставлено значение " + ValueText(kept) + ".";
-}
 
 void ParametersPage::RefuseLoadedValues(TPocketData& pocket) {
   // The name walks the tree: only asked for when a value is refused, so that a load of many

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/pages/parameters_controls.h"
+#include "app/controls/parameters_controls.h"
 #include "model/records.h"
 #include "model/tables.h"
 #include "platform/chart/chart.h"

@@ -41,11 +41,4 @@ std::string PocketCountPhrase(int n);
 // The Yes/No/Cancel question of a propagated recommendation that touches n pockets.
 std::string PropagationQuestion(std::string_view name, int n);
 
-// A value read from a results file is taken only when it is a finite number above 0.
-bool IsLoadablePositive(double value);
-// The log line of a value read from a results file and refused: its name in the genitive, the
-// value, whose it is ("" for the Setup values saved with the results) and the value kept.
-std::string LoadedValueRefusal(std::string_view name, double refused, std::string_view whose,
-                               double kept);
-
 }  // namespace wb

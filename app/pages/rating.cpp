@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/pages/chart_pages_controls.h"
+#include "app/controls/chart_pages_controls.h"
 #include "app/pages/result_texts.h"
 #include "app/pockets/pocket_tree.h"
 #include "model/records.h"

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/pages/analysis_controls.h"
-#include "app/pages/chart_pages_controls.h"
+#include "app/controls/analysis_controls.h"
+#include "app/controls/chart_pages_controls.h"
+#include "app/controls/setup_controls.h"
+#include "app/controls/tree_icons.h"
 #include "app/pages/cnc_page.h"
 #include "app/pages/parameters_page.h"
 #include "app/pages/rating.h"
 #include "app/pages/result_streams.h"
 #include "app/pages/result_texts.h"
-#include "app/pages/setup_controls.h"
 #include "app/plots/chart_fit.h"
 #include "app/plots/motion_drawing.h"
 #include "app/pockets/pocket_tree.h"
-#include "app/window/tree_icons.h"
 #include "model/force_sample.h"
 #include "model/records.h"
 #include "model/stages/operation_stages.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/pages/setup_controls.h"
+#include "app/controls/setup_controls.h"
 #include "model/settings/run_limits.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/pages/setup_controls.h"
+#include "app/controls/setup_controls.h"
 #include "platform/vcl/vcl.h"
 
 namespace wb {

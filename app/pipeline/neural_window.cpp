@@ -2,8 +2,8 @@
 
 #include "app/clips/avi_clip.h"
 #include "app/clips/clip_settings.h"
-#include "app/pages/analysis_controls.h"
-#include "app/pages/chart_pages_controls.h"
+#include "app/controls/analysis_controls.h"
+#include "app/controls/chart_pages_controls.h"
 #include "app/pipeline/pipeline_canvas.h"
 #include "app/plots/chart_fit.h"
 #include "app/services/window_engine_observer.h"

@@ -3,7 +3,7 @@
 // alike: above 1.3 times the limit a solid red disc, above the limit a red hatch, else a
 // yellow outline.
 
-#include "app/window/window_controls.h"
+#include "app/controls/window_controls.h"
 #include "simulation/emulation.h"
 
 namespace wb {

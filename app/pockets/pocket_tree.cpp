@@ -1,8 +1,8 @@
 #include "app/pockets/pocket_tree.h"
 
+#include "app/controls/tree_icons.h"
 #include "app/plots/chart_colors.h"
 #include "app/services/shared_services.h"
-#include "app/window/tree_icons.h"
 #include "model/result_stream.h"
 #include "model/stages/result_invalidation.h"
 #include "platform/text/loose_number.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "api/host_pocket.h"
-#include "app/pages/parameters_controls.h"
+#include "app/controls/parameters_controls.h"
 #include "app/pockets/pocket_intake.h"
 #include "model/contour.h"
 #include "model/records.h"

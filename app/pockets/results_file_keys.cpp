@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "app/pages/parameters_texts.h"
+#include "app/pockets/loaded_values.h"
 #include "app/pockets/tree_results.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"

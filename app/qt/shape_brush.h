@@ -4,7 +4,7 @@
 #include <QBrush>
 #include <QPalette>
 
-#include "app/window/window_controls.h"
+#include "app/controls/window_controls.h"
 #include "platform/qtview/qt_palette.h"
 
 namespace wb {

@@ -1,6 +1,6 @@
 #include "app/window/form1.h"
 
-#include "app/window/form_layout.h"
+#include "app/controls/form_layout.h"
 #include "platform/ini/ini_store.h"
 
 namespace wb {

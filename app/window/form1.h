@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "app/pages/about_controls.h"
-#include "app/pages/analysis_controls.h"
-#include "app/pages/chart_pages_controls.h"
-#include "app/pages/cnc_controls.h"
-#include "app/pages/parameters_controls.h"
-#include "app/pages/setup_controls.h"
+#include "app/controls/about_controls.h"
+#include "app/controls/analysis_controls.h"
+#include "app/controls/chart_pages_controls.h"
+#include "app/controls/cnc_controls.h"
+#include "app/controls/parameters_controls.h"
+#include "app/controls/setup_controls.h"
+#include "app/controls/window_controls.h"
 #include "app/services/log_page.h"
 #include "app/window/frame_controls.h"
-#include "app/window/window_controls.h"
 #include "model/records.h"
 #include "model/result_stream.h"
 #include "platform/chart/chart.h"

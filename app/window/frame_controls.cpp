@@ -1,6 +1,6 @@
 #include "app/window/frame_controls.h"
 
-#include "app/window/form_layout.h"
+#include "app/controls/form_layout.h"
 
 namespace wb {
 

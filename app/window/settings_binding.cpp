@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <variant>
 
-#include "app/pages/parameters_controls.h"
+#include "app/controls/parameters_controls.h"
 #include "app/services/shared_services.h"
 #include "model/settings/run_limits.h"
 #include "model/settings/setting_keys.h"

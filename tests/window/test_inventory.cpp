@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window/tree_icons.h"
+#include "app/controls/tree_icons.h"
 #include "window_rig.h"
 
 namespace {

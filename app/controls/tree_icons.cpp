@@ -1,4 +1,4 @@
-#include "app/window/tree_icons.h"
+#include "app/controls/tree_icons.h"
 
 #include <cmath>
 #include <cstdint>

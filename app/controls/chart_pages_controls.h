@@ -5,8 +5,8 @@
 // aggregates them; the result browser, the run, the neural adapter and the chart toolbar
 // work on them.
 
+#include "app/controls/window_controls.h"
 #include "app/plots/time_axis_labels.h"
-#include "app/window/window_controls.h"
 #include "platform/chart/arrow_series.h"
 #include "platform/chart/bar_series.h"
 #include "platform/chart/chart.h"

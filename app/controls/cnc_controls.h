@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/window/window_controls.h"
+#include "app/controls/window_controls.h"
 #include "model/result_stream.h"
 #include "platform/chart/vector_series.h"
 #include "platform/vcl/vcl.h"

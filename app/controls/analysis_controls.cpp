@@ -1,7 +1,7 @@
-#include "app/pages/analysis_controls.h"
+#include "app/controls/analysis_controls.h"
 
-#include "app/window/form_layout.h"
-#include "app/window/tree_icons.h"
+#include "app/controls/form_layout.h"
+#include "app/controls/tree_icons.h"
 
 namespace wb {
 

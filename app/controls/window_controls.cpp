@@ -1,4 +1,4 @@
-#include "app/window/window_controls.h"
+#include "app/controls/window_controls.h"
 
 namespace wb {
 

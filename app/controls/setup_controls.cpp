@@ -1,13 +1,13 @@
 // The Setup page's controls: accuracy, strategies and presentation at the left; emulation and
 // the spectral analysis at the right; and the page's resize rules.
 
-#include "app/pages/setup_controls.h"
+#include "app/controls/setup_controls.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "app/window/form_layout.h"
+#include "app/controls/form_layout.h"
 
 namespace wb {
 

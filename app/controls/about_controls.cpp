@@ -1,6 +1,6 @@
-#include "app/pages/about_controls.h"
+#include "app/controls/about_controls.h"
 
-#include "app/window/form_layout.h"
+#include "app/controls/form_layout.h"
 
 namespace wb {
 

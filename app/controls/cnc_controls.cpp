@@ -1,11 +1,11 @@
-#include "app/pages/cnc_controls.h"
+#include "app/controls/cnc_controls.h"
 
 #include <filesystem>
 #include <system_error>
 
+#include "app/controls/form_layout.h"
 #include "app/plots/chart_colors.h"
 #include "app/plots/chart_schemes.h"
-#include "app/window/form_layout.h"
 
 namespace wb {
 

@@ -1,9 +1,9 @@
 // The Parameters page: machine, material, recommendations and tool material at the left;
 // pocket, tool, cutting data and forecast at the right.
 
-#include "app/pages/parameters_controls.h"
+#include "app/controls/parameters_controls.h"
 
-#include "app/window/form_layout.h"
+#include "app/controls/form_layout.h"
 
 namespace wb {
 

@@ -1,10 +1,10 @@
 // The chart pages of the analysis page, the charts with their series and their look.
 
-#include "app/pages/chart_pages_controls.h"
+#include "app/controls/chart_pages_controls.h"
 
+#include "app/controls/form_layout.h"
 #include "app/plots/chart_colors.h"
 #include "app/plots/chart_schemes.h"
-#include "app/window/form_layout.h"
 
 namespace wb {
 
