@@ -168,32 +168,25 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
     if (&p == b_.ShownPocket) SetValue(target, v, target.pattern);
   };
 
+  // Pockets without a host tool path take the value as they are visited, whatever the answer
+  // to the question below; those with one are listed when their value changes.
   std::vector<TPocketData*> listed;
-  std::vector<TPocketData*> unlisted;
   vcl::TreeView& tree = b_.PocketTreeView;
   for (int i = 0; i < tree.TopCount(); ++i) {
     TPocketData* p = PocketTree::PocketOf(tree.TopItem(i));
-    if (!p || p->*(pocketGroup.flag) == 0) continue;
-    const bool hasResults = (p->Flags & kHostPaths) != 0 || (p->Flags & rule->invalidates) != 0;
-    if (!hasResults) {
-      unlisted.push_back(p);
-    } else if (autoStep || current(*p) != valueFor(*p)) {
-      listed.push_back(p);
+    if (!p) continue;
+    if (p->*(pocketGroup.flag) != 0) {
+      // Only a host tool path counts: the other bits may outlive results just removed
+      // (invalidation clears only the bits of its own mask).
+      if ((p->Flags & kHostPaths) == 0) {
+        write(*p);
+      } else if (autoStep || current(*p) != valueFor(*p)) {
+        listed.push_back(p);
+      }
     }
+    p->TableFeed = CalcTableFeed(p->ToolZ, p->ToolD, p->CutSpeed, p->ToothFeed);
   }
-
-  // The stored recommendation follows every completed propagation.
-  auto remember = [&] {
-    if (rule->storedReal) *rule->storedReal = value;
-    if (rule->storedWhole) *rule->storedWhole = static_cast<std::int32_t>(value);
-    *recommendation.stored = recommendation.automatic->Checked();
-  };
-
-  if (listed.empty()) {
-    for (TPocketData* p : unlisted) write(*p);
-    remember();
-    return;
-  }
+  if (listed.empty()) return;
   const int n = static_cast<int>(listed.size());
   b_.Services.BeepUnlessSilent();
   const vcl::ModalResult answer =
@@ -205,26 +198,23 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
     b_.Ports.boxes.ShowMessage({std::move(message), {}, vcl::MsgIcon::kNone, vcl::MsgButtons::kOk});
   };
   if (answer == vcl::ModalResult::kYes) {
-    for (TPocketData* p : unlisted) write(*p);
     for (TPocketData* p : listed) b_.Pockets.InvalidatePocketResults(p, rule->invalidates);
     UpdatePocketTreeIcons();
     ProcessMessages();
     for (TPocketData* p : listed) write(*p);
-    remember();
     RecommendationRadioClick(recommendation);
     RefreshApplyKey();
     plain("Частично удалены расчеты для " + PocketCountPhrase(n));
     b_.PocketTreeView.OnClick(b_.PocketTreeView);
   } else if (answer == vcl::ModalResult::kNo) {
-    for (TPocketData* p : unlisted) write(*p);
     for (TPocketData* p : listed) p->*(pocketGroup.flag) = 0;
-    remember();
     pocketGroup.manual->SetChecked(true);
     plain("Для " + PocketCountPhrase(n) + " значения параметров «" + std::string(rule->question) +
           "» перестали быть рекомендуемыми.");
   } else {
-    // Back to the recommendation read at start; no pocket changes. One taken from the
-    // material stays automatic only while the material still gives it.
+    // Back to the recommendation read when the window was created; the listed pockets keep
+    // theirs. One taken from the material stays automatic only while the material still gives
+    // the stored value, and that answer is kept for the next Cancel.
     const auto stored = [&] {
       return rule->storedReal ? *rule->storedReal : static_cast<double>(*rule->storedWhole);
     };
@@ -234,10 +224,10 @@ void ParametersPage::PropagateRecommendation(vcl::Component& sender) {
       SetValue(*rule, stored(), {});
     }
     const TMaterialConst* m = FindMaterial(c_.MaterialCombo.ItemIndex());
-    const bool storedAuto = *recommendation.stored;
-    SetRadioPair(
-        *recommendation.automatic, *recommendation.manual,
-        storedAuto && m && rule->fromMaterial ? rule->fromMaterial(*m) == stored() : storedAuto);
+    if (*recommendation.stored && m && rule->fromMaterial) {
+      *recommendation.stored = rule->fromMaterial(*m) == stored();
+    }
+    SetRadioPair(*recommendation.automatic, *recommendation.manual, *recommendation.stored);
   }
 }
 
