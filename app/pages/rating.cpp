@@ -1,5 +1,6 @@
 #include "app/pages/rating.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/controls/chart_pages_controls.h"
@@ -7,6 +8,7 @@
 #include "app/pockets/pocket_tree.h"
 #include "model/records.h"
 #include "model/tables.h"
+#include "platform/chart/layout.h"
 #include "platform/text/format.h"
 
 namespace wb {
@@ -16,9 +18,38 @@ namespace St = OperationStatus;
 
 namespace {
 
-// Stage bits only: a failed later stage leaves the earlier results standing, no more.
+// A strategy takes part in the rating when its whole status word, read as a signed number,
+// is above 1: failure mark and flags count too, so a failed path (8), a failed emulation
+// (0x11) or a path with the emulation's flags (0x41, 0x101, ...) lists the strategy with
+// "Нет данных" bars.
+bool Listed(const TOperationData* op) {
+  return op &&
+         static_cast<std::int32_t>(op->Status) > static_cast<std::int32_t>(St::kStageToolPath);
+}
+
+// A figure needs its stage reached in the stage bits as well as a whole word above the stage
+// before. The whole word alone would show what a failed or stopped stage left behind as a good
+// figure: a machining time measured before the samples could not be allocated (0x11), the
+// deflection of the one padded window of a run with too few samples (0x1A, with the flags
+// 0x5A, 0x9A, 0x11A, ...) and the partial largest deflection of a stopped analysis of a run
+// whose feed was lowered (0x102, and 0x142, 0x182, 0x1C2); a word with bit 31 set (only from a
+// file) is negative and rates nothing.
 bool ReachedStage(const TOperationData* op, std::uint32_t stage) {
-  return op && St::Stage(op->Status) >= stage;
+  return op && static_cast<std::int32_t>(op->Status) > static_cast<std::int32_t>(stage - 1) &&
+         St::Stage(op->Status) >= stage;
+}
+
+// The pocket's two bands lie `gap` percent of the plot apart about its middle (6: the upper
+// band to 47 %, the lower from 53 %); the upper band's strategy names hang in the gap.
+constexpr double kBandGap = 6;
+constexpr double kWidestBandGap = 30;
+
+void PlaceBands(chart::Axis& v1, chart::Axis& v2, chart::Axis& h1, double gap) {
+  v1.SetStartPosition(0);
+  v1.SetEndPosition(50 - gap / 2);
+  v2.SetStartPosition(50 + gap / 2);
+  v2.SetEndPosition(100);
+  h1.SetPositionPercent(50 + gap / 2);
 }
 
 void ResetBars(chart::BarSeries& bars, chart::Axis* horizontal, chart::Axis* vertical) {
@@ -32,21 +63,16 @@ void ResetBars(chart::BarSeries& bars, chart::Axis* horizontal, chart::Axis* ver
 void ShowPocketRating(ChartPagesControls& charts, const vcl::TreeNode& node,
                       const TPocketData& pocket) {
   bool any = false;
-  for (int i = 0; i < node.Count(); ++i)
-    any |= ReachedStage(PocketTree::OperationOf(node.Item(i)), 2);
+  for (int i = 0; i < node.Count(); ++i) any |= Listed(PocketTree::OperationOf(node.Item(i)));
   if (!any) return;
 
   chart::Chart& c = charts.RatingChart;
   chart::Axis& v1 = c.AddCustomAxisCopy(c.LeftAxis());
-  v1.SetStartPosition(0);
-  v1.SetEndPosition(47);
   v1.AxisPen().visible = true;
   chart::Axis& v2 = c.AddCustomAxisCopy(c.LeftAxis());
-  v2.SetStartPosition(53);
-  v2.SetEndPosition(100);
   v2.AxisPen().visible = true;
   chart::Axis& h1 = c.AddCustomAxisCopy(c.BottomAxis());
-  h1.SetPositionPercent(53);
+  PlaceBands(v1, v2, h1, kBandGap);
   chart::Axis& h2 = c.AddCustomAxisCopy(c.BottomAxis());
   h2.SetPositionPercent(0);
 
@@ -71,6 +97,13 @@ void ShowPocketRating(ChartPagesControls& charts, const vcl::TreeNode& node,
   c.Title().lines = {std::string(texts::kPocketRatingHead) + GetMaterialName(&pocket) +
                      std::string(texts::kPocketRatingTail)};
   c.Title().visible = true;
+  // The chart's panel has its size from the window's layout even while the page is hidden.
+  const vcl::Panel& host = charts.Rating.host;
+  if (host.ClientWidth() > 0 && host.ClientHeight() > 0) {
+    FitRatingBands(charts, host.ClientWidth(), host.ClientHeight());
+  } else {
+    FitRatingBands(charts, c.Width(), c.Height());
+  }
 }
 
 void ShowStrategyRating(ChartPagesControls& charts, const TOperationData& op) {
@@ -109,12 +142,13 @@ void ShowStrategyRating(ChartPagesControls& charts, const TOperationData& op) {
 }  // namespace
 
 double MethodProductivity(const TOperationData* op) {
-  if (!ReachedStage(op, 2) || !(op->Duration > 0) || !op->Pocket) return kNoRating;
+  if (!ReachedStage(op, St::kStageEmulation) || !(op->Duration > 0) || !op->Pocket)
+    return kNoRating;
   return op->Pocket->Area * op->Pocket->Depth * 0.001 / op->Duration;
 }
 
 double MethodAccuracyIndex(const TOperationData* op) {
-  if (!ReachedStage(op, 3) || !(op->MaxDeflection >= 0)) return kNoRating;
+  if (!ReachedStage(op, St::kStageDeflection) || !(op->MaxDeflection >= 0)) return kNoRating;
   if (op->MaxDeflection == 0) return 10;
   return std::max(0.0, 0.5 - std::log10(op->MaxDeflection));
 }
@@ -133,7 +167,62 @@ void ShowRating(ChartPagesControls& charts, const vcl::TreeNode* node) {
       ShowPocketRating(charts, *node, *pocket);
   } else if (node->Level() == 1) {
     const TOperationData* op = PocketTree::OperationOf(*node);
-    if (ReachedStage(op, 2)) ShowStrategyRating(charts, *op);
+    if (Listed(op)) ShowStrategyRating(charts, *op);
+  }
+}
+
+namespace {
+
+// How far the upper band's names reach down over the lower band's bars, in screen pixels (0
+// when clear of them): each name against the top of the lower band under it, the bars' 3-D
+// caps included, as tall as the band lets a bar grow.
+double NamesOverlap(const chart::ChartLayout& layout, const chart::AxisLayout& names,
+                    const chart::AxisLayout& lower, const chart::TextMeasurer& measurer) {
+  const chart::Axis& axis = *names.axis;
+  const double top = std::min(lower.scale.startPixel, lower.scale.endPixel);
+  const double depth = layout.projection.Enabled() ? layout.depthPixels : 0;
+  double overlap = 0;
+  for (const chart::AxisLabel& label : names.labels) {
+    const double bottom = layout.projection.Project(label.pixel, names.position, 0).y +
+                          names.LabelGap() + names.labelExtent;
+    const double half = measurer.TextWidth(axis.LabelFont(), label.text) / 2.0;
+    for (const double x : {label.pixel - half, label.pixel + half}) {
+      for (const double z : {0.0, depth}) {
+        overlap = std::max(overlap, bottom - layout.projection.Project(x, top, z).y);
+      }
+    }
+  }
+  return overlap;
+}
+
+}  // namespace
+
+void FitRatingBands(ChartPagesControls& charts, int width, int height) {
+  chart::Chart& c = charts.RatingChart;
+  chart::BarSeries& upper = *charts.RatingSeries1;
+  chart::BarSeries& lower = *charts.RatingSeries2;
+  // Only the pocket's view has two bands: four axes of its own, the names' axis inside.
+  if (c.CustomAxisCount() != 4 || !upper.HorizAxis() || !upper.VertAxis() || !lower.VertAxis() ||
+      width <= 0 || height <= 0) {
+    return;
+  }
+  chart::Axis& v1 = *upper.VertAxis();
+  chart::Axis& v2 = *lower.VertAxis();
+  chart::Axis& h1 = *upper.HorizAxis();
+  const chart::TextMeasurer& measurer = chart::DefaultTextMeasurer();
+  double gap = kBandGap;
+  PlaceBands(v1, v2, h1, gap);
+  // The gap moves the names and the band's top together; the 3-D view slants both, so a few
+  // rounds settle it.
+  for (int round = 0; round < 6; ++round) {
+    const chart::ChartLayout layout = chart::ComputeLayout(c, width, height, measurer);
+    const chart::AxisLayout* names = layout.Find(h1);
+    const chart::AxisLayout* band = layout.Find(v2);
+    if (!names || !band || layout.plot.h <= 0) return;
+    const double overlap = NamesOverlap(layout, *names, *band, measurer);
+    if (overlap <= 0 || gap >= kWidestBandGap) return;
+    gap = std::min(gap + 100.0 * (overlap + 4) / layout.plot.h, kWidestBandGap);
+    PlaceBands(v1, v2, h1, gap);
   }
 }
 

@@ -26,6 +26,11 @@ double MethodAccuracyIndex(const TOperationData* operation);
 // one strategy's two values with their numbers.
 void ShowRating(ChartPagesControls& charts, const vcl::TreeNode* node);
 
+// Opens the gap between the pocket's two bands wide enough for the strategy names under the
+// upper band at this chart size (a small chart needs more than the usual 6 % of its plot).
+// Nothing for a strategy's rating or an empty chart. Run on every resize of the chart.
+void FitRatingBands(ChartPagesControls& charts, int width, int height);
+
 // The legend-text and axis-label events of RatingChart.
 void RatingChartGetLegendText(std::string& text);
 void RatingChartGetAxisLabel(const chart::Axis& axis, const chart::Series* series, int valueIndex,

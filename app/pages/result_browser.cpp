@@ -109,6 +109,9 @@ void ResultBrowser::HookEvents() {
     if (style == chart::LegendStyle::Series) RatingChartGetLegendText(text);
   };
   charts_.RatingChart.OnGetAxisLabel = RatingChartGetAxisLabel;
+  charts_.Rating.host.OnResize.Add([this](vcl::Component&) {
+    FitRatingBands(charts_, charts_.Rating.host.ClientWidth(), charts_.Rating.host.ClientHeight());
+  });
 }
 
 // ---- Icons and stages --------------------------------------------------------------------

@@ -60,6 +60,55 @@ TEST(RatingIndices, AccuracyAndProductivityByStageBits) {
   EXPECT_EQ(text::FormatFloat(format, 0), "0");
 }
 
+// The whole status word decides whether a strategy is rated at all; a figure also needs its
+// stage in the stage bits, so what a failed or stopped stage left behind never shows as good.
+TEST(RatingChart, StatusWordsThatListAStrategyAndThoseThatGiveItsFigures) {
+  BrowserRig rig;
+  wb::TForm1& f = rig.form;
+  vcl::TreeNode& node = rig.AddPocket("Карман", 2500, 20);
+  struct Case {
+    const char* name;
+    std::uint32_t status;
+    double duration, deflection;
+    bool listed, productivity, accuracy;
+  };
+  const Case cases[] = {
+      {"tool path", 1, 100, 1.0, false, false, false},
+      {"emulation", 2, 100, -1, true, true, false},
+      {"deflection", 3, 100, 1.0, true, true, true},
+      {"deflection, feed lowered", 0x103, 100, 1.0, true, true, true},
+      {"failed path", 8, -1, -1, true, false, false},
+      {"path inside the body, feed lowered", 0x141, -1, -1, true, false, false},
+      {"emulation failed after its measure run", 0x11, 100, -1, true, false, false},
+      {"deflection failed on one padded window", 0x1A, 100, 1.0, true, true, false},
+      {"the same with the feed lowered", 0x11A, 100, 1.0, true, true, false},
+      {"deflection stopped, feed lowered", 0x102, 100, 1.0, true, true, false},
+      {"negative word", 0x80000003u, 100, 1.0, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int row = 0; row < wb::kOperationCount; ++row) BrowserRig::Op(node, row).Status = 1;
+    wb::TOperationData& op = BrowserRig::Op(node, 3);
+    op.Status = c.status;
+    op.Duration = c.duration;
+    op.MaxDeflection = c.deflection;
+    EXPECT_EQ(wb::MethodProductivity(&op) != wb::kNoRating, c.productivity);
+    EXPECT_EQ(wb::MethodAccuracyIndex(&op) != wb::kNoRating, c.accuracy);
+
+    wb::ShowRating(f, &node);
+    EXPECT_EQ(f.RatingSeries1->Active(), c.listed);
+    EXPECT_EQ(f.RatingChart.Title().visible, c.listed);
+    if (c.listed) {
+      ASSERT_EQ(f.RatingSeries1->Count(), 9u);
+      EXPECT_EQ(f.RatingSeries1->Value(3) != wb::kNoRating, c.productivity);
+      EXPECT_EQ(f.RatingSeries2->Value(3) != wb::kNoRating, c.accuracy);
+    }
+    wb::ShowRating(f, &node.Item(3));
+    EXPECT_EQ(f.RatingSeries1->Active(), c.listed);
+    EXPECT_EQ(f.RatingSeries1->Count(), c.listed ? 1u : 0u);
+  }
+}
+
 TEST(RatingChart, PocketShowsTwoBandsOnceOneStrategyIsEmulated) {
   BrowserRig rig;
   wb::TForm1& f = rig.form;

@@ -1,0 +1,118 @@
+// The rating chart of the example's first pocket in the real window on Qt offscreen, at the
+// smallest window size and at a large one: the strategy names under the upper band stay clear
+// of the lower band's bars. The pictures go to $WB_SHOTS_DIR when it is set, to look at;
+// otherwise to a temporary folder that is removed.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/pages/result_browser.h"
+#include "app/qt/window_view.h"
+#include "platform/chart/layout.h"
+#include "platform/qtview/qt_palette.h"
+#include "tests/chart/qt/qt_app.h"
+#include "tests/window/window_rig.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the pictures go; a folder of our own is removed with the guard.
+struct ShotFolder {
+  ShotFolder() {
+    if (const char* kept = std::getenv("WB_SHOTS_DIR")) {
+      path = kept;
+    } else {
+      path = fs::temp_directory_path() / ("wb_rating_view_" + std::to_string(getpid()));
+      owned = true;
+    }
+    fs::create_directories(path);
+  }
+  ~ShotFolder() {
+    if (owned) fs::remove_all(path);
+  }
+  fs::path path;
+  bool owned = false;
+};
+
+TEST(RatingView, StrategyNamesClearOfTheLowerBandAtEveryWindowSize) {
+  qtview::UseFusionStyle(*qApp);
+  const ShotFolder shots;
+  WindowRig rig(false);
+  wb::TForm1& f = rig.form;
+  wb::WindowAreas& areas = rig.areas;
+  wb::ResultBrowser browser(wb::BrowserBindingOf(f, areas));
+  browser.HookEvents();
+  areas.Pockets.SetUpdatePocketTreeIcons([&browser] { browser.UpdatePocketTreeIcons(); });
+  f.UnitsFactor = 1.0;
+  f.FormCreate(f);
+  auto view = std::make_unique<wb::WindowView>(f);
+  view->Window()->show();
+  areas.ResultsFile.LoadResultsFile(std::string(WB_TEST_DATA_DIR) +
+                                    "/../../examples/three-pockets.syp");
+  ASSERT_TRUE(rig.ui.Failures().empty());
+  vcl::TreeNode* pocket = f.PocketTreeView.FirstNode();
+  while (pocket && !wb::PocketTree::PocketOf(*pocket)) pocket = pocket->NextSibling();
+  ASSERT_NE(pocket, nullptr);
+  f.PocketTreeView.SetSelected(pocket);
+  f.PageControl2.SetActivePage(&f.RatingPage);
+  f.PageControl2Change(nullptr);
+  ASSERT_TRUE(f.RatingSeries1->Active());
+
+  for (const auto& [width, height] : {std::pair{800, 576}, {1400, 1000}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    SCOPED_TRACE(size);
+    view->Window()->resize(width, height);
+    QApplication::processEvents();
+    const QImage image = view->Window()->grab().toImage();
+    const fs::path file = shots.path / ("rating_pocket_" + size + ".png");
+    EXPECT_TRUE(image.save(QString::fromStdString(file.string())));
+    std::cout << "Screenshot: " << file << "\n";
+
+    // Every name under the upper band against every bar of the lower band below it, its 3-D
+    // cap included: the bar must start below the name.
+    const chart::ChartLayout layout = chart::ComputeLayout(f.RatingChart);
+    const chart::Projection& view3d = layout.projection;
+    const double depth = view3d.Enabled() ? layout.depthPixels : 0;
+    const chart::AxisLayout* names = layout.Find(*f.RatingSeries1->HorizAxis());
+    const chart::AxisLayout* lower = layout.Find(*f.RatingSeries2->VertAxis());
+    ASSERT_NE(names, nullptr);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_EQ(names->labels.size(), f.RatingSeries1->Count());
+    const chart::TextMeasurer& measurer = chart::DefaultTextMeasurer();
+    for (const chart::AxisLabel& name : names->labels) {
+      const chart::PointF at = view3d.Project(name.pixel, names->position, 0);
+      const double half = measurer.TextWidth(names->axis->LabelFont(), name.text) / 2.0;
+      const double bottom = at.y + names->LabelGap() + names->labelExtent;
+      for (std::size_t i = 0; i < f.RatingSeries2->Count(); ++i) {
+        const chart::BarPlace place = chart::PlaceBar(layout, f.RatingChart, *f.RatingSeries2, i);
+        const double top = lower->scale.ToPixel(f.RatingSeries2->Value(i));
+        double capLeft = 1e9, capRight = -1e9, capTop = 1e9;
+        for (const double x : {place.left, place.left + place.width}) {
+          for (const double z : {0.0, depth}) {
+            const chart::PointF corner = view3d.Project(x, top, z);
+            capLeft = std::min(capLeft, corner.x);
+            capRight = std::max(capRight, corner.x);
+            capTop = std::min(capTop, corner.y);
+          }
+        }
+        if (capRight < at.x - half || capLeft > at.x + half) continue;
+        EXPECT_GE(capTop, bottom) << "«" << name.text << "» ends at " << bottom << ", bar " << i
+                                  << " rises to " << capTop;
+      }
+    }
+  }
+  view.reset();
+  areas.FormDestroy();
+}
+
+}  // namespace
