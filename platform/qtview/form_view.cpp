@@ -32,7 +32,7 @@ class CloseFilter : public QObject {
 
 }  // namespace
 
-FormView::FormView(vcl::Form& form) : form_(form) {
+FormView::FormView(vcl::Form& form) : form_(form), base_(QApplication::palette()) {
   Build(form, nullptr);
   window_->installEventFilter(new CloseFilter(form, window_.data()));
   focusConnection_ =
@@ -49,6 +49,18 @@ FormView::~FormView() {
   // The widgets go first (Qt parenting), then the mirrors that point at them.
   delete window_.data();
   mirrors_.clear();
+}
+
+void FormView::SetWindowFont(const QFont& font, const QColor& textColor) {
+  window_->setFont(font);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+      base_.setColor(group, role, textColor);
+    }
+  }
+  FollowModel([&] {
+    for (const auto& mirror : mirrors_) mirror->SyncColors();
+  });
 }
 
 QWidget* FormView::WidgetOf(const vcl::Control& control) const {

@@ -9,7 +9,9 @@
 // follows a change of the model (a widget hidden, disabled or destroyed): the model decides
 // where the focus goes, and the view shows it there.
 
+#include <QFont>
 #include <QMetaObject>
+#include <QPalette>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -33,6 +35,11 @@ class FormView : public vcl::TimerDriver {
   FormView& operator=(const FormView&) = delete;
 
   QWidget* Window() const { return window_; }
+  // The system colours of the models: the application's palette, with the window's font
+  // colour for the texts of the window text colour.
+  const QPalette& BasePalette() const { return base_; }
+  // The window's face and font colour, for every control that keeps the window's font.
+  void SetWindowFont(const QFont& font, const QColor& textColor);
   vcl::Form& Form() const { return form_; }
   QWidget* WidgetOf(const vcl::Control& control) const;
   Mirror* MirrorOf(const vcl::Control* control) const;
@@ -67,6 +74,7 @@ class FormView : public vcl::TimerDriver {
   vcl::Control* ControlAt(QWidget* widget) const;
 
   vcl::Form& form_;
+  QPalette base_;
   QPointer<QWidget> window_;
   std::vector<std::unique_ptr<Mirror>> mirrors_;
   std::unordered_map<const vcl::Control*, Mirror*> mirrorOf_;

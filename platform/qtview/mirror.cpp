@@ -68,7 +68,7 @@ void Mirror::Sync(vcl::Change change) {
       break;
     case vcl::Change::kColor:
     case vcl::Change::kFontColor:
-      ApplyColors(*widget_, model_->Color(), model_->FontColor(), Role());
+      ApplyColors(*widget_, model_->Color(), model_->FontColor(), Role(), view_.BasePalette());
       break;
     case vcl::Change::kBounds:
       SyncBounds();

@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QPointer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <memory>
 
@@ -34,6 +35,8 @@ class Mirror : public vcl::ControlView {
 
   // Shows every property of the model.
   void SyncAll();
+  // Shows the model's colours again (the window's font colour changed).
+  void SyncColors() { Sync(vcl::Change::kColor); }
   // A child's widget moved or changed size (scroll boxes fit their content to it).
   virtual void ChildGeometryChanged() {}
   // Whether the model's child shows now (page controls show one page).
@@ -49,6 +52,24 @@ class Mirror : public vcl::ControlView {
   FormView& view_;
   vcl::Control* model_;
   QPointer<QWidget> widget_;
+};
+
+// A list or spin edit that takes the wheel only while it has the focus: turned over one that
+// the user is not working in, the wheel scrolls the page under it and changes no value. Nor
+// does the wheel give it the focus.
+template <class W>
+class FocusedWheel : public W {
+ public:
+  explicit FocusedWheel(QWidget* parent) : W(parent) { this->setFocusPolicy(Qt::StrongFocus); }
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    if (!this->hasFocus()) {
+      event->ignore();  // on to the parent: the scroll box scrolls
+      return;
+    }
+    W::wheelEvent(event);
+  }
 };
 
 // A picture of an image list as an icon (an empty icon for no list or an index outside it).

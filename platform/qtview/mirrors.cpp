@@ -21,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -292,7 +293,7 @@ class EditMirror : public Mirror {
 class SpinMirror : public Mirror {
  public:
   SpinMirror(FormView& view, vcl::SpinEdit& model, QWidget* parent)
-      : Mirror(view, model, new QSpinBox(parent)), spin_(model) {
+      : Mirror(view, model, new FocusedWheel<QSpinBox>(parent)), spin_(model) {
     auto* w = static_cast<QSpinBox*>(Widget());
     QObject::connect(w, &QSpinBox::valueChanged, w, [this](int value) {
       spin_.UserSetText(std::to_string(value));
@@ -357,6 +358,10 @@ class MemoMirror : public Mirror {
           Qt::QueuedConnection);
     } else if (change == vcl::Change::kReadOnly) {
       w->setReadOnly(memo_.ReadOnly());
+      // A read-only memo still has its caret: the keys move it (Ctrl+End to the newest line).
+      if (memo_.ReadOnly()) {
+        w->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+      }
     }
     Mirror::Sync(change);
   }
@@ -367,17 +372,29 @@ class MemoMirror : public Mirror {
     const auto& lines = memo_.Lines();
     // The log only grows at its end: append what is new instead of rebuilding.
     const bool grows = shown_ > 0 && lines.size() >= shown_ && lines[shown_ - 1] == lastShown_;
+    bool changed = false;
     if (grows) {
       if (lines.size() > shown_) {
         std::string added = lines[shown_];
         for (std::size_t i = shown_ + 1; i < lines.size(); ++i) added += "\n" + lines[i];
         w.appendPlainText(Q(added));
+        changed = true;
       }
     } else if (w.toPlainText().toStdString() != memo_.Text()) {
       w.setPlainText(Q(memo_.Text()));
+      changed = true;
     }
     shown_ = lines.size();
     lastShown_ = lines.empty() ? std::string() : lines.back();
+    if (changed) {
+      // As a memo does when a line is added: the caret goes to the last line and it comes
+      // into view (from its beginning, where the time stands).
+      QTextCursor caret = w.textCursor();
+      caret.movePosition(QTextCursor::End);
+      caret.movePosition(QTextCursor::StartOfBlock);
+      w.setTextCursor(caret);
+      w.ensureCursorVisible();
+    }
     syncing_ = false;
   }
 

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <algorithm>
@@ -22,10 +24,35 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A list that drops down shows its colour on its face, beside the arrow, as an edit does in
+// its text area: the style would paint the whole face as a key, in the button colour.
+class ComboWidget : public FocusedWheel<QComboBox> {
+ public:
+  using FocusedWheel::FocusedWheel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (!isEditable()) {
+      const QRect face =
+          style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+      painter.fillRect(face, palette().brush(QPalette::Base));
+    }
+    // The text alone, not etched when disabled: a list whose text has the colour of its face
+    // shows none.
+    option.state |= QStyle::State_Enabled;
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  }
+};
+
 class ComboMirror : public Mirror {
  public:
   ComboMirror(FormView& view, vcl::ComboBox& model, QWidget* parent)
-      : Mirror(view, model, new QComboBox(parent)), combo_(model) {
+      : Mirror(view, model, new ComboWidget(parent)), combo_(model) {
     auto* w = static_cast<QComboBox*>(Widget());
     QObject::connect(w, &QComboBox::activated, w, [this](int index) {
       combo_.UserSelect(index);
@@ -34,7 +61,7 @@ class ComboMirror : public Mirror {
   }
 
  protected:
-  ColorRole Role() const override { return ColorRole::kTextArea; }
+  ColorRole Role() const override { return ColorRole::kDropDown; }
   void Sync(vcl::Change change) override {
     auto* w = static_cast<QComboBox*>(Widget());
     const QSignalBlocker block(w);

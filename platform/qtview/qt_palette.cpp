@@ -40,20 +40,27 @@ QColor ToQColor(vcl::TColor color, const QPalette& palette) {
   return QColor(color.Red(), color.Green(), color.Blue());
 }
 
-void ApplyColors(QWidget& widget, vcl::TColor color, vcl::TColor fontColor, ColorRole role) {
-  const QPalette base = QApplication::palette();
+void ApplyColors(QWidget& widget, vcl::TColor color, vcl::TColor fontColor, ColorRole role,
+                 const QPalette& base) {
   QPalette palette = widget.palette();
   const QColor back = ToQColor(color, base);
   const QColor front = ToQColor(fontColor, base);
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    if (role == ColorRole::kTextArea) {
-      palette.setColor(group, QPalette::Base, back);
-      palette.setColor(group, QPalette::Text, front);
-    } else {
+  const bool ownText = fontColor != vcl::clWindowText;
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool disabled = group == QPalette::Disabled;
+    auto text = [&](QPalette::ColorRole textRole) {
+      palette.setColor(group, textRole,
+                       disabled && !ownText ? base.color(QPalette::Disabled, textRole) : front);
+    };
+    if (role == ColorRole::kBackground) {
       palette.setColor(group, QPalette::Window, back);
-      palette.setColor(group, QPalette::WindowText, front);
-      palette.setColor(group, QPalette::ButtonText, front);
+      text(QPalette::WindowText);
+      text(QPalette::ButtonText);
+      continue;
     }
+    palette.setColor(group, QPalette::Base, back);
+    text(QPalette::Text);
+    if (role == ColorRole::kDropDown) text(QPalette::ButtonText);
   }
   widget.setPalette(palette);
   if (role == ColorRole::kBackground) widget.setAutoFillBackground(color != vcl::clBtnFace);

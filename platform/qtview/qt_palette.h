@@ -17,10 +17,15 @@ void UseFusionStyle(QApplication& app);
 
 QColor ToQColor(vcl::TColor color, const QPalette& palette);
 
-// What a widget's colours mean: an edit-like widget paints its text area (Base, Text);
+// What a widget's colours mean: an edit-like widget paints its text area (Base, Text); a
+// list that drops down the same, and the style writes its text as a key's (ButtonText);
 // any other its background (Window, WindowText and ButtonText).
-enum class ColorRole { kTextArea, kBackground };
+enum class ColorRole { kTextArea, kDropDown, kBackground };
 
-void ApplyColors(QWidget& widget, vcl::TColor color, vcl::TColor fontColor, ColorRole role);
+// `base` gives the system colours; its text roles are the window's font colour. A disabled
+// control keeps its colour, as the model sets it, and shows its text greyed unless the model
+// gave the text a colour of its own (a text hidden in its background stays hidden).
+void ApplyColors(QWidget& widget, vcl::TColor color, vcl::TColor fontColor, ColorRole role,
+                 const QPalette& base);
 
 }  // namespace qtview
