@@ -107,13 +107,14 @@ void AnalysisPageControls::BuildAnalysisBottomPanel() {
   Put(PauseKey, AnalysisBottomPanel, 394, 5, 50, 25);
   Titled(PauseKey, "Пауза", "Приостановить операцию");
   PauseKey.SetToggle(true);
-  Put(SaveKey, AnalysisBottomPanel, 448, 5, 70, 25);
-  Titled(SaveKey, "Сохранить", "Сохранить результаты расчетов в файл");
-  Put(LoadKey, AnalysisBottomPanel, 522, 5, 70, 25);
-  Titled(LoadKey, "Загрузить", "Загрузить результаты расчетов из файла");
-  Put(CNCExportKey, AnalysisBottomPanel, 596, 5, 40, 25);
-  Titled(CNCExportKey, "ЧПУ", "Экспортировать управляющую программу ЧПУ в файл");
-  Put(MemLabel, AnalysisBottomPanel, 642, 10, 56, 16);
+  // The file keys carry pictures and hints only, so the memory label gets the rest of the row.
+  Put(SaveKey, AnalysisBottomPanel, 448, 5, 25, 25);
+  Titled(SaveKey, "", "Сохранить результаты расчетов в файл");
+  Put(LoadKey, AnalysisBottomPanel, 475, 5, 25, 25);
+  Titled(LoadKey, "", "Загрузить результаты расчетов из файла");
+  Put(CNCExportKey, AnalysisBottomPanel, 502, 5, 25, 25);
+  Titled(CNCExportKey, "", "Экспортировать управляющую программу ЧПУ в файл");
+  Put(MemLabel, AnalysisBottomPanel, 533, 10, 165, 16);
   Put(ReloadKey, AnalysisBottomPanel, 700, 5, 76, 25);
   Titled(ReloadKey, "Обновить",
          "Обновить геометрию (загрузить геометрию активной части из Unigraphics)");

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 
 #include "app/pages/cnc_page.h"
@@ -89,6 +91,15 @@ QIcon ButtonIcon(const std::string& name) {
     p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
     p.setBrush(Qt::black);
     p.drawPie(QRectF(1.5, 1.5, 13, 13), 90 * 16, 180 * 16);
+  } else if (name == "CNCExportKey") {  // a program's lines with an arrow leaving them
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 1.5, 10, 13));
+    p.setPen(QPen(QColor(0x18, 0x48, 0xC0), 1));
+    for (double y : {4.5, 7.5, 10.5}) p.drawLine(QPointF(3.5, y), QPointF(9.5, y));
+    p.setPen(QPen(QColor(0x18, 0xA0, 0x30), 1.8));
+    p.drawLine(QPointF(8, 12), QPointF(15, 12));
+    p.drawLine(QPointF(15, 12), QPointF(12.5, 9.5)),
+        p.drawLine(QPointF(15, 12), QPointF(12.5, 14.5));
   } else {  // a sheet with an arrow leaving it
     p.setBrush(Qt::white);
     p.drawRect(QRectF(1.5, 2.5, 9, 11));
@@ -142,8 +153,8 @@ class WindowView::ButtonAction : public vcl::ControlView {
 
 WindowView::WindowView(TForm1& form)
     : form_(form), view_(std::make_unique<qtview::FormView>(form)) {
-  // The pages' rows and captions were measured for the 8-point system face.
-  Window()->setFont(qtview::DesignFont());
+  view_->SetWindowFont(qtview::DesignFont(), qtview::DesignTextColor());
+  GiveKeysGlyphs();
   for (ChartHost* host : form_.ChartHosts()) {
     auto* chartView = new chart::ChartView(host->chart);
     chartView->setObjectName(QString::fromStdString(host->chart.Name()));
@@ -189,6 +200,18 @@ void WindowView::BuildToolBar() {
     }
   }
   view_->Embed(form_.TeeCommanderPanel, toolBar_);
+}
+
+void WindowView::GiveKeysGlyphs() {
+  QStyle* style = Window()->style();
+  const std::pair<const vcl::Button*, QIcon> glyphs[] = {
+      {&form_.SaveKey, style->standardIcon(QStyle::SP_DialogSaveButton)},
+      {&form_.LoadKey, style->standardIcon(QStyle::SP_DialogOpenButton)},
+      {&form_.CNCExportKey, ButtonIcon(form_.CNCExportKey.Name())},
+  };
+  for (const auto& [key, icon] : glyphs) {
+    if (auto* button = qobject_cast<QPushButton*>(view_->WidgetOf(*key))) button->setIcon(icon);
+  }
 }
 
 void WindowView::BuildPaintedControls() {

@@ -1,7 +1,7 @@
 #pragma once
-// The Qt window of TForm1: the mirrored controls, a chart view over every chart's place, the
-// chart toolbar with the window's three buttons in its row, the painted emulation picture
-// and tool outline, the memory timer, and the charts' export dialog.
+// The Qt window of TForm1 in its face and font colour: the mirrored controls, a chart view over
+// every chart's place, the chart toolbar with the window's three buttons in its row, the painted
+// emulation picture and tool outline, the memory timer, and the charts' export dialog.
 
 #include <QWidget>
 #include <memory>
@@ -39,6 +39,8 @@ class WindowView {
 
   void BuildToolBar();
   void BuildPaintedControls();
+  // The file keys of the bottom row have pictures in place of captions.
+  void GiveKeysGlyphs();
 
   TForm1& form_;
   std::unique_ptr<qtview::FormView> view_;

@@ -26,10 +26,15 @@ namespace {
 
 // The face files: the first that loads and knows Cyrillic wins.
 constexpr const char* kFaceFiles[] = {
-    "/usr/share/wine/fonts/tahoma.ttf",  // the widths of the system face of 8 points
+    "/usr/share/wine/fonts/ms_sans_serif.ttf",  // the design face, bitmaps of 13, 16, 20 pixels
+    "/usr/share/wine/fonts/tahoma.ttf",         // scalable, of similar widths
 };
-constexpr const char* kFaceFamilies[] = {"Tahoma", "Liberation Sans"};
-constexpr int kDesignPixels = 11;  // 8 points at 96 dots per inch
+constexpr const char* kFaceFamilies[] = {"MS Sans Serif", "Tahoma", "Liberation Sans"};
+// 8 points at 96 dots per inch: the cell of the design face is 13 pixels high, its letters
+// 11; a scalable stand-in is asked for the letters' height.
+constexpr int kDesignCellPixels = 13;
+constexpr int kDesignPixels = 11;
+const QString kDesignFamily = QStringLiteral("MS Sans Serif");
 
 QString LoadFace() {
   for (const char* file : kFaceFiles) {
@@ -49,13 +54,16 @@ QString LoadFace() {
 QFont DesignFont() {
   static const QString family = LoadFace();
   QFont font = QGuiApplication::font();
+  font.setBold(true);
   if (family.isEmpty()) {
     font.setPointSize(8);
     return font;
   }
   font.setFamily(family);
-  font.setPixelSize(kDesignPixels);
+  font.setPixelSize(family == kDesignFamily ? kDesignCellPixels : kDesignPixels);
   return font;
 }
+
+QColor DesignTextColor() { return QColor(0, 0, 128); }
 
 }  // namespace qtview

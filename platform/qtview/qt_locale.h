@@ -1,7 +1,8 @@
 #pragma once
 // What makes the Qt windows look as the window was designed: Qt's own texts (file dialogs,
-// standard keys) in Russian, and the 8-point face the windows' sizes were made for.
+// standard keys) in Russian, and the face and font colour the windows were designed with.
 
+#include <QColor>
 #include <QFont>
 #include <QTranslator>
 #include <memory>
@@ -24,9 +25,12 @@ class RussianTranslation {
   bool installed_ = false;
 };
 
-// The windows' face: 11 pixels (8 points at 96 dots per inch) of a face with the widths of
-// the one the pixel positions were made for; Qt's default face at 8 points when none of them
-// is installed.
+// The windows' face: "MS Sans Serif" of 8 points (its 13-pixel cell at 96 dots per inch),
+// bold, as the windows were designed with; a face of similar widths when it is not installed
+// (it comes with the wine fonts), Qt's default face at 8 points when none of them is.
 QFont DesignFont();
+
+// The windows' font colour: navy.
+QColor DesignTextColor();
 
 }  // namespace qtview

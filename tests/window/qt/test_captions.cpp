@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QPushButton>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -40,7 +41,8 @@ const KnownCut kKnownCuts[] = {
     {"CalcDetailCombo", "Пересчитать ", KnownCut::kStart},
     {"CalcDetailCombo", "Рассчитать ", KnownCut::kStart},
     {"CalcDetailCombo", "пересчитать ", KnownCut::kStart},
-    // What is left of that row for the memory label is some 60 pixels.
+    // The file keys carry pictures, and the memory label has the rest of the row up to the
+    // Reload key: some 176 pixels of the nearly 300 its text needs in the design face.
     {"MemLabel", "Используется ", KnownCut::kStart},
     // The tree's 190-pixel panel, less its scroll bar, the indentation, the picture and the
     // text margins, leaves 106 pixels for a strategy's name and 126 for a pocket's: too little
@@ -107,6 +109,15 @@ TEST_F(Captions, EveryTextFitsItsControlAtTheDesignSize) {
   const QFontInfo face(Window().font());
   std::cout << "Window face: " << face.family().toStdString() << ", " << face.pixelSize()
             << " px\n";
+  // The keys that the window draws with pictures in place of captions, their hints kept.
+  for (const vcl::Button* key : {&f.SaveKey, &f.LoadKey, &f.CNCExportKey}) {
+    auto* button = Window().findChild<QPushButton*>(QString::fromStdString(key->Name()));
+    ASSERT_NE(button, nullptr) << key->Name();
+    EXPECT_TRUE(button->text().isEmpty()) << key->Name();
+    EXPECT_FALSE(button->icon().isNull()) << key->Name();
+    EXPECT_EQ(button->toolTip().toStdString(), key->Hint());
+    EXPECT_FALSE(key->Hint().empty());
+  }
   ASSERT_GT(f.PocketTreeView.Count(), 3);
   for (vcl::TreeNode* node : f.PocketTreeView.AllNodes()) node->SetExpanded(true);
   Collect();
