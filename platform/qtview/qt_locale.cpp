@@ -1,9 +1,12 @@
 #include "platform/qtview/qt_locale.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+
+#include "platform/qtview/bold_face.h"
 
 namespace qtview {
 
@@ -38,10 +41,17 @@ const QString kDesignFamily = QStringLiteral("MS Sans Serif");
 
 QString LoadFace() {
   for (const char* file : kFaceFiles) {
-    const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(file));
+    QFile in(QString::fromUtf8(file));
+    if (!in.open(QIODevice::ReadOnly)) continue;
+    const QByteArray face = in.readAll();
+    const int id = QFontDatabase::addApplicationFontFromData(face);
     if (id < 0) continue;
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (!families.isEmpty()) return families.front();
+    if (families.isEmpty()) continue;
+    // A face of bitmaps only has no bold of its own: it is struck twice.
+    const QByteArray bold = EmboldenBitmapFace(face);
+    if (!bold.isEmpty()) QFontDatabase::addApplicationFontFromData(bold);
+    return families.front();
   }
   for (const char* family : kFaceFamilies) {
     if (QFontDatabase::hasFamily(QString::fromUtf8(family))) return QString::fromUtf8(family);

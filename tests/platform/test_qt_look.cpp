@@ -6,8 +6,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qtview/bold_face.h"
 #include "platform/qtview/form_view.h"
 #include "platform/qtview/qt_palette.h"
 #include "platform/vcl/vcl.h"
@@ -76,8 +82,8 @@ struct Window {
     memo.SetParent(&page2);
     memo.SetBounds(0, 0, 380, 200);
     memo.SetReadOnly(true);
-    for (vcl::Control* c : {static_cast<vcl::Control*>(&boxCombo),
-                            static_cast<vcl::Control*>(&boxSpin)}) {
+    for (vcl::Control* c :
+         {static_cast<vcl::Control*>(&boxCombo), static_cast<vcl::Control*>(&boxSpin)}) {
       c->OnChange.Add([this](vcl::Component& s) { changes.push_back(s.Name()); });
     }
     view = std::make_unique<qtview::FormView>(form);
@@ -157,13 +163,11 @@ TEST(QtLook, ListsAndEditsShowTheirColoursAndHideATextInTheBackground) {
       {"edit in conflict", &w.edit, vcl::clYellow, vcl::clWindowText, true, qRgb(255, 255, 0),
        true},
       // The pixel-format list while clips are off: face and text in the button colour.
-      {"list off, text hidden", &w.combo, vcl::clBtnFace, vcl::clBtnFace, false, buttonFace,
-       false},
+      {"list off, text hidden", &w.combo, vcl::clBtnFace, vcl::clBtnFace, false, buttonFace, false},
       {"list off, text greyed", &w.combo, vcl::clBtnFace, vcl::clWindowText, false, buttonFace,
        true},
       // An edit switched off keeps the colour it is given (the frequency limits).
-      {"edit off in window colour", &w.edit, vcl::clWindow, vcl::clWindowText, false, window,
-       true},
+      {"edit off in window colour", &w.edit, vcl::clWindow, vcl::clWindowText, false, window, true},
       {"edit off in button colour", &w.edit, vcl::clBtnFace, vcl::clWindowText, false, buttonFace,
        true},
   };
@@ -199,8 +203,8 @@ TEST(QtLook, WindowFontColourReachesTheTextsOfTheWindowTextColour) {
 // leaves goes on to the widgets under it, here the scroll box).
 bool TurnWheel(QWidget& w) {
   const QPointF at = w.rect().center();
-  QWheelEvent wheel(at, w.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent wheel(at, w.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
   QApplication::sendEvent(&w, &wheel);
   QApplication::processEvents();
   return wheel.isAccepted();
@@ -282,6 +286,104 @@ TEST(QtLook, MemoShowsItsNewestLinesAndCtrlEndReachesThem) {
     QApplication::processEvents();
     EXPECT_TRUE(LastLineInView(*memo));
     EXPECT_EQ(memo->toPlainText().count('\n') + 1, static_cast<int>(w.memo.Lines().size()));
+  }
+}
+
+// ---- Bold of the design face -----------------------------------------------------------------
+
+constexpr const char* kDesignFaceFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+
+QByteArray DesignFaceFile() {
+  QFile in(QString::fromUtf8(kDesignFaceFile));
+  return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+TEST(QtLook, BoldOfTheBitmapFaceIsEachLetterStruckTwice) {
+  const QByteArray regular = DesignFaceFile();
+  if (regular.isEmpty()) GTEST_SKIP() << kDesignFaceFile << " is not installed";
+  const QByteArray bold = qtview::EmboldenBitmapFace(regular);
+  ASSERT_FALSE(bold.isEmpty());
+  const int regularId = QFontDatabase::addApplicationFontFromData(regular);
+  const int boldId = QFontDatabase::addApplicationFontFromData(bold);
+  ASSERT_GE(regularId, 0);
+  ASSERT_GE(boldId, 0);
+  EXPECT_EQ(QFontDatabase::applicationFontFamilies(boldId),
+            QFontDatabase::applicationFontFamilies(regularId));
+
+  QFont font(QFontDatabase::applicationFontFamilies(regularId).front());
+  font.setPixelSize(13);
+  const QFontMetrics plain(font);
+  font.setBold(true);
+  EXPECT_TRUE(QFontInfo(font).bold());
+  const QFontMetrics thick(font);
+  // One pixel wider a letter, Latin and Cyrillic alike.
+  for (const char* text : {"Wi", "Быстрый ход:", "Сталь 45"}) {
+    const QString s = QString::fromUtf8(text);
+    EXPECT_EQ(thick.horizontalAdvance(s), plain.horizontalAdvance(s) + s.size()) << text;
+  }
+  // The strokes: a letter drawn bold covers its plain pixels and those one to the right.
+  auto draw = [](const QFont& f) {
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(2, 15, QString::fromUtf8("Ж"));
+    return image;
+  };
+  font.setBold(false);
+  const QImage a = draw(font);
+  font.setBold(true);
+  const QImage b = draw(font);
+  int plainInk = 0, boldInk = 0;
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const bool inked = qGray(a.pixel(x, y)) < 128;
+      plainInk += inked;
+      boldInk += qGray(b.pixel(x, y)) < 128;
+      if (inked) {
+        EXPECT_LT(qGray(b.pixel(x, y)), 128) << x << "," << y;
+        if (x + 1 < 20) {
+          EXPECT_LT(qGray(b.pixel(x + 1, y)), 128) << x + 1 << "," << y;
+        }
+      }
+    }
+  }
+  EXPECT_GT(plainInk, 0);
+  EXPECT_GT(boldInk, plainInk);
+  QFontDatabase::removeApplicationFont(boldId);
+  QFontDatabase::removeApplicationFont(regularId);
+}
+
+TEST(QtLook, BoldOfAFaceThatDoesNotHoldTogetherIsRefused) {
+  const QByteArray regular = DesignFaceFile();
+  QByteArray noBitmaps = regular;
+  if (const qsizetype at = noBitmaps.indexOf("EBLC"); at >= 0) noBitmaps.replace(at, 4, "XXXX");
+  QByteArray wildOffsets = regular;
+  // Every byte of the bitmap index set high: offsets and sizes far outside the file.
+  if (const qsizetype at = wildOffsets.indexOf("EBLC"); at >= 0 && at + 12 <= regular.size()) {
+    const uchar* entry = reinterpret_cast<const uchar*>(regular.constData()) + at;
+    const quint32 offset = entry[8] << 24 | entry[9] << 16 | entry[10] << 8 | entry[11];
+    for (qsizetype i = offset + 8; i < qMin<qsizetype>(offset + 400, wildOffsets.size()); ++i) {
+      wildOffsets[i] = char(0xFF);
+    }
+  }
+  const struct Case {
+    const char* what;
+    QByteArray face;
+  } cases[] = {
+      {"nothing", QByteArray()},
+      {"a header only", QByteArray("\0\1\0\0\0\x10", 6)},
+      {"text", QByteArray("not a font at all, just words")},
+      {"cut in half", regular.left(regular.size() / 2)},
+      {"cut after the directory", regular.left(300)},
+      {"no bitmap index", noBitmaps},
+      {"index pointing outside", wildOffsets},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.face.isEmpty() && std::string(c.what) != "nothing") continue;  // no face installed
+    EXPECT_TRUE(qtview::EmboldenBitmapFace(c.face).isEmpty());
   }
 }
 
