@@ -2,6 +2,8 @@
 
 #include "app/controls/chart_pages_controls.h"
 
+#include <utility>
+
 #include "app/controls/form_layout.h"
 #include "app/plots/chart_colors.h"
 #include "app/plots/chart_schemes.h"
@@ -105,6 +107,28 @@ void ChartPagesControls::BuildCharts() {
   RatingSeries1 = NewSeries<chart::BarSeries>(RatingChart, "RatingSeries1", colors::kRed);
   RatingSeries2 = NewSeries<chart::BarSeries>(RatingChart, "RatingSeries2", colors::kGreen);
   RatingChart.BottomAxis().SetInverted(true);
+
+  // What the legend and the chart editor call each series. The force and rating series
+  // and the CNC chart's get theirs from their charts' legend-text events.
+  const std::pair<chart::Series*, const char*> titles[] = {
+      {PathSeries, "Траектория инструмента"},
+      {SynapColorGrid, "Выходы нейросети"},
+      {ContourSeries, "Контур кармана"},
+      {ExtremumSeries0a, "Вершины экстремума"},
+      {ExtremumSeries0b, "Точки экстремума"},
+      {ExtremumSeries1, "Линия экстремума"},
+      {ExtremumSeries2a, "Маркер трассировки"},
+      {ExtremumSeries2b, "Направления трассировки"},
+      {ExtremumSeries2c, "Окно трассировки"},
+      {EngageLineSeries, "Линия врезания"},
+      {SpiralSeries1, "Клетки траектории"},
+      {SpiralSeries2, "Пропущенные клетки"},
+      {SpiralSeries3, "Линии соединения"},
+      {PerimeterSeries, "Периметр области возбуждения"},
+      {NonLinearSeries, "Выход клетки"},
+      {FreqSeries, "Прогиб инструмента"},
+  };
+  for (const auto& [series, title] : titles) series->SetTitle(title);
 
   for (chart::Chart* c : {&ForceChart, &FreqChart}) {
     c->OnGetAxisLabel = [this](const chart::Axis& axis, const chart::Series* series, int index,

@@ -52,6 +52,7 @@ PocketTree::~PocketTree() {
 
 chart::Vector3DSeries& PocketTree::NewContourSeries() {
   auto& s = b_.GeometryChart.AddNewSeries<chart::Vector3DSeries>("");
+  s.SetTitle("Контур кармана");
   s.SetActive(false);
   s.SetColor(kContourColor);
   s.SetTag(kContourColorTag);

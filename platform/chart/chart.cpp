@@ -215,6 +215,14 @@ bool Chart::ListsInLegend(const Series& series) const {
   return Shows(series) && series.ShowInLegend() && (legend_.checkBoxes || series.Active());
 }
 
+std::string Chart::SeriesText(std::size_t index) const {
+  const Series& s = *series_.at(index);
+  std::string text = s.LegendText();
+  if (OnGetLegendText) OnGetLegendText(LegendStyle::Series, static_cast<int>(index), text);
+  if (s.Title().empty() && !s.Name().empty() && text == s.Name()) text.clear();
+  return text;
+}
+
 void Chart::SetChangeListener(std::function<void()> listener) {
   listener_ = std::move(listener);
   notified_ = false;

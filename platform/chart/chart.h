@@ -164,6 +164,11 @@ class Chart {
   // Whether the legend lists the series (shown legend or not): series shown in the legend
   // that are active, or any such series when the legend has check boxes.
   bool ListsInLegend(const Series& series) const;
+  // What the user reads for the series at `index` of SeriesList, in the legend, the data
+  // export and the chart editor: its title, or what the legend-text event makes of its
+  // component name. The component name itself is never shown: left as it came, it reads
+  // as an empty text.
+  std::string SeriesText(std::size_t index) const;
 
   // Events. The axis label event gets the text the chart formatted; for a point label
   // `series` and `valueIndex` name the point, for a value label they are null and -1.

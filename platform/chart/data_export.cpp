@@ -37,8 +37,9 @@ void Row(std::string& out, std::initializer_list<double> values,
 
 std::string ExportSeriesData(const Chart& chart) {
   std::string out;
-  for (const Series* s : chart.SeriesList()) {
-    out += s->LegendText();
+  for (std::size_t i = 0; i < chart.SeriesCount(); ++i) {
+    const Series* s = &chart.SeriesAt(i);
+    out += chart.SeriesText(i);
     out += "\r\n";
     switch (s->Kind()) {
       case SeriesKind::Line:

@@ -74,11 +74,10 @@ void LegendLayouter::CollectItems() {
     if (chart_.ListsInLegend(chart_.SeriesAt(i))) listed.push_back(static_cast<int>(i));
   }
   if (listed.size() == 1 && chart_.SeriesAt(listed[0]).Kind() == SeriesKind::ColorGrid) {
+    // A grid alone is told by its palette; without values yet it has no scale to show.
     const auto& grid = static_cast<const ColorGridSeries&>(chart_.SeriesAt(listed[0]));
-    if (grid.Count() > 0) {
-      CollectPaletteItems(grid);
-      return;
-    }
+    if (grid.ValueRange().valid) CollectPaletteItems(grid);
+    return;
   }
   CollectSeriesItems(listed);
 }
@@ -108,8 +107,7 @@ void LegendLayouter::CollectSeriesItems(const std::vector<int>& listed) {
     const Series& s = chart_.SeriesAt(static_cast<std::size_t>(i));
     LegendItem item;
     item.index = i;
-    item.text = s.LegendText();
-    if (chart_.OnGetLegendText) chart_.OnGetLegendText(LegendStyle::Series, i, item.text);
+    item.text = chart_.SeriesText(static_cast<std::size_t>(i));
     item.symbolColor = s.HasFill() ? s.SeriesColor() : s.OutlineColor();
     item.textColor = legend_.fontSeriesColor ? item.symbolColor : legend_.font.color;
     item.lineSymbol = !s.HasFill();

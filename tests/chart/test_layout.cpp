@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,61 @@ TEST_F(Layout, SingleColourGridShowsItsPaletteInTheLegend) {
   // Cells reach half a cell past the first and last centres.
   EXPECT_DOUBLE_EQ(c.BottomAxis().Minimum(), -0.5);
   EXPECT_DOUBLE_EQ(c.LeftAxis().Maximum(), 0.5);
+}
+
+// What the legend says of a series: its title, or what the legend-text event makes of the
+// component name; the bare component name never shows.
+TEST_F(Layout, LegendNeverShowsAComponentName) {
+  chart.GetLegend().visible = true;
+  auto& titled = chart.AddNewSeries<PointSeries>("TitledSeries");
+  titled.SetTitle("Точки");
+  titled.Add(1, 1);
+  struct Case {
+    const char* what;
+    std::function<void(LegendStyle, int, std::string&)> event;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"no event", nullptr, {"", "Точки"}},
+      {"event maps the name",
+       [](LegendStyle, int, std::string& t) {
+         if (t == "Line") t = "Линия";
+       },
+       {"Линия", "Точки"}},
+      {"event leaves the name", [](LegendStyle, int, std::string&) {}, {"", "Точки"}},
+  };
+  for (const Case& c : cases) {
+    chart.OnGetLegendText = c.event;
+    const ChartLayout l = Make();
+    std::vector<std::string> texts;
+    for (const LegendItem& item : l.legendItems) texts.push_back(item.text);
+    EXPECT_EQ(texts, c.texts) << c.what;
+    for (std::size_t i = 0; i < chart.SeriesCount(); ++i) {
+      EXPECT_EQ(chart.SeriesText(i), c.texts[i]) << c.what;
+    }
+  }
+}
+
+// A colour grid alone in the legend tells its palette; cleared (as at the start of each
+// spectrum) it has no scale, and neither its name nor a made-up scale shows.
+TEST_F(Layout, EmptyColourGridAloneShowsNoLegendItems) {
+  Chart c;
+  c.GetLegend().visible = true;
+  c.GetLegend().titleLines = {"Прогиб"};
+  auto& g = c.AddNewSeries<ColorGridSeries>("FreqGrid");
+  g.SetPaletteSteps(4);
+  const auto layout = [&c] { return ComputeLayout(c, 400, 300, EstimatingTextMeasurer()); };
+  EXPECT_TRUE(layout().legendItems.empty());
+  g.SetNumXValues(3);  // cells declared, none set
+  g.SetNumZValues(2);
+  EXPECT_TRUE(layout().legendItems.empty());
+  g.AddXYZ(0, 2, 0);
+  g.AddXYZ(1, 6, 1);
+  const ChartLayout l = layout();
+  EXPECT_EQ(l.legendStyle, LegendStyle::Palette);
+  EXPECT_EQ(l.legendItems.size(), 4u);
+  g.Clear();
+  EXPECT_TRUE(layout().legendItems.empty());
 }
 
 // Palette labels print alike: the decimals that show the step with two significant digits

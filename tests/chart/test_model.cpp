@@ -357,14 +357,21 @@ TEST(Shape, ClearKeepsTwoCornersAtTheOrigin) {
   EXPECT_FALSE(s.HasFill());
 }
 
+// Each block is headed by what the legend calls the series, never its component name.
 TEST(DataExport, WritesEverySeriesWithDotDecimals) {
   Chart chart;
   auto& bars = chart.AddNewSeries<BarSeries>("Bars");
+  bars.SetTitle("Столбцы");
   bars.Add(1.5, "Зиг");
   auto& v = chart.AddNewSeries<Vector3DSeries>("Path");
   v.AddVector(0, 0.25, 0, 1, 2, 3);
   EXPECT_EQ(ExportSeriesData(chart),
-            "Bars\r\n0\t1.5\tЗиг\r\n\r\nPath\r\n0\t0.25\t0\t1\t2\t3\r\n\r\n");
+            "Столбцы\r\n0\t1.5\tЗиг\r\n\r\n\r\n0\t0.25\t0\t1\t2\t3\r\n\r\n");
+  chart.OnGetLegendText = [](LegendStyle, int index, std::string& text) {
+    if (index == 1) text = "Путь";
+  };
+  EXPECT_EQ(ExportSeriesData(chart),
+            "Столбцы\r\n0\t1.5\tЗиг\r\n\r\nПуть\r\n0\t0.25\t0\t1\t2\t3\r\n\r\n");
 }
 
 }  // namespace

@@ -68,12 +68,18 @@ ChartToolBar::ChartToolBar(Commander& commander, QWidget* parent)
     if (!syncing_) commander_.Toggle3D();
   });
   separator2_ = addSeparator();
-  AddButton(ToolButton::Edit, kButtons[6].text, kButtons[6].hint, false)->setVisible(false);
+  QAction* edit = AddButton(ToolButton::Edit, kButtons[6].text, kButtons[6].hint, false);
+  connect(edit, &QAction::triggered, this, [this] {
+    if (commander_.Panel()) Dialogs().EditChart(*commander_.Panel(), this);
+  });
   QAction* copy = AddButton(ToolButton::Copy, kButtons[7].text, kButtons[7].hint, false);
   connect(copy, &QAction::triggered, this, [this] {
     if (commander_.Panel()) CopyChartToClipboard(*commander_.Panel());
   });
-  AddButton(ToolButton::Print, kButtons[8].text, kButtons[8].hint, false)->setVisible(false);
+  QAction* print = AddButton(ToolButton::Print, kButtons[8].text, kButtons[8].hint, false);
+  connect(print, &QAction::triggered, this, [this] {
+    if (commander_.Panel()) PrintChartWithDialog(*commander_.Panel(), Dialogs(), this);
+  });
   QAction* save = AddButton(ToolButton::Save, kButtons[9].text, kButtons[9].hint, false);
   connect(save, &QAction::triggered, this, [this] {
     if (commander_.Panel()) SaveChartWithDialog(*commander_.Panel(), this);
@@ -119,7 +125,8 @@ void ChartToolBar::Sync() {
       Action(ToolButton::Depth)->setChecked(true);
       break;
   }
-  for (ToolButton b : {ToolButton::View3D, ToolButton::Copy, ToolButton::Save}) {
+  for (ToolButton b : {ToolButton::View3D, ToolButton::Edit, ToolButton::Copy, ToolButton::Print,
+                       ToolButton::Save}) {
     Action(b)->setEnabled(bound);
   }
   const Chart* panel = commander_.Panel();

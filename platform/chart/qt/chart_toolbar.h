@@ -1,8 +1,7 @@
 #pragma once
 // The chart toolbar: mirrors a Commander. Buttons, left to right: normal mode, first
-// separator, zoom, move, rotate, depth, 3-D view, second separator, edit, copy, print,
-// save, then the text label. Edit and print exist for the layout but stay hidden (there
-// is no chart editor or printer here). The window inserts its own buttons with
+// separator, zoom, move, rotate, depth, 3-D view, second separator, edit (the chart
+// editor), copy, print, save, then the text label. The window inserts its own buttons with
 // insertAction() before the action it names.
 
 #include <QAction>
@@ -10,6 +9,7 @@
 #include <QToolBar>
 
 #include "platform/chart/commander.h"
+#include "platform/chart/qt/chart_dialogs.h"
 
 namespace chart {
 
@@ -33,8 +33,12 @@ class ChartToolBar : public QToolBar {
   // Shows the commander's state (mode, bound chart, 3-D switch, label text).
   void Sync();
 
+  // The dialogs of the edit and print buttons (null: Qt's own).
+  void SetDialogPort(ChartDialogPort* port) { dialogs_ = port; }
+
  private:
   QAction* AddButton(ToolButton id, const char* text, const char* hint, bool checkable);
+  ChartDialogPort& Dialogs() const { return dialogs_ ? *dialogs_ : QtChartDialogs(); }
 
   Commander& commander_;
   QAction* actions_[10] = {};
@@ -43,6 +47,7 @@ class ChartToolBar : public QToolBar {
   QAction* labelAction_ = nullptr;
   QLabel* label_ = nullptr;
   bool syncing_ = false;
+  ChartDialogPort* dialogs_ = nullptr;
 };
 
 }  // namespace chart
