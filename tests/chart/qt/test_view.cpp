@@ -84,7 +84,7 @@ TEST_F(View, DragInRotateModeTurnsTheView) {
 TEST_F(View, ToolbarMirrorsTheCommander) {
   ChartToolBar bar(commander);
   EXPECT_FALSE(bar.Action(ToolButton::Copy)->isEnabled());
-  EXPECT_FALSE(bar.Action(ToolButton::Edit)->isVisible());
+  EXPECT_FALSE(bar.Action(ToolButton::Edit)->isEnabled());
   bar.Action(ToolButton::Rotate)->trigger();
   EXPECT_EQ(commander.Mode(), ToolMode::Rotate);
   commander.SetMode(ToolMode::Depth);

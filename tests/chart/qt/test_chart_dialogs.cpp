@@ -1,0 +1,296 @@
+// The toolbar's edit and print buttons: the chart editor over a chart, and the chart printed
+// to a PDF file through a print dialog a test answers (offscreen).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/chart/qt/chart_dialogs.h"
+#include "platform/chart/qt/chart_editor_dialog.h"
+#include "platform/chart/qt/chart_toolbar.h"
+#include "platform/chart/xy_series.h"
+#include "qt_app.h"
+
+namespace fs = std::filesystem;
+
+namespace chart {
+namespace {
+
+// A folder of the test's own, gone when the test ends however it ends.
+struct ScratchFolder {
+  ScratchFolder() {
+    path = fs::temp_directory_path() /
+           ("chart_dialogs_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Pages of a PDF: its page objects ("/Type /Page", not "/Pages").
+int PdfPages(const std::string& pdf) {
+  static const std::regex page(R"(/Type\s*/Page[^s])");
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+}
+
+// Answers the toolbar's dialogs as the test says, and records what was asked.
+struct ScriptedDialogs : ChartDialogPort {
+  bool EditChart(Chart& chart, QWidget*) override {
+    edited.push_back(&chart);
+    return edit ? edit(chart) : false;
+  }
+  bool ChoosePrinter(QPrinter& printer, QWidget*) override {
+    ++printDialogs;
+    if (!pdf) return false;  // the user cancels
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf->string()));
+    return true;
+  }
+  void ShowError(const QString&, const QString& text, QWidget*) override {
+    errors.push_back(text.toStdString());
+  }
+  std::function<bool(Chart&)> edit;
+  std::optional<fs::path> pdf;
+  std::vector<Chart*> edited;
+  int printDialogs = 0;
+  std::vector<std::string> errors;
+};
+
+struct Sample {
+  Sample() {
+    TestApp();
+    chart.SetSize(400, 250);
+    chart.Title().lines = {"Сила резания"};
+    chart.LeftAxis().Title().caption = "Сила, Кгс";
+    line = &chart.AddNewSeries<LineSeries>("ForceLine");
+    line->SetTitle("Сила");
+    line->SetColor(colors::kYellow);
+    line->Add(0, 1);
+    line->Add(10, 4);
+    points = &chart.AddNewSeries<PointSeries>("LimitPoints");
+    points->SetTitle("Граница");
+    points->SetColor(colors::kRed);
+    points->Add(5, 2);
+    chart.GetLegend().visible = true;
+  }
+  Chart chart;
+  LineSeries* line;
+  PointSeries* points;
+};
+
+// The picture of a widget, for a person to look at: kept in WB_SHOTS_DIR when that is set,
+// else written to the scratch folder (and gone with it).
+void Shoot(QWidget& w, const fs::path& scratch, const std::string& name) {
+  const char* keep = std::getenv("WB_SHOTS_DIR");
+  const fs::path file = (keep ? fs::path(keep) : scratch) / (name + ".png");
+  EXPECT_TRUE(w.grab().save(QString::fromStdString(file.string()))) << file;
+}
+
+TEST(ChartPrint, PrintsTheChartOnOnePageOfAPdf) {
+  ScratchFolder scratch;
+  Sample s;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const fs::path pdf = scratch.path / "chart.pdf";
+  printer.setOutputFileName(QString::fromStdString(pdf.string()));
+  std::string error;
+  ASSERT_TRUE(PrintChart(s.chart, printer, &error)) << error;
+  const std::string bytes = ReadAll(pdf);
+  EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+  EXPECT_EQ(PdfPages(bytes), 1);
+}
+
+TEST(ChartPrint, UnwritableFileIsAnErrorNotAPage) {
+  ScratchFolder scratch;
+  Sample s;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const fs::path pdf = scratch.path / "missing-folder" / "chart.pdf";
+  printer.setOutputFileName(QString::fromStdString(pdf.string()));
+  std::string error;
+  EXPECT_FALSE(PrintChart(s.chart, printer, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(fs::exists(pdf));
+}
+
+// The toolbar's print and edit buttons: present in the row, working the bound chart only,
+// through the dialogs' port.
+TEST(ChartToolBarButtons, PrintAndEditWorkTheBoundChart) {
+  ScratchFolder scratch;
+  Sample s;
+  Commander commander;
+  ChartToolBar bar(commander);
+  ScriptedDialogs dialogs;
+  bar.SetDialogPort(&dialogs);
+  QAction* print = bar.Action(ToolButton::Print);
+  QAction* edit = bar.Action(ToolButton::Edit);
+  const QList<QAction*> row = bar.actions();
+  EXPECT_EQ(row.indexOf(edit), row.indexOf(bar.SecondSeparator()) + 1);
+  EXPECT_EQ(row.indexOf(print), row.indexOf(bar.Action(ToolButton::Copy)) + 1);
+  EXPECT_EQ(row.indexOf(bar.Action(ToolButton::Save)), row.indexOf(print) + 1);
+  for (QAction* a : {print, edit}) {
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_FALSE(a->isEnabled());  // no chart bound
+    a->trigger();
+  }
+  EXPECT_EQ(dialogs.printDialogs, 0);
+  EXPECT_TRUE(dialogs.edited.empty());
+
+  commander.SetPanel(&s.chart);
+  EXPECT_TRUE(print->isEnabled());
+  EXPECT_TRUE(edit->isEnabled());
+
+  // Cancelled: nothing printed, no error.
+  print->trigger();
+  EXPECT_EQ(dialogs.printDialogs, 1);
+  EXPECT_TRUE(fs::is_empty(scratch.path));
+  // A PDF file chosen: one page.
+  dialogs.pdf = scratch.path / "printed.pdf";
+  print->trigger();
+  EXPECT_EQ(PdfPages(ReadAll(*dialogs.pdf)), 1);
+  // A file that cannot be written: an error box.
+  dialogs.pdf = scratch.path / "no-such-folder" / "printed.pdf";
+  print->trigger();
+  EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Ошибка!\nНе удалось напечатать график."});
+
+  dialogs.edit = [](Chart& c) {
+    ChartProperties p = ReadChartProperties(c);
+    p.legendVisible = false;
+    return ApplyChartProperties(c, p).empty();
+  };
+  edit->trigger();
+  ASSERT_EQ(dialogs.edited.size(), 1u);
+  EXPECT_EQ(dialogs.edited[0], &s.chart);
+  EXPECT_FALSE(std::as_const(s.chart).GetLegend().visible);
+
+  bar.setWindowTitle("toolbar");
+  bar.resize(bar.sizeHint());
+  Shoot(bar, scratch.path, "chart_toolbar");
+}
+
+// The editor's widgets as a user works them: OK writes every change into the chart; Cancel
+// writes nothing.
+class Editor : public ::testing::Test {
+ protected:
+  template <class W>
+  W* Find(ChartEditorDialog& d, const char* name) {
+    W* w = d.findChild<W*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  ScratchFolder scratch;
+  Sample s;
+};
+
+TEST_F(Editor, OkWritesTheUsersChangesIntoTheChart) {
+  ChartEditorDialog d(s.chart);
+  d.show();
+  Shoot(d, scratch.path, "chart_editor");
+  EXPECT_EQ(Find<QPlainTextEdit>(d, "TitleEdit")->toPlainText(), QString::fromUtf8("Сила резания"));
+  Find<QPlainTextEdit>(d, "TitleEdit")->setPlainText(QString::fromUtf8("Сила\nрезания"));
+  Find<QCheckBox>(d, "View3DCheck")->setChecked(true);
+  Find<QCheckBox>(d, "LegendCheck")->setChecked(false);
+
+  auto* axes = Find<QComboBox>(d, "AxisCombo");
+  ASSERT_EQ(axes->count(), 2);
+  EXPECT_EQ(Find<QLineEdit>(d, "AxisTitleEdit")->text(), QString::fromUtf8("Сила, Кгс"));
+  Find<QCheckBox>(d, "AxisAutoCheck")->setChecked(false);
+  Find<QDoubleSpinBox>(d, "AxisMinSpin")->setValue(-1);
+  Find<QDoubleSpinBox>(d, "AxisMaxSpin")->setValue(8.5);
+  axes->setCurrentIndex(1);  // the bottom axis: the left one's edits are kept
+  Find<QLineEdit>(d, "AxisTitleEdit")->setText(QString::fromUtf8("Время, мин"));
+  Find<QCheckBox>(d, "AxisTitleVisibleCheck")->setChecked(true);
+
+  auto* list = Find<QListWidget>(d, "SeriesList");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("Сила"));
+  list->item(1)->setCheckState(Qt::Unchecked);
+  list->setCurrentRow(0);
+  auto* color = Find<QComboBox>(d, "SeriesColorCombo");
+  const int lime = color->findText(QString::fromUtf8("Салатовый"));
+  ASSERT_GE(lime, 0);
+  EXPECT_EQ(color->currentText(), QString::fromUtf8("Желтый"));
+  color->setCurrentIndex(lime);
+  emit color->activated(lime);
+  auto* tabs = d.findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentIndex(1);
+  Shoot(d, scratch.path, "chart_editor_axes");
+  tabs->setCurrentIndex(2);
+  Shoot(d, scratch.path, "chart_editor_series");
+
+  Find<QPushButton>(d, "OkButton")->click();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  const Chart& c = s.chart;
+  EXPECT_EQ(c.Title().lines, (std::vector<std::string>{"Сила", "резания"}));
+  EXPECT_TRUE(c.View().enabled);
+  EXPECT_FALSE(c.GetLegend().visible);
+  EXPECT_FALSE(c.LeftAxis().Automatic());
+  EXPECT_EQ(c.LeftAxis().Minimum(), -1);
+  EXPECT_EQ(c.LeftAxis().Maximum(), 8.5);
+  EXPECT_EQ(c.LeftAxis().Title().caption, "Сила, Кгс");
+  EXPECT_EQ(c.BottomAxis().Title().caption, "Время, мин");
+  EXPECT_TRUE(c.BottomAxis().Title().visible);
+  EXPECT_TRUE(c.BottomAxis().Automatic());
+  EXPECT_FALSE(s.points->Active());
+  EXPECT_EQ(s.line->SeriesColor(), colors::kLime);
+}
+
+TEST_F(Editor, CancelAndABadRangeLeaveTheChartAsItWas) {
+  const std::uint64_t before = s.chart.Revision();
+  {
+    ChartEditorDialog d(s.chart);
+    Find<QCheckBox>(d, "LegendCheck")->setChecked(false);
+    Find<QPushButton>(d, "CancelButton")->click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+  }
+  EXPECT_EQ(s.chart.Revision(), before);
+
+  ChartEditorDialog d(s.chart);
+  Find<QCheckBox>(d, "LegendCheck")->setChecked(false);
+  Find<QCheckBox>(d, "AxisAutoCheck")->setChecked(false);
+  Find<QDoubleSpinBox>(d, "AxisMinSpin")->setValue(5);
+  Find<QDoubleSpinBox>(d, "AxisMaxSpin")->setValue(5);
+  auto* ok = Find<QPushButton>(d, "OkButton");
+  EXPECT_FALSE(ok->isEnabled());
+  EXPECT_EQ(Find<QLabel>(d, "ErrorLabel")->text(),
+            QString::fromUtf8("Минимум оси «Левая ось» должен быть меньше ее максимума."));
+  d.accept();  // Enter pressed all the same
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_EQ(s.chart.Revision(), before);
+  Find<QDoubleSpinBox>(d, "AxisMaxSpin")->setValue(6);
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_TRUE(Find<QLabel>(d, "ErrorLabel")->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace chart
