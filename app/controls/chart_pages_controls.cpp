@@ -111,22 +111,14 @@ void ChartPagesControls::BuildCharts() {
   // What the legend and the chart editor call each series. The force and rating series
   // and the CNC chart's get theirs from their charts' legend-text events.
   const std::pair<chart::Series*, const char*> titles[] = {
-      {PathSeries, "Траектория инструмента"},
-      {SynapColorGrid, "Выходы нейросети"},
-      {ContourSeries, "Контур кармана"},
-      {ExtremumSeries0a, "Вершины экстремума"},
-      {ExtremumSeries0b, "Точки экстремума"},
-      {ExtremumSeries1, "Линия экстремума"},
-      {ExtremumSeries2a, "Маркер трассировки"},
-      {ExtremumSeries2b, "Направления трассировки"},
-      {ExtremumSeries2c, "Окно трассировки"},
-      {EngageLineSeries, "Линия врезания"},
-      {SpiralSeries1, "Клетки траектории"},
-      {SpiralSeries2, "Пропущенные клетки"},
-      {SpiralSeries3, "Линии соединения"},
-      {PerimeterSeries, "Периметр области возбуждения"},
-      {NonLinearSeries, "Выход клетки"},
-      {FreqSeries, "Прогиб инструмента"},
+      {PathSeries, "Траектория инструмента"},   {SynapColorGrid, "Выходы нейросети"},
+      {ContourSeries, "Контур кармана"},        {ExtremumSeries0a, "Вершины экстремума"},
+      {ExtremumSeries0b, "Точки экстремума"},   {ExtremumSeries1, "Линия экстремума"},
+      {ExtremumSeries2a, "Маркер трассировки"}, {ExtremumSeries2b, "Направления трассировки"},
+      {ExtremumSeries2c, "Окно трассировки"},   {EngageLineSeries, "Линия врезания"},
+      {SpiralSeries1, "Клетки траектории"},     {SpiralSeries2, "Пропущенные клетки"},
+      {SpiralSeries3, "Линии соединения"},      {PerimeterSeries, "Периметр области возбуждения"},
+      {NonLinearSeries, "Выход клетки"},        {FreqSeries, "Прогиб инструмента"},
   };
   for (const auto& [series, title] : titles) series->SetTitle(title);
 

@@ -59,7 +59,7 @@ TEST(ChartProperties, ReadsWhatTheUserSeesAndWritingBackChangesNothing) {
   EXPECT_EQ(p.axes[1].maximum, 10);
   ASSERT_EQ(p.series.size(), 4u);
   EXPECT_EQ(p.series[0].text, "Сила");
-  EXPECT_EQ(p.series[1].text, "Граница");  // the legend event's text, not "LimitPoints"
+  EXPECT_EQ(p.series[1].text, "Граница");       // the legend event's text, not "LimitPoints"
   EXPECT_EQ(p.series[2].color, colors::kAqua);  // the outline of a series without fill
   EXPECT_FALSE(p.series[3].colorEditable);      // a grid's colours come from its palette
   EXPECT_TRUE(p.series[0].colorEditable);
@@ -167,7 +167,8 @@ TEST(ChartProperties, UnusableFixedRangeIsRefusedAndNothingChanges) {
     p.axes[0].minimum = lo;
     p.axes[0].maximum = hi;
     const std::uint64_t before = s.chart.Revision();
-    EXPECT_EQ(CheckChartProperties(p), "Ошибка!\nМинимум оси «Левая ось» должен быть меньше ее максимума.");
+    EXPECT_EQ(CheckChartProperties(p),
+              "Ошибка!\nМинимум оси «Левая ось» должен быть меньше ее максимума.");
     EXPECT_EQ(ApplyChartProperties(s.chart, p), CheckChartProperties(p));
     EXPECT_EQ(s.chart.Revision(), before);
     EXPECT_TRUE(s.chart.LeftAxis().Automatic());

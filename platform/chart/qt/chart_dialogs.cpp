@@ -42,8 +42,9 @@ ChartDialogPort& QtChartDialogs() {
 bool PrintChart(const Chart& chart, QPrinter& printer, std::string* error) {
   QPainter painter;
   if (!painter.begin(&printer)) {
-    if (error) *error = printer.outputFileName().isEmpty() ? "принтер недоступен"
-                                                           : "файл недоступен для записи";
+    if (error)
+      *error =
+          printer.outputFileName().isEmpty() ? "принтер недоступен" : "файл недоступен для записи";
     return false;
   }
   // The chart keeps the size it has on screen, so its texts keep their proportions; the

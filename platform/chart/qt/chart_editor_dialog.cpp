@@ -281,8 +281,8 @@ void ChartEditorDialog::Check() {
   const std::string error = CheckChartProperties(Properties());
   // The box's first line is for message boxes; the dialog shows the reason.
   const std::string prefix = "Ошибка!\n";
-  error_->setText(QString::fromStdString(error.rfind(prefix, 0) == 0 ? error.substr(prefix.size())
-                                                                     : error));
+  error_->setText(
+      QString::fromStdString(error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error));
   ok_->setEnabled(error.empty());
 }
 
