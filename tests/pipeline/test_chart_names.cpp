@@ -28,7 +28,8 @@ std::vector<std::string> NamesShown(TForm1& form) {
     }
     auto check = [&](const std::string& where, const std::string& text) {
       for (const std::string& name : names) {
-        if (text.find(name) != std::string::npos) found.push_back(c.Name() + ": " + where + ": " + text);
+        if (text.find(name) != std::string::npos)
+          found.push_back(c.Name() + ": " + where + ": " + text);
       }
     };
     for (const std::string& line : c.Title().lines) check("title", line);
@@ -36,7 +37,8 @@ std::vector<std::string> NamesShown(TForm1& form) {
     for (const std::string& line : c.GetLegend().titleLines) check("legend title", line);
     const bool shown = c.GetLegend().visible;
     c.GetLegend().visible = true;
-    const chart::ChartLayout layout = chart::ComputeLayout(c, 640, 400, chart::EstimatingTextMeasurer());
+    const chart::ChartLayout layout =
+        chart::ComputeLayout(c, 640, 400, chart::EstimatingTextMeasurer());
     c.GetLegend().visible = shown;
     for (const chart::LegendItem& item : layout.legendItems) check("legend", item.text);
     for (const chart::SeriesProperties& s : chart::ReadChartProperties(c).series) {

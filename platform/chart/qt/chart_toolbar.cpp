@@ -1,6 +1,9 @@
 #include "platform/chart/qt/chart_toolbar.h"
 
 #include <QActionGroup>
+#include <QPainter>
+#include <QPixmap>
+#include <tuple>
 
 #include "platform/chart/qt/chart_export.h"
 #include "platform/chart/qt/qt_support.h"
@@ -27,6 +30,98 @@ constexpr ButtonText kButtons[] = {
     {ToolButton::Print, "Печать", "Печать графика"},
     {ToolButton::Save, "Сохранить", "Сохранить график в файле"},
 };
+
+// The buttons' pictures, so that the row with the window's own buttons fits the design
+// width; the captions stay in the tooltips.
+QIcon ButtonIcon(ToolButton id) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink(0x20, 0x20, 0x20), blue(0x18, 0x48, 0xC0);
+  p.setPen(QPen(ink, 1.2));
+  switch (id) {
+    case ToolButton::Normal: {  // the mouse pointer
+      const QPointF arrow[] = {{4, 1.5},   {4, 13},    {7, 10.5},  {9.5, 15},
+                               {11, 14.2}, {8.7, 9.8}, {12.5, 9.8}};
+      p.setBrush(Qt::white);
+      p.drawPolygon(arrow, 7);
+      break;
+    }
+    case ToolButton::Zoom:  // a magnifier
+      p.setPen(QPen(ink, 1.6));
+      p.drawEllipse(QRectF(2, 2, 8.5, 8.5));
+      p.setPen(QPen(ink, 2.6, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(9.6, 9.6), QPointF(14, 14));
+      break;
+    case ToolButton::Move:  // arrows four ways
+      p.setPen(QPen(blue, 1.5));
+      p.drawLine(QPointF(8, 1.5), QPointF(8, 14.5));
+      p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+      for (const auto& [tip, a, b] : {std::tuple{QPointF(8, 1.5), QPointF(6, 4), QPointF(10, 4)},
+                                      {QPointF(8, 14.5), QPointF(6, 12), QPointF(10, 12)},
+                                      {QPointF(1.5, 8), QPointF(4, 6), QPointF(4, 10)},
+                                      {QPointF(14.5, 8), QPointF(12, 6), QPointF(12, 10)}}) {
+        p.drawLine(tip, a);
+        p.drawLine(tip, b);
+      }
+      break;
+    case ToolButton::Rotate:  // a turning arrow
+      p.setPen(QPen(blue, 1.6));
+      p.drawArc(QRectF(2.5, 2.5, 11, 11), 60 * 16, 280 * 16);
+      p.drawLine(QPointF(10.8, 3.2), QPointF(11.5, 0.8));
+      p.drawLine(QPointF(10.8, 3.2), QPointF(13.5, 4.2));
+      break;
+    case ToolButton::Depth:  // a plane seen into the depth
+      p.setBrush(QColor(0xC8, 0xD8, 0xF0));
+      {
+        const QPointF plane[] = {{1.5, 12.5}, {6, 4}, {14.5, 4}, {10, 12.5}};
+        p.drawPolygon(plane, 4);
+      }
+      p.setPen(QPen(blue, 1.4));
+      p.drawLine(QPointF(8, 14.5), QPointF(8, 8));
+      break;
+    case ToolButton::View3D:  // a cube
+      p.setBrush(QColor(0xE8, 0xE8, 0xE8));
+      p.drawRect(QRectF(2, 5.5, 8.5, 8.5));
+      p.drawLine(QPointF(2, 5.5), QPointF(5.5, 2));
+      p.drawLine(QPointF(10.5, 5.5), QPointF(14, 2));
+      p.drawLine(QPointF(10.5, 14), QPointF(14, 10.5));
+      p.drawLine(QPointF(5.5, 2), QPointF(14, 2));
+      p.drawLine(QPointF(14, 2), QPointF(14, 10.5));
+      break;
+    case ToolButton::Edit: {  // a pencil over a sheet
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(1.5, 1.5, 9, 12.5));
+      p.setPen(QPen(blue, 2.4, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(6.5, 12), QPointF(14, 4.5));
+      p.setPen(QPen(ink, 1));
+      p.drawLine(QPointF(5, 13.8), QPointF(6.5, 12));
+      break;
+    }
+    case ToolButton::Copy:  // two sheets
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(1.5, 1.5, 8, 10));
+      p.drawRect(QRectF(6.5, 4.5, 8, 10));
+      break;
+    case ToolButton::Print:  // a printer with its sheet
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4, 1.5, 8, 5));
+      p.setBrush(QColor(0xA0, 0xA0, 0xA0));
+      p.drawRect(QRectF(1.5, 6.5, 13, 5.5));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4, 10, 8, 4.5));
+      break;
+    case ToolButton::Save:  // a diskette
+      p.setBrush(blue);
+      p.drawRect(QRectF(1.5, 1.5, 13, 13));
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4, 1.5, 8, 5));
+      p.drawRect(QRectF(3.5, 9, 9, 5.5));
+      break;
+  }
+  return QIcon(pixmap);
+}
 
 ToolMode ModeOf(ToolButton id) {
   switch (id) {
@@ -94,7 +189,7 @@ ChartToolBar::~ChartToolBar() { commander_.SetListener(nullptr); }
 
 QAction* ChartToolBar::AddButton(ToolButton id, const char* text, const char* hint,
                                  bool checkable) {
-  QAction* a = addAction(QString::fromUtf8(text));
+  QAction* a = addAction(ButtonIcon(id), QString::fromUtf8(text));
   a->setToolTip(QString::fromUtf8(hint));
   a->setCheckable(checkable);
   actions_[static_cast<int>(id)] = a;
