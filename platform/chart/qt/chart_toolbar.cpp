@@ -123,6 +123,18 @@ QIcon ButtonIcon(ToolButton id) {
   return QIcon(pixmap);
 }
 
+// The label takes the width of its text only: QLabel's own hint can be far wider for some
+// bitmap faces, and the toolbar would then move the label (and its text) out of the row.
+class ToolLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  QSize sizeHint() const override {
+    return {fontMetrics().horizontalAdvance(text()) + 2 * margin() + 4,
+            QLabel::sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 ToolMode ModeOf(ToolButton id) {
   switch (id) {
     case ToolButton::Zoom:
@@ -179,7 +191,7 @@ ChartToolBar::ChartToolBar(Commander& commander, QWidget* parent)
   connect(save, &QAction::triggered, this, [this] {
     if (commander_.Panel()) SaveChartWithDialog(*commander_.Panel(), this);
   });
-  label_ = new QLabel(this);
+  label_ = new ToolLabel(this);
   labelAction_ = addWidget(label_);
   commander_.SetListener([this] { Sync(); });
   Sync();
