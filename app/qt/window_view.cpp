@@ -1,6 +1,7 @@
 #include "app/qt/window_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -191,8 +192,10 @@ void WindowView::BuildToolBar() {
   toolBar_->insertAction(toolBar_->Action(chart::ToolButton::Edit), buttons_[1]->Action());
   toolBar_->insertAction(toolBar_->LabelAction(), buttons_[2]->Action());
   // The row holds sixteen items at the design width: smaller text.
-  QFont font = toolBar_->font();
+  // Its own face, whole: it takes nothing of the window's bold face, which would not fit.
+  QFont font(QApplication::font().family());
   font.setPointSizeF(7.5);
+  font.setWeight(QFont::Normal);
   toolBar_->setFont(font);
   for (const auto& b : buttons_) {
     if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(b->Action()))) {
