@@ -91,8 +91,8 @@ bool StrikeSubtable(Data& out, std::size_t sub, std::size_t glyphs, const Table&
         const std::size_t at = images + from;
         if (!In(out, at, 5) || at + 5 > oldEbdt.at + oldEbdt.length) return false;
         const int height = out[at], width = out[at + 1];
-        if (width >= 255 || out[at + 4] >= 255 ||
-            !In(out, at + 5, ImageBytes(width, height)) || 5 + ImageBytes(width, height) > to - from) {
+        if (width >= 255 || out[at + 4] >= 255 || !In(out, at + 5, ImageBytes(width, height)) ||
+            5 + ImageBytes(width, height) > to - from) {
           return false;
         }
         ebdt.insert(ebdt.end(), {out[at], static_cast<std::uint8_t>(width + 1), out[at + 2],
@@ -167,7 +167,8 @@ QByteArray EmboldenBitmapFace(const QByteArray& face) {
   }
   Data images(out.begin() + ebdt->at, out.begin() + ebdt->at + 4);  // the version
   const std::uint32_t sizes = U32(out, eblc->at + 4);
-  if (!In(out, eblc->at + 8, 48 * std::size_t{sizes}) || 8 + 48 * std::size_t{sizes} > eblc->length) {
+  if (!In(out, eblc->at + 8, 48 * std::size_t{sizes}) ||
+      8 + 48 * std::size_t{sizes} > eblc->length) {
     return {};
   }
   for (std::uint32_t s = 0; s < sizes; ++s) {

@@ -36,8 +36,9 @@ QColor FaceColour(QComboBox& combo) {
   for (int y = face.top(); y <= face.bottom(); ++y) {
     for (int x = face.left(); x <= face.right(); ++x) ++counts[image.pixel(x, y)];
   }
-  const auto most = std::max_element(counts.begin(), counts.end(),
-                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  const auto most =
+      std::max_element(counts.begin(), counts.end(),
+                       [](const auto& a, const auto& b) { return a.second < b.second; });
   return most == counts.end() ? QColor() : QColor(most->first);
 }
 
@@ -140,10 +141,10 @@ TEST_F(ParametersLook, AutomaticRecommendationListsShowTheButtonFace) {
     vcl::RadioButton& automatic;
     vcl::RadioButton& manual;
   } cases[] = {
-      {"engage recommendation", f.EngagesTypeRecommendationCombo,
-       f.EngagesRecommendationAutoRadio, f.EngagesRecommendationManualRadio},
-      {"fillets recommendation", f.FilletsTypeRecommendationCombo,
-       f.FilletsRecommendationAutoRadio, f.FilletsRecommendationManualRadio},
+      {"engage recommendation", f.EngagesTypeRecommendationCombo, f.EngagesRecommendationAutoRadio,
+       f.EngagesRecommendationManualRadio},
+      {"fillets recommendation", f.FilletsTypeRecommendationCombo, f.FilletsRecommendationAutoRadio,
+       f.FilletsRecommendationManualRadio},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
