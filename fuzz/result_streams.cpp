@@ -28,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)wb::FittedEmulationPicture(bytes, 402, 200);
   (void)wb::DecodeForceSamples(bytes);
   // The path at the window's default tolerance, and at none (a thousandth of each arc's
-  // radius), the finest a user's setting can give.
-  chart::Vector3DSeries milling, rapid;
+  // radius), the finest a user's setting can give. An arc of many turns is drawn in up to a
+  // million chords; the series live on, as the window's do, so their memory is taken once
+  // rather than for every input (each draw empties them first).
+  static chart::Vector3DSeries milling, rapid;
   wb::DrawMotionRecords(bytes, &milling, nullptr, 0.1, 0);
   wb::DrawMotionRecords(bytes, &milling, &rapid, 0, 5000);
   return 0;

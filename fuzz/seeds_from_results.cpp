@@ -1,12 +1,21 @@
 // Seeds made from a results file:
 //   fuzz_seeds streams FILE.syp FOLDER  every stream that holds bytes, one file each, named
-//                                       after the results file, node, operation and stream
+//                                       after the results file, node, operation and stream:
+//                                       of each stream kind the smallest whole, the others
+//                                       cut to 4 KiB, the network grid cut to 16 x 16 cells
+//                                       (a grid still whole); bytes written once (streams of
+//                                       up to a megabyte would be replayed a few a second,
+//                                       leaving no time to mutate)
 //   fuzz_seeds small FILE.syp OUT.syp   the part node and the first pocket with two of its
 //                                       operations, each stream cut to 1 KiB: every kind of
 //                                       node and stream, small enough for many runs a second
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -16,17 +25,71 @@
 
 namespace {
 
+constexpr std::size_t kCutBytes = 4096;
+constexpr std::size_t kWholeBytes = 65536;
+constexpr std::size_t kNetworkGrid = 0;  // index in kOperationStreams
+constexpr std::size_t kGridHeader = 9;   // columns, rows (int32), unsigned flag; int32 cells
+constexpr std::int32_t kGridSide = 16;
+
+std::int32_t Int32At(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return static_cast<std::int32_t>(std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 |
+                                   std::uint32_t{b[at + 2]} << 16 | std::uint32_t{b[at + 3]} << 24);
+}
+void PutInt32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v) {
+  for (int i = 0; i < 4; ++i)
+    b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+}
+
+// The first columns and rows of a network grid, still a whole grid; other bytes as they are.
+std::vector<std::uint8_t> SmallGrid(const std::vector<std::uint8_t>& b) {
+  if (b.size() <= kGridHeader) return b;
+  const std::int32_t nx = Int32At(b, 0), nz = Int32At(b, 4);
+  if (nx <= 0 || nz <= 0 ||
+      (b.size() - kGridHeader) / 4 / static_cast<std::size_t>(nx) < static_cast<std::size_t>(nz)) {
+    return b;
+  }
+  const std::int32_t sx = std::min(nx, kGridSide), sz = std::min(nz, kGridSide);
+  std::vector<std::uint8_t> out(b.begin(), b.begin() + kGridHeader);
+  PutInt32(out, 0, sx);
+  PutInt32(out, 4, sz);
+  for (std::int32_t x = 0; x < sx; ++x) {
+    const auto row =
+        b.begin() + static_cast<std::ptrdiff_t>(kGridHeader + 4 * static_cast<std::size_t>(x) * nz);
+    out.insert(out.end(), row, row + 4 * sz);
+  }
+  return out;
+}
+
 int WriteStreams(const wb::ResultsDocument& doc, const std::filesystem::path& from,
                  const std::filesystem::path& folder) {
   const std::string stem = from.stem().string();
+  // The smallest stream of each kind, kept whole.
+  std::map<std::size_t, const wb::ResultStream*> smallest;
+  for (const wb::DocumentNode& node : doc.Nodes) {
+    for (const wb::DocumentOperation& op : node.Operations) {
+      for (std::size_t s = 0; s < wb::kOperationStreams.size(); ++s) {
+        const auto& stream = (*op.Operation).*wb::kOperationStreams[s];
+        if (!stream || stream->Size() == 0 || stream->Size() > kWholeBytes) continue;
+        auto [it, added] = smallest.emplace(s, stream.get());
+        if (!added && stream->Size() < it->second->Size()) it->second = stream.get();
+      }
+    }
+  }
   int written = 0;
+  std::set<std::vector<std::uint8_t>> seen;
   for (std::size_t n = 0; n < doc.Nodes.size(); ++n) {
     for (std::size_t o = 0; o < doc.Nodes[n].Operations.size(); ++o) {
       const wb::TOperationData& op = *doc.Nodes[n].Operations[o].Operation;
       for (std::size_t s = 0; s < wb::kOperationStreams.size(); ++s) {
         const auto& stream = op.*wb::kOperationStreams[s];
         if (!stream || stream->Size() == 0) continue;
-        const std::vector<std::uint8_t> bytes = stream->PlainCopy();
+        std::vector<std::uint8_t> bytes = stream->PlainCopy();
+        if (s == kNetworkGrid) {
+          bytes = SmallGrid(bytes);
+        } else if (smallest[s] != stream.get() && bytes.size() > kCutBytes) {
+          bytes.resize(kCutBytes);
+        }
+        if (!seen.insert(bytes).second) continue;
         std::ofstream out(folder / (stem + "-" + std::to_string(n) + "-" + std::to_string(o) + "-" +
                                     std::to_string(s) + ".stream"),
                           std::ios::binary);
