@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -57,9 +59,7 @@ TEST(Library, HostCallsBeforeAndAfterShowForm) {
   setUnits(2);  // no window yet: nothing
   EXPECT_EQ(getEpsilon(), 0.1);
 
-  const fs::path folder = fs::temp_directory_path() / ("wb_library_" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const testutil::ScratchDir folder("wb_library");
   const std::string module = (folder / "libCavitor.so").string();
   showForm(nullptr, module.c_str(), nullptr);
   EXPECT_EQ(getEpsilon(), 0.1);
@@ -70,7 +70,6 @@ TEST(Library, HostCallsBeforeAndAfterShowForm) {
   std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("ErrorOfApproximation="), std::string::npos);
   EXPECT_EQ(unload(0), 1);  // nothing left
-  fs::remove_all(folder);
   dlclose(lib);
 }
 

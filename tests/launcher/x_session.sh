@@ -15,7 +15,8 @@ xpid=
 lpid=
 cleanup() {
   [ -n "$lpid" ] && kill "$lpid" 2>/dev/null || true
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
+  # The server removes its lock file and socket as it ends: wait for that.
+  [ -n "$xpid" ] && { kill "$xpid" && wait "$xpid"; } 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nxopen/standin.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -95,7 +96,8 @@ class ToolPathTest : public testing::Test {
     bool generated = false;
     EXPECT_EQ(UF_PARAM_generate(op, &generated), 0);
     EXPECT_TRUE(generated);
-    const std::string file = testing::TempDir() + "nxopen_toolpath.cls";
+    const testutil::ScratchDir dir("nxopen_toolpath");
+    const std::string file = dir.File("toolpath.cls");
     EXPECT_EQ(UF_SETUP_generate_clsf(setup_, op, "CLSF_STANDARD", file.c_str(), units), 0);
     std::vector<PathMove> moves;
     EXPECT_EQ(nxopen::ReadClsf(file, moves), "");
@@ -273,7 +275,8 @@ TEST_F(ToolPathTest, GenerationFailsWithItsReason) {
     const tag_t op = Operation(pocket, c.d, c.ap, c.step);
     ASSERT_EQ(UF_PARAM_set_int_value(op, 300, c.pattern), 0);
     EXPECT_THAT(GenerationFailure(op), HasSubstr(c.reason));
-    const std::string file = testing::TempDir() + "nxopen_none.cls";
+    const testutil::ScratchDir dir("nxopen_none");
+    const std::string file = dir.File("none.cls");
     EXPECT_EQ(UF_SETUP_generate_clsf(setup_, op, "CLSF_STANDARD", file.c_str(), 1),
               UF_ERR_PATH_GENERATION);
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "pipeline_rig.h"
+#include "tests/scratch_dir.h"
 
 namespace wb::testing {
 namespace {
@@ -32,9 +33,7 @@ std::vector<Figures> FiguresOf(PipelineRig& rig) {
 }
 
 TEST(FullPartRun, ThreePocketsSixStrategiesSavedAndLoaded) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "pipeline_full_part";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const testutil::ScratchDir dir("pipeline_full_part");
   const auto file = dir / "three-pockets.syp";
 
   std::vector<Figures> computed;

@@ -29,6 +29,7 @@
 #include "platform/qtview/qt_palette.h"
 #include "platform/qtview/qt_ports.h"
 #include "platform/vcl/vcl.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -440,7 +441,8 @@ TEST(QtView, TreeFollowsEachNodeAndBuildsBulkChangesOnce) {
 
 TEST(QtView, FolderListOpensOnDoubleClickAndTheFileListFollows) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("wb_qt_files_" + std::to_string(::getpid()));
+  const testutil::ScratchDir scratch("wb_qt_files");
+  const fs::path& root = scratch.Path();
   fs::create_directories(root / "sub");
   std::ofstream(root / "sub" / "program.drl") << "x";
   vcl::Form form("Form");
@@ -466,7 +468,6 @@ TEST(QtView, FolderListOpensOnDoubleClickAndTheFileListFollows) {
   ASSERT_EQ(fileList->count(), 1);
   EXPECT_EQ(fileList->item(0)->text(), "program.drl");
   EXPECT_EQ(list->currentRow(), dirs.ItemIndex());
-  fs::remove_all(root);
 }
 
 TEST(QtPorts, CursorIsOneValueAndFiltersConvert) {

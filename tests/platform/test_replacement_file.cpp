@@ -16,17 +16,15 @@
 #include <vector>
 
 #include "platform/fs/replacement_file.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Scratch(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("wb-replace-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+// The test's own folder, removed with what is left in it when the test ends.
+testutil::ScratchDir Scratch(const std::string& name) {
+  return testutil::ScratchDir("wb-replace-" + name);
 }
 
 std::string Slurp(const fs::path& path) {
@@ -59,7 +57,7 @@ pid_t GonePid() {
 }
 
 TEST(ReplacementFile, FailedWriteUnderAFileSizeLimitKeepsTheOldFile) {
-  const fs::path dir = Scratch("limit");
+  const testutil::ScratchDir dir = Scratch("limit");
   const fs::path target = dir / "program.drl";
   Put(target, "old program\r\n");
   for (const auto start :
@@ -85,7 +83,7 @@ TEST(ReplacementFile, FailedWriteUnderAFileSizeLimitKeepsTheOldFile) {
 }
 
 TEST(ReplacementFile, CopyOfTargetAppendsAndKeepsPermissions) {
-  const fs::path dir = Scratch("append");
+  const testutil::ScratchDir dir = Scratch("append");
   const fs::path target = dir / "a.drl";
   Put(target, "F200.0000\r\n");
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
@@ -106,7 +104,7 @@ TEST(ReplacementFile, CopyOfTargetAppendsAndKeepsPermissions) {
 }
 
 TEST(ReplacementFile, UncommittedWriteLeavesNothing) {
-  const fs::path dir = Scratch("drop");
+  const testutil::ScratchDir dir = Scratch("drop");
   Put(dir / "keep.syp", "old");
   {
     auto file = files::ReplacementFile::Create(dir / "keep.syp");
@@ -117,7 +115,7 @@ TEST(ReplacementFile, UncommittedWriteLeavesNothing) {
 }
 
 TEST(ReplacementFile, NamesUpToTheLimitCanBeSaved) {
-  const fs::path dir = Scratch("long");
+  const testutil::ScratchDir dir = Scratch("long");
   // ASCII names of every length near the limit, and one of two-byte letters cut mid-way.
   std::vector<std::string> names;
   for (std::size_t length : {5u, 200u, 240u, 241u, 250u, 255u}) {
@@ -149,7 +147,7 @@ TEST(ReplacementFile, NamesUpToTheLimitCanBeSaved) {
 }
 
 TEST(ReplacementFile, KilledSaveLeavesATemporaryThatTheNextSaveRemoves) {
-  const fs::path dir = Scratch("killed");
+  const testutil::ScratchDir dir = Scratch("killed");
   const fs::path target = dir / "results.syp";
   Put(target, "old");
   const pid_t child = ::fork();
@@ -172,7 +170,7 @@ TEST(ReplacementFile, KilledSaveLeavesATemporaryThatTheNextSaveRemoves) {
 }
 
 TEST(ReplacementFile, OnlyStaleTemporariesOfTheSameTargetGo) {
-  const fs::path dir = Scratch("stale");
+  const testutil::ScratchDir dir = Scratch("stale");
   const fs::path target = dir / "a.syp";
   const pid_t gone = GonePid();
   const std::string goneName = files::TemporaryNameFor("a.syp", gone, 7);
@@ -201,7 +199,7 @@ TEST(ReplacementFile, OnlyStaleTemporariesOfTheSameTargetGo) {
 }
 
 TEST(ReplacementFile, FolderIsRefusedAndADeviceIsWrittenInPlace) {
-  const fs::path dir = Scratch("kinds");
+  const testutil::ScratchDir dir = Scratch("kinds");
   fs::create_directory(dir / "inside.syp");
   errno = 0;
   EXPECT_FALSE(files::ReplacementFile::Create(dir / "inside.syp"));

@@ -22,8 +22,8 @@ class PluginHarness {
   explicit PluginHarness(const std::string& pluginName = "libCavitor.so",
                          const std::string& workbenchLibrary = WB_FAKE_WORKBENCH,
                          const std::string& workbenchName = "libCavitord.so") {
-    char pattern[] = "/tmp/plugin-test-XXXXXX";
-    dir_ = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "plugin-test-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
     pluginPath_ = dir_ / pluginName;
     workbenchPath_ = dir_ / workbenchName;
     std::filesystem::copy_file(WB_PLUGIN_LIBRARY, pluginPath_);

@@ -14,6 +14,7 @@
 #include "model/tables.h"
 #include "tests/plugin/part_texts.h"
 #include "tests/plugin/plugin_harness.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -149,8 +150,8 @@ TEST_F(CalcPocketTest, WritesToolAndOperationThenReadsThePathBack) {
 // A host file full of unknown and hostile records: each kind of warning is logged once with
 // its count, and only sane moves reach the workbench.
 TEST_F(CalcPocketTest, HostileClsfRecordsAreCountedAndRefused) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                     ("wb_hostile_" + std::to_string(::getpid()) + ".cls");
+  const testutil::ScratchDir scratch("wb_hostile");
+  const std::filesystem::path file = scratch / "hostile.cls";
   {
     std::ofstream out(file);
     out << "FEDRAT/MMPM,600\n";
@@ -163,9 +164,7 @@ TEST_F(CalcPocketTest, HostileClsfRecordsAreCountedAndRefused) {
       " depth 8\n clsf " +
       file.string() + "\n";
   Scan(part.c_str());
-  const int answer = Calc();
-  std::filesystem::remove(file);
-  ASSERT_EQ(answer, 1);
+  ASSERT_EQ(Calc(), 1);
   ASSERT_EQ(fake_->motions.size(), 1002u);
   for (const auto& m : fake_->motions) {
     EXPECT_FALSE(m.arc);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "../pipeline/pipeline_rig.h"
+#include "tests/scratch_dir.h"
 
 namespace wb::testing {
 namespace {
@@ -36,15 +37,14 @@ TEST(RunGuards, ReloadStaysOffWhileResultsAreSaved) {
   rig.Start(rig.PocketNode(pocket));
   ASSERT_EQ(rig.Op(pocket, 0).Status, 3u);
 
-  const auto file = std::filesystem::path(::testing::TempDir()) /
-                    ("run_guards_" + std::to_string(::getpid()) + ".syp");
+  const testutil::ScratchDir dir("run_guards");
+  const auto file = dir / "saved.syp";
   bool onDuringSave = true;
   // At the save's second pump, with its keys off (the first repaints after the dialog).
   rig.ui.ScheduleEvent([&] { onDuringSave = ReloadAfterTick(rig.form); }, 1);
   rig.ui.ExpectSaveDialog(file.string());
   rig.ui.ExpectBox(vcl::ModalResult::kOk);  // the size note
   rig.form.SaveKey.Click();
-  std::filesystem::remove(file);
   EXPECT_FALSE(onDuringSave);
   EXPECT_TRUE(ReloadAfterTick(rig.form));
 }

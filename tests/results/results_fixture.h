@@ -14,6 +14,7 @@
 #include "model/result_stream.h"
 #include "model/results/results_document.h"
 #include "model/tables.h"
+#include "tests/scratch_dir.h"
 
 namespace wb::testing {
 
@@ -75,12 +76,11 @@ inline std::vector<std::uint8_t> PlainOf(const ResultsDocument& doc) {
   return out.Bytes();
 }
 
-// A fresh empty folder under the test temp dir, apart for each process: several builds
-// may run the suite at once.
+// A fresh empty folder in the test process's own temporary folder, which goes with the
+// process: several builds may run the suite at once.
 inline std::filesystem::path ScratchDir(const std::string& name) {
-  const auto dir = std::filesystem::path(::testing::TempDir()) /
-                   ("results_" + name + "_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  const auto dir = ::testutil::ProcessScratchDir() / ("results_" + name);
+  ::testutil::ScratchDir::Remove(dir);
   std::filesystem::create_directories(dir);
   return dir;
 }

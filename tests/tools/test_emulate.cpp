@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/scratch_dir.h"
 #include "tests/tools/run_tool.h"
 
 namespace {
@@ -24,11 +25,10 @@ json PocketCase(json motions, const std::string& run) {
 }
 
 json Emulate(const json& doc) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("wbtool_emulate_" + std::to_string(::getpid()) + ".json");
+  const testutil::ScratchDir dir("wbtool_emulate");
+  const auto path = dir / "case.json";
   std::ofstream(path) << doc.dump();
   const auto run = RunTool("emulate " + path.string());
-  std::filesystem::remove(path);
   EXPECT_EQ(run.exitCode, 0);
   return run.exitCode == 0 ? json::parse(run.out) : json{};
 }
@@ -59,10 +59,10 @@ TEST(WbtoolEmulate, OverloadedSlotIsSlowedOverAtMostThreePasses) {
 
 TEST(WbtoolEmulate, BrokenCasesAreRefused) {
   EXPECT_EQ(RunTool("emulate /nonexistent/case.json").exitCode, 1);
-  const auto path = std::filesystem::temp_directory_path() / "wbtool_emulate_bad.json";
+  const testutil::ScratchDir dir("wbtool_emulate_bad");
+  const auto path = dir / "case.json";
   std::ofstream(path) << "{\"run\": ";
   EXPECT_EQ(RunTool("emulate " + path.string()).exitCode, 1);
-  std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/scratch_dir.h"
 #include "tests/tools/run_tool.h"
 
 namespace {
@@ -44,9 +45,8 @@ TEST(WbtoolNeural, FailingCheckGivesItsMessage) {
 }
 
 TEST(WbtoolNeural, DumpWritesTheGridsAndTheLine) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("wbtool_neural_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  const testutil::ScratchDir scratch("wbtool_neural");
+  const std::filesystem::path dir = scratch / "dump";
   const ToolRun run =
       RunTool("neural " + Case("rectangle_100x60.json") + " --dump " + dir.string());
   ASSERT_EQ(run.exitCode, 0);
@@ -68,7 +68,6 @@ TEST(WbtoolNeural, DumpWritesTheGridsAndTheLine) {
     }
   }
   EXPECT_EQ(rows, 201);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(WbtoolNeural, UnknownModeIsAUsageError) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_dir.h"
 #include "tests/tools/run_tool.h"
 
 namespace {
@@ -24,9 +25,7 @@ std::vector<char> Bytes(const fs::path& path) {
 
 TEST(WbtoolNeuralMotions, OutWritesTheMotionsAndDumpAddsCellsAndStreams) {
   const std::string rectangle = std::string(WB_TEST_DATA_DIR) + "/neural/rectangle_100x60.json";
-  const fs::path dir = fs::temp_directory_path() / ("wbtool_motions_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testutil::ScratchDir dir("wbtool_motions");
 
   const auto first = RunTool("neural " + rectangle + " --out " + (dir / "a.bin").string());
   ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
@@ -51,7 +50,6 @@ TEST(WbtoolNeuralMotions, OutWritesTheMotionsAndDumpAddsCellsAndStreams) {
   EXPECT_EQ(fs::file_size(dir / "dump" / "nonlinear.bin"), 0u);  // code -1 has no scale
 
   EXPECT_NE(RunTool("neural " + rectangle + " --out").exitCode, 0);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "model/motion_stream.h"
 #include "model/result_stream.h"
+#include "tests/scratch_dir.h"
 #include "tests/tools/run_tool.h"
 
 namespace {
@@ -50,9 +51,7 @@ TEST(Wbtool, BadArgumentsAreRefusedWithUsage) {
 // written: opening a pipe for reading would wait for a writer that never comes (the timeout
 // only bounds the test should that come back).
 TEST(Wbtool, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("wbtool_fifo_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const testutil::ScratchDir dir("wbtool_fifo");
   const std::string fifo = (dir / "input").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string out = (dir / "out").string();
@@ -68,7 +67,6 @@ TEST(Wbtool, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
   }
   EXPECT_FALSE(std::filesystem::exists(out + ".drl"));
   EXPECT_FALSE(std::filesystem::exists(out + ".syp"));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Wbtool, MotionDumpListsTheMoves) {
@@ -77,12 +75,12 @@ TEST(Wbtool, MotionDumpListsTheMoves) {
   const wb::TCircleMotionData arc{0, 0, 0, 0, 0, 1, 10, 1};
   wb::AppendMotion(stream, {2, 5, 0, -10, 0}, &arc);
   const auto bytes = stream.PlainCopy();
-  const auto path = std::filesystem::temp_directory_path() / "wbtool_motion_dump.bin";
+  const testutil::ScratchDir dir("wbtool_motion_dump");
+  const auto path = dir / "motions.bin";
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size() - 1));
   const ToolRun run = RunTool("motion dump " + path.string());
-  std::filesystem::remove(path);
   ASSERT_EQ(run.exitCode, 0);
   const auto json = nlohmann::json::parse(run.out);
   EXPECT_EQ(json["size"], 71);

@@ -52,7 +52,8 @@ void KeepAsPng(const avi::Dib& picture, const std::string& name) {
   const std::vector<std::uint8_t> bmp = picture.ToBmp();
   QImage image;
   ASSERT_TRUE(image.loadFromData(bmp.data(), static_cast<int>(bmp.size()), "BMP"));
-  const std::string path = ::testing::TempDir() + name;
+  // Kept for a look beside the test program, as the window's pictures are, not in TMPDIR.
+  const std::string path = (std::filesystem::current_path() / name).string();
   image.save(QString::fromStdString(path));
   std::cout << "picture: " << path << "\n";
 }
@@ -99,7 +100,8 @@ TEST(PipelineClips, AFullRunWithClipsWritesThreeClipsAPlayerReads) {
         clip_test::DecodeFrame(files[1], static_cast<int>(emulation.Frames.size()) - 1);
     ASSERT_EQ(frame.size(), static_cast<std::size_t>(w) * h * 3);
     const QImage image(frame.data(), w, h, w * 3, QImage::Format_BGR888);
-    const std::string png = ::testing::TempDir() + "pipeline_emulation_clip_last.png";
+    const std::string png =
+        (std::filesystem::current_path() / "pipeline_emulation_clip_last.png").string();
     image.save(QString::fromStdString(png));
     std::cout << "frame: " << png << "\n";
   }

@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 class TempDir {
  public:
   TempDir() {
-    char pattern[] = "/tmp/nxhost-test-XXXXXX";
-    path_ = mkdtemp(pattern);
+    std::string pattern = (fs::temp_directory_path() / "nxhost-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
   }
   ~TempDir() {
     std::error_code ec;
