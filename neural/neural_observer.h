@@ -66,6 +66,12 @@ struct NeuralCharts {
 
 class NeuralObserver : public EngineObserver {
  public:
+  // The planner's pumps, with its charts as they stand: some series grow between their
+  // reports. A passing pump is one the planner does not stop at at once: it goes on to its
+  // next pump whatever the answer (its field solve's pumps count as passing too, for a
+  // replay, which has no field of that sweep to show).
+  virtual bool PlannerPump(const NeuralCharts& /*charts*/, bool /*passing*/) { return Pump(); }
+
   // Stage 1: every series has been cleared and deactivated and the title emptied; the
   // window hides the titles of the perimeter and non-linear charts, remembers the page of
   // PageControl2 and brings the network chart to the front.
@@ -96,8 +102,9 @@ class NeuralObserver : public EngineObserver {
   virtual void ClipFrame() {}
   virtual void CloseClip() {}
 
-  // Inspection: a layer's cell states right after its boundary was built (1 admissible,
-  // 0 not), and layer 1 as it is released after the transfer to layer 2.
+  // Inspection, in place only (a plan made ahead does not carry them): a layer's cell states
+  // right after its boundary was built (1 admissible, 0 not), and layer 1 as it is released
+  // after the transfer to layer 2.
   virtual void BoundaryBuilt(int /*layer*/, const Grid<std::int32_t>& /*states*/) {}
   virtual void Layer1Released(const Grid<std::uint32_t>& /*field*/,
                               const Grid<std::int32_t>& /*mask*/) {}

@@ -1,6 +1,8 @@
 #include "neural/neural_plan_ahead.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "model/result_stream.h"
 #include "model/settings/run_limits.h"
@@ -19,14 +21,29 @@ std::unique_ptr<TOperationData> PlannerOperation(std::int32_t code) {
   return op;
 }
 
-// Whether a plan of this input may be made beside the caller's work: its grids, once for
-// every plan that may be held and once for the planner, within half the memory available
-// when it is known. Input the planner refuses is planned too: it fails at once.
-bool FitsBeside(const NeuralInput& input, int plansHeld) {
+// The bytes of this input's grids; 0 when unknown (no memory reading, or input the planner
+// refuses, which fails at once).
+double GridBytesOf(const NeuralInput& input) {
   NeuralDerived d;
   std::string error;
-  if (input.MemoryAvailable <= 0 || !DeriveNeuralValues(input, d, error)) return true;
-  return NeuralGridBytes(d.Nx1, d.Ny1, d.Nx2, d.Ny2) * (plansHeld + 1) <= input.MemoryAvailable / 2;
+  if (input.MemoryAvailable <= 0 || !DeriveNeuralValues(input, d, error)) return 0;
+  return NeuralGridBytes(d.Nx1, d.Ny1, d.Nx2, d.Ny2);
+}
+
+// Whether a plan of this input may be made beside the caller's work: its grids, once for
+// every plan that may be held and once for the planner, within half the memory available
+// when it is known. A held plan's reports count as half its grids at most, its final charts
+// as the rest.
+bool FitsBeside(const NeuralInput& input, int plansHeld) {
+  const double grids = GridBytesOf(input);
+  return !(grids > 0) || grids * (plansHeld + 1) <= input.MemoryAvailable / 2;
+}
+
+// What a plan's reports not yet shown may hold.
+std::size_t ReportBudget(const NeuralInput& input) {
+  const double grids = GridBytesOf(input);
+  if (!(grids > 0)) return std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(std::max(grids / 2, double(1 << 20)));
 }
 
 }  // namespace
@@ -52,11 +69,13 @@ void NeuralPlanAhead::Start(std::vector<Request> requests) {
   }
   taken_ = 0;
   stopping_ = false;
+  idle_ = false;
   try {
     worker_ = std::thread([this] { Work(); });
   } catch (const std::exception&) {
     // No thread to be had: every strategy is planned when its turn comes.
     plans_.clear();
+    idle_ = true;
   }
 }
 
@@ -96,6 +115,7 @@ void NeuralPlanAhead::Work() {
     // Large grids are planned where the run comes to them, one at a time.
     if (!FitsBeside(plan->request_.Input, ahead_)) break;
     if (plan->from_ == 0) analysis.Clear();
+    plan->Reports.HoldTo(&gate_, ReportBudget(plan->request_.Input));
     try {
       plan->Operation = PlannerOperation(plan->request_.Input.Code);
       NeuralPlanner planner(plan->request_.Input, analysis, plan->Reports.Recorder());
@@ -112,12 +132,22 @@ void NeuralPlanAhead::Work() {
     worked_ = next + 1;
     // A plan already taken is the caller's alone now.
     if (next < taken_) plans_[next].reset();
+    turn_.notify_all();
   }
   // Plans never begun end at once for whoever waits on them.
   std::lock_guard lock(mutex_);
   for (; next < plans_.size(); ++next) {
     if (plans_[next]) plans_[next]->Reports.Finish();
   }
+  idle_ = true;
+  turn_.notify_all();
+}
+
+void NeuralPlanAhead::WaitMade() {
+  std::unique_lock lock(mutex_);
+  turn_.wait(lock, [&] {
+    return idle_ || worked_ >= std::min(plans_.size(), taken_ + static_cast<std::size_t>(ahead_));
+  });
 }
 
 std::shared_ptr<NeuralPlanAhead::Plan> NeuralPlanAhead::Take(const TPocketData* pocket,

@@ -44,6 +44,8 @@ class NeuralPlanAhead {
 
   // At most `ahead` plans are made before the caller takes the ones before them. Grids too
   // large to be held so many times in half the memory available stop the planning there.
+  // A plan's reports not yet shown are held to half its grids (the planner waits meanwhile),
+  // so the plans in flight with their reports stay within that rule.
   explicit NeuralPlanAhead(int ahead = 3);
   ~NeuralPlanAhead();
   NeuralPlanAhead(const NeuralPlanAhead&) = delete;
@@ -59,6 +61,10 @@ class NeuralPlanAhead {
                              std::uint64_t from);
   // Stops the planning: a running planner leaves at its next pump.
   void Stop();
+  // Returns once the plans that may be made now are made, or the planning has ended.
+  void WaitMade();
+  // While the caller is paused the planner waits at its next pump or progress report.
+  void SetPaused(bool paused) { gate_.Set(paused); }
 
  private:
   void Work();
@@ -72,7 +78,9 @@ class NeuralPlanAhead {
   std::size_t taken_ = 0;
   std::size_t worked_ = 0;
   bool stopping_ = false;
+  bool idle_ = true;  // no worker at work
   std::uint64_t nextId_ = 1;
+  PauseGate gate_;
   std::thread worker_;
 };
 

@@ -58,7 +58,7 @@ int NeuralPlanner::Setup() {
 
   charts_ = NeuralCharts{};
   observer_.ChartsReset(charts_);
-  Pump();
+  PassingPump();
   extremumPoints_.clear();
   copyComplete_ = false;
 

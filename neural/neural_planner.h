@@ -218,7 +218,8 @@ class NeuralPlanner {
   int FailBoundary1(
       BoundaryResult boundary);          // the message of a layer-1 boundary that did not succeed
   bool SetTitle(std::string_view text);  // title, pump; false when stopped
-  bool Pump() { return observer_.Pump(); }
+  bool Pump() { return observer_.PlannerPump(charts_, false); }
+  bool PassingPump() { return observer_.PlannerPump(charts_, true); }
   void ShowSeries(NeuralSeries series, bool visible);
   void SeriesChanged(NeuralSeries series) { observer_.SeriesChanged(series, charts_); }
   void OpenClip(std::string_view title);

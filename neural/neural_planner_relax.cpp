@@ -119,7 +119,7 @@ bool NeuralPlanner::ShowRelaxLive(RelaxRun& run) {
   run.relaxer.Publish();
   ShowLayer1Grid(Layer1View::Field);
   FitAxesOnce(run);
-  if (!Pump()) {
+  if (!PassingPump()) {
     run.stats.Stopped = true;
     return false;
   }
@@ -169,9 +169,9 @@ bool NeuralPlanner::TakeRelaxFrame(RelaxRun& run) {
     run.relaxer.Publish();
     ShowLayer1Grid(Layer1View::Field);
     FitAxesOnce(run);
-    Pump();
+    PassingPump();
     ClipFrame();
-    if (!Pump()) {
+    if (!PassingPump()) {
       run.stats.Stopped = true;
       return false;
     }
@@ -190,7 +190,7 @@ bool NeuralPlanner::RelaxPump(RelaxRun& run) {
     return true;
   }
   run.sincePump = run.sweepCells;
-  return Pump();
+  return PassingPump();
 }
 
 // In their order: a stop, divergence, progress at 100 % with a falling sum, a sweep that

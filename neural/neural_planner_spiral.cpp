@@ -503,7 +503,7 @@ int NeuralPlanner::WindSpiral() {
         if (!gaps.empty() || far) {
           if (SpiralVisualising() && !gaps.empty()) {
             SeriesChanged(NeuralSeries::SpiralSeries2);
-            Pump();
+            PassingPump();
             ClipFrame();
           }
           const int bridgeMode = !gaps.empty() && double(gaps.size()) / double(count) < 0.45

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <variant>
@@ -12,7 +13,9 @@
 namespace wb {
 namespace {
 
-struct PumpEvent {};
+struct PumpEvent {
+  bool Passing = false;
+};
 struct ProgressEvent {
   long long Position = 0, Max = 0;
 };
@@ -26,15 +29,24 @@ struct ResetEvent {
 struct TitleEvent {
   std::string Title;
 };
+// A colour grid as a change of the one before: whole, or the cells that changed.
+struct GridChange {
+  bool Whole = false;
+  std::int32_t NumX = 0, NumZ = 0;
+  std::vector<std::uint32_t> Values;                           // whole
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> Cells;  // index, value
+};
 // A series as reported: the first points and arrows of its last report stay, these follow.
+// A silent one only brings the charts up to date (a series grown between reports).
 struct SeriesEvent {
   NeuralSeries Which{};
   bool Active = false;
+  bool Silent = false;
   std::size_t KeepPoints = 0, KeepArrows = 0;
   std::vector<ChartPoint> Points;
   std::vector<ChartArrow> Arrows;
   ChartArrow Shape;
-  std::unique_ptr<NeuralGridData> Grid;  // SynapColorGrid: null when unchanged
+  std::unique_ptr<GridChange> Grid;  // SynapColorGrid: null when unchanged
 };
 struct FitAxesEvent {};
 struct ProgressBarEvent {
@@ -48,31 +60,99 @@ struct PerimeterEvent {
 struct PageEvent {
   NeuralObserver::Page Page{};
 };
-struct BoundaryEvent {
-  int Layer = 0;
-  Grid<std::int32_t> States;
-};
-struct ReleaseEvent {
-  Grid<std::uint32_t> Field;
-  Grid<std::int32_t> Mask;
+
+using Event =
+    std::variant<PumpEvent, ProgressEvent, TextEvent, ResetEvent, TitleEvent, SeriesEvent,
+                 FitAxesEvent, ProgressBarEvent, NonLinearEvent, PerimeterEvent, PageEvent>;
+
+struct Queued {
+  Event What;
+  std::size_t Bytes = 0;
 };
 
-using Event = std::variant<PumpEvent, ProgressEvent, TextEvent, ResetEvent, TitleEvent, SeriesEvent,
-                           FitAxesEvent, ProgressBarEvent, NonLinearEvent, PerimeterEvent,
-                           PageEvent, BoundaryEvent, ReleaseEvent>;
-
-// How many of `kept` begin `now`.
 template <class T>
-std::size_t CommonStart(const std::vector<T>& kept, const std::vector<T>& now) {
-  if (kept.size() > now.size() || !std::equal(kept.begin(), kept.end(), now.begin())) return 0;
-  return kept.size();
+std::size_t BytesOf(const std::vector<T>& v) {
+  return v.size() * sizeof(T);
+}
+
+std::size_t BytesOf(const NeuralCharts& c) {
+  std::size_t n = BytesOf(c.Grid.Values) + c.Title.size();
+  for (const NeuralSeriesData& s : c.Series) n += BytesOf(s.Points) + BytesOf(s.Arrows);
+  return n;
+}
+
+// About what an event holds beyond its own size.
+std::size_t BytesOf(const Event& e) {
+  std::size_t n = sizeof(Event);
+  if (const auto* t = std::get_if<TextEvent>(&e)) n += t->Text.size();
+  if (const auto* t = std::get_if<TitleEvent>(&e)) n += t->Title.size();
+  if (const auto* r = std::get_if<ResetEvent>(&e)) n += BytesOf(r->Charts);
+  if (const auto* s = std::get_if<SeriesEvent>(&e)) {
+    n += BytesOf(s->Points) + BytesOf(s->Arrows);
+    if (s->Grid) n += BytesOf(s->Grid->Values) + BytesOf(s->Grid->Cells);
+  }
+  return n;
+}
+
+// The change from `kept` to `now`, and `kept` becomes `now`. Whole when the shape changed or
+// more than a quarter of the cells did.
+std::unique_ptr<GridChange> ChangeOf(NeuralGridData& kept, const NeuralGridData& now) {
+  auto change = std::make_unique<GridChange>();
+  change->NumX = now.NumX;
+  change->NumZ = now.NumZ;
+  if (now.NumX == kept.NumX && now.NumZ == kept.NumZ && now.Values.size() == kept.Values.size()) {
+    const std::size_t limit = now.Values.size() / 4;
+    bool whole = false;
+    for (std::size_t i = 0; i < now.Values.size(); ++i) {
+      if (now.Values[i] == kept.Values[i]) continue;
+      if (change->Cells.size() >= limit) {
+        whole = true;
+        break;
+      }
+      change->Cells.emplace_back(static_cast<std::uint32_t>(i), now.Values[i]);
+    }
+    if (!whole) {
+      if (change->Cells.empty()) return nullptr;
+      for (const auto& [i, v] : change->Cells) kept.Values[i] = v;
+      return change;
+    }
+    change->Cells.clear();
+  }
+  change->Whole = true;
+  change->Values = now.Values;
+  kept = now;
+  return change;
+}
+
+void Apply(NeuralGridData& grid, const GridChange& change) {
+  grid.NumX = change.NumX;
+  grid.NumZ = change.NumZ;
+  if (change.Whole) {
+    grid.Values = change.Values;
+    return;
+  }
+  for (const auto& [i, v] : change.Cells) {
+    if (i < grid.Values.size()) grid.Values[i] = v;
+  }
+}
+
+// How many of `kept` begin `now`. Quick: a series that grew with its last kept point in
+// place is taken to have kept the ones before it (series grow between reports only so).
+template <class T>
+std::size_t CommonStart(const std::vector<T>& kept, const std::vector<T>& now, bool quick) {
+  if (kept.size() > now.size()) return 0;
+  if (quick) {
+    return kept.empty() || kept.back() == now[kept.size() - 1] ? kept.size() : 0;
+  }
+  return std::equal(kept.begin(), kept.end(), now.begin()) ? kept.size() : 0;
 }
 
 // What `now` adds to `kept`: the points after those they share at their start, which are
 // counted. `kept` becomes `now`.
 template <class T>
-std::size_t Change(std::vector<T>& kept, const std::vector<T>& now, std::vector<T>& added) {
-  const std::size_t keep = CommonStart(kept, now);
+std::size_t Change(std::vector<T>& kept, const std::vector<T>& now, std::vector<T>& added,
+                   bool quick = false) {
+  const std::size_t keep = CommonStart(kept, now, quick);
   added.assign(now.begin() + static_cast<std::ptrdiff_t>(keep), now.end());
   kept.resize(keep);
   kept.insert(kept.end(), added.begin(), added.end());
@@ -96,11 +176,22 @@ Overloaded(F...) -> Overloaded<F...>;
 
 class NeuralRecording::Impl : public NeuralObserver {
  public:
-  bool Pump() override {
-    Add(PumpEvent{});
+  bool Pump() override { return PlannerPump(sent_, false); }
+  bool PlannerPump(const NeuralCharts& charts, bool passing) override {
+    // What grew since its last report comes first, so that a replay stopped at this pump
+    // holds the charts as the planner does.
+    for (int s = 0; s < kNeuralSeriesCount; ++s) {
+      const auto which = static_cast<NeuralSeries>(s);
+      if (which != NeuralSeries::SynapColorGrid) Report(which, charts, true);
+    }
+    Add(PumpEvent{passing});
+    Hold();
     return !cancelled_.load(std::memory_order_acquire);
   }
-  void Progress(long long position, long long max) override { Add(ProgressEvent{position, max}); }
+  void Progress(long long position, long long max) override {
+    Add(ProgressEvent{position, max});
+    Hold();
+  }
   void Log(std::string_view line) override {
     Add(TextEvent{TextEvent::Kind::Log, std::string(line)});
   }
@@ -114,28 +205,12 @@ class NeuralRecording::Impl : public NeuralObserver {
     sent_ = charts;
     Add(ResetEvent{charts});
   }
-  void TitleChanged(const NeuralCharts& charts) override { Add(TitleEvent{charts.Title}); }
+  void TitleChanged(const NeuralCharts& charts) override {
+    sent_.Title = charts.Title;
+    Add(TitleEvent{charts.Title});
+  }
   void SeriesChanged(NeuralSeries which, const NeuralCharts& charts) override {
-    const NeuralSeriesData& now = charts[which];
-    NeuralSeriesData& kept = sent_[which];
-    SeriesEvent e;
-    e.Which = which;
-    e.Active = now.Active;
-    e.Shape = now.Shape;
-    if (which == NeuralSeries::SynapColorGrid) {
-      const NeuralGridData& grid = charts.Grid;
-      if (grid.NumX != sent_.Grid.NumX || grid.NumZ != sent_.Grid.NumZ ||
-          grid.Values != sent_.Grid.Values) {
-        sent_.Grid = grid;
-        e.Grid = std::make_unique<NeuralGridData>(grid);
-      }
-    }
-    // Points and arrows as a change of what the last report left.
-    e.KeepPoints = Change(kept.Points, now.Points, e.Points);
-    e.KeepArrows = Change(kept.Arrows, now.Arrows, e.Arrows);
-    kept.Active = now.Active;
-    kept.Shape = now.Shape;
-    Add(std::move(e));
+    Report(which, charts, false);
   }
   void FitNetworkAxes() override { Add(FitAxesEvent{}); }
   void ProgressEnabled(bool enabled) override { Add(ProgressBarEvent{enabled, true}); }
@@ -145,24 +220,39 @@ class NeuralRecording::Impl : public NeuralObserver {
     Add(PerimeterEvent{bottomMin, bottomMax});
   }
   void PageShown(Page page) override { Add(PageEvent{page}); }
-  void BoundaryBuilt(int layer, const Grid<std::int32_t>& states) override {
-    Add(BoundaryEvent{layer, states});
-  }
-  void Layer1Released(const Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask) override {
-    Add(ReleaseEvent{field, mask});
-  }
 
   void Finish() {
     {
       std::lock_guard lock(mutex_);
       finished_ = true;
+      // The planner's side of the charts is not needed any more.
+      sent_ = NeuralCharts{};
     }
     ready_.notify_all();
   }
-  void Cancel() { cancelled_.store(true, std::memory_order_release); }
+  void Cancel() {
+    cancelled_.store(true, std::memory_order_release);
+    const PauseGate* gate = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      gate = gate_;
+    }
+    room_.notify_all();
+    if (gate) gate->Wake();
+  }
+  void HoldTo(const PauseGate* gate, std::size_t budget) {
+    std::lock_guard lock(mutex_);
+    gate_ = gate;
+    budget_ = budget;
+  }
+  std::size_t HeldBytes() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
 
   bool Replay(NeuralObserver& target, std::chrono::milliseconds idle) {
-    std::deque<Event> batch;
+    std::deque<Queued> batch;
+    bool forwarded = false;  // the planner was told to stop: everything it reports is shown
     for (;;) {
       bool over = false;
       {
@@ -172,24 +262,78 @@ class NeuralRecording::Impl : public NeuralObserver {
         over = finished_ && batch.empty();
       }
       if (over) return true;
-      // Nothing came for a while: the window is served meanwhile.
-      if (batch.empty() && !target.Pump()) return false;
+      if (batch.empty()) {
+        // Nothing came for a while: the window is served meanwhile, and a stop goes to the
+        // planner, which stops at its next pump as it would in place.
+        if (!target.Pump() && !forwarded) {
+          forwarded = true;
+          Cancel();
+        }
+        continue;
+      }
       for (; !batch.empty(); batch.pop_front()) {
-        if (!Show(batch.front(), target)) return false;
+        const Queued& q = batch.front();
+        const bool go = Show(q.What, target);
+        Release(q.Bytes);
+        if (go || forwarded) continue;
+        if (std::get<PumpEvent>(q.What).Passing) continue;
+        // Stopped where the planner stops: its path stages hide their bar on the way out.
+        if (pathBarShown_) target.ProgressShown(false);
+        return false;
       }
     }
   }
+  const NeuralCharts& StoppedCharts() const { return shown_; }
 
  private:
+  void Report(NeuralSeries which, const NeuralCharts& charts, bool silent) {
+    const NeuralSeriesData& now = charts[which];
+    NeuralSeriesData& kept = sent_[which];
+    SeriesEvent e;
+    e.Which = which;
+    e.Active = now.Active;
+    e.Shape = now.Shape;
+    e.Silent = silent;
+    if (which == NeuralSeries::SynapColorGrid) e.Grid = ChangeOf(sent_.Grid, charts.Grid);
+    // Points and arrows as a change of what the last report left.
+    e.KeepPoints = Change(kept.Points, now.Points, e.Points, silent);
+    e.KeepArrows = Change(kept.Arrows, now.Arrows, e.Arrows, silent);
+    const bool same = e.KeepPoints == kept.Points.size() && e.Points.empty() &&
+                      e.KeepArrows == kept.Arrows.size() && e.Arrows.empty() &&
+                      kept.Active == now.Active && kept.Shape == now.Shape;
+    kept.Active = now.Active;
+    kept.Shape = now.Shape;
+    if (silent && same) return;
+    Add(std::move(e));
+  }
+
   void Add(Event e) {
+    const std::size_t bytes = BytesOf(e);
     {
-      std::lock_guard lock(mutex_);
-      events_.push_back(std::move(e));
+      std::unique_lock lock(mutex_);
+      // Room for it first, unless nothing is held (one report may pass the budget alone).
+      room_.wait(lock, [&] {
+        return held_ == 0 || held_ + bytes <= budget_ || cancelled_.load(std::memory_order_acquire);
+      });
+      held_ += bytes;
+      events_.push_back({std::move(e), bytes});
     }
     ready_.notify_one();
   }
 
-  // One report on the target; false when its pump says stop.
+  void Release(std::size_t bytes) {
+    {
+      std::lock_guard lock(mutex_);
+      held_ -= bytes;
+    }
+    room_.notify_all();
+  }
+
+  void Hold() {
+    if (gate_) gate_->Hold(cancelled_);
+  }
+
+  // One report on the target; false when it is a pump that says stop.
   bool Show(const Event& event, NeuralObserver& target) {
     return std::visit(
         Overloaded{
@@ -223,14 +367,16 @@ class NeuralRecording::Impl : public NeuralObserver {
               s.Shape = e.Shape;
               Apply(s.Points, e.KeepPoints, e.Points);
               Apply(s.Arrows, e.KeepArrows, e.Arrows);
-              if (e.Grid) shown_.Grid = *e.Grid;
-              return target.SeriesChanged(e.Which, shown_), true;
+              if (e.Grid) Apply(shown_.Grid, *e.Grid);
+              if (!e.Silent) target.SeriesChanged(e.Which, shown_);
+              return true;
             },
             [&](const FitAxesEvent&) { return target.FitNetworkAxes(), true; },
             [&](const ProgressBarEvent& e) {
               if (e.Enable) {
                 target.ProgressEnabled(e.Shown);
               } else {
+                pathBarShown_ = e.Shown;
                 target.ProgressShown(e.Shown);
               }
               return true;
@@ -240,28 +386,59 @@ class NeuralRecording::Impl : public NeuralObserver {
               return target.PerimeterChartShown(e.BottomMin, e.BottomMax), true;
             },
             [&](const PageEvent& e) { return target.PageShown(e.Page), true; },
-            [&](const BoundaryEvent& e) { return target.BoundaryBuilt(e.Layer, e.States), true; },
-            [&](const ReleaseEvent& e) { return target.Layer1Released(e.Field, e.Mask), true; },
         },
         event);
   }
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable ready_;
-  std::deque<Event> events_;  // reported, not yet shown
+  std::condition_variable room_;
+  std::deque<Queued> events_;  // reported, not yet shown
+  std::size_t held_ = 0;       // bytes reported and not yet shown
+  std::size_t budget_ = std::numeric_limits<std::size_t>::max();
+  const PauseGate* gate_ = nullptr;
   bool finished_ = false;
   std::atomic<bool> cancelled_{false};
   NeuralCharts sent_;   // the charts as the reports so far carried them (the planner's side)
   NeuralCharts shown_;  // the same, rebuilt from the reports (the window's side)
+  bool pathBarShown_ = false;
 };
+
+void PauseGate::Set(bool paused) {
+  {
+    std::lock_guard lock(mutex_);
+    paused_ = paused;
+  }
+  changed_.notify_all();
+}
+
+bool PauseGate::Paused() const {
+  std::lock_guard lock(mutex_);
+  return paused_;
+}
+
+void PauseGate::Hold(const std::atomic<bool>& cancelled) const {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !paused_ || cancelled.load(std::memory_order_acquire); });
+}
+
+void PauseGate::Wake() const {
+  { std::lock_guard lock(mutex_); }
+  changed_.notify_all();
+}
 
 NeuralRecording::NeuralRecording() : impl_(std::make_unique<Impl>()) {}
 NeuralRecording::~NeuralRecording() = default;
 NeuralObserver& NeuralRecording::Recorder() { return *impl_; }
 void NeuralRecording::Finish() { impl_->Finish(); }
 void NeuralRecording::Cancel() { impl_->Cancel(); }
+void NeuralRecording::HoldTo(const PauseGate* gate, std::size_t budget) {
+  impl_->HoldTo(gate, budget);
+}
+std::size_t NeuralRecording::HeldBytes() const { return impl_->HeldBytes(); }
 bool NeuralRecording::Replay(NeuralObserver& target, std::chrono::milliseconds idle) {
   return impl_->Replay(target, idle);
 }
+const NeuralCharts& NeuralRecording::StoppedCharts() const { return impl_->StoppedCharts(); }
 
 }  // namespace wb

@@ -8,6 +8,8 @@
 #include "app/plots/chart_fit.h"
 #include "app/services/window_engine_observer.h"
 #include "app/window/window_clips.h"
+#include "model/result_stream.h"
+#include "neural/neural_path_texts.h"
 #include "neural/neural_planner.h"
 #include "neural/neural_result_streams.h"
 
@@ -224,8 +226,16 @@ class NeuralWindow::Mirror : public NeuralObserver {
   bool reset_ = false;
 };
 
-NeuralWindow::NeuralWindow(NeuralWindowBinding binding) : b_(std::move(binding)) {}
-NeuralWindow::~NeuralWindow() = default;
+NeuralWindow::NeuralWindow(NeuralWindowBinding binding) : b_(std::move(binding)) {
+  // The plans made ahead pause with the window.
+  pauseHandler_ = b_.Analysis.PauseKey.OnClick.Add(
+      [this](vcl::Component&) { ahead_.SetPaused(b_.Analysis.PauseKey.Down()); });
+}
+
+NeuralWindow::~NeuralWindow() {
+  b_.Analysis.PauseKey.OnClick.Remove(pauseHandler_);
+  ahead_.Stop();
+}
 
 StageResult NeuralWindow::GenerateNeuralToolPath(TOperationData& operation) {
   if (operation.Pocket == nullptr) return StageResult::Stopped;
@@ -247,9 +257,9 @@ bool NeuralWindow::TakePlanned(TOperationData& operation, const NeuralInput& inp
   if (!plan) return false;
   ++plansTaken_;
   if (!plan->Reports.Replay(mirror)) {
-    // Stopped while it was shown: the run here stops at its first pump, as it would have.
-    ahead_.Stop();
-    return false;
+    EndStoppedPlan(*plan, operation, mirror);
+    result = StageResult::Stopped;
+    return true;
   }
   if (!plan->Completed) return false;
   CopyPlannerResults(*plan->Operation, operation);
@@ -258,6 +268,30 @@ bool NeuralWindow::TakePlanned(TOperationData& operation, const NeuralInput& inp
   result = plan->Result;
   ShowFinalCharts(mirror, plan->Charts, result);
   return true;
+}
+
+void NeuralWindow::EndStoppedPlan(NeuralPlanAhead::Plan& plan, TOperationData& operation,
+                                  Mirror& mirror) {
+  const NeuralCharts& charts = plan.Reports.StoppedCharts();
+  // The planner writes the motions before it titles the chart "storing" and the network
+  // streams before "done"; a stop at those pumps leaves them in the operation.
+  const bool motions =
+      charts.Title == path_text::kTitleStoring || charts.Title == path_text::kTitleDone;
+  const bool streams = charts.Title == path_text::kTitleDone;
+  // The planner has gone past this pump; it is stopped, and its operation is read once it
+  // has returned.
+  ahead_.Stop();
+  if (motions && plan.Completed) {
+    if (streams) {
+      CopyPlannerResults(*plan.Operation, operation);
+    } else if (const ResultStream* written = plan.Operation->MotionStream.get();
+               written && written->Size() > 0) {
+      operation.MotionStream->Write(written->PlainCopy());
+    }
+  }
+  // The analysis the window holds is no plan's now; the run clears it on a stop anyway.
+  analysisFrom_ = kAnalysisOfOwnRun;
+  ShowFinalCharts(mirror, charts, StageResult::Stopped);
 }
 
 void NeuralWindow::ShowFinalCharts(Mirror& mirror, const NeuralCharts& charts, StageResult result) {
@@ -281,6 +315,7 @@ void NeuralWindow::PlanAhead(const std::vector<NeuralPathDue>& due) {
     }
     requests.push_back({d.Pocket, std::move(input)});
   }
+  ahead_.SetPaused(b_.Analysis.PauseKey.Down());
   ahead_.Start(std::move(requests));
 }
 

@@ -63,6 +63,8 @@ class NeuralWindow {
   // the same input. None while clips are recorded (they ask the user where to save). An
   // empty list ends the planning.
   void PlanAhead(const std::vector<NeuralPathDue>& due);
+  // Returns once the plans that may be made now are made (tests: a replay that never waits).
+  void WaitForPlans() { ahead_.WaitMade(); }
   // Forgets the shared analysis.
   void ClearNeuralAnalysisArrays() {
     analysis_.Clear();
@@ -78,6 +80,9 @@ class NeuralWindow {
   bool TakePlanned(TOperationData& operation, const NeuralInput& input, Mirror& mirror,
                    StageResult& result);
   void ShowFinalCharts(Mirror& mirror, const NeuralCharts& charts, StageResult result);
+  // A plan stopped while it was shown: the window and the operation as a run here stopped
+  // at the same pump leaves them.
+  void EndStoppedPlan(NeuralPlanAhead::Plan& plan, TOperationData& operation, Mirror& mirror);
 
   NeuralWindowBinding b_;
   NeuralAnalysis analysis_;
@@ -86,6 +91,7 @@ class NeuralWindow {
   static constexpr std::uint64_t kAnalysisOfOwnRun = ~std::uint64_t{0};
   std::uint64_t analysisFrom_ = 0;
   int plansTaken_ = 0;
+  int pauseHandler_ = 0;
   NeuralPlanAhead ahead_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "model/motion_stream.h"
 #include "model/result_stream.h"
@@ -18,10 +19,12 @@ namespace {
 using test::RectangleInput;
 
 // Every report as a line, the charts it carries included, so that two runs compare whole.
+// The inspection calls are left out: a plan made ahead does not carry them.
 class Transcript : public NeuralObserver {
  public:
   bool Pump() override {
     Add("pump");
+    if (OnPump) OnPump();
     return StopAtPump < 0 || ++pumps_ < StopAtPump;
   }
   void Progress(long long position, long long max) override {
@@ -44,15 +47,9 @@ class Transcript : public NeuralObserver {
     Add("perimeter " + std::to_string(a) + " " + std::to_string(b));
   }
   void PageShown(Page page) override { Add("page " + std::to_string(static_cast<int>(page))); }
-  void BoundaryBuilt(int layer, const Grid<std::int32_t>& states) override {
-    Add("boundary " + std::to_string(layer) + " " + Hash(states.Cells()));
-  }
-  void Layer1Released(const Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask) override {
-    Add("released " + Hash(field.Cells()) + " " + Hash(mask.Cells()));
-  }
-
   std::vector<std::string> Lines;
   long long StopAtPump = -1;  // the pump of this number (from 1) and later ones say stop
+  std::function<void()> OnPump;
 
  private:
   void Add(std::string line) { Lines.push_back(std::move(line)); }
@@ -290,12 +287,30 @@ TEST(NeuralRecording, ReplayEndsAtTheStopWithNothingAfterIt) {
   EXPECT_EQ(stopped.Lines, std::vector<std::string>(all.Lines.begin(), all.Lines.begin() + end));
 }
 
-TEST(NeuralRecording, TheWindowIsServedWhileTheReplayWaits) {
+// While the replay waits for the planner it serves the window; a stop there goes to the
+// planner, which stops at its next pump as it would in place, and all it reports is shown.
+TEST(NeuralRecording, AStopWhileTheReplayWaitsStopsThePlanner) {
   NeuralRecording recording;  // a planner that has not reported yet
+  std::thread planner;
+  StageResult result = StageResult::Done;
+  auto op = RunOperation(-1);
   Transcript stopping;
   stopping.StopAtPump = 1;
-  EXPECT_FALSE(recording.Replay(stopping, std::chrono::milliseconds(1)));
-  EXPECT_EQ(stopping.Lines, std::vector<std::string>{"pump"});
+  stopping.OnPump = [&] {
+    if (planner.joinable()) return;
+    planner = std::thread([&] {
+      NeuralAnalysis analysis;
+      result = NeuralPlanner(Shown(-1), analysis, recording.Recorder()).Generate(*op);
+      recording.Finish();
+    });
+  };
+  EXPECT_TRUE(recording.Replay(stopping, std::chrono::milliseconds(1)));
+  planner.join();
+  EXPECT_EQ(result, StageResult::Stopped);
+  EXPECT_EQ(op->MotionStream->Size(), 0);
+  ASSERT_GE(stopping.Lines.size(), 2u);
+  EXPECT_EQ(stopping.Lines.front(), "pump");
+  EXPECT_EQ(stopping.Lines[1].rfind("reset", 0), 0u);
 }
 
 TEST(NeuralRecording, ACancelledRecorderStopsThePlanner) {
