@@ -3,6 +3,7 @@
 // only for the input and the analysis it was made from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -308,9 +309,12 @@ TEST(NeuralRecording, AStopWhileTheReplayWaitsStopsThePlanner) {
   planner.join();
   EXPECT_EQ(result, StageResult::Stopped);
   EXPECT_EQ(op->MotionStream->Size(), 0);
-  ASSERT_GE(stopping.Lines.size(), 2u);
-  EXPECT_EQ(stopping.Lines.front(), "pump");
-  EXPECT_EQ(stopping.Lines[1].rfind("reset", 0), 0u);
+  // The window's pumps while it waited, then the planner's reports from its start.
+  const auto first = std::find_if(stopping.Lines.begin(), stopping.Lines.end(),
+                                  [](const std::string& l) { return l != "pump"; });
+  EXPECT_NE(first, stopping.Lines.begin());
+  ASSERT_NE(first, stopping.Lines.end());
+  EXPECT_EQ(first->rfind("reset", 0), 0u);
 }
 
 TEST(NeuralRecording, ACancelledRecorderStopsThePlanner) {
