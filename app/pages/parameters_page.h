@@ -75,16 +75,6 @@ class ParametersPage {
   void CutSpeedRecommendationRadioClick(vcl::Component& sender);
   void CutDepthRecommendationRadioClick(vcl::Component& sender);
   void StepRecommendationRadioClick(vcl::Component& sender);
-  void SafetyDistanceRecommendationRadioClick(vcl::Component& sender);
-  void EngagesRecommendationRadioClick(vcl::Component& sender);
-  void FilletsRecommendationRadioClick(vcl::Component& sender);
-  void CutSpeedRadioClick(vcl::Component& sender);
-  void ToothFeedRadioClick(vcl::Component& sender);
-  void CutDepthRadioClick(vcl::Component& sender);
-  void CutStepRadioClick(vcl::Component& sender);
-  void SafetyDistanceRadioClick(vcl::Component& sender);
-  void EngagesTypeRadioClick(vcl::Component& sender);
-  void FilletsTypeRadioClick(vcl::Component& sender);
   void PropagateRecommendation(vcl::Component& sender);
 
   // ---- Change tracking and Apply ------------------------------------------------------------

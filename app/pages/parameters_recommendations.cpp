@@ -50,15 +50,6 @@ void ParametersPage::CutDepthRecommendationRadioClick(vcl::Component& /*sender*/
 void ParametersPage::StepRecommendationRadioClick(vcl::Component& /*sender*/) {
   RecommendationRadioClick(cutStepRec_);
 }
-void ParametersPage::SafetyDistanceRecommendationRadioClick(vcl::Component& /*sender*/) {
-  RecommendationRadioClick(safetyDistanceRec_);
-}
-void ParametersPage::EngagesRecommendationRadioClick(vcl::Component& /*sender*/) {
-  RecommendationRadioClick(engagesRec_);
-}
-void ParametersPage::FilletsRecommendationRadioClick(vcl::Component& /*sender*/) {
-  RecommendationRadioClick(filletsRec_);
-}
 
 // ---- Pocket radios ----------------------------------------------------------------------------
 
@@ -86,22 +77,6 @@ void ParametersPage::PocketRadioClick(RadioGroup& group) {
     }
   }
   b_.ShownPocketCopy.*(group.flag) = on ? 1 : 0;
-}
-
-void ParametersPage::CutSpeedRadioClick(vcl::Component& /*sender*/) { PocketRadioClick(cutSpeed_); }
-void ParametersPage::ToothFeedRadioClick(vcl::Component& /*sender*/) {
-  PocketRadioClick(toothFeed_);
-}
-void ParametersPage::CutDepthRadioClick(vcl::Component& /*sender*/) { PocketRadioClick(cutDepth_); }
-void ParametersPage::CutStepRadioClick(vcl::Component& /*sender*/) { PocketRadioClick(cutStep_); }
-void ParametersPage::SafetyDistanceRadioClick(vcl::Component& /*sender*/) {
-  PocketRadioClick(safetyDistance_);
-}
-void ParametersPage::EngagesTypeRadioClick(vcl::Component& /*sender*/) {
-  PocketRadioClick(engages_);
-}
-void ParametersPage::FilletsTypeRadioClick(vcl::Component& /*sender*/) {
-  PocketRadioClick(fillets_);
 }
 
 // ---- Propagation -------------------------------------------------------------------------------
