@@ -48,10 +48,6 @@ std::vector<std::uint8_t> EncodeSpectrumGrid(const Spectrogram& spectrogram) {
   return image;
 }
 
-void WriteSpectrumGrid(const Spectrogram& spectrogram, ResultStream& stream) {
-  stream.Write(EncodeSpectrumGrid(spectrogram));
-}
-
 void StoreSpectrumGrid(const Spectrogram& spectrogram, TOperationData& operation) {
   const std::vector<std::uint8_t> image = EncodeSpectrumGrid(spectrogram);
   if (!operation.SpectrumGridStream) operation.SpectrumGridStream = NewResultStream();

@@ -14,7 +14,6 @@
 
 namespace wb {
 
-class ResultStream;
 class Spectrogram;
 struct TOperationData;
 
@@ -32,9 +31,6 @@ struct SpectrumGridHeader {
 // The stream image of a spectrogram. Values that are not finite are left out of min and
 // step and stored as byte 0.
 std::vector<std::uint8_t> EncodeSpectrumGrid(const Spectrogram& spectrogram);
-
-// Writes the image at the stream's position.
-void WriteSpectrumGrid(const Spectrogram& spectrogram, ResultStream& stream);
 
 // Replaces the operation's spectrum grid stream, its storage chosen from the image size.
 void StoreSpectrumGrid(const Spectrogram& spectrogram, TOperationData& operation);

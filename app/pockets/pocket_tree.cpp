@@ -149,14 +149,6 @@ void PocketTree::FreePocketOperations(vcl::TreeNode& node) {
   if (TPocketData* p = PocketOf(node)) p->Flags = 0;
 }
 
-void PocketTree::FreeContourSeries(TPocketData& pocket) {
-  auto* series = static_cast<chart::Vector3DSeries*>(pocket.GeometrySeries);
-  if (series == nullptr) return;
-  std::erase_if(handles_, [series](const auto& entry) { return entry.second == series; });
-  b_.GeometryChart.FreeSeries(*series);
-  pocket.GeometrySeries = nullptr;
-}
-
 void PocketTree::DestroyAllPockets() {
   b_.PocketCountLabel.SetCaption("");
   b_.GeometryChart.RemoveAllSeries();

@@ -109,8 +109,6 @@ class PocketTree {
   }
 
  private:
-  void FreeContourSeries(TPocketData& pocket);
-
   PocketTreeBinding b_;
   std::unordered_map<const TPocketData*, std::unique_ptr<TPocketData>> pockets_;
   std::unordered_map<const TOperationData*, std::unique_ptr<TOperationData>> operations_;
