@@ -12,6 +12,7 @@
 
 #include "model/arc_geometry.h"
 #include "model/motion_stream.h"
+#include "model/records.h"
 
 namespace wb {
 
@@ -30,9 +31,9 @@ inline constexpr double kCncMaxRapid = 960;  // mm/min, the machine's fastest fe
 
 struct CncWriteOptions {
   CncKind Kind = CncKind::kDrl;
-  double RapidFeed = 15000;    // mm/min; not above 0 or above 960 is taken as 960
-  double Epsilon = 0.1;        // mm, the window's default: arcs no wider are one chord
-  std::function<void()> Pump;  // served after every move
+  double RapidFeed = kDefaultRapidFeed;  // mm/min; not above 0 or above 960 is taken as 960
+  double Epsilon = 0.1;                  // mm, the window's default: arcs no wider are one chord
+  std::function<void()> Pump;            // served after every move
 };
 
 // Writes one program; the state is fresh for every write.

@@ -2,8 +2,13 @@
 
 #include "model/result_stream.h"
 #include "model/tables.h"
+#include "platform/text/loose_number.h"
 
 namespace wb {
+
+double RapidFeedOrDefault(double rapid) {
+  return text::IsPositiveValue(rapid) ? rapid : kDefaultRapidFeed;
+}
 
 TOperationData::TOperationData() = default;
 TOperationData::~TOperationData() = default;

@@ -98,6 +98,11 @@ struct TPocketData {
   friend bool operator==(const TPocketData&, const TPocketData&) = default;
 };
 
+// The rapid feed a pocket, a tool path or a CNC program takes when none is given (mm/min).
+inline constexpr double kDefaultRapidFeed = 15000.0;
+// A rapid feed that is not a positive number becomes the default.
+double RapidFeedOrDefault(double rapid);
+
 // One strategy applied to one pocket. Made by NewOperation; owns its twelve streams.
 struct TOperationData {
   TOperationData();

@@ -20,7 +20,6 @@ namespace {
 
 constexpr double kDrawTolerance = 0.001;  // mm
 constexpr double kRapidThreshold = 5.0;   // mm/s: moves this fast are drawn as rapid moves
-constexpr double kDefaultRapid = 15000;   // mm/min
 
 std::string Quoted(const std::string& name) { return "«" + name + "»"; }
 
@@ -175,7 +174,7 @@ void CncPage::ExportTrajectory(const ResultStream* stream) {
     ErrorBox("Ошибка!\nНе выбрана траектория для записи.");
     return;
   }
-  if (!text::IsPositiveValue(rapid)) rapid = kDefaultRapid;
+  rapid = RapidFeedOrDefault(rapid);
 
   FileDialog& dialog = c_.SaveDRLDialog;
   dialog.request.title = "Экспорт траектории в формат управляющей программы станка «Снайпер-9»";

@@ -49,13 +49,8 @@ using text::Format;
 namespace {
 
 constexpr std::int64_t kPlainLimit = 256;  // bytes a stream may hold before it is compressed
-constexpr double kRapidDefault = 15000.0;  // mm/min
 constexpr double kSecondsPerDegree = 10.0 / 360.0;
 constexpr int kPictureLineHeight = 16;  // the warning band without a painter
-
-// The rapid feed a strategy's tool path takes: one that is not a positive number becomes the
-// default.
-double ToolPathRapid(double rapid) { return text::IsPositiveValue(rapid) ? rapid : kRapidDefault; }
 
 // The strategy switches by operation table row.
 std::array<const vcl::CheckBox*, kOperationCount> StrategyChecks(const SetupPageControls& setup) {
@@ -426,7 +421,7 @@ std::vector<NeuralPathDue> CalculationPipeline::NeuralPathsDue(vcl::TreeNode& no
     const std::int32_t code = OperationTable[static_cast<std::size_t>(row)].Code;
     if (code < 0 && plan.ToolPath && StageOf(plan.Status) == Stage::None) {
       NeuralPathDue d{pocket, *pocket, code};
-      d.Record.Rapid = ToolPathRapid(d.Record.Rapid);
+      d.Record.Rapid = RapidFeedOrDefault(d.Record.Rapid);
       due.push_back(std::move(d));
     }
   };
@@ -561,7 +556,7 @@ void CalculationPipeline::RefreshPocketFlags(TPocketData* pocket) {
 
 StageResult CalculationPipeline::BuildToolPath(TOperationData& op, const OperationSettings& s) {
   TPocketData* pocket = op.Pocket;
-  if (pocket) pocket->Rapid = ToolPathRapid(pocket->Rapid);
+  if (pocket) pocket->Rapid = RapidFeedOrDefault(pocket->Rapid);
   const std::string name = GetOperationName(&op);
   Log(Format("==== Формирование траектории инструмента для операции «%s» ====", name));
   const double start = Now();

@@ -103,7 +103,7 @@ void SetRecommendedDefaults(TPocketData& p, const RecommendedDefaultsInput& in) 
   p.FilletsTypeAuto = 1;
   p.FilletsType = in.FilletsType < 0 ? 0 : in.FilletsType;
   p.FilletsRadius = text::IsNonNegativeValue(in.FilletsRadius) ? in.FilletsRadius : 8.0;
-  p.Rapid = text::IsPositiveValue(in.Rapid) ? in.Rapid : 15000;
+  p.Rapid = RapidFeedOrDefault(in.Rapid);
   p.SpindelResonance = in.SpindelResonance ? 1 : 0;
   p.SpindelFreq = text::IsPositiveValue(in.SpindelFreq) ? in.SpindelFreq : 53.8;
   p.SpindelFrict = text::IsPositiveValue(in.SpindelFrict) ? in.SpindelFrict : 8.41;

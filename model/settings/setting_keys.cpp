@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "model/records.h"
+
 namespace wb {
 namespace {
 
@@ -81,7 +83,7 @@ constexpr std::array<SettingKey, kSettingKeyCount> kKeys{{
      ""},
     {37, kMain, "EnableSpectrSmooth", T::kBoolean, 1, B::kChecked, "SpectrSmoothCheck", "", "", "",
      ""},
-    {38, kCut, "RapidFeed", T::kReal, 15000, B::kEditText, "RapidEdit", "", "", "", ""},
+    {38, kCut, "RapidFeed", T::kReal, kDefaultRapidFeed, B::kEditText, "RapidEdit", "", "", "", ""},
     {39, kCut, "MaximalFeedAcceleration", T::kReal, 8.0, B::kEditText, "MaxFeedAccelerationEdit",
      "", "", "", ""},
     {40, kCut, "SpindelPower", T::kReal, 20.0, B::kEditText, "SpindelPowerEdit", "", "", "", ""},
