@@ -96,7 +96,7 @@ void BM_Deflection(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     const auto result = wb::CalcToolDeflection(input, spectrogram, observer);
     const double seconds = Seconds(start);
-    if (result.Code != wb::EngineCode::Done) state.SkipWithError("analysis failed");
+    if (result.Code != wb::StageResult::Done) state.SkipWithError("analysis failed");
     windows = result.Windows;
     Note(c.name, seconds, static_cast<double>(windows));
     benchmark::DoNotOptimize(spectrogram.Largest());

@@ -124,7 +124,7 @@ void BM_Emulation(benchmark::State& state) {
                                {.FullPasses = 1, .MeasureObserver = &quiet}, observer)
             .Report;
     const double seconds = observer.Seconds();
-    figure = {report.Steps / seconds, seconds, report.Steps, report.Code == wb::EngineCode::Done};
+    figure = {report.Steps / seconds, seconds, report.Steps, report.Code == wb::StageResult::Done};
   }
   state.counters["steps"] = static_cast<double>(figure.steps);
   state.counters["steps_per_s"] = figure.stepsPerSecond;

@@ -7,17 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "model/stages/stage_result.h"
+
 namespace wb {
 
-// What an engine's entry point returns, with the system's values.
-enum class EngineCode : std::int32_t { Failed = -1, Stopped = 0, Done = 1 };
-
-// The code as the workers' results are counted where host tool paths meet the engines (the
-// stage marks and logs): above 0 done, 0 stopped, below 0 failed.
-constexpr int WorkerResult(EngineCode code) { return static_cast<int>(code); }
-
 struct EngineResult {
-  EngineCode Code = EngineCode::Failed;
+  StageResult Code = StageResult::Failed;
   std::string Message;  // why it failed; empty otherwise
 };
 

@@ -127,7 +127,7 @@ DeflectionResult DeflectionAnalysis::Run() {
     observer_.ErrorBox(result.Message);
     AnalyseTooWideRecord();
   } else {
-    result.Code = calculating_ ? EngineCode::Done : EngineCode::Stopped;
+    result.Code = calculating_ ? StageResult::Done : StageResult::Stopped;
     result.MaxDeflection = maxDeflection_;
   }
   result.Windows = windows_;

@@ -36,7 +36,7 @@ CuttingEmulation::CuttingEmulation(TOperationData& operation, const EmulationInp
 
 CuttingEmulation::~CuttingEmulation() = default;
 
-EmulationReport CuttingEmulation::Report(EngineCode result) {
+EmulationReport CuttingEmulation::Report(StageResult result) {
   EmulationReport r;
   r.Code = result;
   r.PathLength = pathLength_;
@@ -68,7 +68,7 @@ EmulationReport CuttingEmulation::Fail(std::string message) {
   pathLength_ = time_ = 0;
   steps_ = 0;
   operation_.ForceSampleStream->Seek(0);
-  EmulationReport r = Report(EngineCode::Failed);
+  EmulationReport r = Report(StageResult::Failed);
   r.Message = std::move(message);
   return r;
 }
@@ -95,7 +95,7 @@ EmulationReport CuttingEmulation::Run() {
   EndOfRun();
 
   if (tooLong_) return Fail(text::Format(emulation_text::kPathTooLong, input_.MaxPathSteps));
-  if (stopped_) return Report(EngineCode::Stopped);
+  if (stopped_) return Report(StageResult::Stopped);
   // Not finite totals would pass for a result, and a NaN force would rewrite every feed.
   if (!std::isfinite(time_) || !std::isfinite(pathLength_) ||
       (samples_ && samples_->Samples() > 0 && !std::isfinite(samples_->LargestAveraged()))) {
@@ -104,13 +104,13 @@ EmulationReport CuttingEmulation::Run() {
   if (protection_) {
     const std::span<TForceDataItem> filled = rows_.first(samples_->RowsFilled());
     if (LowerOverloadedFeeds(filled, exponent_)) operation_.Status |= OperationStatus::kFeedLowered;
-    if (!observer_.Pump()) return Report(EngineCode::Stopped);
+    if (!observer_.Pump()) return Report(StageResult::Stopped);
     if (operation_.Status & OperationStatus::kFeedLowered) {
       RewriteMotionFeeds(*operation_.MotionStream, filled, rapidSpeed_);
     }
   }
   operation_.Duration = time_;
-  return Report(EngineCode::Done);
+  return Report(StageResult::Done);
 }
 
 bool CuttingEmulation::CheckInputs() {

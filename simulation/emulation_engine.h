@@ -42,7 +42,7 @@ class CuttingEmulation {
   bool SetUpPicture();
   void EndOfRun();
   EmulationReport Fail(std::string message);
-  EmulationReport Report(EngineCode result);
+  EmulationReport Report(StageResult result);
 
   // Replay.
   void Replay();

@@ -36,7 +36,7 @@ EmulationPasses RunEmulationPasses(TOperationData& operation, const EmulationInp
   EmulationPasses result;
   EmulationObserver& measureObserver = plan.MeasureObserver ? *plan.MeasureObserver : observer;
   result.Report = EmulateCutting(operation, input, RunKind::Measure, {}, measureObserver);
-  if (plan.FullPasses <= 0 || result.Report.Code != EngineCode::Done) return result;
+  if (plan.FullPasses <= 0 || result.Report.Code != StageResult::Done) return result;
   if (plan.Measured && !plan.Measured(result.Report)) return result;
 
   const std::int64_t steps = result.Report.Steps;
@@ -54,13 +54,13 @@ EmulationPasses RunEmulationPasses(TOperationData& operation, const EmulationInp
     result.Report = EmulateCutting(operation, input, RunKind::Full, rows, observer);
     result.Passes.push_back({operation.Duration, result.Report.MaxForce, operation.Status});
     if (plan.AfterPass) plan.AfterPass(pass, result.Report);
-    if (result.Report.Code != EngineCode::Done ||
+    if (result.Report.Code != StageResult::Done ||
         !(operation.Status & OperationStatus::kFeedLowered) || pass == plan.FullPasses) {
       break;
     }
     if (plan.MeasureBetweenPasses) {
       result.Report = EmulateCutting(operation, input, RunKind::Measure, {}, measureObserver);
-      if (result.Report.Code != EngineCode::Done) break;
+      if (result.Report.Code != StageResult::Done) break;
       time = result.Report.Time;
     }
   }

@@ -593,8 +593,8 @@ StageResult CalculationPipeline::BuildToolPath(TOperationData& op, const Operati
   }
   RefreshPocketFlags(pocket);
   Log(Format("==== Завершено формирование траектории инструмента для операции «%s»: ====", name));
-  Log(Format("    -  статус завершения: «%s», время расчета: %.1f c.",
-             StageStatusText(StageResultCode(r)), Now() - start));
+  Log(Format("    -  статус завершения: «%s», время расчета: %.1f c.", StageStatusText(r),
+             Now() - start));
   Pump();
   return r;
 }
@@ -827,10 +827,10 @@ bool CalculationPipeline::EmulationStage(TOperationData& op, const OperationSett
     state.StartSeconds = Now();
   };
   plan.AfterPass = [&](int pass, const EmulationReport& report) {
-    state.Result = WorkerResult(report.Code);
+    state.Result = report.Code;
     state.PathLength = report.PathLength;
     state.EmulationSteps = report.Steps;
-    RecordEmulationPass(op, WorkerResult(report.Code), pass, plan.FullPasses);
+    RecordEmulationPass(op, report.Code, pass, plan.FullPasses);
     logs.LogEmulationResult(state, pass);
     if (b_->ForcesChanged) b_->ForcesChanged(op);
     RefreshPocketFlags(op.Pocket);
@@ -932,8 +932,8 @@ void CalculationPipeline::DeflectionStage(TOperationData& op, const OperationSet
 
   StoreSpectrumGrid(*spectrogram_, op);
   CompressAbove(*op.ForceSampleStream);
-  state.Result = WorkerResult(result.Code);
-  RecordDeflection(op, WorkerResult(result.Code));
+  state.Result = result.Code;
+  RecordDeflection(op, result.Code);
   logs.LogDeflectionResult(state);
   RefreshPocketFlags(op.Pocket);
 }

@@ -14,9 +14,15 @@ using namespace OperationStatus;
 StageLogs::StageLogs(LogLine log, Seconds now, std::function<void()> updateIcons)
     : log_(std::move(log)), now_(std::move(now)), updateIcons_(std::move(updateIcons)) {}
 
-std::string_view StageStatusText(int result) {
-  if (result < 0) return "Ошибка";
-  if (result == 0) return "Прервана пользователем";
+std::string_view StageStatusText(StageResult result) {
+  switch (result) {
+    case StageResult::Failed:
+      return "Ошибка";
+    case StageResult::Stopped:
+      return "Прервана пользователем";
+    case StageResult::Done:
+      break;
+  }
   return "ОК";
 }
 
@@ -42,10 +48,10 @@ void StageLogs::LogEmulationHeader(const StageLogState& st, int pass) {
 void StageLogs::LogEmulationResult(const StageLogState& st, int pass) {
   const TOperationData& op = *st.Operation;
   const bool first = pass <= 1;
-  if (st.Result < 0) {
+  if (st.Result == StageResult::Failed) {
     log_(first ? "*** Ошибка: Не удалось произвести эмуляцию процесса резания."
                : "*** Ошибка: Не удалось произвести переэмуляцию процесса резания.");
-  } else if (st.Result == 0) {
+  } else if (st.Result == StageResult::Stopped) {
     log_(first ? "*** Операция эмуляции процесса резания прервана пользователем."
                : "*** Операция переэмуляции процесса резания прервана пользователем.");
   } else {
@@ -83,9 +89,9 @@ void StageLogs::LogDeflectionHeader(const StageLogState& st) {
 
 void StageLogs::LogDeflectionResult(const StageLogState& st) {
   const TOperationData& op = *st.Operation;
-  if (st.Result < 0) {
+  if (st.Result == StageResult::Failed) {
     log_("*** Ошибка: Не удалось произвести расчет прогиба инструмента.");
-  } else if (st.Result == 0) {
+  } else if (st.Result == StageResult::Stopped) {
     log_("*** Операция расчета прогиба инструмента прервана пользователем.");
   } else {
     log_("Операция расчета прогиба инструмента успешно завершена:");

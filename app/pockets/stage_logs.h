@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/records.h"
+#include "model/stages/stage_result.h"
 
 namespace wb {
 
@@ -15,9 +16,9 @@ namespace wb {
 struct StageLogState {
   const TOperationData* Operation = nullptr;
   const TPocketData* Pocket = nullptr;
-  int Result = 0;           // the worker's result: 1 done, 0 stopped, -1 failed
-  double StartSeconds = 0;  // monotonic clock at the start of the pass or stage
-  double PathLength = 0;    // mm (emulation)
+  StageResult Result = StageResult::Stopped;  // the worker's
+  double StartSeconds = 0;                    // monotonic clock at the start of the pass or stage
+  double PathLength = 0;                      // mm (emulation)
   std::int64_t EmulationSteps = 0;
   double WindowWidth = 0;               // s (deflection)
   double WindowShift = 0;               // s (deflection)
@@ -44,7 +45,7 @@ class StageLogs {
 };
 
 // "ОК", "Ошибка" or "Прервана пользователем" for a result.
-std::string_view StageStatusText(int result);
+std::string_view StageStatusText(StageResult result);
 // The emulation flags of a status word as suffixes: overload, left the raster, inside the body.
 std::string EmulationFlagSuffixes(std::uint32_t status);
 

@@ -32,22 +32,22 @@ void MarkFailed(TOperationData& op, Stage stage) {
   op.Status = StatusReached(op.Status, Before(stage)) | (Value(stage) << kFailedShift);
 }
 
-void MarkResult(TOperationData& op, Stage stage, int result) {
-  if (result < 0) {
-    MarkFailed(op, stage);
-  } else if (result == 0) {
-    MarkStopped(op, stage);
-  } else {
-    MarkDone(op, stage);
+void MarkResult(TOperationData& op, Stage stage, StageResult result) {
+  switch (result) {
+    case StageResult::Failed:
+      MarkFailed(op, stage);
+      break;
+    case StageResult::Stopped:
+      MarkStopped(op, stage);
+      break;
+    case StageResult::Done:
+      MarkDone(op, stage);
+      break;
   }
 }
 
-void MarkResult(TOperationData& op, Stage stage, StageResult result) {
-  MarkResult(op, stage, StageResultCode(result));
-}
-
-void RecordEmulationPass(TOperationData& op, int result, int pass, int lastPass) {
-  if (result > 0) {
+void RecordEmulationPass(TOperationData& op, StageResult result, int pass, int lastPass) {
+  if (result == StageResult::Done) {
     if (!(op.Status & St::kFeedLowered) || pass >= lastPass) MarkDone(op, Stage::Emulation);
     if (op.Pocket) op.Pocket->Flags |= PocketFlags::kEmulation;
   } else {
@@ -55,9 +55,9 @@ void RecordEmulationPass(TOperationData& op, int result, int pass, int lastPass)
   }
 }
 
-void RecordDeflection(TOperationData& op, int result) {
+void RecordDeflection(TOperationData& op, StageResult result) {
   MarkResult(op, Stage::Deflection, result);
-  if (result > 0 && op.Pocket) op.Pocket->Flags |= PocketFlags::kDeflection;
+  if (result == StageResult::Done && op.Pocket) op.Pocket->Flags |= PocketFlags::kDeflection;
 }
 
 StagePlan StagesToRun(CalcDetail detail, std::uint32_t status, bool keepPaths) {

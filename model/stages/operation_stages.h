@@ -45,15 +45,13 @@ std::uint32_t StatusReached(std::uint32_t status, Stage reached);
 void MarkDone(TOperationData& op, Stage stage);
 void MarkStopped(TOperationData& op, Stage stage);
 void MarkFailed(TOperationData& op, Stage stage);
-// Done for a result above 0, stopped for 0, failed below 0 (the workers' convention).
-void MarkResult(TOperationData& op, Stage stage, int result);
 void MarkResult(TOperationData& op, Stage stage, StageResult result);
 
 // One emulation pass's outcome in the status word and the pocket's flags: a pass that lowered
 // feeds counts as done only with the last pass.
-void RecordEmulationPass(TOperationData& op, int result, int pass, int lastPass);
+void RecordEmulationPass(TOperationData& op, StageResult result, int pass, int lastPass);
 // The deflection analysis's outcome in the status word and the pocket's flags.
-void RecordDeflection(TOperationData& op, int result);
+void RecordDeflection(TOperationData& op, StageResult result);
 
 // Where a calculation resumes: the status word it starts from, and the stages it runs when
 // every one succeeds. A stage that fails or is stopped ends the operation.

@@ -104,10 +104,12 @@ TEST(OperationStages, MarksByStageAndOutcome) {
     MarkFailed(op, c.stage);
     EXPECT_EQ(op.Status, c.failed);
     EXPECT_EQ(FailedStageOf(op.Status), c.stage);
-    for (int result : {1, 0, -1}) {
+    for (StageResult result : {StageResult::Done, StageResult::Stopped, StageResult::Failed}) {
       op.Status = c.before;
       MarkResult(op, c.stage, result);
-      EXPECT_EQ(op.Status, result > 0 ? c.done : result == 0 ? c.stopped : c.failed);
+      EXPECT_EQ(op.Status, result == StageResult::Done      ? c.done
+                           : result == StageResult::Stopped ? c.stopped
+                                                            : c.failed);
     }
   }
 }
@@ -128,7 +130,7 @@ TEST(OperationStages, EmulationPassesAndDeflectionRecordFlags) {
     TPocketData pocket;
     auto op = NewOperation(&pocket, 0);
     op->Status = c.before;
-    RecordEmulationPass(*op, c.result, c.pass, 3);
+    RecordEmulationPass(*op, StageResultOf(c.result), c.pass, 3);
     EXPECT_EQ(op->Status, c.after);
     EXPECT_EQ(pocket.Flags, c.flags);
   }
@@ -139,12 +141,12 @@ TEST(OperationStages, EmulationPassesAndDeflectionRecordFlags) {
     TPocketData pocket;
     auto op = NewOperation(&pocket, 0);
     op->Status = c.before;
-    RecordDeflection(*op, c.result);
+    RecordDeflection(*op, StageResultOf(c.result));
     EXPECT_EQ(op->Status, c.after);
     EXPECT_EQ(pocket.Flags, c.flags);
   }
   TOperationData orphan;  // no pocket: the word alone
-  RecordDeflection(orphan, 1);
+  RecordDeflection(orphan, StageResult::Done);
   EXPECT_EQ(orphan.Status, 3u);
 }
 

@@ -91,8 +91,8 @@ TEST(StageLogsTest, EmulationResults) {
     LogRig rig;
     rig.op->Status = c.status_before;
     rig.op->Duration = c.duration;
-    rig.state.Result = c.result;
-    RecordEmulationPass(*rig.op, c.result, c.pass, 3);
+    rig.state.Result = StageResultOf(c.result);
+    RecordEmulationPass(*rig.op, rig.state.Result, c.pass, 3);
     rig.logs.LogEmulationResult(rig.state, c.pass);
     EXPECT_EQ(rig.op->Status, c.status_after);
     ASSERT_GE(rig.lines.size(), 3u);
@@ -134,8 +134,8 @@ TEST(StageLogsTest, DeflectionBlocks) {
     LogRig r;
     r.op->Status = c.before;
     r.op->MaxDeflection = -1;
-    r.state.Result = c.result;
-    RecordDeflection(*r.op, c.result);
+    r.state.Result = StageResultOf(c.result);
+    RecordDeflection(*r.op, r.state.Result);
     r.logs.LogDeflectionResult(r.state);
     EXPECT_EQ(r.op->Status, c.after);
     EXPECT_EQ(r.pocket.Flags, c.flags);

@@ -155,7 +155,7 @@ TEST(ForceResampler, StopsWhenAStepSaysSoAndRefusesAnImpossibleTime) {
 TEST_F(DeflectionTest, ConstantForceIsNoVibration) {
   Window(8, 1.0, 1.0);
   const auto result = Run(Series(8, 0.125, [](std::size_t) { return std::array{100.0, 0.0}; }));
-  EXPECT_EQ(result.Code, EngineCode::Done);
+  EXPECT_EQ(result.Code, StageResult::Done);
   EXPECT_EQ(result.MaxDeflection, 0.0);
   EXPECT_EQ(result.Windows, 1);
   EXPECT_EQ(spectrogram_.WindowCount(), 1u);
@@ -167,7 +167,7 @@ TEST_F(DeflectionTest, ConstantForceOffTheStepGridIsNoVibrationEither) {
   // must not be scaled up into the deflection of the whole force (0.34 mm here).
   Window(64, 1.3, 1.0);
   const auto result = Run(Series(200, 0.1, [](std::size_t) { return std::array{100.0, 30.0}; }));
-  EXPECT_EQ(result.Code, EngineCode::Done);
+  EXPECT_EQ(result.Code, StageResult::Done);
   EXPECT_GT(result.Windows, 10);
   EXPECT_GE(result.MaxDeflection, 0);
   EXPECT_LT(result.MaxDeflection, 1e-12);
@@ -203,7 +203,7 @@ TEST_F(DeflectionTest, SmallVibrationCountsWhereverItFallsInTheBands) {
     bands.MaxFreqAuto = std::isnan(c.fmax);
     bands.MaxFreq = c.fmax;
     const auto result = Run(samples);
-    ASSERT_EQ(result.Code, EngineCode::Done) << c.what;
+    ASSERT_EQ(result.Code, StageResult::Done) << c.what;
     if (c.vibrates) {
       EXPECT_NEAR(result.MaxDeflection, (100 + a) * kCompliance, 1e-12) << c.what;
     } else {
@@ -215,7 +215,7 @@ TEST_F(DeflectionTest, SmallVibrationCountsWhereverItFallsInTheBands) {
 TEST_F(DeflectionTest, EmptyStreamIsDoneWithoutADeflection) {
   Window(8, 1.0, 1.0);
   const auto result = Run({});
-  EXPECT_EQ(result.Code, EngineCode::Done);
+  EXPECT_EQ(result.Code, StageResult::Done);
   EXPECT_EQ(result.MaxDeflection, -1.0);
   EXPECT_EQ(result.Windows, 0);
   EXPECT_TRUE(observer_.boxes.empty());
@@ -232,7 +232,7 @@ TEST_F(DeflectionTest, PureToneDeflectsMostInItsBandAndTheTopBandCarriesThePeakF
     return std::array{200 + 50 * std::sin(2 * std::numbers::pi * 5 * k * dt), 0.0};
   };
   const auto result = Run(Series(256, dt, force));
-  ASSERT_EQ(result.Code, EngineCode::Done);
+  ASSERT_EQ(result.Code, StageResult::Done);
   ASSERT_EQ(spectrogram_.WindowCount(), 1u);
 
   double peak = 0;
@@ -268,7 +268,7 @@ TEST_F(DeflectionTest, ResonancesAmplifyEachBandAfterTheScale) {
   input_.Spindle = {true, 30, 2};
   input_.Blank = {true, 0, -1};  // the defaults 3.37 Hz and 2.78
   const auto result = Run(samples);
-  ASSERT_EQ(result.Code, EngineCode::Done);
+  ASSERT_EQ(result.Code, StageResult::Done);
   double largest = 0;
   for (std::size_t j = 0; j + 1 < plain.RowCount(); ++j) {
     const double f = std::pow(10.0, static_cast<double>(plain.BandBase() + static_cast<int>(j)) /
@@ -298,7 +298,7 @@ TEST_F(DeflectionTest, WindowsFollowTheShift) {
   for (const auto& c : cases) {
     Window(8, 8.0, c.shift);
     const auto result = Run(Series(64, 1, [](std::size_t k) { return std::array{k * 1.0, 0.0}; }));
-    EXPECT_EQ(result.Code, EngineCode::Done) << c.shift;
+    EXPECT_EQ(result.Code, StageResult::Done) << c.shift;
     EXPECT_EQ(result.Windows, c.windows) << "shift " << c.shift;
     EXPECT_EQ(spectrogram_.WindowCount(), static_cast<std::size_t>(c.windows));
     EXPECT_EQ(spectrogram_.WindowShift(), c.shift);
@@ -340,7 +340,7 @@ TEST_F(DeflectionTest, RecordShorterThanOneWindowFailsAfterShowingItPadded) {
   const auto result = Run(Series(5, 0.125, [](std::size_t k) {
     return std::array{k * 10.0, 0.0};
   }));
-  EXPECT_EQ(result.Code, EngineCode::Failed);
+  EXPECT_EQ(result.Code, StageResult::Failed);
   EXPECT_EQ(result.MaxDeflection, -1.0);
   ASSERT_EQ(observer_.boxes.size(), 1u);
   EXPECT_EQ(observer_.boxes[0],
@@ -357,7 +357,7 @@ TEST_F(DeflectionTest, RecordShorterThanOneWindowFailsAfterShowingItPadded) {
 TEST_F(DeflectionTest, ALateSampleThatPromisesTooManyWindowsFailsBeforeTheLoop) {
   Window(8, 1.0, 1.0);
   const auto result = Run({{100, 0, 0.125}, {100, 0, 1e9}});
-  EXPECT_EQ(result.Code, EngineCode::Failed);
+  EXPECT_EQ(result.Code, StageResult::Failed);
   EXPECT_FALSE(result.Started);
   EXPECT_EQ(result.Message,
             "*** Ошибка: Недостаточно памяти для анализа: окно 8 отсчетов, 1000000001 окон по "
@@ -411,7 +411,7 @@ TEST_F(DeflectionTest, UnsoundInputsFailWithALoggedReason) {
     const auto result = Run(Series(16, 0.125, [](std::size_t k) {
       return std::array{k * 1.0, 0.0};
     }));
-    EXPECT_EQ(result.Code, EngineCode::Failed) << c.what;
+    EXPECT_EQ(result.Code, StageResult::Failed) << c.what;
     EXPECT_FALSE(result.Started) << c.what;
     EXPECT_EQ(result.MaxDeflection, -1.0) << c.what;
     EXPECT_EQ(result.Message.rfind(c.message, 0), 0u) << c.what << ": " << result.Message;
@@ -446,7 +446,7 @@ TEST_F(DeflectionTest, StopIsNoticedAfterTheNextWindow) {
   const auto result = Run(Series(64, 0.125, [](std::size_t k) {
     return std::array{k * 1.0, 0.0};
   }));
-  EXPECT_EQ(result.Code, EngineCode::Stopped);
+  EXPECT_EQ(result.Code, StageResult::Stopped);
   EXPECT_EQ(result.Windows, 2);
   EXPECT_EQ(spectrogram_.WindowCount(), 2u);
   EXPECT_GT(result.MaxDeflection, 0);
@@ -520,7 +520,7 @@ TEST(DeflectionOfOperation, WritesShiftAndMaxDeflection) {
   Spectrogram spectrogram;
   Recorder observer;
   auto result = CalcToolDeflection(operation.get(), settings, spectrogram, observer);
-  EXPECT_EQ(result.Code, EngineCode::Done);
+  EXPECT_EQ(result.Code, StageResult::Done);
   EXPECT_EQ(operation->WindowShift, 0.5);
   EXPECT_GT(operation->MaxDeflection, 0);
   EXPECT_EQ(operation->MaxDeflection, result.MaxDeflection);
@@ -530,15 +530,15 @@ TEST(DeflectionOfOperation, WritesShiftAndMaxDeflection) {
   operation->WindowShift = 1.0;
   settings.Dt = -1;
   result = CalcToolDeflection(operation.get(), settings, spectrogram, observer);
-  EXPECT_EQ(result.Code, EngineCode::Failed);
+  EXPECT_EQ(result.Code, StageResult::Failed);
   EXPECT_EQ(operation->MaxDeflection, -1.0);
   EXPECT_EQ(operation->WindowShift, 1.0);
 
   operation->Pocket = nullptr;
   result = CalcToolDeflection(operation.get(), settings, spectrogram, observer);
-  EXPECT_EQ(result.Code, EngineCode::Failed);
+  EXPECT_EQ(result.Code, StageResult::Failed);
   EXPECT_EQ(result.Message, "*** Ошибка: Нет данных кармана для расчета прогиба инструмента.");
-  EXPECT_EQ(CalcToolDeflection(nullptr, settings, spectrogram, observer).Code, EngineCode::Failed);
+  EXPECT_EQ(CalcToolDeflection(nullptr, settings, spectrogram, observer).Code, StageResult::Failed);
 }
 
 }  // namespace

@@ -154,8 +154,8 @@ TEST(EmulationFastPath, MatchesTheLiteralScanOnSeededRandomPaths) {
   for (std::uint32_t seed = 1; seed <= 24; ++seed) {
     const Outcome fast = Emulate(seed, {}, BuildCase);
     const Outcome literal = Emulate(seed, {.scan = true, .arcWalk = true}, BuildCase);
-    ASSERT_EQ(fast.report.Code, EngineCode::Done) << "seed " << seed;
-    ASSERT_EQ(literal.report.Code, EngineCode::Done) << "seed " << seed;
+    ASSERT_EQ(fast.report.Code, StageResult::Done) << "seed " << seed;
+    ASSERT_EQ(literal.report.Code, StageResult::Done) << "seed " << seed;
     EXPECT_EQ(fast.report.Steps, literal.report.Steps) << "seed " << seed;
     EXPECT_EQ(literal.report.FastSteps, 0) << "seed " << seed;
     EXPECT_FALSE(fast.raster.empty()) << "seed " << seed;
@@ -185,8 +185,8 @@ TEST(EmulationFastPath, ArcWalkMatchesTheWalkByAnglesOnSeededRandomArcs) {
   for (std::uint32_t seed = 1; seed <= 10; ++seed) {
     const Outcome fast = Emulate(seed, {}, BuildArcCase);
     const Outcome literal = Emulate(seed, {.arcWalk = true}, BuildArcCase);
-    ASSERT_EQ(fast.report.Code, EngineCode::Done) << "seed " << seed;
-    ASSERT_EQ(literal.report.Code, EngineCode::Done) << "seed " << seed;
+    ASSERT_EQ(fast.report.Code, StageResult::Done) << "seed " << seed;
+    ASSERT_EQ(literal.report.Code, StageResult::Done) << "seed " << seed;
     EXPECT_EQ(fast.report.Steps, literal.report.Steps) << "seed " << seed;
     EXPECT_EQ(fast.report.Time, literal.report.Time) << "seed " << seed;
     EXPECT_TRUE(fast.samples == literal.samples) << "seed " << seed << ": samples differ";

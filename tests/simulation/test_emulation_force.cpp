@@ -62,7 +62,7 @@ TEST(EmulationChecks, EachFailedCheckShowsItsMessageAndLeavesNothing) {
       const auto r = EmulateCutting(*e.operation, e.input, run, {}, observer);
       std::string expected(c.text);
       expected.replace(expected.find("%f"), 2, c.value);
-      EXPECT_EQ(r.Code, EngineCode::Failed) << c.name;
+      EXPECT_EQ(r.Code, StageResult::Failed) << c.name;
       EXPECT_EQ(r.Message, expected) << c.name;
       ASSERT_EQ(observer.errors.size(), 1u) << c.name;
       EXPECT_EQ(observer.errors[0], expected) << c.name;
@@ -102,7 +102,7 @@ TEST(EmulationChecks, ValuesBeyondAnyMachineAreRefusedBeforeTheRun) {
     c.spoil(e.input);
     RecordingObserver observer;
     const auto r = e.Measure(observer);
-    EXPECT_EQ(r.Code, EngineCode::Failed) << c.name;
+    EXPECT_EQ(r.Code, StageResult::Failed) << c.name;
     EXPECT_EQ(r.Message,
               "Ошибка!\nПроцедура эмуляции процесса резания закончилась неудачей. "
               "Значение \"" +
@@ -118,12 +118,12 @@ TEST(EmulationChecks, StepsAreCountedAgainstTheCapToo) {
   e.Line(600, 20, 0, 5);
   RecordingObserver quiet;
   const auto all = e.Measure(quiet);
-  ASSERT_EQ(all.Code, EngineCode::Done);
+  ASSERT_EQ(all.Code, StageResult::Done);
   e.input.MaxPathSteps = all.Steps;
-  EXPECT_EQ(e.Measure(quiet).Code, EngineCode::Done);
+  EXPECT_EQ(e.Measure(quiet).Code, StageResult::Done);
   e.input.MaxPathSteps = all.Steps - 1;
   const auto cut = e.Measure(quiet);
-  EXPECT_EQ(cut.Code, EngineCode::Failed);
+  EXPECT_EQ(cut.Code, StageResult::Failed);
   EXPECT_EQ(cut.Steps, 0);
 }
 
@@ -155,7 +155,7 @@ TEST(EmulationChecks, FullRunNeedsAPictureScaleAndBoundedGrids) {
     c.spoil(e);
     RecordingObserver observer;
     const auto r = e.Full(observer);
-    EXPECT_EQ(r.Code, EngineCode::Failed) << c.name;
+    EXPECT_EQ(r.Code, StageResult::Failed) << c.name;
     EXPECT_EQ(r.Message, c.text) << c.name;
     EXPECT_EQ(e.operation->Duration, -1) << c.name;
   }
@@ -180,7 +180,7 @@ TEST(EmulationForce, FullWidthSlotCutsWithTheWholeDiameter) {
   e.Line(600, 38, 20, 5);  // along +X at 10 mm/s
   RecordingObserver observer;
   const auto r = e.Full(observer);
-  ASSERT_EQ(r.Code, EngineCode::Done);
+  ASSERT_EQ(r.Code, StageResult::Done);
   EXPECT_EQ(r.Samples, r.Steps);
   EXPECT_NEAR(r.ToothPeriod, ToothPeriod(), 1e-15);
   const double ap = (255 - 128) / 25.5;
@@ -367,7 +367,7 @@ TEST(EmulationPicture, SlotLeavesItsDepthInBlueAndTheUncutTopAhead) {
   e.Line(600, 2, 20, 5);
   e.Line(600, 36, 20, 5);
   RecordingObserver observer;
-  ASSERT_EQ(e.Full(observer).Code, EngineCode::Done);
+  ASSERT_EQ(e.Full(observer).Code, StageResult::Done);
   EXPECT_EQ(observer.contourPen, 3);
   EXPECT_EQ(observer.contourSegments, 4u);
   ASSERT_EQ(e.picture.Width(), 220);
@@ -390,7 +390,7 @@ TEST(EmulationPicture, FootprintShowsTheCellsBeforeTheStep) {
   e.Line(0, 20, 20, 15);
   e.Line(600, 20, 20, 9.5f);  // down to level Round(242.25) = 242
   RecordingObserver observer;
-  ASSERT_EQ(e.Full(observer).Code, EngineCode::Done);
+  ASSERT_EQ(e.Full(observer).Code, StageResult::Done);
   const PicturePoint p = observer.layout.ToPixel(20, 20);
   const std::uint8_t* bgr = e.picture.ScanLine(p.Y) + 3 * p.X;
   EXPECT_EQ(bgr[0], 255 - std::nearbyint(0.75 * 243));  // the level the step before left
@@ -501,7 +501,7 @@ TEST(EmulationPicture, PictureAndClipDoNotChangeTheResults) {
     e.Line(1200, 5, 30, 4);
     RecordingObserver observer;
     const auto r = e.Full(observer, true);
-    EXPECT_EQ(r.Code, EngineCode::Done);
+    EXPECT_EQ(r.Code, StageResult::Done);
     EXPECT_EQ(observer.frames.empty(), !visual);
     return std::tuple(
         StreamSnapshot(*e.operation->ForceSampleStream).Bytes().size(),
@@ -532,7 +532,7 @@ TEST(EmulationClip, FramesEveryFifthTickAndAFailedFrameEndsTheClip) {
     auto observer = std::make_unique<RecordingObserver>();
     observer->failFrame = failFrame;
     observer->clipOpens = opens;
-    EXPECT_EQ(e->Full(*observer).Code, EngineCode::Done);
+    EXPECT_EQ(e->Full(*observer).Code, StageResult::Done);
     return std::pair(std::move(e), std::move(observer));
   };
   {
@@ -572,7 +572,7 @@ TEST(EmulationStop, StopReturnsZeroAndReleasesEverything) {
   observer.tick = std::chrono::seconds(1);  // every step pumps
   observer.stopAtPump = 40;
   const auto r = e.Full(observer);
-  EXPECT_EQ(r.Code, EngineCode::Stopped);
+  EXPECT_EQ(r.Code, StageResult::Stopped);
   EXPECT_EQ(e.operation->Duration, -1);
   EXPECT_EQ(observer.pumps, 40);
   // Every step pumps, and so does the end of the first move: the 40th pump came after the

@@ -105,7 +105,7 @@ TEST(OverloadProtection, OverloadedRunLowersTheFeedOfTheCuttingMoves) {
   EmulationCase e = OverloadedSlot(100);
   RecordingObserver observer;
   const auto r = e.Full(observer, true);
-  ASSERT_EQ(r.Code, EngineCode::Done);
+  ASSERT_EQ(r.Code, StageResult::Done);
   EXPECT_EQ(e.operation->Status & OperationStatus::kFeedLowered, OperationStatus::kFeedLowered);
   const StreamSnapshot snapshot(*e.operation->MotionStream);
   MotionReader reader(snapshot.Bytes());
@@ -133,7 +133,7 @@ TEST(OverloadProtection, NoOverloadLeavesStatusAndStreamAsTheyWere) {
   EmulationCase e = OverloadedSlot(1e6);
   const auto before = e.MotionBytes();
   RecordingObserver observer;
-  ASSERT_EQ(e.Full(observer, true).Code, EngineCode::Done);
+  ASSERT_EQ(e.Full(observer, true).Code, StageResult::Done);
   EXPECT_EQ(e.operation->Status & OperationStatus::kFeedLowered, 0u);
   EXPECT_EQ(e.MotionBytes(), before);
 }
@@ -142,7 +142,7 @@ TEST(OverloadProtection, NoAdmissibleForceMeansNoProtection) {
   EmulationCase e = OverloadedSlot(0);
   const auto before = e.MotionBytes();
   RecordingObserver observer;
-  ASSERT_EQ(e.Full(observer, true).Code, EngineCode::Done);
+  ASSERT_EQ(e.Full(observer, true).Code, StageResult::Done);
   EXPECT_EQ(e.operation->Status, 0u);
   EXPECT_EQ(e.MotionBytes(), before);
   EXPECT_EQ(e.rows.front().ForceRatio, 0);  // untouched rows
@@ -154,7 +154,7 @@ TEST(OverloadProtection, StopBeforeTheRewriteLeavesTheStream) {
   RecordingObserver observer;
   observer.stopAtPump = 1;  // the clock stands: the pump after lowering is the first
   const auto r = e.Full(observer, true);
-  EXPECT_EQ(r.Code, EngineCode::Stopped);
+  EXPECT_EQ(r.Code, StageResult::Stopped);
   EXPECT_EQ(observer.pumps, 1);
   EXPECT_EQ(e.MotionBytes(), before);
   EXPECT_EQ(e.operation->Duration, -1);
@@ -166,7 +166,7 @@ TEST(OverloadProtection, FewerRowsThanStepsAreFilledAndNoMore) {
   const auto measure = e.Measure(quiet);
   std::vector<TForceDataItem> rows(10);
   const auto r = EmulateCutting(*e.operation, e.input, RunKind::Full, rows, quiet);
-  EXPECT_EQ(r.Code, EngineCode::Done);
+  EXPECT_EQ(r.Code, StageResult::Done);
   EXPECT_GT(measure.Steps, 10);
   EXPECT_EQ(r.Samples, measure.Steps);
 }
@@ -177,7 +177,7 @@ TEST(OverloadProtection, ThreePassesWhileTheFeedKeepsBeingLowered) {
   RecordingObserver observer;
   const EmulationPasses run =
       RunEmulationPasses(*e.operation, e.input, {.FullPasses = 3}, observer);
-  ASSERT_EQ(run.Report.Code, EngineCode::Done);
+  ASSERT_EQ(run.Report.Code, StageResult::Done);
   // The bit stays, so every pass runs; each rewrites the stream again, changing nothing
   // more than what its own overloads ask.
   ASSERT_EQ(run.Passes.size(), 3u);
@@ -195,7 +195,7 @@ TEST(OverloadProtection, PassesStopOnceTheFeedStaysAndAfterAFailure) {
     EmulationCase e = OverloadedSlot(1e6);
     RecordingObserver observer;
     const EmulationPasses run = RunEmulationPasses(*e.operation, e.input, {}, observer);
-    EXPECT_EQ(run.Report.Code, EngineCode::Done);
+    EXPECT_EQ(run.Report.Code, StageResult::Done);
     EXPECT_EQ(run.Passes.size(), 1u);
     EXPECT_EQ(e.operation->ForceSampleStream->Size(),
               run.Report.Samples * static_cast<std::int64_t>(TForceSample::Size));
@@ -205,7 +205,7 @@ TEST(OverloadProtection, PassesStopOnceTheFeedStaysAndAfterAFailure) {
     e.input.ToolD = 0;
     RecordingObserver observer;
     const EmulationPasses run = RunEmulationPasses(*e.operation, e.input, {}, observer);
-    EXPECT_EQ(run.Report.Code, EngineCode::Failed);
+    EXPECT_EQ(run.Report.Code, StageResult::Failed);
     EXPECT_TRUE(run.Passes.empty());
     EXPECT_EQ(observer.errors.size(), 1u);
   }

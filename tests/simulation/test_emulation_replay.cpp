@@ -34,7 +34,7 @@ TEST(EmulationReplay, ArcLengthAndTimeFollowTheClockwiseSweep) {
     e.Arc(600, c.x, c.y, 5, 0, 0, 5, 0, 0, 1, 10, c.turns);
     RecordingObserver observer;
     const auto r = e.Measure(observer);
-    EXPECT_EQ(r.Code, EngineCode::Done) << c.name;
+    EXPECT_EQ(r.Code, StageResult::Done) << c.name;
     EXPECT_NEAR(r.PathLength, c.length, 1e-5) << c.name;
     EXPECT_NEAR(r.Time, c.length / 10, 1e-6) << c.name;
     EXPECT_EQ(e.operation->Duration, r.Time) << c.name;
@@ -61,7 +61,7 @@ TEST(EmulationReplay, ArcsTakenAsStraightMoves) {
     e.Arc(600, 0, -10, 5, c.cx, 0, 5, 0, 0, 1, c.r, c.turns);
     RecordingObserver observer;
     const auto r = e.Measure(observer);
-    EXPECT_EQ(r.Code, EngineCode::Done) << c.name;
+    EXPECT_EQ(r.Code, StageResult::Done) << c.name;
     EXPECT_NEAR(r.PathLength, 14.142136, 1e-5) << c.name;
     EXPECT_TRUE(observer.errors.empty()) << c.name;
   }
@@ -107,7 +107,7 @@ TEST(EmulationReplay, EmptyStreamCompletesWithNothing) {
   RecordingObserver observer;
   for (const bool full : {false, true}) {
     const auto r = full ? e.Full(observer) : e.Measure(observer);
-    EXPECT_EQ(r.Code, EngineCode::Done);
+    EXPECT_EQ(r.Code, StageResult::Done);
     EXPECT_EQ(r.PathLength, 0);
     EXPECT_EQ(r.Time, 0);
     EXPECT_EQ(r.Steps, 0);
@@ -132,7 +132,7 @@ TEST(EmulationReplay, CutArcEndsTheReplayAndUnknownKindsArePassedOver) {
   odd.operation->MotionStream->Write(head);
   odd.operation->MotionStream->Write(std::vector<std::uint8_t>(31, 0));
   const auto r = odd.Measure(observer);
-  EXPECT_EQ(r.Code, EngineCode::Done);
+  EXPECT_EQ(r.Code, StageResult::Done);
   EXPECT_EQ(r.PathLength, expected.PathLength);
   EXPECT_EQ(r.Steps, expected.Steps);
   EXPECT_NEAR(r.PathLength, 10, 1e-9);
@@ -154,7 +154,7 @@ TEST(EmulationReplay, MovesWithCoordinatesBeyondReachAreRefused) {
   odd.Arc(600, 0, 0, 5, 0, 0, 5, 0, 0, 1, 1e30f, 1);  // end fine, arc points far off
   odd.Line(600, 20, 5, 5);
   const auto r = odd.Full(observer);
-  EXPECT_EQ(r.Code, EngineCode::Done);
+  EXPECT_EQ(r.Code, StageResult::Done);
   EXPECT_EQ(r.RefusedMoves, 3);
   // The far arc became a straight move to its end at (0, 0, 5).
   EXPECT_NEAR(r.PathLength,
@@ -238,7 +238,7 @@ TEST(EmulationReplay, StatusBitsForAStartInsideTheBodyAndLeavingTheRaster) {
   e.WithPicture();
   RecordingObserver full;
   const auto r = e.Full(full);
-  EXPECT_EQ(r.Code, EngineCode::Done);
+  EXPECT_EQ(r.Code, StageResult::Done);
   EXPECT_EQ(e.operation->Status, OperationStatus::kStartsInsideBody | OperationStatus::kLeftRaster);
   ASSERT_FALSE(full.warnings.empty());
   bool inside = false, left = false;

@@ -84,7 +84,7 @@ const Registration kDeflect("deflect", "CASE.json", [](Args a, std::ostream& out
   wb::Spectrogram spectrogram;
   wb::DeflectionObserver observer;
   const wb::DeflectionResult result = wb::CalcToolDeflection(input, spectrogram, observer);
-  json answer = {{"rc", wb::WorkerResult(result.Code)},
+  json answer = {{"rc", wb::StageResultCode(result.Code)},
                  {"MaxDeflection", result.MaxDeflection},
                  {"windows", result.Windows},
                  {"bandBase", spectrogram.BandBase()},

@@ -112,7 +112,7 @@ class EmulateCommand {
     wb::MotionMove move;
     while (reader.Next(move)) feeds.push_back(move.Head.Feed);
 
-    json result = {{"rc", wb::WorkerResult(report.Code)},
+    json result = {{"rc", wb::StageResultCode(report.Code)},
                    {"length", report.PathLength},
                    {"time", report.Time},
                    {"steps", report.Steps},
@@ -148,7 +148,7 @@ class EmulateCommand {
     if (!motionPath_.empty()) WriteFileBytes(motionPath_, motion.Bytes());
     if (!picturePath_.empty()) WriteFileBytes(picturePath_, picture_.ToBmp());
     out << result.dump() << "\n";
-    return report.Code == wb::EngineCode::Failed ? 1 : 0;
+    return report.Code == wb::StageResult::Failed ? 1 : 0;
   }
 
   // Options.
