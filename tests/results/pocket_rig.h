@@ -26,10 +26,21 @@ struct PocketRig {
   std::vector<std::string> logLines;
 
   PocketTree pockets{PocketTreeBinding{
-      tree, geometryChart, pathSeries, countLabel, identTool, chartFit, unitsFactor, resultsSaved,
-      shownPocket, shownNode, [this] { return recommendations; }, [this] { ++iconUpdates; },
-      [this] { ++pumps; }, &calculating,
-      [this](std::string_view line) { logLines.emplace_back(line); }}};
+      .PocketTreeView = tree,
+      .GeometryChart = geometryChart,
+      .PathSeries = pathSeries,
+      .PocketCountLabel = countLabel,
+      .IdentToolCheck = identTool,
+      .ChartFitCheck = chartFit,
+      .UnitsFactor = unitsFactor,
+      .ResultsSaved = resultsSaved,
+      .ShownPocket = shownPocket,
+      .ShownNode = shownNode,
+      .ReadRecommendations = [this] { return recommendations; },
+      .UpdatePocketTreeIcons = [this] { ++iconUpdates; },
+      .ProcessMessages = [this] { ++pumps; },
+      .Calculating = &calculating,
+      .AppendLogLine = [this](std::string_view line) { logLines.emplace_back(line); }}};
 
   TPocketData* Add(std::int32_t kind, double cornerRadius = 12, double depth = 20.3) {
     THostPocketData h{};
