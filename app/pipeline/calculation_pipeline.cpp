@@ -126,6 +126,31 @@ struct CalculationPipeline::KeptResults {
   }
 };
 
+// Names the kept results while a path is made anew. However the making ends kept_ is
+// cleared; an exception brings no new path, so the results go back as after a failure.
+class CalculationPipeline::KeptResultsScope {
+ public:
+  KeptResultsScope(CalculationPipeline& p, TOperationData& op, KeptResults& kept)
+      : p_(p), op_(op), kept_(kept), exceptions_(std::uncaught_exceptions()) {
+    p_.kept_ = &kept_;
+  }
+  ~KeptResultsScope() {
+    p_.kept_ = nullptr;
+    if (std::uncaught_exceptions() > exceptions_ && kept_.Any()) {
+      kept_.PutBack(op_);
+      p_.keptPutBack_ = true;
+    }
+  }
+  KeptResultsScope(const KeptResultsScope&) = delete;
+  KeptResultsScope& operator=(const KeptResultsScope&) = delete;
+
+ private:
+  CalculationPipeline& p_;
+  TOperationData& op_;
+  KeptResults& kept_;
+  int exceptions_;
+};
+
 // An engine observer whose pump, progress, log and boxes are the window's.
 template <class Observer>
 class WindowReporting : public Observer {
@@ -650,11 +675,12 @@ bool CalculationPipeline::ToolPathStage(TOperationData& op, const OperationSetti
   StageResult r = StageResult::Done;  // a kept path
   if (StageOf(op.Status) == Stage::None) {
     KeptResults kept(op, statusBefore);
-    kept_ = &kept;
-    PrepareToolPathStage(op);
-    op.MotionStream->SetLevel(ResultStream::kPlain);
-    r = BuildToolPath(op, s);
-    kept_ = nullptr;
+    {
+      const KeptResultsScope scope(*this, op, kept);
+      PrepareToolPathStage(op);
+      op.MotionStream->SetLevel(ResultStream::kPlain);
+      r = BuildToolPath(op, s);
+    }
     CompressAbove(*op.MotionStream);
     if (r == StageResult::Failed && kept.Any()) {
       // No new path: the results the operation had stay as they were.
@@ -962,6 +988,7 @@ void CalculationPipeline::CalculateOperation(vcl::TreeNode& node) {
   TOperationData* op = PocketTree::OperationOf(node);
   if (!op || !b_) return;
   w_.ShownNode = nullptr;
+  keptPutBack_ = false;
   Stage stage = Stage::None;  // the stage running, for a failure nobody expected
   try {
     const OperationSettings s = ReadSettings();
@@ -982,8 +1009,9 @@ void CalculationPipeline::CalculateOperation(vcl::TreeNode& node) {
       DeflectionStage(*op, s);
     }
   } catch (const std::exception& e) {
-    // Nothing may cross the event loop: the running stage is recorded as failed.
-    if (stage != Stage::None) MarkFailed(*op, stage);
+    // Nothing may cross the event loop: the running stage is recorded as failed, unless
+    // the results it was about to replace went back in place.
+    if (stage != Stage::None && !keptPutBack_) MarkFailed(*op, stage);
     RefreshPocketFlags(op->Pocket);
     Log(Format("*** Ошибка: %s", e.what()));
     Beep();

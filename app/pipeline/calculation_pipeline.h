@@ -135,6 +135,7 @@ class CalculationPipeline {
  private:
   struct OperationSettings;
   struct KeptResults;
+  class KeptResultsScope;
   class EmulationWindow;
   class DeflectionWindow;
 
@@ -175,10 +176,10 @@ class CalculationPipeline {
   std::unique_ptr<avi::Dib> picture_;
   std::unique_ptr<PipelineCanvas> canvas_;
   PipelineSeconds seconds_;
-  KeptResults* kept_ = nullptr;    // while a path is being made anew
+  KeptResults* kept_ = nullptr;    // while a path is being made anew (KeptResultsScope)
+  bool keptPutBack_ = false;       // an exception left the path unmade: the results went back
   bool hostFailureShown_ = false;  // the box on a host without a path, once a run
   bool clearNeuralAfterRun_ = false;
-  bool inStage_ = false;
 };
 
 }  // namespace wb

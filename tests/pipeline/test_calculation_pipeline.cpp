@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -396,20 +397,25 @@ TEST(CalculationPipeline, AFailedPathLeavesTheOtherOperationsFlags) {
 }
 
 // A recalculation that brings no new path keeps what the operation had: its status word, every
-// stream and value, the pocket's flags and the saved state; one box and one line say why.
+// stream and value, the pocket's flags and the saved state; one box and one line say why. A
+// path maker that throws brings no path either: the results go back before the run's handler
+// reports the exception.
 TEST(CalculationPipeline, ARecalculationWithoutAPathKeepsTheStoredResults) {
   struct Case {
     const char* name;
     int detail;
-    bool keep;         // NonRecalcCheck
-    bool neural;       // the planner fails (it shows its own box)
-    bool hostSaysWhy;  // the host logs its own reason (and shows its own box)
+    bool keep;            // NonRecalcCheck
+    bool neural;          // the planner fails (it shows its own box)
+    bool hostSaysWhy;     // the host logs its own reason (and shows its own box)
+    bool throws = false;  // the host throws out of the request
   };
   const Case cases[] = {
       {"full calculation of a host strategy", 0, true, false, false},
       {"path anew of a host strategy", 1, false, false, false},
       {"a host that says why", 0, true, false, true},
       {"full calculation of a neural strategy", 0, true, true, false},
+      {"a host that throws", 0, true, false, false, true},
+      {"path anew from a host that throws", 1, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -438,7 +444,10 @@ TEST(CalculationPipeline, ARecalculationWithoutAPathKeepsTheStoredResults) {
     if (c.hostSaysWhy) {
       rig.host.during = [&] { rig.areas.Log.AppendLogLine("*** Ошибка: путь не сформирован."); };
     }
-    if (!c.neural && !c.hostSaysWhy) {
+    if (c.throws) {
+      rig.host.during = [] { throw std::runtime_error("обрыв связи"); };
+      rig.ui.ExpectBox("Ошибка!\nобрыв связи", vcl::ModalResult::kOk);
+    } else if (!c.neural && !c.hostSaysWhy) {
       rig.ui.ExpectBox(text::Format(kHostFailedBox, GetOperationName(&op)) + std::string(kKeptBox),
                        vcl::ModalResult::kOk);
     }
@@ -458,8 +467,18 @@ TEST(CalculationPipeline, ARecalculationWithoutAPathKeepsTheStoredResults) {
     EXPECT_TRUE(rig.form.ResultsSaved);
     const auto lines = rig.LogLines();
     EXPECT_EQ(CountStarting(lines, "*** Ошибка"), 1);
-    EXPECT_EQ(CountStarting(lines, kHostFailedKeptLine), c.neural || c.hostSaysWhy ? 0 : 1);
+    EXPECT_EQ(CountStarting(lines, kHostFailedKeptLine),
+              c.neural || c.hostSaysWhy || c.throws ? 0 : 1);
     EXPECT_EQ(CountStarting(lines, kEmulationHeader), 0);
+    if (!c.throws) continue;
+    EXPECT_TRUE(HasLine(lines, "*** Ошибка: обрыв связи"));
+    // The next run makes its path as usual: nothing of the thrown one is left behind.
+    rig.host.during = nullptr;
+    rig.host.answer = ScriptedHost::Answer::kPath;
+    rig.form.CalcDetailCombo.SetItemIndex(0);
+    rig.Start(rig.PocketNode(pocket).Item(row));
+    EXPECT_EQ(op.Status & 7, 3u);
+    EXPECT_FALSE(rig.form.ResultsSaved);
   }
 }
 
