@@ -737,7 +737,12 @@ void CalculationPipeline::RotatePath(TOperationData& op, const OperationSettings
       WriteClipFrame(clip, Clips());
       seconds_.Display += Now() - t0;
     }
-    while (w_.Calculating && Now() - set < kSecondsPerDegree) Pump();
+    // Sleeps out the rest of the degree; an event (Stop, Pause, a repaint) is served at once.
+    while (w_.Calculating) {
+      const double left = kSecondsPerDegree - (Now() - set);
+      if (!(left > 0)) break;
+      w_.Ports.pump.WaitForEventsFor(left);
+    }
   }
   CloseAviClip(clip);
 }

@@ -8,6 +8,9 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace qtview {
 namespace {
@@ -172,6 +175,19 @@ void QtUiPorts::SetCursor(vcl::Cursor cursor) {
 void QtUiPorts::ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 void QtUiPorts::WaitForEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtUiPorts::WaitForEventsFor(double seconds) {
+  if (!(seconds > 0)) {
+    ProcessEvents();
+    return;
+  }
+  // The timer's event ends the wait when nothing else comes first; never before the deadline.
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.setTimerType(Qt::PreciseTimer);
+  deadline.start(static_cast<int>(std::min(std::ceil(seconds * 1000), 1e9)));
   QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 

@@ -30,6 +30,7 @@ class QtUiPorts : public vcl::MessageBoxPort,
   vcl::Cursor CurrentCursor() const override { return cursor_; }
   void ProcessEvents() override;
   void WaitForEvents() override;
+  void WaitForEventsFor(double seconds) override;
 
   // "Текстовые файлы|*.txt|Все файлы|*.*" as Qt writes it: "Текстовые файлы (*.txt);;...".
   static std::string QtFilter(const std::string& filter);

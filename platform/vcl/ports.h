@@ -91,6 +91,9 @@ class PumpPort {
   // Sleeps until at least one event arrives, then serves the waiting events. The pause loop
   // uses it so that it does not spin.
   virtual void WaitForEvents() = 0;
+  // Sleeps until an event arrives or `seconds` have passed, then serves the waiting events.
+  // Loops paced by the clock use it so that they answer at once and do not spin meanwhile.
+  virtual void WaitForEventsFor(double seconds) = 0;
 };
 
 // ---- Clock and memory --------------------------------------------------------------------------

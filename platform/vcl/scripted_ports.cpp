@@ -1,5 +1,7 @@
 #include "platform/vcl/scripted_ports.h"
 
+#include <cmath>
+
 namespace vcl {
 
 ScriptedUi::ScriptedUi()
@@ -125,6 +127,15 @@ void ScriptedUi::WaitForEvents() {
     throw ScriptError(message);
   }
   Pump();
+}
+
+void ScriptedUi::WaitForEventsFor(double seconds) {
+  timedWaits_.push_back(seconds);
+  // No event comes before the deadline: the wait sleeps through it, in whole milliseconds as
+  // the window's timers do.
+  if (Pump() == 0 && sleepClock_ != nullptr && seconds > 0) {
+    sleepClock_->Advance(std::ceil(seconds * 1000) / 1000);
+  }
 }
 
 ScriptedClock::ScriptedClock() { SetLocalNow(2005, 12, 13, 14, 3, 17); }

@@ -22,6 +22,8 @@ class ScriptError : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
+class ScriptedClock;
+
 class ScriptedUi : public MessageBoxPort,
                    public FileDialogPort,
                    public BeepPort,
@@ -50,8 +52,8 @@ class ScriptedUi : public MessageBoxPort,
   // nullopt: the user cancels.
   void ExpectOpenDialog(std::optional<std::string> fileName);
   void ExpectSaveDialog(std::optional<std::string> fileName);
-  // An event the pump serves at its `afterPumps`+1-th call from now (ProcessEvents and
-  // WaitForEvents both count).
+  // An event the pump serves at its `afterPumps`+1-th call from now (ProcessEvents and both
+  // waits count).
   void ScheduleEvent(std::function<void()> action, int afterPumps = 0);
 
   // ---- Records ---------------------------------------------------------------------------------
@@ -61,6 +63,11 @@ class ScriptedUi : public MessageBoxPort,
   const std::vector<Cursor>& CursorHistory() const { return cursorHistory_; }
   int ProcessEventsCalls() const { return processCalls_; }
   int WaitForEventsCalls() const { return waitCalls_; }
+  // Waits with a deadline, and their deadlines in seconds.
+  const std::vector<double>& TimedWaits() const { return timedWaits_; }
+  // A timed wait that no event ends sleeps until its deadline on this clock, in whole
+  // milliseconds (may be null).
+  void SetSleepClock(ScriptedClock* clock) { sleepClock_ = clock; }
   // Failures so far, and whether every expectation was used.
   const std::vector<std::string>& Failures() const { return failures_; }
   bool AllExpectationsUsed() const;
@@ -77,6 +84,7 @@ class ScriptedUi : public MessageBoxPort,
   Cursor CurrentCursor() const override { return cursor_; }
   void ProcessEvents() override;
   void WaitForEvents() override;
+  void WaitForEventsFor(double seconds) override;
 
  private:
   struct BoxExpectation {
@@ -111,6 +119,8 @@ class ScriptedUi : public MessageBoxPort,
   int beeps_ = 0;
   int processCalls_ = 0;
   int waitCalls_ = 0;
+  std::vector<double> timedWaits_;
+  ScriptedClock* sleepClock_ = nullptr;
 };
 
 class ScriptedClock : public ClockPort {

@@ -26,12 +26,13 @@ namespace wb::testing {
 class TickingClock : public vcl::ScriptedClock {
  public:
   bool wall = false;
+  double tick = 0.01;  // s per reading
   double MonotonicSeconds() override {
     if (wall) {
       return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
           .count();
     }
-    Advance(0.01);
+    Advance(tick);
     return ScriptedClock::MonotonicSeconds();
   }
 };

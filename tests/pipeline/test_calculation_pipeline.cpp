@@ -713,6 +713,76 @@ TEST(CalculationPipeline, VisualAndPlainRunsStoreTheSameStreams) {
   }
 }
 
+// The path shown again turns by the clock: each degree sleeps out what is left of its time in
+// one wait of the pump (time passes only there), so a whole turn takes its 10 s without a
+// spin, and Stop and Pause are served in the wait they come in.
+TEST(CalculationPipeline, TheRotationSleepsOutEachDegree) {
+  enum class Key { kNone, kStop, kPause };
+  struct Case {
+    const char* name;
+    Key key;
+  };
+  const Case cases[] = {{"a whole turn", Key::kNone},
+                        {"Stop during the turn", Key::kStop},
+                        {"Pause held during the turn", Key::kPause}};
+  constexpr double kDegree = 10.0 / 360;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneOperation rig;
+    rig.clock.tick = 0;
+    rig.ui.SetSleepClock(&rig.clock);
+    rig.form.ToolPathVisualizationCheck.SetChecked(true);
+    rig.form.CalcDetailCombo.SetItemIndex(1);  // the kept path shown again, nothing computed
+    int rotationAtKey = -1;
+    bool pauseSeen = false;
+    if (c.key != Key::kNone) {
+      rig.ui.ScheduleEvent(
+          [&] {
+            rotationAtKey = rig.form.GeometryChart.View().rotation;
+            if (c.key == Key::kStop) rig.form.StopCalcPocketKey.Click();
+            if (c.key == Key::kPause) rig.form.PauseKey.SetDown(true);
+          },
+          100);
+      rig.ui.ScheduleEvent([&] { pauseSeen = rig.form.PauseKey.Down(); }, 101);
+    }
+    // A loop that spun instead of sleeping would come here long before the turn's end.
+    bool spun = false;
+    rig.ui.ScheduleEvent(
+        [&] {
+          spun = true;
+          rig.form.StopCalcPocketKey.Click();
+        },
+        5000);
+    const std::size_t waitsBefore = rig.ui.TimedWaits().size();
+    const double start = rig.clock.MonotonicSeconds();
+    rig.Start(rig.ZigNode());
+    const double seconds = rig.clock.MonotonicSeconds() - start;
+    const std::vector<double> waits(rig.ui.TimedWaits().begin() + waitsBefore,
+                                    rig.ui.TimedWaits().end());
+
+    EXPECT_FALSE(spun);
+    EXPECT_EQ(rig.Zig().Status, 1u);
+    for (double w : waits) {
+      EXPECT_GT(w, 0);
+      EXPECT_LE(w, kDegree);
+    }
+    if (c.key == Key::kStop) {
+      ASSERT_GE(rotationAtKey, 0);
+      EXPECT_EQ(rig.form.GeometryChart.View().rotation, rotationAtKey);
+      EXPECT_LT(seconds, 10.0);
+    } else {
+      EXPECT_EQ(rig.form.GeometryChart.View().rotation, 360);
+      // One wait sleeps out each degree; each of the two events ends a wait early instead.
+      EXPECT_EQ(waits.size(), c.key == Key::kPause ? 363u : 361u);
+      EXPECT_GE(seconds, 10.0);
+    }
+    if (c.key == Key::kPause) {
+      EXPECT_TRUE(pauseSeen);
+      EXPECT_FALSE(rig.form.PauseKey.Down()) << "the run's end raises the key";
+    }
+  }
+}
+
 TEST(CalculationPipeline, StopDuringTheRotationKeepsThePath) {
   OneOperation rig;
   rig.form.ToolPathVisualizationCheck.SetChecked(true);
