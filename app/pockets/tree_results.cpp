@@ -81,14 +81,28 @@ void TreeResultsSink::NodeDone() {
   if (iconsBehind_ && iconsPercent_ != percent_) UpdateIcons();
 }
 
+namespace {
+
+int PercentOf(std::uint64_t position, std::uint64_t plainSize) {
+  return plainSize == 0 ? 0
+                        : static_cast<int>(std::nearbyint(static_cast<double>(position) * 100.0 /
+                                                          static_cast<double>(plainSize)));
+}
+
+}  // namespace
+
 void TreeResultsSink::Progress(std::uint64_t position, std::uint64_t plainSize) {
-  const int percent = plainSize == 0
-                          ? 0
-                          : static_cast<int>(std::nearbyint(static_cast<double>(position) * 100.0 /
-                                                            static_cast<double>(plainSize)));
+  const int percent = PercentOf(position, plainSize);
   if (percent == percent_) return;
   percent_ = percent;
   if (progress_) progress_(percent);
+}
+
+void TreeResultsSink::Scanned(std::uint64_t position, std::uint64_t plainSize) {
+  const int percent = PercentOf(position, plainSize);
+  if (percent == scanPercent_) return;
+  scanPercent_ = percent;
+  if (progress_) progress_(0);
 }
 
 void TreeResultsSink::UpdateIcons() {

@@ -35,6 +35,8 @@ class TreeResultsSink final : public ResultsContentSink {
   void OperationsDone() override;
   void NodeDone() override;
   void Progress(std::uint64_t position, std::uint64_t plainSize) override;
+  // The bar stays at 0 while the file is checked; the window serves its events as often.
+  void Scanned(std::uint64_t position, std::uint64_t plainSize) override;
 
  private:
   void UpdateIcons();
@@ -44,6 +46,7 @@ class TreeResultsSink final : public ResultsContentSink {
   std::function<void(int)> progress_;
   vcl::TreeNode* pocketNode_ = nullptr;
   int percent_ = -1;          // last reported
+  int scanPercent_ = -1;      // how far the check had come when last reported
   bool iconsBehind_ = false;  // nodes came since the icons were last brought up to date
   int iconsPercent_ = -1;     // the percentage at that time
 };

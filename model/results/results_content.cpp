@@ -221,8 +221,10 @@ class StreamPacker {
 
 class ContentReader {
  public:
-  ContentReader(PlainIn& in, ResultsContentSink& sink, StreamPacker& packer)
-      : in_(in), sink_(sink), packer_(packer) {}
+  // `keepStreams` false walks over the streams' bytes without keeping them.
+  ContentReader(PlainIn& in, ResultsContentSink& sink, StreamPacker& packer,
+                bool keepStreams = true)
+      : in_(in), sink_(sink), packer_(packer), keepStreams_(keepStreams) {}
 
   template <typename T>
   T Scalar() {
@@ -280,6 +282,12 @@ class ContentReader {
   void ResultStreamContent(TOperationData& op, OperationStreamField field) {
     ResultStream& stream = *(op.*field);
     const std::int32_t size = Count(1);
+    if (!keepStreams_) {
+      for (std::size_t left = static_cast<std::size_t>(size); left > 0;) {
+        left -= in_.ReadSome(std::min(left, kStreamChunk)).size();
+      }
+      return;
+    }
     // Filled piece by piece from what is ready: no zeroing of a buffer about to be overwritten.
     std::vector<std::uint8_t> bytes;
     bytes.reserve(static_cast<std::size_t>(size));
@@ -338,6 +346,34 @@ class ContentReader {
   PlainIn& in_;
   ResultsContentSink& sink_;
   StreamPacker& packer_;
+  bool keepStreams_;
+};
+
+// Takes what a scan reads and keeps only the record its next items point at; tells the
+// reader's sink how far the scan has come.
+class ScanSink final : public ResultsContentSink {
+ public:
+  explicit ScanSink(ResultsContentSink& reader) : reader_(reader) {}
+  void Progress(std::uint64_t position, std::uint64_t plainSize) override {
+    reader_.Scanned(position, plainSize);
+  }
+  void Settings(const ResultsSettingsBlock&) override {}
+  void BeginNodes(std::int32_t) override {}
+  void PartNode(std::string) override {}
+  TPocketData* PocketNode(std::string, std::unique_ptr<TPocketData> pocket,
+                          std::vector<chart::Segment3D>) override {
+    pocket_ = std::move(pocket);
+    return pocket_.get();
+  }
+  TOperationData* OperationNode(std::string, std::unique_ptr<TOperationData> operation) override {
+    operation_ = std::move(operation);
+    return operation_.get();
+  }
+
+ private:
+  ResultsContentSink& reader_;
+  std::unique_ptr<TPocketData> pocket_;
+  std::unique_ptr<TOperationData> operation_;
 };
 
 double VersionNumber(std::string_view cp1251) {
@@ -420,7 +456,10 @@ void WriteResultsContent(PlainOut& out, const ResultsSettingsBlock& settings,
   }
 }
 
-ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink, unsigned packThreads) {
+namespace {
+
+ResultsLoadOutcome ReadContent(PlainIn& in, ResultsContentSink& sink, unsigned packThreads,
+                               bool keepStreams) {
   ResultsLoadOutcome outcome;
   StreamPacker packer(packThreads);
   outcome.Code = ResultsFileCode::kWrongFormat;
@@ -442,7 +481,7 @@ ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink, uns
     if (!ReadableVersion(outcome.FileVersion, outcome.ProgramVersion)) {
       return outcome;  // a layout this program does not know: not its format
     }
-    ContentReader r(in, sink, packer);
+    ContentReader r(in, sink, packer, keepStreams);
     const ResultsSettingsBlock settings = r.Settings();
     // The count is checked before anything reaches the window, so a refused file changes
     // nothing.
@@ -462,6 +501,17 @@ ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink, uns
     outcome.Code = ResultsFileCode::kOther;
   }
   return outcome;
+}
+
+}  // namespace
+
+ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink, unsigned packThreads) {
+  return ReadContent(in, sink, packThreads, true);
+}
+
+ResultsLoadOutcome ScanResultsContent(PlainIn& in, ResultsContentSink& reader) {
+  ScanSink sink(reader);
+  return ReadContent(in, sink, 1, false);
 }
 
 std::string LoadErrorDetail(const ResultsLoadOutcome& outcome) {

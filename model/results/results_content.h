@@ -85,6 +85,8 @@ class ResultsContentSink {
   virtual void NodeDone() {}
   // After every pocket, stream, operation and node.
   virtual void Progress(std::uint64_t /*position*/, std::uint64_t /*plainSize*/) {}
+  // The same while the file is checked before it is read, nothing built yet.
+  virtual void Scanned(std::uint64_t /*position*/, std::uint64_t /*plainSize*/) {}
 };
 
 struct ResultsLoadOutcome {
@@ -101,6 +103,10 @@ struct ResultsLoadOutcome {
 // worker threads while reading goes on.
 ResultsLoadOutcome ReadResultsContent(PlainIn& in, ResultsContentSink& sink,
                                       unsigned packThreads = 1);
+
+// Walks the content as ReadResultsContent does and keeps nothing: the outcome a read would
+// have, found before anything reaches the reader's sink (which hears only Scanned).
+ResultsLoadOutcome ScanResultsContent(PlainIn& in, ResultsContentSink& reader);
 
 // The detail line for an outcome.
 std::string LoadErrorDetail(const ResultsLoadOutcome& outcome);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "model/results/syp_container.h"
 
@@ -44,8 +45,40 @@ ResultsFileSave WriteResultsFile(const std::filesystem::path& path,
   return WriteResultsFile(CreateResultsFile(path, threads), settings, nodes, progress);
 }
 
+namespace {
+
+// A file of the wrong format is refused before its sink hears of it: a refusal found only at
+// the end (bytes after the last node, a node text too long) would otherwise come after the
+// sink had emptied its tree. So is a scan the sink ended (kOther: its Scanned threw). Read
+// failures and exhausted memory are left to the read, which meets them where they are.
+std::optional<ResultsFileLoad> RefusedByScan(const std::filesystem::path& path,
+                                             ResultsContentSink& sink, unsigned threads) {
+  auto scan = SypReader::Open(path, threads);
+  if (!scan) return std::nullopt;
+  ResultsFileLoad result;
+  result.Opened = true;
+  try {
+    scan->ReadHeader();
+    result.Outcome = ScanResultsContent(*scan, sink);
+  } catch (const ResultsFileFailure& failure) {
+    result.Outcome.Code = failure.Code();
+  }
+  result.PlainRead = scan->Position();
+  switch (result.Outcome.Code) {
+    case ResultsFileCode::kWrongFormat:
+    case ResultsFileCode::kOldVersion:
+    case ResultsFileCode::kOther:
+      return result;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
 ResultsFileLoad ReadResultsFile(const std::filesystem::path& path, ResultsContentSink& sink,
                                 unsigned threads) {
+  if (auto refused = RefusedByScan(path, sink, threads)) return *std::move(refused);
   ResultsFileLoad result;
   auto reader = SypReader::Open(path, threads);
   if (!reader) return result;

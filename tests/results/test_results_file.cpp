@@ -136,10 +136,11 @@ TEST(ResultsFile, DamagedFilesGiveTheirCodeAndMessage) {
   }
 }
 
-// A node count that cannot be right is refused before the settings block reaches the window.
-TEST(ResultsFile, RefusedNodeCountChangesNothing) {
-  for (const char* file :
-       {"node-count-negative.syp", "node-count-0-then-a-node.syp", "version-9.9.syp"}) {
+// A node count that cannot be right, and content of the wrong format wherever it lies, are
+// refused before the settings block or a node reaches the sink.
+TEST(ResultsFile, RefusedFilesChangeNothing) {
+  for (const char* file : {"node-count-negative.syp", "node-count-0-then-a-node.syp",
+                           "version-9.9.syp", "bytes-after-last-node.syp", "node-text-1-mb.syp"}) {
     SCOPED_TRACE(file);
     ResultsDocument doc = OnePocket(1);
     doc.SettingsBlock.SpindelEfficiency = 55;

@@ -235,6 +235,43 @@ TEST(ResultsFileKeysTest, ErrorsOfSaveAndLoad) {
   EXPECT_TRUE(rig.ui.AllExpectationsUsed());
 }
 
+// A file refused for its format leaves the window as it was, also when the fault comes only
+// after the last node: the box shows over the old tree and settings. A file that fails to
+// read still empties the tree first and keeps what was read, as a load always has.
+TEST(ResultsFileKeysTest, AFileRefusedForItsFormatLeavesTheWindowAsItWas) {
+  struct Case {
+    const char* file;
+    const char* detail;
+    bool windowKept;
+  };
+  const Case cases[] = {
+      {"bytes-after-last-node.syp", "\nФайл имеет неверный формат.", true},
+      {"node-text-1-mb.syp", "\nФайл имеет неверный формат.", true},
+      {"cut-inside-pocket-record.syp", "\nОшибка чтения файла.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WindowRig rig;
+    TPocketData* old = rig.Add(2);
+    rig.spindelEfficiency.SetValue(55);  // the files hold 80
+    rig.window.SetCaption("part");
+    const std::string file = std::string(WB_TEST_DATA_DIR) + "/bad-inputs/results/" + c.file;
+    bool oldTreeUnderTheBox = false;
+    rig.ui.ExpectBox(
+        "Ошибка!\nНевозможно загрузить результаты расчета из файла «" + file + "»." + c.detail,
+        ModalResult::kOk, [&] {
+          oldTreeUnderTheBox =
+              rig.tree.TopCount() == 1 && PocketTree::PocketOf(rig.tree.TopItem(0)) == old;
+        });
+    rig.keys.LoadResultsFile(file);
+    EXPECT_TRUE(rig.ui.AllExpectationsUsed());
+    EXPECT_EQ(oldTreeUnderTheBox, c.windowKept);
+    EXPECT_EQ(rig.spindelEfficiency.Value(), c.windowKept ? 55 : 80);
+    EXPECT_EQ(rig.window.Caption(), "part");
+    EXPECT_TRUE(rig.loadKey.Enabled());
+  }
+}
+
 // An edit left invalid is saved as NaN; loaded, it never reaches the edit (nor so the
 // settings file): the edit keeps its value and the log names the value refused.
 TEST(ResultsFileKeysTest, InvalidSetupValueLeavesTheEditAsItIs) {
