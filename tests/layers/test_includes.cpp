@@ -7,8 +7,12 @@
 //   engines (simulation/, neural/, cnc/) -> model/, platform/{text,fs,avi}
 //   model/                               -> platform/{text,fs}
 //   platform/                            -> platform/ (Qt only in qtview and chart/qt)
+//   tools/                               -> engines, model/, platform/ without its Qt
 //
-// A failure names the file, the line and the include that points the wrong way.
+// Inside app/ the folders stand in one order, bottom to top: plots, controls, services,
+// clips, pockets, pages, window, pipeline, then app/ itself; an include points down it. The
+// folders inside app/, the engines and the folders of platform/ include each other in no
+// circle. A failure names the file, the line and the include that points the wrong way.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +22,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,6 +76,7 @@ const std::vector<Layer>& Layers() {
       {"nxhost", {"nxhost/"}, {"nxhost/", "api/", "nxopen/"}, true},
       {"launcher", {"launcher/"}, {"launcher/", "api/"}, true},
       {"nxopen", {"nxopen/"}, {"nxopen/"}},
+      {"tools", {"tools/"}, Join({kPlatformBase, kEngines, {"model/", "tools/"}})},
   };
   return layers;
 }
@@ -78,7 +85,18 @@ const std::vector<Layer>& Layers() {
 const std::map<std::string, std::string> kAllowed = {
     // The host's CalcPocket callback hands the plug-in the operation record by pointer.
     {"plugin/calc_pocket.cpp -> model/records.h", "the callback's record"},
+    // A case file's pocket takes the defaults a new pocket of the window takes (pure functions).
+    {"tools/wbtool/cmd_syp.cpp -> app/pockets/pocket_intake.h", "a new pocket's defaults"},
 };
+
+// The folders of app/ from the bottom up; app/qt is a layer of its own above them.
+const std::vector<std::string> kAppOrder = {"app/plots",  "app/controls", "app/services",
+                                            "app/clips",  "app/pockets",  "app/pages",
+                                            "app/window", "app/pipeline", "app"};
+
+// The folders whose includes of each other must form no circle: siblings of one group.
+const std::vector<std::vector<std::string>> kSiblingGroups = {
+    {"app/"}, {"simulation/", "neural/", "cnc/"}, {"platform/"}};
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
@@ -135,6 +153,17 @@ bool IsQtHeader(const std::string& written) {
          StartsWith(written, "QtGui/") || StartsWith(written, "QtWidgets/");
 }
 
+std::string FolderOf(const std::string& path) {
+  return fs::path(path).parent_path().generic_string();
+}
+
+// Where a file's folder stands in app/'s order; nothing outside it (app/qt included).
+std::optional<std::size_t> AppRank(const std::string& path) {
+  const auto at = std::find(kAppOrder.begin(), kAppOrder.end(), FolderOf(path));
+  if (at == kAppOrder.end()) return std::nullopt;
+  return static_cast<std::size_t>(at - kAppOrder.begin());
+}
+
 // The wrong-way includes of one file, as "file:line: text" lines.
 std::vector<std::string> Violations(const std::vector<Include>& includes) {
   std::vector<std::string> found;
@@ -153,9 +182,15 @@ std::vector<std::string> Violations(const std::vector<Include>& includes) {
       return std::any_of(prefixes.begin(), prefixes.end(),
                          [&](const std::string& p) { return StartsWith(inc.target, p); });
     };
-    if (!matches(from->mayInclude) || matches(from->mayNotInclude))
+    if (!matches(from->mayInclude) || matches(from->mayNotInclude)) {
       found.push_back(where + "\"" + inc.written + "\" points from " + from->name + " to " +
                       (LayerOf(inc.target) ? LayerOf(inc.target)->name : "outside the layers"));
+      continue;
+    }
+    const auto fromRank = AppRank(inc.file), toRank = AppRank(inc.target);
+    if (fromRank && toRank && *toRank > *fromRank)
+      found.push_back(where + "\"" + inc.written + "\" points up from " + FolderOf(inc.file) +
+                      " to " + FolderOf(inc.target));
   }
   return found;
 }
@@ -163,7 +198,7 @@ std::vector<std::string> Violations(const std::vector<Include>& includes) {
 std::vector<std::string> ProductFiles(const fs::path& root) {
   std::vector<std::string> files;
   for (const char* top : {"platform", "model", "simulation", "neural", "cnc", "app", "api",
-                          "plugin", "nxhost", "launcher", "nxopen"}) {
+                          "plugin", "nxhost", "launcher", "nxopen", "tools"}) {
     if (!fs::is_directory(root / top)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
       const std::string ext = entry.path().extension().string();
@@ -203,6 +238,38 @@ std::string FindCircle(const std::map<std::string, std::vector<std::string>>& gr
   return {};
 }
 
+// The includes between the folders of one sibling group, from the includes between files:
+// a folder points at another when one of its files includes one of the other's.
+std::map<std::string, std::vector<std::string>> FolderGraph(
+    const std::map<std::string, std::vector<std::string>>& files,
+    const std::vector<std::string>& group) {
+  auto inGroup = [&](const std::string& path) {
+    return std::any_of(group.begin(), group.end(),
+                       [&](const std::string& root) { return StartsWith(path, root); });
+  };
+  std::map<std::string, std::set<std::string>> edges;
+  for (const auto& [file, targets] : files) {
+    if (!inGroup(file)) continue;
+    for (const std::string& target : targets)
+      if (inGroup(target) && FolderOf(target) != FolderOf(file))
+        edges[FolderOf(file)].insert(FolderOf(target));
+  }
+  std::map<std::string, std::vector<std::string>> graph;
+  for (const auto& [folder, targets] : edges) graph[folder].assign(targets.begin(), targets.end());
+  return graph;
+}
+
+// Every include of the product folders, file to file.
+std::map<std::string, std::vector<std::string>> IncludeGraph(const fs::path& root) {
+  std::map<std::string, std::vector<std::string>> graph;
+  for (const std::string& file : ProductFiles(root)) {
+    std::ifstream in(root / file);
+    for (const Include& inc : IncludesOf(root, file, in))
+      if (!inc.target.empty()) graph[file].push_back(inc.target);
+  }
+  return graph;
+}
+
 class LayersTest : public ::testing::Test {
  protected:
   const fs::path root_ = WB_SOURCE_DIR;
@@ -229,13 +296,31 @@ TEST_F(LayersTest, EveryIncludePointsDown) {
 }
 
 TEST_F(LayersTest, NoFilesIncludeEachOtherInACircle) {
-  std::map<std::string, std::vector<std::string>> graph;
-  for (const std::string& file : ProductFiles(root_)) {
-    std::ifstream in(root_ / file);
-    for (const Include& inc : IncludesOf(root_, file, in))
-      if (!inc.target.empty()) graph[file].push_back(inc.target);
+  EXPECT_EQ(FindCircle(IncludeGraph(root_)), "");
+}
+
+TEST_F(LayersTest, NoSiblingFoldersIncludeEachOtherInACircle) {
+  const auto files = IncludeGraph(root_);
+  for (const auto& group : kSiblingGroups) {
+    SCOPED_TRACE(group.front());
+    EXPECT_EQ(FindCircle(FolderGraph(files, group)), "");
   }
-  EXPECT_EQ(FindCircle(graph), "");
+}
+
+// Two folders that include each other through different files: no file circle, a folder one.
+TEST(LayerCircles, FindsAFolderCircleThatNoFileCircleShows) {
+  const std::map<std::string, std::vector<std::string>> files = {
+      {"app/pages/a.cpp", {"app/pockets/b.h", "model/records.h"}},
+      {"app/pockets/c.cpp", {"app/pages/d.h"}},
+      {"neural/n.cpp", {"simulation/s.h"}},
+      {"simulation/t.cpp", {"neural/m.h"}},
+      {"platform/vcl/v.cpp", {"platform/text/t.h"}},
+  };
+  EXPECT_EQ(FindCircle(files), "");
+  EXPECT_EQ(FindCircle(FolderGraph(files, {"app/"})), "app/pages -> app/pockets -> app/pages");
+  EXPECT_EQ(FindCircle(FolderGraph(files, {"simulation/", "neural/", "cnc/"})),
+            "neural -> simulation -> neural");
+  EXPECT_EQ(FindCircle(FolderGraph(files, {"platform/"})), "");
 }
 
 // The check itself: a wrong-way include of each kind is caught, with file and line.
@@ -252,6 +337,16 @@ TEST_F(LayersTest, CatchesWrongWayIncludes) {
       {"model/records.cpp", "#include \"platform/vcl/edits.h\"\n", "points from model to platform"},
       {"cnc/cnc_reader.cpp", "#include \"platform/vcl/edits.h\"\n", "points from engines"},
       {"app/window/form1.cpp", "#include \"app/qt/window_view.h\"\n", "points from app to app/qt"},
+      {"app/pockets/pocket_tree.cpp", "#include \"app/pages/result_browser.h\"\n",
+       "app/pockets/pocket_tree.cpp:1: \"app/pages/result_browser.h\" points up from app/pockets "
+       "to "
+       "app/pages"},
+      {"app/controls/tree_icons.cpp", "#include \"app/workbench.h\"\n",
+       "up from app/controls to app"},
+      {"app/workbench.cpp", "#include \"app/plots/chart_fit.h\"\n", ""},
+      {"tools/wbtool/main.cpp", "#include \"app/window/form1.h\"\n", "points from tools to app"},
+      {"tools/wbtool/main.cpp", "#include <QString>\n", "Qt header <QString> in layer tools"},
+      {"tools/wbtool/cmd_emulate.cpp", "#include \"simulation/emulation.h\"\n", ""},
       {"app/window/form1.cpp", "#include \"platform/qtview/form_view.h\"\n", "from app to"},
       {"platform/vcl/edits.cpp", "#include \"model/records.h\"\n", "from platform to model"},
       {"platform/vcl/edits.cpp", "#include \"platform/qtview/form_view.h\"\n", "from platform"},
