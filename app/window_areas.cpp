@@ -1,7 +1,11 @@
 #include "app/window_areas.h"
 
+#include <cerrno>
+
 #include "app/window/form1.h"
 #include "app/window/settings_binding.h"
+#include "platform/ini/ini_store.h"
+#include "platform/text/format.h"
 
 namespace wb {
 
@@ -100,6 +104,15 @@ void WindowAreas::GoToAnalysisPage() {
   form_.PocketTreeView.SetFocus();
   form_.PocketTreeView.SetSelected(first);
   form_.PocketTreeView.OnClick(form_.PocketTreeView);
+}
+
+void WindowAreas::FormCreate() {
+  form_.FormCreate(form_);
+  if (form_.SettingsReadError != 0 && form_.IniFile) {
+    Log.AppendLogLine(text::Format(
+        form_.SettingsReadError == EINVAL ? settings_texts::kNotRegular : settings_texts::kNotRead,
+        form_.IniFile->Path()));
+  }
 }
 
 void WindowAreas::FormDestroy() {

@@ -46,6 +46,9 @@ class WindowAreas {
 
   // The analysis and geometry pages with the first pocket of the tree selected and shown.
   void GoToAnalysisPage();
+  // The window's creation (its settings file read); a settings file that was there but could
+  // not be read is logged.
+  void FormCreate();
   // The window's end: every pocket freed, then the window's own (settings file written).
   void FormDestroy();
   // Handler of ReloadKey: never during a run, and only once unsaved results are settled.

@@ -197,7 +197,7 @@ void Workbench::ShowForm(void* parent, std::string_view modulePath, std::string_
     window_ = std::make_unique<OpenWindow>(*this);
     TForm1& form = window_->form;
     form.HostModulePath = hostModulePath_;
-    form.FormCreate(form);
+    window_->areas.FormCreate();
     shell_.Attach(form, parent);
     if (std::unique_ptr<PipelineCanvas> canvas = shell_.CanvasFor(form)) {
       window_->run.SetCanvas(std::move(canvas));

@@ -1,13 +1,16 @@
 #include "cnc/cnc_writer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "cnc/cnc_numbers.h"
 #include "model/result_stream.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/replacement_file.h"
 
 namespace wb {
@@ -35,14 +38,17 @@ std::optional<std::int64_t> ProgramUnits(double mm, double scale) {
 double Distance2(const Vec3& a, const Vec3& b) { return Dot(a - b, a - b); }
 
 // Appending to a program whose last line is not ended would join two lines into one.
+// Only a regular file is looked at: a pipe would wait for a writer (the write that follows
+// refuses it).
 bool EndsWithoutLineFeed(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
-  if (size <= 0) return false;
-  file.seekg(size - 1);
-  char last = 0;
-  file.get(last);
-  return file && last != '\n';
+  const int fd = files::OpenRegularFile(path);
+  if (fd < 0) return false;
+  struct stat st {};
+  char last = '\n';
+  const bool read =
+      ::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1;
+  ::close(fd);
+  return read && last != '\n';
 }
 
 }  // namespace

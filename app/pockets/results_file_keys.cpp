@@ -1,16 +1,23 @@
 #include "app/pockets/results_file_keys.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <stdexcept>
 
 #include "app/pockets/loaded_values.h"
 #include "app/pockets/tree_results.h"
+#include "app/services/file_texts.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"
 
 namespace wb {
 namespace {
+
+// The disk had no room for the bytes (full, over a quota or a size limit, or failing).
+bool WriteFault(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
+}
 
 using namespace results_texts;
 constexpr double kBytesPerMegabyte = 1048576.0;
@@ -134,9 +141,18 @@ void ResultsFileKeys::Save() {
   const std::string& name = chosen->fileName;
   const BusyScope busy(busy_);
   b_.Pump.ProcessEvents();  // repaint where the dialog was
+  errno = 0;
   auto writer = CreateResultsFile(name);
   if (!writer) {
-    ErrorBox(std::string(kCannotCreate) + name + "»");
+    const int error = errno;
+    if (WriteFault(error)) {
+      // The name was made and its first bytes did not fit: a failed write, as later ones.
+      ErrorBox(std::string(kCannotSave) + name + "»." +
+               SaveErrorDetail(ResultsFileCode::kReadWrite));
+    } else {
+      ErrorBox(std::string(kCannotCreate) + name + "»" +
+               std::string(file_texts::CauseDetail(error)));
+    }
     return;
   }
   b_.Cursor.SetCursor(vcl::Cursor::kHourGlass);

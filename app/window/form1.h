@@ -95,6 +95,9 @@ class TForm1 : public vcl::Form,
   bool FillingParameters = false;
   TPocketData ShownPocketCopy{};
   std::unique_ptr<ini::IniStore> IniFile;  // the settings file, open from creation to destruction
+  // Why the settings file was there but not read (errno; 0 when read or missing): its keys
+  // took their defaults.
+  int SettingsReadError = 0;
 
  private:
   void WireScaffold();

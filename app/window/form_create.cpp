@@ -1,6 +1,9 @@
 // Creation and destruction of the window (the rest of the set-up, and the settings file read
 // into the controls and written back from them).
 
+#include <cerrno>
+
+#include "app/services/file_texts.h"
 #include "app/window/form1.h"
 #include "app/window/settings_binding.h"
 #include "model/tables.h"
@@ -32,7 +35,8 @@ void TForm1::FormCreate(vcl::Component& /*sender*/) {
 
   // Without a module path there is no settings file: every key keeps its default.
   IniFile = std::make_unique<ini::IniStore>(SettingsFilePath(HostModulePath));
-  if (!IniFile->Path().empty()) IniFile->Load();
+  SettingsReadError = 0;
+  if (!IniFile->Path().empty() && !IniFile->Load()) SettingsReadError = errno != 0 ? errno : EIO;
   ReadSettings({*this, Epsilon, *this}, *IniFile);
 
   StopCalcPocketKey.SetEnabled(false);
@@ -50,8 +54,12 @@ void TForm1::FormDestroy(vcl::Component& /*sender*/) {
   if (IniFile && !IniFile->Path().empty()) {
     WriteSettings({*this, Epsilon, *this}, *IniFile);
     // One box for the whole file; the old file stays as it was.
-    if (const auto failure = IniFile->Save()) {
-      Ports().boxes.ShowMessage({*failure, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+    if (!IniFile->Save()) {
+      const int error = errno;
+      std::string message(settings_texts::kNotWritten);
+      message += IniFile->Path() + "».";
+      message += file_texts::CauseDetail(error);
+      Ports().boxes.ShowMessage({message, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
     }
   }
   IniFile.reset();

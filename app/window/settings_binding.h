@@ -24,6 +24,16 @@ struct SettingsBinding {
   ParametersPageControls& Recommendations;
 };
 
+// What the user is told of a settings file that was not read or not written.
+namespace settings_texts {
+inline constexpr std::string_view kNotRegular =
+    "*** Ошибка: файл настроек «%s» не является обычным файлом; использованы значения по "
+    "умолчанию";
+inline constexpr std::string_view kNotRead =
+    "*** Ошибка: невозможно прочитать файл настроек «%s»; использованы значения по умолчанию";
+inline constexpr std::string_view kNotWritten = "Ошибка!\nНевозможно записать файл настроек «";
+}  // namespace settings_texts
+
 // The settings file of a host module: the module path with the extension of its file name
 // replaced by ".ini" (appended when the name has none). Empty for an empty module path.
 std::string SettingsFilePath(std::string_view modulePath);

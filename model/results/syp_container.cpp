@@ -207,7 +207,10 @@ std::unique_ptr<SypWriter> SypWriter::Create(const std::filesystem::path& target
   const auto header = MakeHeader(level, 0);
   const auto zlibHeader = ZlibHeader(level);
   if (!s.file->Write(header) || !s.file->Write(zlibHeader)) {
-    return nullptr;  // the temporary file goes with it
+    const int error = errno;  // the caller tells a full disk from a name it cannot make
+    writer.reset();           // the temporary file goes with it
+    errno = error;
+    return nullptr;
   }
   s.packedBytes = zlibHeader.size();
   return writer;

@@ -1,7 +1,6 @@
 // The host's C API: parameters of tools and operations, path generation and CLSF output.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "api_support.h"
 #include "clsf.h"
@@ -125,7 +124,8 @@ int UF_PARAM_generate(tag_t operation, bool* generated) {
   const FeatureSpec* feature = nullptr;
   std::string why = PathRequestOf(operation, request, feature);
   if (why.empty() && !feature->clsfFixture.empty()) {
-    if (!std::ifstream(feature->clsfFixture))
+    std::string text;
+    if (!ReadRegularFile(feature->clsfFixture, text))
       why = "cannot read " + feature->clsfFixture;
     else
       op->fixture = feature->clsfFixture;
@@ -156,11 +156,9 @@ int UF_SETUP_generate_clsf(tag_t setup, tag_t operation, const char* format, con
     return c.Done(UF_ERR_PATH_GENERATION);
   }
   if (!op->fixture.empty()) {
-    std::ifstream in(op->fixture, std::ios::binary);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    out.close();
-    return c.Done(in && out ? 0 : UF_ERR_FILE);
+    std::string text;
+    return c.Done(ReadRegularFile(op->fixture, text) && WriteWholeFile(file, text) ? 0
+                                                                                   : UF_ERR_FILE);
   }
   const int partUnits = Host().part.units;
   const bool inch = output_units == UF_SETUP_OUTPUT_UNITS_INCH ||

@@ -1,6 +1,12 @@
 #include "api_support.h"
 
+#include <cstdint>
 #include <cstring>
+#include <span>
+#include <sstream>
+
+#include "platform/fs/regular_file.h"
+#include "platform/fs/replacement_file.h"
 
 namespace nxopen {
 namespace {
@@ -51,6 +57,21 @@ void CopyInto(char* buffer, std::string_view text, size_t limit) {
 
 void CopyVec(double out[3], const Vec3& v) {
   for (int i = 0; i < 3; ++i) out[i] = v[i];
+}
+
+bool ReadRegularFile(const std::string& path, std::string& text) {
+  const std::unique_ptr<std::istream> in = files::OpenRegularFileStream(path);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in->rdbuf();
+  if (in->bad()) return false;
+  text = content.str();
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view text) {
+  return files::ReplaceFileContent(
+      path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace nxopen

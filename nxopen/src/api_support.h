@@ -34,4 +34,11 @@ T* CopyArray(const std::vector<T>& items) {
   return out;
 }
 
+// The whole text of a regular file into `text`. False for a missing or unreadable file and,
+// at once, for a pipe, a device or a folder (a pipe would wait for a writer for ever).
+bool ReadRegularFile(const std::string& path, std::string& text);
+// `text` as the whole new content of `path`, written beside it and renamed into place. False
+// when it cannot be written; a pipe nobody reads is refused at once.
+bool WriteWholeFile(const std::string& path, std::string_view text);
+
 }  // namespace nxopen

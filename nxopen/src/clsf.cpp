@@ -1,9 +1,11 @@
 #include "clsf.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
+
+#include "api_support.h"
 
 namespace nxopen {
 namespace {
@@ -71,18 +73,17 @@ std::string WriteClsf(const std::string& file, const ClsfHeader& h,
     out << "GOTO/" << xyz(m.x, m.y, m.z) << "\n";
   }
   out << "END-OF-PATH\n";
-  std::ofstream f(file, std::ios::binary | std::ios::trunc);
-  if (!f) return "cannot create " + file;
-  f << out.str();
-  f.close();
-  if (!f) return "cannot write " + file;
+  if (!WriteWholeFile(file, out.str())) return "cannot write " + file;
   return {};
 }
 
 std::string ReadClsf(const std::string& path, std::vector<PathMove>& moves) {
   moves.clear();
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return path + ":0: cannot open the file";
+  std::string text;
+  if (!ReadRegularFile(path, text)) {
+    return path + (errno == EINVAL ? ":0: not a regular file" : ":0: cannot open the file");
+  }
+  std::istringstream f(text);
   std::string line;
   int lineNo = 0;
   bool rapid = false, arcPending = false;

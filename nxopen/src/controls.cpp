@@ -1,7 +1,7 @@
 // The stand-in's own controls for tests and the host program.
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 
+#include "api_support.h"
 #include "host_state.h"
 
 namespace nxopen {
@@ -17,14 +17,12 @@ std::string LoadPartText(std::string_view text, std::string_view name) {
 }
 
 std::string LoadPartFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!ReadRegularFile(path, text)) {
     DropPart();
-    return path + ":0: cannot open the file";
+    return path + (errno == EINVAL ? ":0: not a regular file" : ":0: cannot open the file");
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return LoadPartText(text.str(), path);
+  return LoadPartText(text, path);
 }
 
 void Reset() { Host() = HostState{}; }

@@ -64,17 +64,25 @@ class PartParser {
   }
 
  private:
-  // Control characters of the file (a NUL, a lone CR) are shown as \xNN, never copied raw.
+  // Control characters of the file (a NUL, a lone CR) are shown as \xNN, never copied raw;
+  // so is a byte-order mark past the first (it shows as nothing and would hide the fault).
   std::string Fail(int line, const std::string& what) const {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr std::string_view kBom = "\xEF\xBB\xBF";
     std::ostringstream out;
     out << name_ << ":" << line << ": ";
-    for (const char c : what) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte < 0x20 || byte == 0x7F) {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        out << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
+    const auto escape = [&out](unsigned char byte) {
+      out << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
+    };
+    for (std::size_t i = 0; i < what.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(what[i]);
+      if (std::string_view(what).substr(i).starts_with(kBom)) {
+        for (const char b : kBom) escape(static_cast<unsigned char>(b));
+        i += kBom.size() - 1;
+      } else if (byte < 0x20 || byte == 0x7F) {
+        escape(byte);
       } else {
-        out << c;
+        out << what[i];
       }
     }
     return out.str();

@@ -186,6 +186,10 @@ std::unique_ptr<ReplacementFile> ReplacementFile::Create(const std::filesystem::
   file->target_ = Resolved(target);
   struct stat existing {};
   const bool replaces = ::stat(file->target_.c_str(), &existing) == 0;
+  if (!replaces && errno == ENAMETOOLONG) {
+    // The temporary name would fit, and only the rename at the end would fail.
+    return nullptr;
+  }
   if (replaces && S_ISDIR(existing.st_mode)) {
     errno = EISDIR;
     return nullptr;
@@ -195,8 +199,13 @@ std::unique_ptr<ReplacementFile> ReplacementFile::Create(const std::filesystem::
     file->direct_ = true;
     file->written_ = file->target_;
     const int flags = start == Start::kEmpty ? O_TRUNC : O_APPEND;
-    file->fd_ = ::open(file->target_.c_str(), O_WRONLY | O_CLOEXEC | flags);
+    // Without waiting: a pipe that nobody reads is refused at once (ENXIO) rather than
+    // holding the program; the writes that follow block as usual.
+    file->fd_ = ::open(file->target_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | flags);
     if (file->fd_ < 0) return nullptr;
+    if (::fcntl(file->fd_, F_SETFL, ::fcntl(file->fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
+      return nullptr;  // the destructor closes it
+    }
     return file;
   }
   RemoveStaleTemporaries(file->target_);

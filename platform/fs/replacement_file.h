@@ -27,7 +27,9 @@ class ReplacementFile {
 
   // Null (errno set) when the target is a folder or no temporary file can be made beside
   // it. A symbolic link is followed: the file it points to is replaced and the link kept.
-  // An existing target that is not a regular file (a device, a pipe) is written directly.
+  // An existing target that is not a regular file (a device, a pipe) is written directly; a
+  // pipe that nobody reads is refused at once (ENXIO). A name longer than the file system
+  // takes is refused before anything is written (ENAMETOOLONG).
   static std::unique_ptr<ReplacementFile> Create(const std::filesystem::path& target,
                                                  Start start = Start::kEmpty);
   ~ReplacementFile();  // removes the temporary file unless committed

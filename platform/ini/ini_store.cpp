@@ -1,14 +1,14 @@
 #include "platform/ini/ini_store.h"
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "platform/fs/regular_file.h"
 #include "platform/fs/replacement_file.h"
 #include "platform/text/format.h"
 
@@ -61,16 +61,21 @@ std::optional<std::pair<std::string_view, std::string_view>> SplitKeyLine(std::s
 IniStore::IniStore(std::string path) : path_(std::move(path)) {}
 
 bool IniStore::Load() {
-  std::ifstream in(path_, std::ios::binary);
+  // Only a regular file: a pipe in its place would hold the program before its window opens.
+  const std::unique_ptr<std::istream> in = files::OpenRegularFileStream(path_);
   if (!in) {
+    const int error = errno;
     SetText({});
-    struct stat st {};
-    return stat(path_.c_str(), &st) != 0;  // missing is fine, present but unreadable is not
+    // Missing is fine; present but unreadable, or not a regular file, is not.
+    if (error == ENOENT || error == ENOTDIR) return true;
+    errno = error;
+    return false;
   }
   std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
+  content << in->rdbuf();
+  if (in->bad()) {
     SetText({});
+    errno = EIO;
     return false;
   }
   SetText(content.str());
@@ -207,14 +212,10 @@ void IniStore::WriteFloat(std::string_view section, std::string_view key, double
   WriteString(section, key, text::FloatToStr(value));
 }
 
-std::optional<std::string> IniStore::Save() const {
+bool IniStore::Save() const {
   const std::string content = Text();
-  if (!files::ReplaceFileContent(
-          path_,
-          std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()))) {
-    return "Unable to write to " + path_;
-  }
-  return std::nullopt;
+  return files::ReplaceFileContent(
+      path_, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
 }
 
 }  // namespace ini

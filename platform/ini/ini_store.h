@@ -20,7 +20,8 @@ class IniStore {
   explicit IniStore(std::string path);
 
   // Reads the file. A missing or unreadable file leaves the store empty (every key takes its
-  // default); false only when the file exists and could not be read.
+  // default); false (errno set) only when the file exists and could not be read. A pipe, a
+  // device or a folder is refused at once as unreadable (EINVAL), never waited on.
   bool Load();
   // Replaces the content with `text` (tests, and files read elsewhere).
   void SetText(std::string_view text);
@@ -48,9 +49,9 @@ class IniStore {
   // The general form with 15 significant digits and the UI decimal separator.
   void WriteFloat(std::string_view section, std::string_view key, double value);
 
-  // Writes the file; on failure returns the message for the user ("Unable to write to PATH")
-  // and the old file is untouched.
-  std::optional<std::string> Save() const;
+  // Writes the file. False (errno set) when it could not be written; the old file is
+  // untouched.
+  bool Save() const;
 
  private:
   // Index of the header line of `section` (-1 for the lines before the first header),

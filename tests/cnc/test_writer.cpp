@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <locale>
 #include <numbers>
 
@@ -8,6 +10,7 @@
 #include "cnc/cnc_writer.h"
 #include "model/result_stream.h"
 #include "tests/cnc/cnc_fixtures.h"
+#include "tests/fifo_guard.h"
 
 namespace {
 
@@ -206,6 +209,34 @@ TEST(CncWriter, WriteReadWriteGivesTheSameProgramButItsFirstFeedLine) {
     EXPECT_TRUE(again.str().starts_with("F200.0000\r\n"));
     const auto body = [](const std::string& p) { return p.substr(p.find("\r\n") + 2); };
     EXPECT_EQ(body(again.str()), body(first));
+  }
+}
+
+// A program exported onto a pipe that nobody reads, appended or written anew, is refused at
+// once: neither the look at its last byte nor the write waits for the pipe's other end.
+TEST(CncProgramFile, APipeIsRefusedAtOnce) {
+  struct Folder {
+    Folder()
+        : path(std::filesystem::temp_directory_path() /
+               ("cnc_pipe_" + std::to_string(::getpid()))) {
+      std::filesystem::remove_all(path);
+      std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+  } folder;
+  const wbtest::FifoGuard fifo(folder.path / "program.drl");
+  ASSERT_TRUE(fifo.Made());
+  const std::vector<std::uint8_t> motions = Motions().Line(600, 1, 2, -0.5).bytes;
+  for (const bool append : {true, false}) {
+    SCOPED_TRACE(append ? "append" : "anew");
+    wb::CncFileResult result = wb::CncFileResult::kWritten;
+    EXPECT_TRUE(wbtest::ReturnsPromptly(
+        fifo, [&] { result = wb::WriteCncProgramFile(fifo.Path(), append, motions, {}); }));
+    EXPECT_EQ(result, wb::CncFileResult::kCannotOpen);
   }
 }
 

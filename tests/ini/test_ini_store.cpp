@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -12,6 +13,7 @@
 
 #include "platform/ini/ini_store.h"
 #include "platform/text/ui_locale.h"
+#include "tests/fifo_guard.h"
 
 namespace fs = std::filesystem;
 
@@ -140,7 +142,7 @@ TEST_F(TempDir, MissingFileLoadsEmptyAndSaveCreatesIt) {
   EXPECT_TRUE(store.Load());
   EXPECT_EQ(store.Text(), "");
   store.WriteBool("Main", "NoSound", true);
-  EXPECT_EQ(store.Save(), std::nullopt);
+  EXPECT_TRUE(store.Save());
   EXPECT_EQ(ReadFile(path), "[Main]\nNoSound=1\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"a.ini"});  // no temporary left behind
 }
@@ -154,7 +156,7 @@ TEST_F(TempDir, SaveReplacesTheFileKeepingModeAndLink) {
   ini::IniStore store(link);
   ASSERT_TRUE(store.Load());
   store.WriteInteger("Main", "A", 2);
-  ASSERT_EQ(store.Save(), std::nullopt);
+  ASSERT_TRUE(store.Save());
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadFile(real), "[Main]\nA=2\n");
   struct stat st {};
@@ -177,11 +179,13 @@ TEST_F(TempDir, FailedSaveLeavesTheOldFileAndNoTemporary) {
   rlimit small = saved;
   small.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &small);
-  const auto failure = store.Save();
+  const bool written = store.Save();
+  const int error = errno;
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
 
-  EXPECT_EQ(failure, "Unable to write to " + path.string());
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, EFBIG);
   EXPECT_EQ(ReadFile(path), old);
   EXPECT_EQ(Entries(), std::vector<std::string>{"a.ini"});
 }
@@ -189,7 +193,46 @@ TEST_F(TempDir, FailedSaveLeavesTheOldFileAndNoTemporary) {
 TEST_F(TempDir, SaveIntoAMissingFolderFails) {
   ini::IniStore store(dir_ / "no" / "a.ini");
   store.WriteInteger("Main", "A", 1);
-  EXPECT_EQ(store.Save(), "Unable to write to " + (dir_ / "no" / "a.ini").string());
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(errno, ENOENT);
+}
+
+// A pipe in the settings file's place is neither waited on for a writer when read (it reads as
+// an unreadable file: every key takes its default) nor for a reader when written.
+TEST_F(TempDir, APipeIsRefusedAtOnceBothWays) {
+  const wbtest::FifoGuard fifo(dir_ / "a.ini");
+  ASSERT_TRUE(fifo.Made());
+  ini::IniStore store(fifo.Path().string());
+  store.SetText("[Main]\nA=5\n");
+  bool loaded = true;
+  int loadError = 0;
+  EXPECT_TRUE(wbtest::ReturnsPromptly(fifo, [&] {
+    loaded = store.Load();
+    loadError = errno;
+  }));
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(loadError, EINVAL);
+  EXPECT_EQ(store.ReadInteger("Main", "A", 7), 7);
+
+  store.WriteInteger("Main", "A", 1);
+  bool saved = true;
+  int saveError = 0;
+  EXPECT_TRUE(wbtest::ReturnsPromptly(fifo, [&] {
+    saved = store.Save();
+    saveError = errno;
+  }));
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(saveError, ENXIO);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"a.ini"});
+}
+
+// A name longer than the file system takes fails before anything is written, and says so.
+TEST_F(TempDir, ANameTooLongIsRefusedAsSuch) {
+  ini::IniStore store((dir_ / (std::string(300, 'n') + ".ini")).string());
+  store.WriteInteger("Main", "A", 1);
+  EXPECT_FALSE(store.Save());
+  EXPECT_EQ(errno, ENAMETOOLONG);
+  EXPECT_TRUE(Entries().empty());
 }
 
 }  // namespace

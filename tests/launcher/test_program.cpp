@@ -134,9 +134,22 @@ TEST_F(Program, APipeAsResultsFileIsRefusedWithoutWaiting) {
 TEST_F(Program, ScreenshotEndsWhenABoxComesAtClose) {
   fs::create_directory(dir_ / "SynavorStandalone.ini");
   ASSERT_EQ(Run("--screenshot shot.png"), 0) << output_;
-  EXPECT_NE(output_.find("closed a box: Unable to write to"), std::string::npos) << output_;
+  EXPECT_NE(output_.find("closed a box: Ошибка!\nНевозможно записать файл настроек «"),
+            std::string::npos)
+      << output_;
   EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
   EXPECT_TRUE(fs::is_directory(dir_ / "SynavorStandalone.ini"));
+}
+
+// A pipe in the settings file's place holds the program neither at start (it is read as a
+// missing file) nor at close (nobody reads it: the box says it was not written).
+TEST_F(Program, APipeAsSettingsFileIsNotWaitedOn) {
+  ASSERT_EQ(::mkfifo((dir_ / "SynavorStandalone.ini").c_str(), 0600), 0);
+  ASSERT_EQ(Run("--screenshot shot.png"), 0) << output_;
+  EXPECT_NE(output_.find("closed a box: Ошибка!\nНевозможно записать файл настроек «"),
+            std::string::npos)
+      << output_;
+  EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
 }
 
 }  // namespace

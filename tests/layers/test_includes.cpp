@@ -73,9 +73,9 @@ const std::vector<Layer>& Layers() {
       {"app/qt", {"app/qt/"}, Join({kEngines, {"platform/", "model/", "api/", "app/"}}), true},
       {"api", {"api/"}, {"api/"}},
       {"plugin", {"plugin/"}, {"plugin/", "api/", "nxopen/", "platform/text/"}},
-      {"nxhost", {"nxhost/"}, {"nxhost/", "api/", "nxopen/"}, true},
+      {"nxhost", {"nxhost/"}, {"nxhost/", "api/", "nxopen/", "platform/fs/"}, true},
       {"launcher", {"launcher/"}, {"launcher/", "api/"}, true},
-      {"nxopen", {"nxopen/"}, {"nxopen/"}},
+      {"nxopen", {"nxopen/"}, {"nxopen/", "platform/fs/"}},
       {"tools", {"tools/"}, Join({kPlatformBase, kEngines, {"model/", "tools/"}})},
   };
   return layers;

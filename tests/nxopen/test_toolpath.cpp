@@ -3,8 +3,10 @@
 // well-formed records, staying inside the pocket, levels down to the floor and clockwise arcs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <set>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "nxopen/standin.h"
+#include "tests/fifo_guard.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -293,6 +296,67 @@ TEST_F(ToolPathTest, GeneralPocketWritesItsFixture) {
   ASSERT_EQ(moves.size(), 4u);
   EXPECT_EQ(moves[1].feed, 200);
   EXPECT_EQ(nxopen::CheckPathInsidePocket(pocket, moves, 4), "");
+}
+
+// A folder of its own, removed with everything in it.
+struct ScratchFolder {
+  ScratchFolder()
+      : path(std::filesystem::temp_directory_path() /
+             ("nxopen_pipes_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+};
+
+// A pipe where the host expects a file (the part file, a pocket's CLSF file, the CLSF file a
+// path is written to or read from) is refused at once, not waited on for its other end.
+TEST_F(ToolPathTest, APipeInPlaceOfAFileIsRefusedAtOnce) {
+  const ScratchFolder folder;
+  const wbtest::FifoGuard fifo(folder.path / "pipe");
+  ASSERT_TRUE(fifo.Made());
+  const std::string pipe = fifo.Path().string();
+  std::string answer;
+  EXPECT_TRUE(wbtest::ReturnsPromptly(fifo, [&] { answer = nxopen::LoadPartFile(pipe); }));
+  EXPECT_EQ(answer, pipe + ":0: not a regular file");
+  EXPECT_TRUE(nxopen::Pockets().empty());
+
+  std::vector<PathMove> moves;
+  EXPECT_TRUE(wbtest::ReturnsPromptly(fifo, [&] { answer = nxopen::ReadClsf(pipe, moves); }));
+  EXPECT_EQ(answer, pipe + ":0: not a regular file");
+
+  // A general pocket whose CLSF file is the pipe.
+  nxopen::Reset();
+  ASSERT_EQ(nxopen::LoadPartText("feature GENERAL_POCKET\n at 0 0 0\n depth 8\n point 0 0\n"
+                                 " point 40 0\n point 40 20\n point 0 20\n clsf " +
+                                     pipe + "\n",
+                                 "piped"),
+            "");
+  ASSERT_EQ(UF_initialize(), 0);
+  ASSERT_EQ(UF_SETUP_ask_setup(&setup_), 0);
+  const tag_t piped = Operation(nxopen::Pockets()[0], 6, 4, 40);
+  bool generated = true;
+  int code = 0;
+  EXPECT_TRUE(wbtest::ReturnsPromptly(fifo, [&] { code = UF_PARAM_generate(piped, &generated); }));
+  EXPECT_FALSE(generated);
+  EXPECT_EQ(code, UF_ERR_PATH_GENERATION);
+
+  // A path written into the pipe, which nobody reads.
+  Load("pockets_mm.part");
+  const tag_t op = Operation(nxopen::Pockets()[0], 8, 5, 40);
+  ASSERT_EQ(UF_PARAM_set_int_value(op, 300, 1), 0);
+  ASSERT_EQ(UF_PARAM_generate(op, &generated), 0);
+  ASSERT_TRUE(generated);
+  EXPECT_TRUE(wbtest::ReturnsPromptly(
+      fifo, [&] { code = UF_SETUP_generate_clsf(setup_, op, "CLSF_STANDARD", pipe.c_str(), 1); }));
+  EXPECT_EQ(code, UF_ERR_FILE);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 // Without a file a general pocket gets zig and zig-zag rows of its own: around a tongue of

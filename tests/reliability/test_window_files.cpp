@@ -1,7 +1,7 @@
 // Saves that meet a file fault: a full disk (a file-size limit), a folder that cannot be
-// written, a folder in the way of the file's name. The window shows the box of the fault, and
-// the file that was there before stays as it was, byte for byte: the results file of the Save
-// key and the settings file written when the window goes.
+// written, a folder in the way of the file's name, a name longer than the file system takes. The
+// window shows the box of the fault, and the file that was there before stays as it was, byte for
+// byte: the results file of the Save key and the settings file written when the window goes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -125,7 +125,8 @@ TEST_P(WindowFileFaults, OldFilesStayAndTheBoxNamesTheFault) {
                                   : "»"),
                          ModalResult::kOk);
         f.SaveKey.Click();
-        rig.ui.ExpectBox("Unable to write to " + settings.string(), ModalResult::kOk);
+        rig.ui.ExpectBox("Ошибка!\nНевозможно записать файл настроек «" + settings.string() + "».",
+                         ModalResult::kOk);
         areas.FormDestroy();
         const bool ok = rig.ui.AllExpectationsUsed() && !::testing::Test::HasFailure();
         if (!ok) std::fprintf(stderr, "boxes shown: %zu\n", rig.ui.Boxes().size());
@@ -148,6 +149,29 @@ TEST_P(WindowFileFaults, OldFilesStayAndTheBoxNamesTheFault) {
 const std::string kCannotSave = "Ошибка!\nНевозможно сохранить результаты расчета в файл «";
 const std::string kCannotCreate = "Ошибка!\nНевозможно создать файл «";
 
+// A results file name longer than the file system takes: the box says so (not a failed
+// write), and nothing is left in the folder.
+TEST(WindowFileNames, ANameTooLongIsNamedAsTheCause) {
+  const fs::path folder = fs::temp_directory_path() / ("wb_long_name_" + std::to_string(getpid()));
+  struct Remove {
+    fs::path path;
+    ~Remove() { fs::remove_all(path); }
+  } remove{folder};
+  fs::create_directories(folder);
+  const fs::path results = folder / (std::string(300, 'r') + ".syp");
+  WindowRig rig(false);
+  rig.form.FormCreate(rig.form);
+  HandOverPocket(rig.form, rig.areas);
+  rig.ui.ExpectSaveDialog(results.string());
+  rig.ui.ExpectBox(kCannotCreate + results.string() + "»\nСлишком длинное имя файла.",
+                   ModalResult::kOk);
+  rig.form.SaveKey.Click();
+  EXPECT_TRUE(rig.ui.AllExpectationsUsed());
+  EXPECT_FALSE(rig.form.ResultsSaved);
+  EXPECT_TRUE(fs::is_empty(folder));
+  rig.areas.FormDestroy();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, WindowFileFaults,
     ::testing::Values(Fault{"full_disk",
@@ -156,6 +180,16 @@ INSTANTIATE_TEST_SUITE_P(
                               getrlimit(RLIMIT_FSIZE, &small);
                               small.rlim_cur = 64;
                               return setrlimit(RLIMIT_FSIZE, &small) == 0;
+                            },
+                            kCannotSave},
+                      // Not even the file's first bytes fit: still a write that failed, not a
+                      // file that could not be made.
+                      Fault{"full_disk_from_the_first_byte",
+                            [](const fs::path&) {
+                              rlimit none{};
+                              getrlimit(RLIMIT_FSIZE, &none);
+                              none.rlim_cur = 1;
+                              return setrlimit(RLIMIT_FSIZE, &none) == 0;
                             },
                             kCannotSave},
                       Fault{"read_only_folder",

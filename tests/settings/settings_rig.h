@@ -49,7 +49,7 @@ struct PortsRig {
 struct SettingsRig : PortsRig {
   explicit SettingsRig(const fs::path& modulePath) {
     form.HostModulePath = modulePath.string();
-    form.FormCreate(form);
+    areas.FormCreate();
   }
   void Destroy() { areas.FormDestroy(); }
   wb::TForm1 form{ports};

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "app/window/settings_binding.h"
 #include "model/settings/setting_keys.h"
 #include "platform/text/ui_locale.h"
 #include "settings_rig.h"
+#include "tests/fifo_guard.h"
 
 namespace wb {
 namespace {
@@ -318,16 +320,55 @@ TEST_F(SettingsFile, SnapshotThroughTheControlsEqualsTheSnapshotOfTheFile) {
   }
 }
 
+// A settings file that cannot be written: one box in the window's language (a name too long
+// for the file system says so), and the window still goes.
 TEST_F(SettingsFile, AFailedWriteIsReportedOnceAndTheWindowStillGoes) {
-  const fs::path missing = folder_.path / "gone" / "libCavitor.so";
-  SettingsRig rig(missing);
-  rig.ui.ExpectBox("Unable to write to " + (folder_.path / "gone" / "libCavitor.ini").string(),
-                   vcl::ModalResult::kOk);
-  rig.Destroy();
-  ASSERT_EQ(rig.ui.Boxes().size(), 1u);
-  EXPECT_EQ(rig.ui.Boxes()[0].request.icon, vcl::MsgIcon::kError);
-  EXPECT_EQ(rig.form.IniFile, nullptr);
-  EXPECT_EQ(rig.form.CncProgramStream, nullptr);
+  const struct {
+    const char* what;
+    fs::path module;
+    std::string detail;
+  } cases[] = {
+      {"missing folder", folder_.path / "gone" / "libCavitor.so", ""},
+      {"name too long", folder_.path / (std::string(300, 'n') + ".so"),
+       "\nСлишком длинное имя файла."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsRig rig(c.module);
+    rig.ui.ExpectBox("Ошибка!\nНевозможно записать файл настроек «" +
+                         SettingsFilePath(c.module.string()) + "»." + c.detail,
+                     vcl::ModalResult::kOk);
+    rig.Destroy();
+    ASSERT_EQ(rig.ui.Boxes().size(), 1u);
+    EXPECT_EQ(rig.ui.Boxes()[0].request.icon, vcl::MsgIcon::kError);
+    EXPECT_TRUE(rig.ui.AllExpectationsUsed());
+    EXPECT_EQ(rig.form.IniFile, nullptr);
+    EXPECT_EQ(rig.form.CncProgramStream, nullptr);
+  }
+  EXPECT_TRUE(fs::is_empty(folder_.path));
+}
+
+// A pipe where the settings file should be is read as a missing file at once (not waited on
+// for a writer before the window opens): the defaults, and a log line that says why. At the
+// end the pipe, which nobody reads, is not waited on either.
+TEST_F(SettingsFile, APipeInItsPlaceGivesTheDefaultsAndALogLine) {
+  const wbtest::FifoGuard fifo(Ini());
+  ASSERT_TRUE(fifo.Made());
+  std::unique_ptr<SettingsRig> rig;
+  ASSERT_TRUE(
+      wbtest::ReturnsPromptly(fifo, [&] { rig = std::make_unique<SettingsRig>(Module()); }));
+  EXPECT_EQ(rig->form.Epsilon, 0.1);
+  EXPECT_EQ(rig->form.SpindelEfficiencySpin.Value(), 85);
+  const std::vector<std::string>& log = rig->form.LogMemo.Lines();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("*** Ошибка: файл настроек «" + Ini().string() +
+                        "» не является обычным файлом; использованы значения по умолчанию"),
+            std::string::npos)
+      << log[0];
+  rig->ui.ExpectBox("Ошибка!\nНевозможно записать файл настроек «" + Ini().string() + "».",
+                    vcl::ModalResult::kOk);
+  EXPECT_TRUE(wbtest::ReturnsPromptly(fifo, [&] { rig->Destroy(); }));
+  EXPECT_TRUE(rig->ui.AllExpectationsUsed());
 }
 
 TEST_F(SettingsFile, NoModulePathMeansNoSettingsFile) {
