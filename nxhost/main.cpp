@@ -10,10 +10,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -22,11 +22,26 @@
 #include "nxhost/host_window.h"
 #include "nxhost/script.h"
 #include "nxopen/standin.h"
+#include "platform/fs/regular_file.h"
 
 namespace {
 
 bool HasDisplay() {
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+// Qt's notes that say nothing is wrong (the offscreen platform cannot raise a window or pass
+// on its size hints; no runtime folder is set, so Qt makes one): kept from the user, all else
+// passes.
+QtMessageHandler qtHandler = nullptr;
+
+void QuietStartupNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg &&
+      (text.startsWith(QLatin1String("This plugin does not support ")) ||
+       text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))) {
+    return;
+  }
+  if (qtHandler != nullptr) qtHandler(type, context, text);
 }
 
 int Usage() {
@@ -55,13 +70,19 @@ int main(int argc, char** argv) {
 
   std::string scriptText;
   if (!scriptFile.empty()) {
-    std::ifstream in(scriptFile);
+    // Only a regular file: a pipe would hold the host before any window opens.
+    const std::unique_ptr<std::istream> in = files::OpenRegularFileStream(scriptFile);
     if (!in) {
-      std::fprintf(stderr, "nxhost: cannot read %s\n", scriptFile.c_str());
+      std::fprintf(stderr, "nxhost: cannot read %s: %s\n", scriptFile.c_str(),
+                   errno == EINVAL ? "not a regular file" : std::strerror(errno));
       return 2;
     }
     std::ostringstream text;
-    text << in.rdbuf();
+    text << in->rdbuf();
+    if (in->bad()) {
+      std::fprintf(stderr, "nxhost: cannot read %s\n", scriptFile.c_str());
+      return 2;
+    }
     scriptText = text.str();
   } else if (!screenshot.empty()) {
     scriptText = "start\nscreenshot " + screenshot + "\nunload\n";
@@ -92,6 +113,7 @@ int main(int argc, char** argv) {
   // Qt reads options of its own from the command line (-plugin, -style...): it gets none.
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
+  qtHandler = qInstallMessageHandler(QuietStartupNotes);
   QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
   if (plugin.empty()) {

@@ -18,8 +18,8 @@ bool ToInt(const std::string& word, int& value) {
 // Words each command takes after its name (min, max).
 bool Arity(const std::string& name, std::size_t& min, std::size_t& max) {
   static const std::vector<std::tuple<std::string, std::size_t, std::size_t>> kArity = {
-      {"start", 0, 0},     {"select", 1, 2}, {"check", 2, 2},      {"combo", 2, 2}, {"click", 1, 1},
-      {"calculate", 0, 0}, {"save", 1, 1},   {"screenshot", 1, 1}, {"unload", 0, 0}};
+      {"start", 0, 0}, {"select", 1, 2},    {"page", 1, 1}, {"check", 2, 2},      {"combo", 2, 2},
+      {"click", 1, 1}, {"calculate", 0, 0}, {"save", 1, 1}, {"screenshot", 1, 1}, {"unload", 0, 0}};
   for (const auto& [n, lo, hi] : kArity) {
     if (n == name) {
       min = lo;
@@ -113,8 +113,14 @@ void ScriptRunner::Tick() {
   const std::string error = Execute(command);
   inCommand_ = false;
   if (!error.empty()) {
-    Report("line " + std::to_string(command.line) + ": " + error);
+    // The commands after a failed one would run on a state the script did not ask for (a
+    // whole part computed for a strategy that was never selected): the script ends here.
+    Report("line " + std::to_string(command.line) + ": failed: " + error);
+    Report("the script stopped at line " + std::to_string(command.line));
     status_ = 1;
+    finished_ = true;
+    timer_->stop();
+    QCoreApplication::exit(1);
   }
 }
 
@@ -140,6 +146,7 @@ std::string ScriptRunner::Execute(const Command& c) {
     if (arg(1) == "part") return driver_.Select(0, 0);
     return driver_.Select(number(1), c.words.size() > 2 ? number(2) : 0);
   }
+  if (name == "page") return driver_.ShowPage(arg(1));
   if (name == "check") return driver_.SetCheck(arg(1), number(2) != 0);
   if (name == "combo") return driver_.ChooseItem(arg(1), number(2));
   if (name == "click") return driver_.Click(arg(1));

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -24,20 +25,14 @@ T* Find(const std::string& name) {
   return window != nullptr ? window->findChild<T*>(QString::fromStdString(name)) : nullptr;
 }
 
+// How the workbench's box after a successful save of results begins.
+constexpr const char* kSavedBoxStart = "Сохранено ";
+
 std::string Missing(const std::string& name) { return "no control " + name + " in the window"; }
 
-// Which file a name stands for now; a save that replaced it leaves another one there.
-struct FileIdentity {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity IdentityOf(const std::string& file) {
+bool Exists(const std::string& file) {
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return {};
-  return {true, st.st_dev, st.st_ino};
+  return ::stat(file.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -87,7 +82,37 @@ std::string WorkbenchDriver::Select(int pocket, int strategy) {
 std::string WorkbenchDriver::SetCheck(const std::string& name, bool checked) {
   auto* box = Find<QCheckBox>(name);
   if (box == nullptr) return Missing(name);
-  if (box->isChecked() != checked) box->click();
+  if (box->isChecked() == checked) return {};
+  box->click();
+  // The window decides: a box that is disabled or on a page not shown keeps its state.
+  if (box->isChecked() != checked) {
+    return name + " stayed " + (checked ? "unchecked" : "checked") +
+           (!box->isEnabled()   ? " (it is disabled)"
+            : !box->isVisible() ? " (it is not shown)"
+                                : "");
+  }
+  return {};
+}
+
+std::string WorkbenchDriver::ShowPage(const std::string& name) {
+  auto* page = Find<QWidget>(name);
+  if (page == nullptr) return Missing(name);
+  QWidget* control = page->parentWidget();
+  QTabBar* tabs = control != nullptr
+                      ? control->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly)
+                      : nullptr;
+  if (tabs == nullptr) return name + " is not a page";
+  if (!control->isVisible()) return name + " is not shown (its page control is not)";
+  // The pages sit beside the tab row in the order of their tabs.
+  int index = 0;
+  for (QObject* child : control->children()) {
+    if (child == page) break;
+    if (child != tabs && child->isWidgetType()) ++index;
+  }
+  if (index >= tabs->count()) return name + " has no tab";
+  tabs->setCurrentIndex(index);
+  // The window decides: a page it keeps from the front stays hidden.
+  if (!page->isVisible()) return name + " did not come to the front";
   return {};
 }
 
@@ -95,9 +120,12 @@ std::string WorkbenchDriver::ChooseItem(const std::string& name, int index) {
   auto* combo = Find<QComboBox>(name);
   if (combo == nullptr) return Missing(name);
   if (index < 0 || index >= combo->count()) return name + " has no item " + std::to_string(index);
+  if (!combo->isEnabled()) return name + " is disabled";
+  if (!combo->isVisible()) return name + " is not shown";
   // As the user's choice: the activation signal follows the change.
   combo->setCurrentIndex(index);
   emit combo->activated(index);
+  if (combo->currentIndex() != index) return name + " did not take item " + std::to_string(index);
   return {};
 }
 
@@ -105,20 +133,26 @@ std::string WorkbenchDriver::Click(const std::string& name) {
   auto* button = Find<QAbstractButton>(name);
   if (button == nullptr) return Missing(name);
   if (!button->isEnabled()) return name + " is disabled";
+  // A user cannot click what is not shown, and the window ignores such a click.
+  if (!button->isVisible()) return name + " is not shown";
+  const bool checkable = button->isCheckable();
+  const bool before = button->isChecked();
   button->click();
+  if (checkable && button->isChecked() == before) return name + " did not take the click";
   return {};
 }
 
 std::string WorkbenchDriver::Save(const std::string& file) {
-  // An existing file stays until the workbench's own save has written the new one whole.
-  const FileIdentity before = IdentityOf(file);
   pendingSave_ = file;
   refusedAnswers_ = 0;
+  savedReported_ = false;
   std::string error = Click("SaveKey");
   pendingSave_.clear();
   if (!error.empty()) return error;
-  const FileIdentity after = IdentityOf(file);
-  if (!after.exists || after == before) return "the results were not saved to " + file;
+  // The workbench's own word: its box after a save that wrote the whole file. The file's
+  // identity alone misleads when another process replaced it meanwhile and the file system
+  // gave the new file the old one's inode.
+  if (!savedReported_ || !Exists(file)) return "the results were not saved to " + file;
   return {};
 }
 
@@ -162,6 +196,10 @@ bool WorkbenchDriver::AnswerModal(std::string& report) {
   }
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     report = "box: " + box->text().toStdString();
+    if (!pendingSave_.empty() && box->icon() == QMessageBox::Information &&
+        box->text().startsWith(QString::fromUtf8(kSavedBoxStart))) {
+      savedReported_ = true;
+    }
     QAbstractButton* no = nullptr;
     for (QAbstractButton* b : box->buttons()) {
       if (box->buttonRole(b) == QMessageBox::NoRole) no = b;

@@ -19,6 +19,8 @@ class WorkbenchDriver {
   // Each answers an empty text, else what went wrong.
   // pocket 0: the part node (all pockets); strategy 0: the pocket itself (both 1-based).
   std::string Select(int pocket, int strategy);
+  // The tab of page `name` clicked (the page control that holds it must be shown).
+  std::string ShowPage(const std::string& name);
   std::string SetCheck(const std::string& name, bool checked);
   std::string ChooseItem(const std::string& name, int index);
   std::string Click(const std::string& name);
@@ -36,7 +38,8 @@ class WorkbenchDriver {
 
  private:
   std::string pendingSave_;
-  int refusedAnswers_ = 0;  // answers the open save dialog did not take
+  int refusedAnswers_ = 0;      // answers the open save dialog did not take
+  bool savedReported_ = false;  // the workbench's box said the pending save was written
   bool discardUnsaved_ = false;
 };
 

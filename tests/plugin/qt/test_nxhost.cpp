@@ -3,6 +3,7 @@
 // file, the screenshot and the settings file written at unload.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -84,17 +85,19 @@ TEST_P(DemoPart, EveryHostStrategyComputesInsideItsPocket) {
   const fs::path results = dir.Path() / "results.syp";
   const fs::path shot = dir.Path() / "window.png";
   std::ofstream(dir.Path() / "run.nxs") << "start\n"
+                                        << "page SetupPage\n"
                                         << "check ZigCheck 1\ncheck ZigZagCheck 1\n"
                                         << "check OffsetOutCheck 1\ncheck OffsetInCheck 1\n"
                                         << "check LoopCheck 1\ncheck TrochoidalCheck 1\n"
                                         << "check SynapSpiral1Check 0\n"
                                         << "check SynapSpiral2Check 0\n"
                                         << "check SynapOffsetCheck 0\n"
+                                        << "check AnimationCheck 0\n"
+                                        << "page AnalysisPage\n"
                                         // no turning views: they take seconds a path
                                         << "check ToolPathVisualizationCheck 0\n"
                                         << "check EmulationVisualizationCheck 0\n"
                                         << "check FrequencyVisualizationCheck 0\n"
-                                        << "check AnimationCheck 0\n"
                                         << "select part\n"
                                         << "combo CalcDetailCombo 1\n"
                                         << "save " << results.string() << "\n"
@@ -107,6 +110,9 @@ TEST_P(DemoPart, EveryHostStrategyComputesInsideItsPocket) {
   const int status = std::system(command.c_str());
   ASSERT_EQ(status, 0) << ReadText(log);
   EXPECT_EQ(ReadText(log).find("host box"), std::string::npos) << ReadText(log);
+  // Qt's harmless notes at start-up are not shown.
+  EXPECT_EQ(ReadText(log).find("does not support"), std::string::npos) << ReadText(log);
+  EXPECT_EQ(ReadText(log).find("XDG_RUNTIME_DIR"), std::string::npos) << ReadText(log);
   EXPECT_TRUE(fs::exists(dir.Path() / "libCavitor.ini"));
   EXPECT_GT(fs::file_size(shot), 0u);
 
@@ -166,16 +172,75 @@ int RunScript(const TempDir& dir, const std::string& script, const fs::path& log
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A script stops at its first failed command, names its line and ends the host with status 1:
+// the calculation after it never runs (it would compute the whole part, every display on).
+TEST(Nxhost, AScriptStopsAtItsFirstFailedCommand) {
+  const struct {
+    const char* command;
+    const char* failure;
+  } cases[] = {
+      {"select 1 40", "pocket 1 has no strategy node 40"},
+      // On the Setup page, which is not shown: the window keeps the box as it is.
+      {"check AnimationCheck 1", "AnimationCheck stayed unchecked (it is not shown)"},
+      {"click SaveLogKey", "SaveLogKey is not shown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    const fs::path log = dir.Path() / "nxhost.log";
+    EXPECT_EQ(RunScript(dir, std::string("start\n") + c.command + "\ncalculate\nunload\n", log), 1)
+        << ReadText(log);
+    const std::string text = ReadText(log);
+    EXPECT_NE(text.find(std::string("line 2: failed: ") + c.failure), std::string::npos) << text;
+    EXPECT_NE(text.find("the script stopped at line 2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("line 3: calculate"), std::string::npos) << text;
+  }
+}
+
+// A pipe given as the script or the part is refused at once (not waited on for a writer
+// before any window opens).
+TEST(Nxhost, APipeAsScriptOrPartIsRefusedAtOnce) {
+  TempDir dir;
+  const fs::path pipe = dir.Path() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::ofstream(dir.Path() / "run.nxs") << "start\nunload\n";
+  const std::string part = std::string(WB_EXAMPLES_DIR) + "/demo-mm.part";
+  const struct {
+    std::string arguments;
+    std::string message;
+  } cases[] = {
+      {"'" + part + "' --script '" + pipe.string() + "'",
+       "nxhost: cannot read " + pipe.string() + ": not a regular file"},
+      {"'" + pipe.string() + "' --script '" + (dir.Path() / "run.nxs").string() + "'",
+       "nxhost: " + pipe.string() + ":0: not a regular file"},
+  };
+  const fs::path log = dir.Path() / "log";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    // A host that waits on the pipe is ended (status 124), and the test fails.
+    const int status = std::system(("timeout 60 " + std::string(WB_NXHOST) + " " + c.arguments +
+                                    " > '" + log.string() + "' 2>&1")
+                                       .c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << ReadText(log);
+    EXPECT_NE(ReadText(log).find(c.message), std::string::npos) << ReadText(log);
+  }
+}
+
 // The first pocket's zig path, nothing shown: results that are not saved yet.
 std::string UnsavedRun() {
-  std::string script = "start\n";
+  std::string script = "start\npage SetupPage\n";
   for (const char* check :
        {"ZigZagCheck", "OffsetOutCheck", "OffsetInCheck", "LoopCheck", "TrochoidalCheck",
-        "SynapSpiral1Check", "SynapSpiral2Check", "SynapOffsetCheck", "ToolPathVisualizationCheck",
-        "EmulationVisualizationCheck", "FrequencyVisualizationCheck", "AnimationCheck"}) {
+        "SynapSpiral1Check", "SynapSpiral2Check", "SynapOffsetCheck", "AnimationCheck"}) {
     script += std::string("check ") + check + " 0\n";
   }
-  return script + "check ZigCheck 1\nselect 1\ncombo CalcDetailCombo 1\n";
+  script += "check ZigCheck 1\npage AnalysisPage\n";
+  for (const char* check : {"ToolPathVisualizationCheck", "EmulationVisualizationCheck",
+                            "FrequencyVisualizationCheck"}) {
+    script += std::string("check ") + check + " 0\n";
+  }
+  return script + "select 1\ncombo CalcDetailCombo 1\n";
 }
 
 // Unloading after a run asks about the unsaved results: a save that does not happen keeps the
