@@ -4,25 +4,23 @@
 // the plug-in (libCavitor.so beside this program unless --plugin names another), starts it as
 // the user would and serves the windows until the host window is closed, then unloads the
 // plug-in cleanly. --script runs a script of commands (nxhost/script.h) and exits with 0 when
-// every command succeeded; --screenshot starts the plug-in, saves a PNG of the workbench window
-// and unloads. Both run offscreen when there is no display.
+// every command succeeded, 1 when the script failed (it could not be read, a line is wrong or a
+// command failed); --screenshot starts the plug-in, saves a PNG of the workbench window and
+// unloads. Both run offscreen when there is no display. Wrong arguments, a part file or a
+// plug-in that cannot be loaded exit with 2.
 
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "nxhost/host_session.h"
 #include "nxhost/host_window.h"
 #include "nxhost/script.h"
 #include "nxopen/standin.h"
-#include "platform/fs/regular_file.h"
 
 namespace {
 
@@ -68,31 +66,23 @@ int main(int argc, char** argv) {
   }
   if (partFile.empty() || (!scriptFile.empty() && !screenshot.empty())) return Usage();
 
+  const bool scripted = !scriptFile.empty() || !screenshot.empty();
   std::string scriptText;
   if (!scriptFile.empty()) {
-    // Only a regular file: a pipe would hold the host before any window opens.
-    const std::unique_ptr<std::istream> in = files::OpenRegularFileStream(scriptFile);
-    if (!in) {
-      std::fprintf(stderr, "nxhost: cannot read %s: %s\n", scriptFile.c_str(),
-                   errno == EINVAL ? "not a regular file" : std::strerror(errno));
-      return 2;
+    const std::string error = nxhost::ReadScriptFile(scriptFile, scriptText);
+    if (!error.empty()) {
+      std::fprintf(stderr, "nxhost: cannot read %s: %s\n", scriptFile.c_str(), error.c_str());
+      return nxhost::kScriptFailed;
     }
-    std::ostringstream text;
-    text << in->rdbuf();
-    if (in->bad()) {
-      std::fprintf(stderr, "nxhost: cannot read %s\n", scriptFile.c_str());
-      return 2;
-    }
-    scriptText = text.str();
   } else if (!screenshot.empty()) {
     scriptText = "start\nscreenshot " + screenshot + "\nunload\n";
   }
-  const bool scripted = !scriptText.empty();
   std::string error;
   std::vector<nxhost::Command> commands = nxhost::ParseScript(scriptText, error);
   if (!error.empty()) {
     std::fprintf(stderr, "nxhost: %s: %s\n", scriptFile.c_str(), error.c_str());
-    return 2;
+    std::fprintf(stderr, "nxhost: the script stopped before its first command\n");
+    return nxhost::kScriptFailed;
   }
 
   if (!HasDisplay() && std::getenv("QT_QPA_PLATFORM") == nullptr) {

@@ -1,10 +1,23 @@
 #include "nxhost/script.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
+#include <string_view>
+#include <system_error>
+#include <tuple>
+
+#include "platform/fs/regular_file.h"
 
 namespace nxhost {
 
@@ -30,15 +43,56 @@ bool Arity(const std::string& name, std::size_t& min, std::size_t& max) {
   return false;
 }
 
+// A word of the script as a message shows it: control bytes and a byte-order mark (which
+// shows as nothing) as \xNN, and no more than a short prefix of a long word (a file of zero
+// bytes is one word).
+std::string Quoted(const std::string& word) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  static constexpr std::size_t kShown = 80;
+  std::string out;
+  const auto escape = [&out](unsigned char byte) {
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  };
+  for (std::size_t i = 0; i < word.size() && i < kShown; ++i) {
+    const auto byte = static_cast<unsigned char>(word[i]);
+    if (std::string_view(word).substr(i).starts_with(kBom)) {
+      for (const char b : kBom) escape(static_cast<unsigned char>(b));
+      i += kBom.size() - 1;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      escape(byte);
+    } else {
+      out += word[i];
+    }
+  }
+  if (word.size() > kShown) out += "…";
+  return out;
+}
+
 }  // namespace
 
 std::vector<Command> ParseScript(const std::string& text, std::string& error) {
   std::vector<Command> commands;
-  std::istringstream in(text);
-  std::string line;
+  // Editors that write UTF-8 may put a byte-order mark first.
+  std::string_view rest(text);
+  if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
   int number = 0;
-  while (std::getline(in, line)) {
+  while (!rest.empty()) {
     ++number;
+    const std::size_t end = rest.find('\n');
+    std::string line(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto fail = [&error, number](const std::string& what) {
+      error = "line " + std::to_string(number) + ": " + what;
+      return std::vector<Command>{};
+    };
+    // The line would run on into the next one, which would be read as its arguments.
+    if (line.find('\r') != std::string::npos) {
+      return fail("a line ends with a lone CR; lines end with LF or CR LF");
+    }
     std::istringstream words(line);
     Command c{number, {}};
     for (std::string w; words >> w;) c.words.push_back(w);
@@ -47,21 +101,58 @@ std::vector<Command> ParseScript(const std::string& text, std::string& error) {
     const std::string& name = c.words[0];
     const std::size_t args = c.words.size() - 1;
     int value = 0;
-    if (!Arity(name, min, max)) {
-      error = "line " + std::to_string(number) + ": unknown command " + name;
-    } else if (args < min || args > max) {
-      error = "line " + std::to_string(number) + ": " + name + " takes " + std::to_string(min) +
-              (max != min ? " to " + std::to_string(max) : "") + " arguments";
-    } else if (name == "select" && !(args == 1 && c.words[1] == "part") &&
-               !(ToInt(c.words[1], value) && (args == 1 || ToInt(c.words[2], value)))) {
-      error = "line " + std::to_string(number) + ": select part, or select POCKET [STRATEGY]";
-    } else if ((name == "check" || name == "combo") && !ToInt(c.words[2], value)) {
-      error = "line " + std::to_string(number) + ": " + name + " NAME needs a number";
+    if (!Arity(name, min, max)) return fail("unknown command " + Quoted(name));
+    if (args < min || args > max) {
+      return fail(name + " takes " + std::to_string(min) +
+                  (max != min ? " to " + std::to_string(max) : "") + " arguments, not " +
+                  std::to_string(args));
     }
-    if (!error.empty()) return {};
+    if (name == "select" && !(args == 1 && c.words[1] == "part") &&
+        !(ToInt(c.words[1], value) && (args == 1 || ToInt(c.words[2], value)))) {
+      return fail("select part, or select POCKET [STRATEGY]");
+    }
+    if ((name == "check" || name == "combo") && !ToInt(c.words[2], value)) {
+      return fail(name + " NAME needs a number, not " + Quoted(c.words[2]));
+    }
     commands.push_back(std::move(c));
   }
   return commands;
+}
+
+std::string ReadScriptFile(const std::string& path, std::string& text) {
+  // Only a regular file: a pipe would hold the host before any window opens.
+  const int fd = files::OpenRegularFile(path);
+  if (fd < 0) return errno == EINVAL ? "not a regular file" : std::strerror(errno);
+  struct stat st {};
+  const auto tooLarge = [](std::uint64_t bytes) {
+    return "a script of " + std::to_string(bytes) + " bytes; a script holds at most " +
+           std::to_string(kMaxScriptBytes) + " bytes";
+  };
+  if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > kMaxScriptBytes) {
+    ::close(fd);
+    return tooLarge(static_cast<std::uint64_t>(st.st_size));
+  }
+  // A file that grows while it is read is cut one byte past the bound, and refused.
+  text.clear();
+  char buffer[1 << 16];
+  std::string error;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      break;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kMaxScriptBytes) {
+      error = tooLarge(text.size()) + " (it grew while it was read)";
+      break;
+    }
+  }
+  ::close(fd);
+  if (!error.empty()) text.clear();
+  return error;
 }
 
 ScriptRunner::ScriptRunner(HostSession& session, std::vector<Command> commands)
@@ -79,9 +170,19 @@ void ScriptRunner::Begin() {
 }
 
 void ScriptRunner::AnswerWaiting() {
-  for (const std::string& box : session_.NewBoxes()) Report("host box: " + box);
-  std::string modal;
-  if (driver_.AnswerModal(modal)) Report(modal);
+  TakeHostBoxes();
+  std::string modal, errorBox;
+  if (driver_.AnswerModal(modal, errorBox)) {
+    Report(modal);
+    if (!errorBox.empty()) errorBoxes_.push_back("the workbench showed the box «" + errorBox + "»");
+  }
+}
+
+void ScriptRunner::TakeHostBoxes() {
+  for (const std::string& box : session_.NewBoxes()) {
+    Report("host box: " + box);
+    errorBoxes_.push_back("the host showed the box «" + box + "»");
+  }
 }
 
 void ScriptRunner::UnloadAtEnd() {
@@ -93,8 +194,29 @@ void ScriptRunner::Report(const std::string& text) {
   std::fprintf(stderr, "nxhost: %s\n", text.c_str());
 }
 
+void ScriptRunner::Fail(const Command& command, const std::string& error) {
+  // The commands after a failed one would run on a state the script did not ask for (a
+  // whole part computed for a strategy that was never selected, a failed run saved as a
+  // good one): the script ends here.
+  std::string text = error;
+  std::replace(text.begin(), text.end(), '\n', ' ');  // one line, as every report
+  Report("line " + std::to_string(command.line) + ": failed: " + text);
+  Report("the script stopped at line " + std::to_string(command.line));
+  status_ = kScriptFailed;
+  finished_ = true;
+  timer_->stop();
+  QCoreApplication::exit(kScriptFailed);
+}
+
 void ScriptRunner::Tick() {
   if (inCommand_ || finished_ || driver_.Busy() || QApplication::activeModalWidget() != nullptr) {
+    return;
+  }
+  // A box that came up after the last command returned (a run it started that went on)
+  // belongs to it.
+  TakeHostBoxes();
+  if (last_ != nullptr && !errorBoxes_.empty()) {
+    Fail(*last_, errorBoxes_.front());
     return;
   }
   if (next_ >= commands_.size()) {
@@ -106,22 +228,19 @@ void ScriptRunner::Tick() {
     return;
   }
   const Command& command = commands_[next_++];
+  last_ = &command;
+  errorBoxes_.clear();
   std::string text;
   for (const std::string& w : command.words) text += (text.empty() ? "" : " ") + w;
   Report("line " + std::to_string(command.line) + ": " + text);
   inCommand_ = true;
-  const std::string error = Execute(command);
+  std::string error = Execute(command);
   inCommand_ = false;
-  if (!error.empty()) {
-    // The commands after a failed one would run on a state the script did not ask for (a
-    // whole part computed for a strategy that was never selected): the script ends here.
-    Report("line " + std::to_string(command.line) + ": failed: " + error);
-    Report("the script stopped at line " + std::to_string(command.line));
-    status_ = 1;
-    finished_ = true;
-    timer_->stop();
-    QCoreApplication::exit(1);
-  }
+  // The host's boxes are not modal: those of the command's last moments are taken now.
+  TakeHostBoxes();
+  // The box says why, where the command's own check only sees that it did not work.
+  if (!errorBoxes_.empty()) error += (error.empty() ? "" : "; ") + errorBoxes_.front();
+  if (!error.empty()) Fail(command, error);
 }
 
 std::string ScriptRunner::Execute(const Command& c) {
@@ -151,12 +270,26 @@ std::string ScriptRunner::Execute(const Command& c) {
   if (name == "combo") return driver_.ChooseItem(arg(1), number(2));
   if (name == "click") return driver_.Click(arg(1));
   if (name == "calculate") return driver_.Click("StartCalcPocketKey");
-  if (name == "save") return driver_.Save(arg(1));
+  if (name == "save") {
+    std::string savedTo;
+    const std::string error = driver_.Save(arg(1), savedTo);
+    if (error.empty()) {
+      std::error_code ec;
+      const std::string asked = std::filesystem::absolute(arg(1), ec).string();
+      Report("the results were saved to " + savedTo +
+             (savedTo == asked
+                  ? ""
+                  : " (the save dialog added its suffix; " + asked + " itself was not written)"));
+    }
+    return error;
+  }
   if (name == "screenshot") return driver_.Screenshot(arg(1));
   if (name == "unload") {
     if (!session_.Loaded()) return "the plug-in is not loaded";
     Report("unload mode " + std::to_string(session_.AskUnload()));
-    if (!session_.Unload()) Report("the plug-in stayed loaded");
+    if (!session_.Unload()) {
+      return "the plug-in stayed loaded: its workbench kept its window (results not saved)";
+    }
     return {};
   }
   return "unknown command " + name;

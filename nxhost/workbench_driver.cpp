@@ -6,14 +6,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QWidget>
+#include <filesystem>
+#include <system_error>
 
 namespace nxhost {
 
@@ -136,23 +140,32 @@ std::string WorkbenchDriver::Click(const std::string& name) {
   // A user cannot click what is not shown, and the window ignores such a click.
   if (!button->isVisible()) return name + " is not shown";
   const bool checkable = button->isCheckable();
-  const bool before = button->isChecked();
+  // A click checks a radio, checked already or not; it turns a check box or a toggle over.
+  const bool wanted = qobject_cast<QRadioButton*>(button) != nullptr || !button->isChecked();
   button->click();
-  if (checkable && button->isChecked() == before) return name + " did not take the click";
+  if (checkable && button->isChecked() != wanted) return name + " did not take the click";
   return {};
 }
 
-std::string WorkbenchDriver::Save(const std::string& file) {
-  pendingSave_ = file;
+std::string WorkbenchDriver::Save(const std::string& file, std::string& savedTo) {
+  // The dialog reads a relative name against its own folder, the script means the host's.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+  pendingSave_ = ec ? file : absolute.string();
+  savedAs_.clear();
   refusedAnswers_ = 0;
   savedReported_ = false;
   std::string error = Click("SaveKey");
   pendingSave_.clear();
   if (!error.empty()) return error;
-  // The workbench's own word: its box after a save that wrote the whole file. The file's
-  // identity alone misleads when another process replaced it meanwhile and the file system
-  // gave the new file the old one's inode.
-  if (!savedReported_ || !Exists(file)) return "the results were not saved to " + file;
+  if (savedAs_.empty())
+    return "the results were not saved to " + file + " (no save dialog took it)";
+  // The workbench's own word: its box after a save that wrote the whole file, to the name the
+  // dialog gave it (with ".syp" added to a name without a suffix: the file the script named
+  // may be an old one). The file's identity alone misleads when another process replaced it
+  // meanwhile and the file system gave the new file the old one's inode.
+  if (!savedReported_ || !Exists(savedAs_)) return "the results were not saved to " + savedAs_;
+  savedTo = savedAs_;
   return {};
 }
 
@@ -168,7 +181,7 @@ std::string WorkbenchDriver::Screenshot(const std::string& file) {
   return {};
 }
 
-bool WorkbenchDriver::AnswerModal(std::string& report) {
+bool WorkbenchDriver::AnswerModal(std::string& report, std::string& errorBox) {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == nullptr) return false;
   if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
@@ -183,6 +196,9 @@ bool WorkbenchDriver::AnswerModal(std::string& report) {
         field->setText(QString::fromStdString(pendingSave_));
       }
       static_cast<QDialog*>(dialog)->accept();  // QFileDialog keeps its own protected
+      if (!dialog->isVisible() && !dialog->selectedFiles().isEmpty()) {
+        savedAs_ = QFile::encodeName(dialog->selectedFiles().front()).toStdString();
+      }
       // A dialog that still will not take the name is given up rather than asked forever.
       if (dialog->isVisible() && ++refusedAnswers_ > 100) {
         report += " (refused, dialog closed)";
@@ -196,6 +212,7 @@ bool WorkbenchDriver::AnswerModal(std::string& report) {
   }
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     report = "box: " + box->text().toStdString();
+    if (box->icon() == QMessageBox::Critical) errorBox = box->text().toStdString();
     if (!pendingSave_.empty() && box->icon() == QMessageBox::Information &&
         box->text().startsWith(QString::fromUtf8(kSavedBoxStart))) {
       savedReported_ = true;

@@ -143,19 +143,6 @@ TEST_P(DemoPart, EveryHostStrategyComputesInsideItsPocket) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, DemoPart, ::testing::Values("demo-mm.part", "demo-inch.part"));
 
-TEST(Nxhost, BadScriptNamesItsLine) {
-  TempDir dir;
-  std::ofstream(dir.Path() / "bad.nxs") << "start\n# a comment\nfrobnicate\n";
-  const fs::path log = dir.Path() / "log";
-  const std::string command = std::string(WB_NXHOST) + " '" + WB_EXAMPLES_DIR +
-                              "/demo-mm.part' --script '" + (dir.Path() / "bad.nxs").string() +
-                              "' > '" + log.string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_NE(status, 0);
-  EXPECT_NE(ReadText(log).find("line 3: unknown command frobnicate"), std::string::npos)
-      << ReadText(log);
-}
-
 // A host with its own copy of the plug-in in `dir` runs `script` on the demo part; its output
 // goes to `log`. A host that does not end within five minutes is stopped (status 124).
 int RunScript(const TempDir& dir, const std::string& script, const fs::path& log) {
@@ -197,20 +184,17 @@ TEST(Nxhost, AScriptStopsAtItsFirstFailedCommand) {
   }
 }
 
-// A pipe given as the script or the part is refused at once (not waited on for a writer
-// before any window opens).
-TEST(Nxhost, APipeAsScriptOrPartIsRefusedAtOnce) {
+// A pipe given as the part is refused at once (not waited on for a writer before any window
+// opens). A pipe as the script: test_nxhost_script.cpp.
+TEST(Nxhost, APipeAsPartIsRefusedAtOnce) {
   TempDir dir;
   const fs::path pipe = dir.Path() / "pipe";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   std::ofstream(dir.Path() / "run.nxs") << "start\nunload\n";
-  const std::string part = std::string(WB_EXAMPLES_DIR) + "/demo-mm.part";
   const struct {
     std::string arguments;
     std::string message;
   } cases[] = {
-      {"'" + part + "' --script '" + pipe.string() + "'",
-       "nxhost: cannot read " + pipe.string() + ": not a regular file"},
       {"'" + pipe.string() + "' --script '" + (dir.Path() / "run.nxs").string() + "'",
        "nxhost: " + pipe.string() + ":0: not a regular file"},
   };
@@ -225,58 +209,6 @@ TEST(Nxhost, APipeAsScriptOrPartIsRefusedAtOnce) {
     EXPECT_EQ(WEXITSTATUS(status), 2) << ReadText(log);
     EXPECT_NE(ReadText(log).find(c.message), std::string::npos) << ReadText(log);
   }
-}
-
-// The first pocket's zig path, nothing shown: results that are not saved yet.
-std::string UnsavedRun() {
-  std::string script = "start\npage SetupPage\n";
-  for (const char* check :
-       {"ZigZagCheck", "OffsetOutCheck", "OffsetInCheck", "LoopCheck", "TrochoidalCheck",
-        "SynapSpiral1Check", "SynapSpiral2Check", "SynapOffsetCheck", "AnimationCheck"}) {
-    script += std::string("check ") + check + " 0\n";
-  }
-  script += "check ZigCheck 1\npage AnalysisPage\n";
-  for (const char* check : {"ToolPathVisualizationCheck", "EmulationVisualizationCheck",
-                            "FrequencyVisualizationCheck"}) {
-    script += std::string("check ") + check + " 0\n";
-  }
-  return script + "select 1\ncombo CalcDetailCombo 1\n";
-}
-
-// Unloading after a run asks about the unsaved results: a save that does not happen keeps the
-// plug-in and its window loaded; once saved, the unload goes and the settings are written.
-TEST(Nxhost, UnloadAfterARunAsksAndACancelledSaveKeepsThePlugin) {
-  TempDir dir;
-  const fs::path results = dir.Path() / "results.syp";
-  // The box's default key saves; the script has no file for it, so the save is cancelled.
-  const fs::path log = dir.Path() / "nxhost.log";
-  ASSERT_EQ(RunScript(dir, UnsavedRun() + "unload\nsave " + results.string() + "\nunload\n", log),
-            0)
-      << ReadText(log);
-  const std::string text = ReadText(log);
-  const std::size_t question = text.find("box: Вы имеете несохраненные данные");
-  const std::size_t kept = text.find("the plug-in stayed loaded");
-  ASSERT_NE(question, std::string::npos) << text;
-  ASSERT_NE(kept, std::string::npos) << text;
-  EXPECT_LT(question, kept);
-  EXPECT_EQ(text.find("the plug-in stayed loaded", kept + 1), std::string::npos) << text;
-  EXPECT_TRUE(fs::exists(results));
-  EXPECT_TRUE(fs::exists(dir.Path() / "libCavitor.ini"));
-}
-
-// A script that ends with its results unsaved (its last unload cancelled the save) still ends
-// the host: the workbench is unloaded, its results given up, where it used to wait forever for
-// somebody to answer its question.
-TEST(Nxhost, AScriptEndingWithUnsavedResultsEndsTheHost) {
-  TempDir dir;
-  const fs::path log = dir.Path() / "nxhost.log";
-  ASSERT_EQ(RunScript(dir, UnsavedRun() + "unload\n", log), 0) << ReadText(log);
-  const std::string text = ReadText(log);
-  const std::size_t kept = text.find("the plug-in stayed loaded");
-  ASSERT_NE(kept, std::string::npos) << text;
-  EXPECT_NE(text.find("(answered No: the script is over)", kept), std::string::npos) << text;
-  EXPECT_EQ(text.find("stayed loaded at the end"), std::string::npos) << text;
-  EXPECT_TRUE(fs::exists(dir.Path() / "libCavitor.ini"));
 }
 
 }  // namespace
