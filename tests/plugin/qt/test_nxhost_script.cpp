@@ -84,6 +84,7 @@ struct ScriptCase {
   // Before the run (files beside the plug-in), and checks of the folder after it.
   std::function<void(const fs::path& dir)> before = [](const fs::path&) {};
   std::function<void(const fs::path& dir)> after = [](const fs::path&) {};
+  std::string environment = "";  // for the host's shell, before the host
 };
 
 std::function<std::string(const fs::path&)> Text(std::string text) {
@@ -111,27 +112,59 @@ TEST(NxhostScript, EachScriptEndsWithTheStatusAndTheWordsOfWhatHappened) {
   const ScriptCase cases[] = {
       // Nothing to do: the host ends at once, the plug-in never started.
       {"empty", Text(""), 0, Said({}), {"line 1", "unload mode"}},
-      {"comments and blank lines", Text("# nothing yet\n\n   \n# start\n"), 0, Said({}),
+      {"comments and blank lines",
+       Text("# nothing yet\n\n   \n# start\n"),
+       0,
+       Said({}),
        {"line ", "unload mode"}},
+      // Without a display a script runs offscreen, an empty one as well.
+      {"empty, no display",
+       Text(""),
+       0,
+       Said({}),
+       {"no display", "line 1"},
+       [](const fs::path&) {},
+       [](const fs::path&) {},
+       "unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; "},
       // Errors found while reading: no command runs.
-      {"unknown command", Text("start\n# a comment\nfrobnicate\n"), kScriptFailed,
-       Said({"line 3: unknown command frobnicate", kStoppedEarly}), {"line 1: start"}},
-      {"wrong argument count", Text("start\nselect 1 2 3\n"), kScriptFailed,
-       Said({"line 2: select takes 1 to 2 arguments, not 3", kStoppedEarly}), {"line 1: start"}},
-      {"lone CR line ends", Text("start\rselect part\runload\r"), kScriptFailed,
-       Said({"line 1: a line ends with a lone CR", kStoppedEarly}), {"line 1: start"}},
+      {"unknown command",
+       Text("start\n# a comment\nfrobnicate\n"),
+       kScriptFailed,
+       Said({"line 3: unknown command frobnicate", kStoppedEarly}),
+       {"line 1: start"}},
+      {"wrong argument count",
+       Text("start\nselect 1 2 3\n"),
+       kScriptFailed,
+       Said({"line 2: select takes 1 to 2 arguments, not 3", kStoppedEarly}),
+       {"line 1: start"}},
+      {"lone CR line ends",
+       Text("start\rselect part\runload\r"),
+       kScriptFailed,
+       Said({"line 1: a line ends with a lone CR", kStoppedEarly}),
+       {"line 1: start"}},
       {"zero bytes", Text(zeroBytes), kScriptFailed, Said({shownZeros, kStoppedEarly}), {}},
-      {"a byte-order mark past the start", Text("start\n\xEF\xBB\xBFunload\n"), kScriptFailed,
-       Said({"line 2: unknown command \\xEF\\xBB\\xBFunload"}), {"line 1: start"}},
+      {"a byte-order mark past the start",
+       Text("start\n\xEF\xBB\xBFunload\n"),
+       kScriptFailed,
+       Said({"line 2: unknown command \\xEF\\xBB\\xBFunload"}),
+       {"line 1: start"}},
       // A byte-order mark first is skipped; CR LF ends lines.
-      {"byte-order mark and CR LF", Text("\xEF\xBB\xBFstart\r\nunload\r\n"), 0,
-       Said({"line 1: start", "line 2: unload"}), {"failed"}},
+      {"byte-order mark and CR LF",
+       Text("\xEF\xBB\xBFstart\r\nunload\r\n"),
+       0,
+       Said({"line 1: start", "line 2: unload"}),
+       {"failed"}},
       // A radio clicked when already checked ends checked: the click took.
-      {"radios and check boxes clicked", Text(radios), 0,
-       Said({"line 8: click ZigCheck"}), {"failed", "did not take"}},
+      {"radios and check boxes clicked",
+       Text(radios),
+       0,
+       Said({"line 8: click ZigCheck"}),
+       {"failed", "did not take"}},
       // The settings file beside the plug-in holds a rapid feed the emulation refuses: the run
       // ends with an error box, the command fails and the script stops before saving.
-      {"a failed run", Text(failedRun + "save failed.syp\n"), kScriptFailed,
+      {"a failed run",
+       Text(failedRun + "save failed.syp\n"),
+       kScriptFailed,
        Said({"line " + std::to_string(std::count(failedRun.begin(), failedRun.end(), '\n')) +
                  ": failed: the workbench showed the box «Ошибка! Процедура эмуляции процесса "
                  "резания закончилась неудачей.",
@@ -144,23 +177,33 @@ TEST(NxhostScript, EachScriptEndsWithTheStatusAndTheWordsOfWhatHappened) {
       // Unsaved results: the unload asks, its save is cancelled (the script named no file), the
       // plug-in stays and the command fails; at the end the results are given up and the
       // plug-in goes, its settings written.
-      {"unload with unsaved results", Text(unsavedRun), kScriptFailed,
+      {"unload with unsaved results",
+       Text(unsavedRun),
+       kScriptFailed,
        Said({"box: Вы имеете несохраненные данные",
              "line " + NextLine(FirstPocketZig() + "calculate\n") +
                  ": failed: the plug-in stayed loaded",
              "(answered No: the script is over)"}),
-       {"stayed loaded at the end"}, [](const fs::path&) {},
+       {"stayed loaded at the end"},
+       [](const fs::path&) {},
        [](const fs::path& dir) { EXPECT_TRUE(fs::exists(dir / "libCavitor.ini")); }},
-      {"saved results unloaded", Text(savedRun), 0, Said({"unload mode 2"}),
-       {"failed", "Вы имеете несохраненные данные"}, [](const fs::path&) {},
+      {"saved results unloaded",
+       Text(savedRun),
+       0,
+       Said({"unload mode 2"}),
+       {"failed", "Вы имеете несохраненные данные"},
+       [](const fs::path&) {},
        [](const fs::path& dir) {
          EXPECT_TRUE(fs::exists(dir / "libCavitor.ini"));
          wb::ResultsDocument doc;
          EXPECT_TRUE(wb::ReadResultsFile(dir / "results.syp", doc).Opened);
        }},
       // Results not saved at the end: given up, and the host ends.
-      {"unsaved results at the end", Text(FirstPocketZig() + "calculate\n"), 0,
-       Said({"(answered No: the script is over)"}), {"failed", "stayed loaded at the end"}},
+      {"unsaved results at the end",
+       Text(FirstPocketZig() + "calculate\n"),
+       0,
+       Said({"(answered No: the script is over)"}),
+       {"failed", "stayed loaded at the end"}},
       // The save dialog adds ".syp" to a name without a suffix: the file it wrote is named,
       // an old file of the name the script gave is left as it was.
       {"a save given a name without suffix, an old file of that name beside it",
@@ -171,17 +214,21 @@ TEST(NxhostScript, EachScriptEndsWithTheStatusAndTheWordsOfWhatHappened) {
                                          " (the save dialog added its suffix; " +
                                          (dir / "res").string() + " itself was not written)"};
        },
-       {"failed"}, [](const fs::path& dir) { std::ofstream(dir / "res") << "old"; },
+       {"failed"},
+       [](const fs::path& dir) { std::ofstream(dir / "res") << "old"; },
        [](const fs::path& dir) {
          EXPECT_EQ(ReadText(dir / "res"), "old");
          wb::ResultsDocument doc;
          EXPECT_TRUE(wb::ReadResultsFile(dir / "res.syp", doc).Opened);
        }},
-      {"a save given a name without suffix", Text("start\nsave res\nunload\n"), 0,
+      {"a save given a name without suffix",
+       Text("start\nsave res\nunload\n"),
+       0,
        [](const fs::path& dir) {
          return std::vector<std::string>{"the results were saved to " + (dir / "res.syp").string()};
        },
-       {"failed"}, [](const fs::path&) {},
+       {"failed"},
+       [](const fs::path&) {},
        [](const fs::path& dir) {
          EXPECT_FALSE(fs::exists(dir / "res"));
          wb::ResultsDocument doc;
@@ -194,7 +241,8 @@ TEST(NxhostScript, EachScriptEndsWithTheStatusAndTheWordsOfWhatHappened) {
     c.before(dir);
     const fs::path log = dir / "nxhost.log";
     // Relative names in a script are the host's folder's: the host runs in the test's folder.
-    const int status = RunHost(dir, c.script(dir), log, "cd '" + dir.Path().string() + "' && ");
+    const int status =
+        RunHost(dir, c.script(dir), log, c.environment + "cd '" + dir.Path().string() + "' && ");
     const std::string text = ReadText(log);
     EXPECT_EQ(status, c.status) << text;
     for (const std::string& words : c.said(dir)) {
@@ -234,8 +282,8 @@ TEST(NxhostScript, AHugeScriptOrAPipeIsRefusedUnread) {
     SCOPED_TRACE(c.script.string());
     // A host that waits on the pipe is ended (status 124), and the test fails.
     const std::string command = "ulimit -v 800000; timeout 60 " + std::string(WB_NXHOST) + " '" +
-                                WB_EXAMPLES_DIR + "/demo-mm.part' --script '" +
-                                c.script.string() + "' > '" + log.string() + "' 2>&1";
+                                WB_EXAMPLES_DIR + "/demo-mm.part' --script '" + c.script.string() +
+                                "' > '" + log.string() + "' 2>&1";
     const int status = std::system(("(" + command + ")").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), kScriptFailed) << ReadText(log);
