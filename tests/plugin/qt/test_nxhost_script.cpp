@@ -28,6 +28,19 @@ namespace fs = std::filesystem;
 
 constexpr int kScriptFailed = 1;  // the host's status for a failed script
 
+// The address sanitizer reserves far more address space than any cap a test could set.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 std::string ReadText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
@@ -257,7 +270,8 @@ TEST(NxhostScript, EachScriptEndsWithTheStatusAndTheWordsOfWhatHappened) {
 
 // A script far larger than any real one (a sparse file of 1 GB of zero bytes) is refused
 // before it is read, in little memory: the host's address space is capped well below the
-// file's size. A pipe as the script is refused at once too, with the same status.
+// file's size. The bound is 1 MiB: a script of that size runs, one byte more is refused. A
+// pipe as the script is refused at once too, with the same status.
 TEST(NxhostScript, AHugeScriptOrAPipeIsRefusedUnread) {
   testutil::ScratchDir dir("nxhost-script");
   const fs::path huge = dir / "huge.nxs";
@@ -269,24 +283,41 @@ TEST(NxhostScript, AHugeScriptOrAPipeIsRefusedUnread) {
   }
   const fs::path pipe = dir / "pipe.nxs";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // At the bound and one byte past it: comment lines, 64 bytes each.
+  const fs::path atBound = dir / "at-bound.nxs";
+  const fs::path pastBound = dir / "past-bound.nxs";
+  {
+    const std::string line = "#" + std::string(62, '-') + "\n";
+    std::ofstream out(atBound, std::ios::binary);
+    for (int i = 0; i < (1 << 20) / 64; ++i) out << line;
+  }
+  fs::copy_file(atBound, pastBound);
+  std::ofstream(pastBound, std::ios::binary | std::ios::app) << "\n";
   const struct {
     fs::path script;
+    int status;
     std::string message;
   } cases[] = {
-      {huge, "nxhost: cannot read " + huge.string() +
-                 ": a script of 1073741824 bytes; a script holds at most 1048576 bytes"},
-      {pipe, "nxhost: cannot read " + pipe.string() + ": not a regular file"},
+      {huge, kScriptFailed,
+       "nxhost: cannot read " + huge.string() +
+           ": a script of 1073741824 bytes; a script holds at most 1048576 bytes"},
+      {pastBound, kScriptFailed,
+       "nxhost: cannot read " + pastBound.string() +
+           ": a script of 1048577 bytes; a script holds at most 1048576 bytes"},
+      {atBound, 0, ""},
+      {pipe, kScriptFailed, "nxhost: cannot read " + pipe.string() + ": not a regular file"},
   };
   const fs::path log = dir / "log";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script.string());
     // A host that waits on the pipe is ended (status 124), and the test fails.
-    const std::string command = "ulimit -v 800000; timeout 60 " + std::string(WB_NXHOST) + " '" +
+    const std::string cap = kAddressSanitizer ? "" : "ulimit -v 800000; ";
+    const std::string command = cap + "timeout 60 " + std::string(WB_NXHOST) + " '" +
                                 WB_EXAMPLES_DIR + "/demo-mm.part' --script '" + c.script.string() +
                                 "' > '" + log.string() + "' 2>&1";
     const int status = std::system(("(" + command + ")").c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), kScriptFailed) << ReadText(log);
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << ReadText(log);
     EXPECT_NE(ReadText(log).find(c.message), std::string::npos) << ReadText(log);
   }
 }
