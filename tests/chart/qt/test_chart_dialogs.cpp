@@ -75,10 +75,17 @@ struct ScriptedDialogs : ChartDialogPort {
     printer.setOutputFileName(QString::fromStdString(pdf->string()));
     return true;
   }
+  std::optional<SaveFileChoice> ChooseSaveFile(const SaveFileRequest& request, QWidget*) override {
+    requests.push_back(request);
+    if (!save) return {};
+    return *save;
+  }
   void ShowError(const QString&, const QString& text, QWidget*) override {
     errors.push_back(text.toStdString());
   }
   std::function<bool(Chart&)> edit;
+  std::optional<SaveFileChoice> save;
+  std::vector<SaveFileRequest> requests;
   std::optional<fs::path> pdf;
   std::vector<Chart*> edited;
   int printDialogs = 0;
@@ -177,10 +184,11 @@ TEST(ChartToolBarButtons, PrintAndEditWorkTheBoundChart) {
   dialogs.pdf = scratch.path / "printed.pdf";
   print->trigger();
   EXPECT_EQ(PdfPages(ReadAll(*dialogs.pdf)), 1);
-  // A file that cannot be written: an error box.
+  // A file that cannot be made: an error box that names it.
   dialogs.pdf = scratch.path / "no-such-folder" / "printed.pdf";
   print->trigger();
-  EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Ошибка!\nНе удалось напечатать график."});
+  EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Ошибка!\nНевозможно создать файл «" +
+                                                     dialogs.pdf->string() + "»"});
 
   dialogs.edit = [](Chart& c) {
     ChartProperties p = ReadChartProperties(c);
