@@ -299,7 +299,9 @@ struct WritePath {
   std::function<std::string(const fs::path& target, Fault fault)> expected;
 };
 
-std::string Cause(Fault f) { return f == Fault::kNameTooLong ? "\nСлишком длинное имя файла." : ""; }
+std::string Cause(Fault f) {
+  return f == Fault::kNameTooLong ? "\nСлишком длинное имя файла." : "";
+}
 
 // "Невозможно создать файл" for what cannot be made, `failed` for a write that failed.
 std::function<std::string(const fs::path&, Fault)> CreateOr(
@@ -454,8 +456,8 @@ const std::vector<WritePath>& Paths() {
          return LineWith(output, "cannot write") + "\n" + LineWith(output, "exit ");
        },
        [](const fs::path& t, Fault f) {
-         return "SynavorStandalone: cannot write " + t.string() + ": " +
-                std::strerror(ErrorOf(f)) + "\nexit 1";
+         return "SynavorStandalone: cannot write " + t.string() + ": " + std::strerror(ErrorOf(f)) +
+                "\nexit 1";
        }},
       {"host_screenshot", "window.png",
        [](const fs::path& t, Fault) {
@@ -568,9 +570,8 @@ TEST_P(WritePaths, TheCallReturnsSaysSoAndTheOldFileStays) {
   const OpenFolder folder("wb-write-paths");
   const std::string name = path.file;
   const fs::path target =
-      folder.path / (fault == Fault::kNameTooLong
-                         ? std::string(300, 'n') + name.substr(name.find('.'))
-                         : name);
+      folder.path /
+      (fault == Fault::kNameTooLong ? std::string(300, 'n') + name.substr(name.find('.')) : name);
   const std::string old = "old content of " + name + "\r\n";
   switch (fault) {
     case Fault::kNone:
@@ -579,8 +580,8 @@ TEST_P(WritePaths, TheCallReturnsSaysSoAndTheOldFileStays) {
       break;
     case Fault::kReadOnly:
       std::ofstream(target, std::ios::binary) << old;
-      fs::permissions(target, fs::perms::owner_read | fs::perms::group_read |
-                                  fs::perms::others_read);
+      fs::permissions(target,
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
       break;
     case Fault::kPipe:
       ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
@@ -596,7 +597,8 @@ TEST_P(WritePaths, TheCallReturnsSaysSoAndTheOldFileStays) {
   Programs();  // copied here: a child's copy would outlive it
 
   std::string how;
-  const std::optional<std::string> told = InChild(fault, target, [&] { return path.write(target, fault); }, &how);
+  const std::optional<std::string> told = InChild(
+      fault, target, [&] { return path.write(target, fault); }, &how);
   ASSERT_TRUE(told) << how;
   if (fault == Fault::kNone) {
     // Written whole, and longer than the limit: the part-way fault cuts it.
