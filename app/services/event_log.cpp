@@ -76,6 +76,7 @@ void EventLog::SaveLogKeyClick(vcl::Component& /*sender*/) {
   }
   cursor_.SetCursor(vcl::Cursor::kHourGlass);
   const bool written = WriteLines(*file, logMemo_) && file->Commit();
+  file.reset();  // a failed write's temporary file goes before the box
   cursor_.SetCursor(vcl::Cursor::kDefault);
   if (!written) ReportFileError(log_texts::kCannotWrite, fileName);
 }
