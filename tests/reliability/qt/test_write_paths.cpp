@@ -132,6 +132,10 @@ const fs::path& Programs() {
   return folder->path;
 }
 
+// The font library's cache is not written by the programs run here: under the size limit its
+// write would end a program for a reason of its own, whether the cache is there or not.
+const std::string kNoFontCache = "XDG_CACHE_HOME=/nonexistent-font-cache ";
+
 // What a program printed, through a pipe (a file would meet the child's size limit).
 std::string Run(const std::string& command) {
   std::string output;
@@ -449,10 +453,10 @@ const std::vector<WritePath>& Paths() {
        [](const fs::path&, Fault) { return ClsfFailText(); }},
       {"standalone_screenshot", "shot.png",
        [](const fs::path& t, Fault) {
-         const std::string output = Run("cd '" + Programs().string() +
-                                        "' && timeout -k 5 120 env -u DISPLAY -u WAYLAND_DISPLAY "
-                                        "./SynavorStandalone --screenshot '" +
-                                        t.string() + "'; echo \"exit $?\"");
+         const std::string output =
+             Run("cd '" + Programs().string() +
+                 "' && timeout -k 5 120 env -u DISPLAY -u WAYLAND_DISPLAY " + kNoFontCache +
+                 "./SynavorStandalone --screenshot '" + t.string() + "'; echo \"exit $?\"");
          return LineWith(output, "cannot write") + "\n" + LineWith(output, "exit ");
        },
        [](const fs::path& t, Fault f) {
@@ -461,10 +465,10 @@ const std::vector<WritePath>& Paths() {
        }},
       {"host_screenshot", "window.png",
        [](const fs::path& t, Fault) {
-         const std::string output =
-             Run("timeout -k 5 120 " WB_NXHOST " '" WB_EXAMPLES_DIR "/demo-mm.part' --plugin '" +
-                 (Programs() / "libCavitor.so").string() + "' --screenshot '" + t.string() +
-                 "'; echo \"exit $?\"");
+         const std::string output = Run("timeout -k 5 120 env " + kNoFontCache +
+                                        WB_NXHOST " '" WB_EXAMPLES_DIR "/demo-mm.part' --plugin '" +
+                                        (Programs() / "libCavitor.so").string() +
+                                        "' --screenshot '" + t.string() + "'; echo \"exit $?\"");
          const std::string failed = LineWith(output, "cannot write");
          return failed.substr(std::min(failed.find("cannot"), failed.size())) + "\n" +
                 LineWith(output, "exit ");
