@@ -71,7 +71,7 @@ void CopyAndWriteCncProgram(const ResultStream* source, std::ostream* out,
 
 enum class CncFileResult {
   kWritten,
-  kCannotOpen,   // the file could not be created or opened (nothing was written)
+  kCannotOpen,   // the file could not be created or opened (nothing was written; errno says why)
   kWriteFailed,  // writing failed (a full disk, a file-size limit): the file is as it was
 };
 

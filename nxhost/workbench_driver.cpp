@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -16,8 +17,12 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QWidget>
+#include <cstring>
 #include <filesystem>
+#include <span>
 #include <system_error>
+
+#include "platform/fs/replacement_file.h"
 
 namespace nxhost {
 
@@ -174,10 +179,17 @@ std::string WorkbenchDriver::Screenshot(const std::string& file) {
   if (window == nullptr) return "the workbench window is not shown";
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
+  // Encoded in memory and written whole: an old picture stays as it was when the new one
+  // cannot be written, and a pipe or a device is refused rather than waited on.
   const QImage picture = window->grab().toImage();
-  if (picture.isNull() || !picture.save(QString::fromStdString(file), "PNG")) {
-    return "cannot write " + file;
-  }
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (picture.isNull() || !picture.save(&buffer, "PNG")) return "cannot take the picture";
+  const files::SaveResult saved =
+      files::SaveFile(file, std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
+                                      static_cast<std::size_t>(png.size())));
+  if (!saved) return "cannot write " + file + ": " + std::strerror(saved.error);
   return {};
 }
 

@@ -1,11 +1,13 @@
 #include "app/pages/cnc_page.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 
 #include "app/plots/chart_fit.h"
 #include "app/plots/motion_drawing.h"
+#include "app/services/file_texts.h"
 #include "app/services/shared_services.h"
 #include "cnc/cnc_writer.h"
 #include "model/records.h"
@@ -212,12 +214,16 @@ void CncPage::ExportTrajectory(const ResultStream* stream) {
   options.Epsilon = b_.Epsilon;
   options.Pump = [this] { b_.Ports.pump.ProcessEvents(); };
   const StreamSnapshot motions(*stream);
-  switch (WriteCncProgramFile(path, append, motions.Bytes(), options)) {
+  errno = 0;
+  const CncFileResult written = WriteCncProgramFile(path, append, motions.Bytes(), options);
+  const int cause = errno;
+  switch (written) {
     case CncFileResult::kWritten:
       break;
     case CncFileResult::kCannotOpen:
-      ErrorBox(append ? "Ошибка!\nНевозможно открыть файл " + Quoted(name) + " для записи."
-                      : "Ошибка!\nНевозможно создать файл " + Quoted(name) + ".");
+      ErrorBox((append ? "Ошибка!\nНевозможно открыть файл " + Quoted(name) + " для записи."
+                       : "Ошибка!\nНевозможно создать файл " + Quoted(name) + ".") +
+               std::string(file_texts::CauseDetail(cause)));
       return;
     case CncFileResult::kWriteFailed:
       ErrorBox("Ошибка!\nНевозможно записать траекторию в файл " + Quoted(name) +

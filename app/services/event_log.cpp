@@ -1,8 +1,8 @@
 #include "app/services/event_log.h"
 
-#include <cstdio>
-#include <memory>
+#include <cerrno>
 
+#include "platform/fs/replacement_file.h"
 #include "platform/text/cp1251.h"
 #include "platform/text/date_time.h"
 
@@ -37,25 +37,20 @@ void EventLog::ClearLogMemoKeyClick(vcl::Component& /*sender*/) {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Writes every line and closes the file; false when any byte did not make it.
-bool WriteLines(FilePtr file, const vcl::Memo& memo) {
-  bool ok = true;
+// Every line of the log in code page 1251, ended by CR LF, written in blocks of some
+// 64 KB so that a long log is not held twice.
+bool WriteLines(files::ReplacementFile& file, const vcl::Memo& memo) {
+  constexpr std::size_t kBlock = 1 << 16;
+  std::string block;
   for (const std::string& line : memo.Lines()) {
-    std::string bytes = text::Utf8ToCp1251(line);
-    bytes += "\r\n";
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-      ok = false;
-      break;
+    block += text::Utf8ToCp1251(line);
+    block += "\r\n";
+    if (block.size() >= kBlock) {
+      if (!file.Write(block)) return false;
+      block.clear();
     }
   }
-  // The last buffered bytes reach the disk only here: a full disk shows up now.
-  if (std::fclose(file.release()) != 0) ok = false;
-  return ok;
+  return file.Write(block);
 }
 
 }  // namespace
@@ -72,21 +67,26 @@ void EventLog::SaveLogKeyClick(vcl::Component& /*sender*/) {
   if (!chosen) return;
   const std::string& fileName = chosen->fileName;
 
-  FilePtr file(std::fopen(fileName.c_str(), "wb"));
-  if (file == nullptr) {
-    ReportFileError(log_texts::kCannotCreate, fileName);
+  errno = 0;
+  auto file = files::ReplacementFile::Create(fileName);
+  if (!file) {
+    const int error = errno;
+    ReportFileError(log_texts::kCannotCreate, fileName, files::texts::CauseDetail(error));
     return;
   }
   cursor_.SetCursor(vcl::Cursor::kHourGlass);
-  const bool written = WriteLines(std::move(file), logMemo_);
+  const bool written = WriteLines(*file, logMemo_) && file->Commit();
+  file.reset();  // a failed write's temporary file goes before the box
   cursor_.SetCursor(vcl::Cursor::kDefault);
   if (!written) ReportFileError(log_texts::kCannotWrite, fileName);
 }
 
-void EventLog::ReportFileError(std::string_view head, const std::string& fileName) {
+void EventLog::ReportFileError(std::string_view head, const std::string& fileName,
+                               std::string_view cause) {
   services_.BeepUnlessSilent();
-  boxes_.ShowMessage({std::string(head) + fileName + std::string(log_texts::kFileNameEnd),
-                      std::string(), vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
+  boxes_.ShowMessage(
+      {std::string(head) + fileName + std::string(log_texts::kFileNameEnd) + std::string(cause),
+       std::string(), vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
 }
 
 }  // namespace wb

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/services/shared_services.h"
+#include "platform/fs/file_texts.h"
 #include "platform/vcl/edits.h"
 #include "platform/vcl/ports.h"
 
@@ -19,7 +20,7 @@ inline constexpr std::string_view kClearQuestion =
 inline constexpr std::string_view kSaveTitle = "Сохранение результатов журнала";
 inline constexpr std::string_view kSaveFilter = "Текстовые файлы|*.txt|Все файлы|*.*";
 inline constexpr std::string_view kSaveDefaultExt = "txt";
-inline constexpr std::string_view kCannotCreate = "Ошибка!\nНевозможно создать файл «";
+inline constexpr std::string_view kCannotCreate = files::texts::kCannotCreate;
 inline constexpr std::string_view kCannotWrite = "Ошибка!\nНевозможно записать файл «";
 inline constexpr std::string_view kFileNameEnd = "»";
 }  // namespace log_texts
@@ -37,11 +38,13 @@ class EventLog {
   // Handler of `ClearLogMemoKey`: asks, and on Yes empties the log.
   void ClearLogMemoKeyClick(vcl::Component& sender);
   // Handler of `SaveLogKey`: asks for a file and writes every line in code page 1251, each
-  // ended by CR LF, without byte-order mark. Failures are reported in an error box.
+  // ended by CR LF, without byte-order mark. The file takes the place of the old one only
+  // once all of it is written; failures are reported in an error box.
   void SaveLogKeyClick(vcl::Component& sender);
 
  private:
-  void ReportFileError(std::string_view head, const std::string& fileName);
+  void ReportFileError(std::string_view head, const std::string& fileName,
+                       std::string_view cause = {});
 
   vcl::Memo& logMemo_;
   SharedServices& services_;

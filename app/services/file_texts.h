@@ -1,16 +1,12 @@
 #pragma once
-// What the messages about a file add when the system names the cause.
+// What the messages about a file add when the system names the cause (the texts are the
+// file layer's, shared with the writers below the workbench).
 
-#include <cerrno>
-#include <string_view>
+#include "platform/fs/file_texts.h"
 
 namespace wb::file_texts {
 
-inline constexpr std::string_view kNameTooLong = "\nСлишком длинное имя файла.";
-
-// The line a message about `error` ends with; empty when the message says enough.
-inline std::string_view CauseDetail(int error) {
-  return error == ENAMETOOLONG ? kNameTooLong : std::string_view();
-}
+using files::texts::CauseDetail;
+using files::texts::kNameTooLong;
 
 }  // namespace wb::file_texts

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -110,6 +111,7 @@ std::filesystem::path Resolved(const std::filesystem::path& path) {
 }
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  const FileSizeLimitHold hold;
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
@@ -146,6 +148,27 @@ bool CopyInto(int to, const std::filesystem::path& from) {
 }
 
 }  // namespace
+
+FileSizeLimitHold::FileSizeLimitHold() {
+  sigset_t signal;
+  sigemptyset(&signal);
+  sigaddset(&signal, SIGXFSZ);
+  held_ =
+      ::pthread_sigmask(SIG_BLOCK, &signal, &oldMask_) == 0 && sigismember(&oldMask_, SIGXFSZ) == 0;
+}
+
+FileSizeLimitHold::~FileSizeLimitHold() {
+  if (!held_) return;  // held back already by the caller: the caller's to deal with
+  const int saved = errno;
+  sigset_t signal;
+  sigemptyset(&signal);
+  sigaddset(&signal, SIGXFSZ);
+  const timespec now{};
+  while (::sigtimedwait(&signal, nullptr, &now) == SIGXFSZ) {
+  }
+  ::pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
+  errno = saved;
+}
 
 std::string TemporaryNameFor(std::string_view targetName, long pid, unsigned number) {
   return PrefixFor(targetName) + std::to_string(pid) + "." + std::to_string(number) + ".tmp";
@@ -195,18 +218,14 @@ std::unique_ptr<ReplacementFile> ReplacementFile::Create(const std::filesystem::
     return nullptr;
   }
   if (replaces && !S_ISREG(existing.st_mode)) {
-    // A device or a pipe cannot be replaced: it takes the bytes as they come.
-    file->direct_ = true;
-    file->written_ = file->target_;
-    const int flags = start == Start::kEmpty ? O_TRUNC : O_APPEND;
-    // Without waiting: a pipe that nobody reads is refused at once (ENXIO) rather than
-    // holding the program; the writes that follow block as usual.
-    file->fd_ = ::open(file->target_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | flags);
-    if (file->fd_ < 0) return nullptr;
-    if (::fcntl(file->fd_, F_SETFL, ::fcntl(file->fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
-      return nullptr;  // the destructor closes it
-    }
-    return file;
+    // A pipe would hold the program until someone reads it, a device takes the bytes
+    // without keeping them: neither can be replaced by a file.
+    errno = EINVAL;
+    return nullptr;
+  }
+  if (replaces && ::faccessat(AT_FDCWD, file->target_.c_str(), W_OK, AT_EACCESS) != 0) {
+    // The rename would go through a read-only file: its owner meant it to stay as it is.
+    return nullptr;
   }
   RemoveStaleTemporaries(file->target_);
   const std::string name = file->target_.filename().string();
@@ -231,7 +250,7 @@ std::unique_ptr<ReplacementFile> ReplacementFile::Create(const std::filesystem::
 ReplacementFile::~ReplacementFile() {
   const int saved = errno;
   if (fd_ >= 0) ::close(fd_);
-  if (!committed_ && !direct_ && !written_.empty()) ::unlink(written_.c_str());
+  if (!committed_ && !written_.empty()) ::unlink(written_.c_str());
   errno = saved;
 }
 
@@ -253,7 +272,7 @@ bool ReplacementFile::Commit() {
     return false;
   }
   // On disk before the rename: after a crash the name holds the old bytes or all new ones.
-  bool ok = direct_ || ::fsync(fd_) == 0;
+  bool ok = ::fsync(fd_) == 0;
   int saved = errno;
   const int fd = fd_;
   fd_ = -1;
@@ -261,7 +280,7 @@ bool ReplacementFile::Commit() {
     ok = false;
     saved = errno;
   }
-  if (ok && !direct_ && std::rename(written_.c_str(), target_.c_str()) != 0) {
+  if (ok && std::rename(written_.c_str(), target_.c_str()) != 0) {
     ok = false;
     saved = errno;
   }
@@ -273,6 +292,14 @@ bool ReplacementFile::Commit() {
 bool ReplaceFileContent(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
   auto file = ReplacementFile::Create(target);
   return file && file->Write(bytes) && file->Commit();
+}
+
+SaveResult SaveFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+  errno = 0;
+  auto file = ReplacementFile::Create(target);
+  if (!file) return {SaveResult::kNotCreated, errno};
+  if (!file->Write(bytes) || !file->Commit()) return {SaveResult::kNotWritten, errno};
+  return {};
 }
 
 }  // namespace files

@@ -9,6 +9,8 @@
 // temporary files of the same target that processes now gone have left (killed mid-save);
 // the writer holds a lock on its own temporary file while it writes.
 
+#include <signal.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -25,11 +27,12 @@ class ReplacementFile {
     kCopyOfTarget,  // the target's bytes come first (appending); none when it is missing
   };
 
-  // Null (errno set) when the target is a folder or no temporary file can be made beside
-  // it. A symbolic link is followed: the file it points to is replaced and the link kept.
-  // An existing target that is not a regular file (a device, a pipe) is written directly; a
-  // pipe that nobody reads is refused at once (ENXIO). A name longer than the file system
-  // takes is refused before anything is written (ENAMETOOLONG).
+  // Null (errno set) when no temporary file can be made beside the target, and at once,
+  // before anything is written, when the target cannot take the new content: a folder
+  // (EISDIR), anything else that is not a regular file, such as a pipe or a device (EINVAL),
+  // an existing file that its user may not write, such as a read-only one (EACCES), or a
+  // name longer than the file system takes (ENAMETOOLONG). A symbolic link is followed: the
+  // file it points to is replaced and the link kept.
   static std::unique_ptr<ReplacementFile> Create(const std::filesystem::path& target,
                                                  Start start = Start::kEmpty);
   ~ReplacementFile();  // removes the temporary file unless committed
@@ -41,7 +44,8 @@ class ReplacementFile {
   bool Write(std::string_view text);
   // For writers that patch what they wrote (pwrite); -1 once committed.
   int Descriptor() const { return fd_; }
-  // The file that takes the bytes: the temporary one, or the target when written directly.
+  // The temporary file that takes the bytes, for writers that write it by name (it is a
+  // regular file, empty at first unless started as a copy of the target).
   const std::filesystem::path& WrittenPath() const { return written_; }
   // Flushes to disk, closes and renames over the target. False (errno set) leaves the target
   // as it was; the temporary file is removed.
@@ -52,13 +56,40 @@ class ReplacementFile {
   std::filesystem::path target_;
   std::filesystem::path written_;
   int fd_ = -1;
-  bool direct_ = false;
   bool committed_ = false;
 };
 
 // The whole new content of `target` in one step. False (errno set) leaves the target as it
 // was.
 bool ReplaceFileContent(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// How a whole-file write ended, for messages that tell a file that could not be made (nothing
+// was written: a refused target, a name too long, no room for a file in the folder) from one
+// whose writing failed (a full disk, a file-size limit).
+struct SaveResult {
+  enum Step { kWritten, kNotCreated, kNotWritten };
+  Step step = kWritten;
+  int error = 0;  // errno of the failure
+  explicit operator bool() const { return step == kWritten; }
+};
+
+// ReplaceFileContent, saying which step failed.
+SaveResult SaveFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// While it lives, a write beyond the process's file-size limit fails with EFBIG in this
+// thread instead of ending the process with SIGXFSZ: the signal is held back and dropped
+// when the hold ends. For writers that write a file by name through another library.
+class FileSizeLimitHold {
+ public:
+  FileSizeLimitHold();
+  ~FileSizeLimitHold();
+  FileSizeLimitHold(const FileSizeLimitHold&) = delete;
+  FileSizeLimitHold& operator=(const FileSizeLimitHold&) = delete;
+
+ private:
+  bool held_ = false;
+  sigset_t oldMask_{};
+};
 
 // The hidden name a temporary file of `targetName` gets for a process and a number; never
 // longer than 255 bytes, whatever the target's name.

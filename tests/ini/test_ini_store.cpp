@@ -222,7 +222,7 @@ TEST_F(TempDir, APipeIsRefusedAtOnceBothWays) {
     saveError = errno;
   }));
   EXPECT_FALSE(saved);
-  EXPECT_EQ(saveError, ENXIO);
+  EXPECT_EQ(saveError, EINVAL);
   EXPECT_EQ(Entries(), std::vector<std::string>{"a.ini"});
 }
 

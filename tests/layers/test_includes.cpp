@@ -1,6 +1,7 @@
 // Reads every #include of the product folders and checks it against the layers:
 //
-//   hosts (plugin/, nxhost/, launcher/)  -> api/ (+ nxopen/ for plugin and nxhost)
+//   hosts (plugin/, nxhost/, launcher/)  -> api/ (+ nxopen/ for plugin and nxhost, platform/fs/
+//                                           for the files nxhost and the launcher write)
 //   api/                                 -> nothing of ours
 //   app/qt/                              -> app/, engines, model/, platform/ (Qt allowed)
 //   app/                                 -> engines, model/, api/, platform/ without its Qt
@@ -74,7 +75,7 @@ const std::vector<Layer>& Layers() {
       {"api", {"api/"}, {"api/"}},
       {"plugin", {"plugin/"}, {"plugin/", "api/", "nxopen/", "platform/text/"}},
       {"nxhost", {"nxhost/"}, {"nxhost/", "api/", "nxopen/", "platform/fs/"}, true},
-      {"launcher", {"launcher/"}, {"launcher/", "api/"}, true},
+      {"launcher", {"launcher/"}, {"launcher/", "api/", "platform/fs/"}, true},
       {"nxopen", {"nxopen/"}, {"nxopen/", "platform/fs/"}},
       {"tools", {"tools/"}, Join({kPlatformBase, kEngines, {"model/", "tools/"}})},
   };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/fs/replacement_file.h"
+#include "tests/fifo_guard.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -198,20 +199,86 @@ TEST(ReplacementFile, OnlyStaleTemporariesOfTheSameTargetGo) {
   EXPECT_EQ(Names(dir), expected);
 }
 
-TEST(ReplacementFile, FolderIsRefusedAndADeviceIsWrittenInPlace) {
+// What cannot take the new content is refused at once, before anything is written: a folder,
+// a device, a pipe (read by someone or not), a file its user may not write (another user
+// than root: for root no mode bit stops a write).
+TEST(ReplacementFile, TargetsThatAreNotWritableFilesAreRefusedAtOnce) {
   const testutil::ScratchDir dir = Scratch("kinds");
   fs::create_directory(dir / "inside.syp");
   errno = 0;
   EXPECT_FALSE(files::ReplacementFile::Create(dir / "inside.syp"));
   EXPECT_EQ(errno, EISDIR);
-  EXPECT_TRUE(Replace("/dev/null", "bytes"));
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  for (const char* device : {"/dev/null", "/dev/full"}) {
+    errno = 0;
+    EXPECT_FALSE(Replace(device, "bytes")) << device;
+    EXPECT_EQ(errno, EINVAL) << device;
+    EXPECT_TRUE(fs::is_character_file(device));
+  }
+  const wbtest::FifoGuard fifo(dir / "pipe.png");
+  ASSERT_TRUE(fifo.Made());
+  const int reader = ::open(fifo.Path().c_str(), O_RDONLY | O_NONBLOCK);  // someone reads it
+  ASSERT_GE(reader, 0);
+  errno = 0;
+  EXPECT_FALSE(files::ReplacementFile::Create(fifo.Path()));
+  EXPECT_EQ(errno, EINVAL);
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo.Path()));
+
+  // A symbolic link to a device is refused as the device.
+  fs::create_symlink("/dev/null", dir / "null.txt");
+  EXPECT_FALSE(Replace(dir / "null.txt", "bytes"));
   // A symbolic link stays one; the file it points to is replaced.
   Put(dir / "real.ini", "old");
   fs::create_symlink("real.ini", dir / "link.ini");
   EXPECT_TRUE(Replace(dir / "link.ini", "new"));
   EXPECT_TRUE(fs::is_symlink(dir / "link.ini"));
   EXPECT_EQ(Slurp(dir / "real.ini"), "new");
+}
+
+TEST(ReplacementFile, AReadOnlyFileInAWritableFolderStaysAsItWas) {
+  const testutil::ScratchDir dir = Scratch("read-only");
+  fs::permissions(dir.Path(), fs::perms::all);  // the folder is anyone's to write
+  const fs::path target = dir / "results.syp";
+  Put(target, "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // Root may write any file: the save runs as another user.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+    errno = 0;
+    const bool refused = !Replace(target, "new") && errno == EACCES;
+    _exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Slurp(target), "old");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"results.syp"});
+}
+
+// Beyond a file-size limit a write fails and says so; the process is not ended by the signal
+// the limit sends, which it has not asked to ignore.
+TEST(ReplacementFile, AFileSizeLimitFailsTheWriteWithoutEndingTheProcess) {
+  const testutil::ScratchDir dir = Scratch("signal");
+  const fs::path target = dir / "shot.png";
+  Put(target, "old");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 100;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const std::vector<std::uint8_t> picture(1000, 'x');
+    const files::SaveResult result = files::SaveFile(target, picture);
+    _exit(result.step == files::SaveResult::kNotWritten && result.error == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Slurp(target), "old");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"shot.png"});
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -112,16 +113,31 @@ TEST_F(EventLogTest, FileThatCannotBeCreatedIsReportedAfterABeep) {
   EXPECT_EQ(ui.Boxes()[0].request.buttons, vcl::MsgButtons::kOk);
 }
 
-TEST_F(EventLogTest, WriteFailureAfterCreationIsReported) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  log.AppendLogLine("will not fit");
+// A write that fails part-way (a file-size limit, as a full disk) is reported as such and
+// leaves the old file as it was; the save runs in a child, so that the limit stays there.
+TEST_F(EventLogTest, WriteFailureAfterCreationIsReportedAndTheOldFileStays) {
+  const fs::path file = dir / "log.txt";
+  std::ofstream(file, std::ios::binary) << "old log\r\n";
+  for (int i = 0; i < 100; ++i) log.AppendLogLine("a line that will not fit");
   noSound.SetChecked(true);
-  ui.ExpectSaveDialog("/dev/full");
-  ui.ExpectBox("Ошибка!\nНевозможно записать файл «/dev/full»", vcl::ModalResult::kOk);
-  log.SaveLogKeyClick(memo);
-  ASSERT_EQ(ui.Boxes().size(), 1u);
-  EXPECT_FALSE(ui.Boxes()[0].beepBefore) << "silenced";
-  EXPECT_EQ(ui.CurrentCursor(), vcl::Cursor::kDefault);
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ui.ExpectSaveDialog(file.string());
+        ui.ExpectBox("Ошибка!\nНевозможно записать файл «" + file.string() + "»",
+                     vcl::ModalResult::kOk);
+        log.SaveLogKeyClick(memo);
+        const bool ok = ui.AllExpectationsUsed() && ui.Boxes().size() == 1 &&
+                        !ui.Boxes()[0].beepBefore && ui.CurrentCursor() == vcl::Cursor::kDefault;
+        _exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old log\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 }  // namespace

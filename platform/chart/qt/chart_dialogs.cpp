@@ -1,20 +1,31 @@
 #include "platform/chart/qt/chart_dialogs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <cerrno>
+#include <string_view>
 
 #include "platform/chart/qt/chart_editor_dialog.h"
 #include "platform/chart/qt/chart_painter.h"
+#include "platform/fs/file_texts.h"
+#include "platform/fs/regular_file.h"
 
 namespace chart {
 namespace {
 
 constexpr const char* kPrintTitle = "Печать графика";
 constexpr const char* kPrintFailed = "Ошибка!\nНе удалось напечатать график.";
+constexpr const char* kSaveFailed = "Ошибка!\nНе удалось сохранить файл «%1».";
 
 class QtDialogs : public ChartDialogPort {
  public:
@@ -27,16 +38,69 @@ class QtDialogs : public ChartDialogPort {
     dialog.setWindowTitle(QString::fromUtf8(kPrintTitle));
     return dialog.exec() == QDialog::Accepted;
   }
+  std::optional<SaveFileChoice> ChooseSaveFile(const SaveFileRequest& request,
+                                               QWidget* parent) override {
+    QFileDialog dialog(parent, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(request.filters);
+    // The suffix follows the filter, so that the dialog's question about replacing a file
+    // asks about the name that will be written.
+    auto follow = [&](const QString& filter) {
+      const auto index = request.filters.indexOf(filter);
+      dialog.setDefaultSuffix(
+          index >= 0 && index < request.suffixes.size() ? request.suffixes[index] : QString());
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+    if (!request.filters.isEmpty()) follow(request.filters.front());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return SaveFileChoice{dialog.selectedFiles().front(),
+                          std::max<int>(0, request.filters.indexOf(dialog.selectedNameFilter()))};
+  }
   void ShowError(const QString& title, const QString& text, QWidget* parent) override {
     QMessageBox::critical(parent, title, text);
   }
 };
+
+// A whole PDF: it begins with its header and ends with its end marker. A file cut short (a
+// full disk, a file-size limit), which the painter does not notice, has no end marker.
+bool WholePdf(const std::filesystem::path& path) {
+  const int fd = files::OpenRegularFile(path);
+  if (fd < 0) return false;
+  struct stat st {};
+  char head[5] = {};
+  char tail[64] = {};
+  const off_t tailSize = sizeof tail;
+  bool whole = ::fstat(fd, &st) == 0 && st.st_size > tailSize &&
+               ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+               ::pread(fd, tail, sizeof tail, st.st_size - tailSize) == tailSize;
+  ::close(fd);
+  whole = whole && std::string_view(head, sizeof head) == "%PDF-" &&
+          std::string_view(tail, sizeof tail).find("%%EOF") != std::string_view::npos;
+  return whole;
+}
 
 }  // namespace
 
 ChartDialogPort& QtChartDialogs() {
   static QtDialogs dialogs;
   return dialogs;
+}
+
+QString WithSuffix(const QString& path, const QString& suffix) {
+  if (suffix.isEmpty() || QFileInfo(path).fileName().contains('.')) return path;
+  return path + '.' + suffix;
+}
+
+QString FileFailureText(const QString& path, const files::SaveResult& result) {
+  if (result.step == files::SaveResult::kNotCreated) {
+    const auto text = [](std::string_view t) {
+      return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    };
+    return text(files::texts::kCannotCreate) + path + text("»") +
+           text(files::texts::CauseDetail(result.error));
+  }
+  return QString::fromUtf8(kSaveFailed).arg(path);
 }
 
 bool PrintChart(const Chart& chart, QPrinter& printer, std::string* error) {
@@ -59,12 +123,38 @@ bool PrintChart(const Chart& chart, QPrinter& printer, std::string* error) {
   return painter.end();
 }
 
+files::SaveResult PrintChartToFile(const Chart& chart, QPrinter& printer) {
+  const QString target = printer.outputFileName();
+  errno = 0;
+  auto file = files::ReplacementFile::Create(QFile::encodeName(target).toStdString());
+  if (!file) return {files::SaveResult::kNotCreated, errno};
+  printer.setOutputFileName(QFile::decodeName(file->WrittenPath().c_str()));
+  bool printed;
+  {
+    // The printer writes the file itself: beyond a file-size limit its writes fail rather
+    // than end the program, and the check below sees the file cut short.
+    const files::FileSizeLimitHold hold;
+    printed = PrintChart(chart, printer);
+  }
+  printer.setOutputFileName(target);
+  if (!printed || !WholePdf(file->WrittenPath())) return {files::SaveResult::kNotWritten, EIO};
+  if (!file->Commit()) return {files::SaveResult::kNotWritten, errno};
+  return {};
+}
+
 bool PrintChartWithDialog(const Chart& chart, ChartDialogPort& port, QWidget* parent) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageOrientation(chart.Width() >= chart.Height() ? QPageLayout::Landscape
                                                              : QPageLayout::Portrait);
   printer.setDocName(QString::fromUtf8(kPrintTitle));
   if (!port.ChoosePrinter(printer, parent)) return false;
+  const QString file = printer.outputFileName();
+  if (printer.outputFormat() == QPrinter::PdfFormat && !file.isEmpty()) {
+    const files::SaveResult result = PrintChartToFile(chart, printer);
+    if (!result)
+      port.ShowError(QString::fromUtf8(kPrintTitle), FileFailureText(file, result), parent);
+    return static_cast<bool>(result);
+  }
   if (PrintChart(chart, printer)) return true;
   port.ShowError(QString::fromUtf8(kPrintTitle), QString::fromUtf8(kPrintFailed), parent);
   return false;

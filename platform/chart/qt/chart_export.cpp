@@ -1,18 +1,23 @@
 #include "platform/chart/qt/chart_export.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImageWriter>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <span>
 
 #include "platform/chart/data_export.h"
 #include "platform/chart/qt/chart_painter.h"
@@ -23,7 +28,6 @@ namespace {
 
 // Texts of the export's dialogs.
 constexpr const char* kSaveTitle = "Сохранение графика";
-constexpr const char* kImageFilters = "Рисунок PNG (*.png);;Рисунок BMP (*.bmp)";
 constexpr const char* kExportTitle = "Экспорт графика";
 constexpr const char* kFormatLabel = "Формат:";
 constexpr const char* kWidthLabel = "Ширина:";
@@ -35,11 +39,29 @@ constexpr const char* kSaveButton = "Сохранить...";
 constexpr const char* kCopyButton = "Копировать";
 constexpr const char* kCloseButton = "Закрыть";
 constexpr const char* kTextFilter = "Текст (*.txt)";
-constexpr const char* kSaveFailed = "Ошибка!\nНе удалось сохранить файл «%1».";
+constexpr const char* kPngFilter = "Рисунок PNG (*.png)";
+constexpr const char* kBmpFilter = "Рисунок BMP (*.bmp)";
 
-void ShowFailure(QWidget* parent, const QString& path) {
-  QMessageBox::critical(parent, QString::fromUtf8(kSaveTitle),
-                        QString::fromUtf8(kSaveFailed).arg(path));
+QString Q(const char* text) { return QString::fromUtf8(text); }
+
+std::span<const std::uint8_t> Bytes(const QByteArray& data) {
+  return {reinterpret_cast<const std::uint8_t*>(data.constData()),
+          static_cast<std::size_t>(data.size())};
+}
+
+// Asks for the file, adds the suffix of the filter chosen to a name without one, writes what
+// `content` makes for that filter and shows a failure.
+bool SaveWithDialog(const SaveFileRequest& request, ChartDialogPort& port, QWidget* parent,
+                    const std::function<QByteArray(const QString& path, int filter)>& content) {
+  const std::optional<SaveFileChoice> chosen = port.ChooseSaveFile(request, parent);
+  if (!chosen || chosen->path.isEmpty()) return false;
+  const int filter =
+      std::clamp<int>(chosen->filter, 0, static_cast<int>(request.suffixes.size()) - 1);
+  const QString path = WithSuffix(chosen->path, request.suffixes[filter]);
+  const files::SaveResult result =
+      files::SaveFile(QFile::encodeName(path).toStdString(), Bytes(content(path, filter)));
+  if (!result) port.ShowError(request.title, FileFailureText(path, result), parent);
+  return static_cast<bool>(result);
 }
 
 }  // namespace
@@ -48,41 +70,63 @@ ImageFormat ImageFormatOf(const QString& path) {
   return path.endsWith(".bmp", Qt::CaseInsensitive) ? ImageFormat::Bmp : ImageFormat::Png;
 }
 
-bool SaveChartImage(const Chart& chart, const QString& path, ImageFormat format,
-                    std::string* error) {
-  return SaveChartImage(chart, chart.Width(), chart.Height(), path, format, error);
-}
-
-bool SaveChartImage(const Chart& chart, int width, int height, const QString& path,
-                    ImageFormat format, std::string* error) {
+QByteArray ChartImageBytes(const Chart& chart, int width, int height, ImageFormat format) {
   // BMP pictures are 24-bit, PNG ones keep the 32-bit image without alpha.
   QImage image = RenderChartImage(chart, width, height);
   if (format == ImageFormat::Bmp) image = image.convertToFormat(QImage::Format_RGB888);
-  QImageWriter writer(path, format == ImageFormat::Bmp ? "bmp" : "png");
-  if (writer.write(image)) return true;
-  if (error) *error = writer.errorString().toStdString();
-  QFile::remove(path);  // no half-written picture stays behind
-  return false;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format == ImageFormat::Bmp ? "bmp" : "png");
+  if (!writer.write(image)) bytes.clear();
+  return bytes;
+}
+
+files::SaveResult SaveChartImage(const Chart& chart, const QString& path, ImageFormat format,
+                                 std::string* error) {
+  return SaveChartImage(chart, chart.Width(), chart.Height(), path, format, error);
+}
+
+files::SaveResult SaveChartImage(const Chart& chart, int width, int height, const QString& path,
+                                 ImageFormat format, std::string* error) {
+  const QByteArray bytes = ChartImageBytes(chart, width, height, format);
+  const files::SaveResult result =
+      bytes.isEmpty() ? files::SaveResult{files::SaveResult::kNotWritten, ENOMEM}
+                      : files::SaveFile(QFile::encodeName(path).toStdString(), Bytes(bytes));
+  if (!result && error) *error = std::strerror(result.error);
+  return result;
 }
 
 void CopyChartToClipboard(const Chart& chart) {
   QApplication::clipboard()->setImage(RenderChartImage(chart));
 }
 
-bool SaveChartWithDialog(const Chart& chart, QWidget* parent) {
-  QString filter;
-  const QString path = QFileDialog::getSaveFileName(parent, QString::fromUtf8(kSaveTitle), {},
-                                                    QString::fromUtf8(kImageFilters), &filter);
-  if (path.isEmpty()) return false;
-  const ImageFormat format = filter.contains("bmp") || path.endsWith(".bmp", Qt::CaseInsensitive)
-                                 ? ImageFormat::Bmp
-                                 : ImageFormat::Png;
-  if (SaveChartImage(chart, path, format)) return true;
-  ShowFailure(parent, path);
-  return false;
+bool SaveChartWithDialog(const Chart& chart, ChartDialogPort& port, QWidget* parent) {
+  const SaveFileRequest request{Q(kSaveTitle), {Q(kPngFilter), Q(kBmpFilter)}, {"png", "bmp"}};
+  return SaveWithDialog(request, port, parent, [&](const QString& path, int filter) {
+    const ImageFormat format = filter == 1 || ImageFormatOf(path) == ImageFormat::Bmp
+                                   ? ImageFormat::Bmp
+                                   : ImageFormat::Png;
+    return ChartImageBytes(chart, chart.Width(), chart.Height(), format);
+  });
 }
 
-void ShowChartExportDialog(const Chart& chart, QWidget* parent) {
+bool ExportChartWithDialog(const Chart& chart, ExportKind kind, int width, int height,
+                           ChartDialogPort& port, QWidget* parent) {
+  SaveFileRequest request{Q(kExportTitle), {Q(kPngFilter)}, {"png"}};
+  if (kind == ExportKind::Bmp) request = {Q(kExportTitle), {Q(kBmpFilter)}, {"bmp"}};
+  if (kind == ExportKind::Text) request = {Q(kExportTitle), {Q(kTextFilter)}, {"txt"}};
+  return SaveWithDialog(request, port, parent, [&](const QString&, int) {
+    if (kind == ExportKind::Text) {
+      const std::string data = ExportSeriesData(chart);
+      return QByteArray(data.data(), static_cast<qsizetype>(data.size()));
+    }
+    return ChartImageBytes(chart, width, height,
+                           kind == ExportKind::Bmp ? ImageFormat::Bmp : ImageFormat::Png);
+  });
+}
+
+void ShowChartExportDialog(const Chart& chart, QWidget* parent, ChartDialogPort& port) {
   QDialog dialog(parent);
   dialog.setWindowTitle(QString::fromUtf8(kExportTitle));
   auto* format = new QComboBox(&dialog);
@@ -123,27 +167,11 @@ void ShowChartExportDialog(const Chart& chart, QWidget* parent) {
     }
   });
   QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
-    const int kind = format->currentIndex();
-    const QString filter = QString::fromUtf8(kind == 0   ? "Рисунок PNG (*.png)"
-                                             : kind == 1 ? "Рисунок BMP (*.bmp)"
-                                                         : kTextFilter);
-    const QString path =
-        QFileDialog::getSaveFileName(&dialog, QString::fromUtf8(kExportTitle), {}, filter);
-    if (path.isEmpty()) return;
-    bool ok;
-    if (kind == 2) {
-      QFile file(path);
-      const std::string data = ExportSeriesData(chart);
-      ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(data.data(), static_cast<qint64>(data.size())) ==
-               static_cast<qint64>(data.size());
-      file.close();
-      if (!ok) QFile::remove(path);
-    } else {
-      ok = SaveChartImage(chart, width->value(), height->value(), path,
-                          kind == 1 ? ImageFormat::Bmp : ImageFormat::Png);
-    }
-    if (!ok) ShowFailure(&dialog, path);
+    const int index = format->currentIndex();
+    const ExportKind kind = index == 2   ? ExportKind::Text
+                            : index == 1 ? ExportKind::Bmp
+                                         : ExportKind::Png;
+    ExportChartWithDialog(chart, kind, width->value(), height->value(), port, &dialog);
   });
   dialog.exec();
 }

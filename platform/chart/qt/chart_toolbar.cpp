@@ -189,7 +189,7 @@ ChartToolBar::ChartToolBar(Commander& commander, QWidget* parent)
   });
   QAction* save = AddButton(ToolButton::Save, kButtons[9].text, kButtons[9].hint, false);
   connect(save, &QAction::triggered, this, [this] {
-    if (commander_.Panel()) SaveChartWithDialog(*commander_.Panel(), this);
+    if (commander_.Panel()) SaveChartWithDialog(*commander_.Panel(), Dialogs(), this);
   });
   label_ = new ToolLabel(this);
   labelAction_ = addWidget(label_);

@@ -33,7 +33,7 @@ class ChartToolBar : public QToolBar {
   // Shows the commander's state (mode, bound chart, 3-D switch, label text).
   void Sync();
 
-  // The dialogs of the edit and print buttons (null: Qt's own).
+  // The dialogs of the edit, print and save buttons (null: Qt's own).
   void SetDialogPort(ChartDialogPort* port) { dialogs_ = port; }
 
  private:

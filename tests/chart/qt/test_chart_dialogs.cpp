@@ -1,12 +1,15 @@
-// The toolbar's edit and print buttons: the chart editor over a chart, and the chart printed
-// to a PDF file through a print dialog a test answers (offscreen).
+// The toolbar's edit, print and save buttons and the export dialog: the chart editor over a
+// chart, the chart printed to a PDF file and saved to files through dialogs a test answers
+// (offscreen).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,7 +17,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +30,7 @@
 
 #include "platform/chart/qt/chart_dialogs.h"
 #include "platform/chart/qt/chart_editor_dialog.h"
+#include "platform/chart/qt/chart_export.h"
 #include "platform/chart/qt/chart_toolbar.h"
 #include "platform/chart/xy_series.h"
 #include "qt_app.h"
@@ -75,10 +81,17 @@ struct ScriptedDialogs : ChartDialogPort {
     printer.setOutputFileName(QString::fromStdString(pdf->string()));
     return true;
   }
+  std::optional<SaveFileChoice> ChooseSaveFile(const SaveFileRequest& request, QWidget*) override {
+    requests.push_back(request);
+    if (!save) return {};
+    return *save;
+  }
   void ShowError(const QString&, const QString& text, QWidget*) override {
     errors.push_back(text.toStdString());
   }
   std::function<bool(Chart&)> edit;
+  std::optional<SaveFileChoice> save;
+  std::vector<SaveFileRequest> requests;
   std::optional<fs::path> pdf;
   std::vector<Chart*> edited;
   int printDialogs = 0;
@@ -142,6 +155,86 @@ TEST(ChartPrint, UnwritableFileIsAnErrorNotAPage) {
   EXPECT_FALSE(fs::exists(pdf));
 }
 
+// The toolbar's save and the export dialog's: a name without a suffix gets the one of the
+// format chosen, as the results file's save adds its own; a name with one keeps it.
+TEST(ChartSave, ANameWithoutSuffixGetsTheChosenFormats) {
+  ScratchFolder scratch;
+  Sample s;
+  ScriptedDialogs dialogs;
+  const QString dir = QString::fromStdString(scratch.path.string()) + "/";
+  const struct {
+    QString typed;
+    int filter;
+    std::string written;
+    const char* magic;
+  } saves[] = {{"rating", 0, "rating.png", "\x89PNG"},
+               {"rating", 1, "rating.bmp", "BM"},
+               {"rating.v2", 0, "rating.v2", "\x89PNG"},
+               {"shot.bmp", 0, "shot.bmp", "BM"}};  // the name's own extension
+  for (const auto& c : saves) {
+    SCOPED_TRACE(c.written);
+    dialogs.save = SaveFileChoice{dir + c.typed, c.filter};
+    ASSERT_TRUE(SaveChartWithDialog(s.chart, dialogs, nullptr));
+    EXPECT_EQ(ReadAll(scratch.path / c.written).substr(0, std::strlen(c.magic)), c.magic);
+  }
+  EXPECT_FALSE(fs::exists(scratch.path / "rating"));
+  ASSERT_EQ(dialogs.requests.size(), 4u);
+  EXPECT_EQ(dialogs.requests[0].suffixes, (QStringList{"png", "bmp"}));
+
+  dialogs.save = SaveFileChoice{dir + "data", 0};
+  ASSERT_TRUE(ExportChartWithDialog(s.chart, ExportKind::Text, 0, 0, dialogs, nullptr));
+  EXPECT_NE(ReadAll(scratch.path / "data.txt").find("Сила"), std::string::npos);
+  dialogs.save = SaveFileChoice{dir + "big", 0};
+  ASSERT_TRUE(ExportChartWithDialog(s.chart, ExportKind::Bmp, 64, 32, dialogs, nullptr));
+  EXPECT_EQ(ReadAll(scratch.path / "big.bmp").substr(0, 2), "BM");
+  EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// Qt's save dialog as the port shows it: the suffix follows the filter the user picks, so
+// that the dialog's own question about replacing a file asks about the name written.
+TEST(ChartSave, TheSaveDialogsSuffixFollowsTheFilter) {
+  ScratchFolder scratch;
+  Sample s;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(QString::fromStdString(scratch.path.string()));
+    dialog->selectNameFilter(dialog->nameFilters().at(1));
+    emit dialog->filterSelected(dialog->nameFilters().at(1));
+    dialog->selectFile("rating");
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog keeps its own protected
+  });
+  const SaveFileRequest request{
+      "Сохранение графика", {"Рисунок PNG (*.png)", "Рисунок BMP (*.bmp)"}, {"png", "bmp"}};
+  const std::optional<SaveFileChoice> chosen = QtChartDialogs().ChooseSaveFile(request, nullptr);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->filter, 1);
+  EXPECT_EQ(fs::path(chosen->path.toStdString()).filename(), "rating.bmp");
+}
+
+// The export dialog's save button, as a user clicks it: the format chosen, the file asked
+// through the port and written.
+TEST(ChartSave, TheExportDialogsSaveButtonWritesTheFormatChosen) {
+  ScratchFolder scratch;
+  Sample s;
+  ScriptedDialogs dialogs;
+  dialogs.save = SaveFileChoice{QString::fromStdString((scratch.path / "export").string()), 0};
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QComboBox*>()->setCurrentIndex(1);  // BMP
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+      if (b->text() == QString::fromUtf8("Сохранить...")) b->click();
+    }
+    Shoot(*dialog, scratch.path, "chart_export_dialog");
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  ShowChartExportDialog(s.chart, nullptr, dialogs);
+  EXPECT_EQ(ReadAll(scratch.path / "export.bmp").substr(0, 2), "BM");
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].suffixes, QStringList{"bmp"});
+}
+
 // The toolbar's print and edit buttons: present in the row, working the bound chart only,
 // through the dialogs' port.
 TEST(ChartToolBarButtons, PrintAndEditWorkTheBoundChart) {
@@ -177,10 +270,11 @@ TEST(ChartToolBarButtons, PrintAndEditWorkTheBoundChart) {
   dialogs.pdf = scratch.path / "printed.pdf";
   print->trigger();
   EXPECT_EQ(PdfPages(ReadAll(*dialogs.pdf)), 1);
-  // A file that cannot be written: an error box.
+  // A file that cannot be made: an error box that names it.
   dialogs.pdf = scratch.path / "no-such-folder" / "printed.pdf";
   print->trigger();
-  EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Ошибка!\nНе удалось напечатать график."});
+  EXPECT_EQ(dialogs.errors, std::vector<std::string>{"Ошибка!\nНевозможно создать файл «" +
+                                                     dialogs.pdf->string() + "»"});
 
   dialogs.edit = [](Chart& c) {
     ChartProperties p = ReadChartProperties(c);

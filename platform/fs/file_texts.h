@@ -1,0 +1,19 @@
+#pragma once
+// What the messages about a file that could not be written say, shared by every place that
+// writes one: the head of the box when the file cannot be made, and the line a message adds
+// when the system names the cause.
+
+#include <cerrno>
+#include <string_view>
+
+namespace files::texts {
+
+inline constexpr std::string_view kCannotCreate = "Ошибка!\nНевозможно создать файл «";
+inline constexpr std::string_view kNameTooLong = "\nСлишком длинное имя файла.";
+
+// The line a message about `error` ends with; empty when the message says enough.
+inline std::string_view CauseDetail(int error) {
+  return error == ENAMETOOLONG ? kNameTooLong : std::string_view();
+}
+
+}  // namespace files::texts
