@@ -1,23 +1,26 @@
 // The rating chart of the example's first pocket in the real window on Qt offscreen, at the
 // smallest window size and at a large one: the strategy names under the upper band stay clear
-// of the lower band's bars. The pictures go to $WB_SHOTS_DIR when it is set, to look at;
-// otherwise to a temporary folder that is removed.
+// of the lower band's bars, and no two names of a band run into each other. The pictures go to
+// $WB_SHOTS_DIR when it is set, to look at; otherwise to a temporary folder that is removed.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QRectF>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/pages/result_browser.h"
 #include "app/qt/window_view.h"
 #include "platform/chart/layout.h"
+#include "platform/chart/qt/chart_painter.h"
 #include "platform/qtview/qt_palette.h"
 #include "tests/chart/qt/qt_app.h"
 #include "tests/window/window_rig.h"
@@ -88,11 +91,12 @@ TEST(RatingView, StrategyNamesClearOfTheLowerBandAtEveryWindowSize) {
     ASSERT_NE(names, nullptr);
     ASSERT_NE(lower, nullptr);
     ASSERT_EQ(names->labels.size(), f.RatingSeries1->Count());
-    const chart::TextMeasurer& measurer = chart::DefaultTextMeasurer();
-    for (const chart::AxisLabel& name : names->labels) {
+    const std::vector<chart::AxisLabelBox> boxes = chart::AxisLabelBoxes(layout, *names);
+    for (std::size_t n = 0; n < boxes.size(); ++n) {
+      const chart::AxisLabel& name = names->labels[n];
       const chart::PointF at = view3d.Project(name.pixel, names->position, 0);
-      const double half = measurer.TextWidth(names->axis->LabelFont(), name.text) / 2.0;
-      const double bottom = at.y + names->LabelGap() + names->labelExtent;
+      const double half = boxes[n].w / 2;
+      const double bottom = boxes[n].y + boxes[n].h;
       for (std::size_t i = 0; i < f.RatingSeries2->Count(); ++i) {
         const chart::BarPlace place = chart::PlaceBar(layout, f.RatingChart, *f.RatingSeries2, i);
         const double top = lower->scale.ToPixel(f.RatingSeries2->Value(i));
@@ -108,6 +112,22 @@ TEST(RatingView, StrategyNamesClearOfTheLowerBandAtEveryWindowSize) {
         if (capRight < at.x - half || capLeft > at.x + half) continue;
         EXPECT_GE(capTop, bottom) << "«" << name.text << "» ends at " << bottom << ", bar " << i
                                   << " rises to " << capTop;
+      }
+    }
+    // No two names of a band run into each other, as the renderer places them.
+    for (const chart::BarSeries* bars : {f.RatingSeries1, f.RatingSeries2}) {
+      const chart::AxisLayout* axis = layout.Find(*bars->HorizAxis());
+      ASSERT_NE(axis, nullptr);
+      const std::vector<chart::AxisLabelBox> placed = chart::AxisLabelBoxes(layout, *axis);
+      ASSERT_EQ(placed.size(), bars->Count());
+      for (std::size_t i = 0; i < placed.size(); ++i) {
+        const QRectF a(placed[i].x, placed[i].y, placed[i].w, placed[i].h);
+        EXPECT_GT(a.width(), 0) << axis->labels[i].text;
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+          const QRectF b(placed[j].x, placed[j].y, placed[j].w, placed[j].h);
+          EXPECT_FALSE(a.intersects(b))
+              << "«" << axis->labels[i].text << "» and «" << axis->labels[j].text << "»";
+        }
       }
     }
   }
