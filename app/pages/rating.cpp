@@ -56,9 +56,20 @@ void PlaceBands(chart::Axis& v1, chart::Axis& v2, chart::Axis& h1, double gap) {
 void ResetBars(chart::BarSeries& bars, chart::Axis* horizontal, chart::Axis* vertical) {
   bars.SetActive(false);
   bars.Clear();
+  bars.SetNoDataValue(kNoRating);
   bars.SetBarWidthPercent(96);
   bars.SetHorizAxis(horizontal);
   bars.SetVertAxis(vertical);
+}
+
+// A band where no strategy has its figure yet: no bar and no scale, its base at the bottom
+// where a "Нет данных" mark stands.
+void KeepEmptyBandEmpty(const chart::BarSeries& bars, chart::Axis& vertical) {
+  for (std::size_t i = 0; i < bars.Count(); ++i) {
+    if (bars.HasData(i)) return;
+  }
+  vertical.SetMinMax(0, 1);
+  vertical.SetLabelsVisible(false);
 }
 
 void ShowPocketRating(ChartPagesControls& charts, const vcl::TreeNode& node,
@@ -92,6 +103,8 @@ void ShowPocketRating(ChartPagesControls& charts, const vcl::TreeNode& node,
     s1.Add(MethodProductivity(op), name);
     s2.Add(MethodAccuracyIndex(op), name);
   }
+  KeepEmptyBandEmpty(s1, v1);
+  KeepEmptyBandEmpty(s2, v2);
   s1.SetActive(true);
   s2.SetActive(true);
   for (chart::Axis* a : {&v1, &v2, &h1, &h2}) a->SetVisible(true);
@@ -131,6 +144,8 @@ void ShowStrategyRating(ChartPagesControls& charts, const TOperationData& op) {
   const std::string name = GetOperationName(&op);
   charts.RatingSeries1->Add(MethodProductivity(&op), name);
   charts.RatingSeries2->Add(MethodAccuracyIndex(&op));
+  KeepEmptyBandEmpty(*charts.RatingSeries1, v1);
+  KeepEmptyBandEmpty(*charts.RatingSeries2, v2);
   charts.RatingSeries1->SetActive(true);
   charts.RatingSeries2->SetActive(true);
   h1.SetVisible(true);

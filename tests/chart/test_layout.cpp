@@ -315,6 +315,43 @@ TEST_F(Layout, PointLabelsOfBarsRunTheAxisLabelEvent) {
   EXPECT_EQ(c.LeftAxis().Minimum(), 0);  // bars stand on zero
 }
 
+// Bars holding the series' no-data value keep their slots but give the value axis no range:
+// without one, a series of zeros and no-data values spanned -1e-6 to 0 and drew every
+// no-data bar at the band's full height.
+TEST_F(Layout, NoDataBarsGiveTheValueAxisNoRange) {
+  constexpr double kNone = -1e-6;
+  struct Case {
+    const char* name;
+    std::vector<double> values;
+    bool noDataSet;
+    bool valid;
+    double min, max;
+  };
+  const Case cases[] = {
+      {"all without data", {kNone, kNone, kNone}, true, false, 0, 0},
+      {"zero and no data", {0, kNone, 0}, true, true, 0, 0},
+      {"figures and no data", {kNone, 2.5, 0.5}, true, true, 0, 2.5},
+      {"no value marked as none", {kNone, 2.5}, false, true, kNone, 2.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BarSeries bars;
+    if (c.noDataSet) bars.SetNoDataValue(kNone);
+    for (const double v : c.values) bars.Add(v, "x");
+    const SeriesExtent e = bars.Extent();
+    EXPECT_TRUE(e.horizontal.valid);
+    EXPECT_EQ(e.horizontal.max, static_cast<double>(c.values.size()) - 0.5);
+    ASSERT_EQ(e.vertical.valid, c.valid);
+    if (c.valid) {
+      EXPECT_EQ(e.vertical.min, c.min);
+      EXPECT_EQ(e.vertical.max, c.max);
+    }
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+      EXPECT_EQ(bars.HasData(i), !c.noDataSet || c.values[i] != kNone) << i;
+    }
+  }
+}
+
 // Names that would run into each other on one line take more lines in turn, and the axis
 // makes room for them; names with room stay on one line.
 TEST_F(Layout, CrowdedBarNamesTakeMoreLinesAndTheAxisMakesRoomForThem) {
