@@ -146,7 +146,8 @@ ResultBrowserBinding BrowserBindingOf(TForm1& form, WindowAreas& areas) {
           .CalculatingPocket = form.CalculatingPocket,
           .ShownPocket = form.ShownPocket,
           .ShownNode = form.ShownNode,
-          .Epsilon = form.Epsilon};
+          .Epsilon = form.Epsilon,
+          .FileBusy = [&areas] { return areas.ResultsFile.Busy(); }};
 }
 
 NeuralWindowBinding NeuralBindingOf(TForm1& form, WindowAreas& areas,
@@ -189,7 +190,8 @@ RunWindow RunWindowOf(TForm1& form) {
 
 RunAreas RunAreasOf(WindowAreas& areas) {
   return {areas.Services, areas.Log, areas.Pockets,
-          [&areas] { return areas.Parameters.HasParameterConflicts(); }};
+          [&areas] { return areas.Parameters.HasParameterConflicts(); },
+          [&areas] { return areas.ResultsFile.Busy(); }};
 }
 
 }  // namespace wb

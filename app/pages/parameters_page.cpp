@@ -56,6 +56,7 @@ void ParametersPage::HookEvents() {
     }
   }
   b_.Page.OnExit.Add(bind(&ParametersPage::ParametersPageExit));
+  b_.Page.OnEnter.Add([this](vcl::Component&) { keptInConflict_.clear(); });
   c_.ApplyParametersKey.OnClick.Add(bind(&ParametersPage::ApplyParameters));
   c_.IdentToolCheck.OnClick.Add(bind(&ParametersPage::IdentToolCheckClick));
 }
@@ -146,6 +147,7 @@ void ParametersPage::SetRadioPair(vcl::RadioButton& automatic, vcl::RadioButton&
 }
 
 void ParametersPage::ShowPocketParameters(TPocketData* pocket) {
+  keptInConflict_.clear();
   b_.FillingParameters = true;
   b_.ShownPocket = pocket;
   if (!pocket) {

@@ -213,6 +213,11 @@ class ParametersPage {
   RadioGroup cutSpeed_, toothFeed_, cutDepth_, cutStep_, safetyDistance_, engages_, fillets_;
   RadioGroup cutSpeedRec_, cutDepthRec_, cutStepRec_, safetyDistanceRec_, engagesRec_, filletsRec_;
   std::vector<Field> fields_;
+  // Pockets whose single-tool question was answered Cancel in the present leave of the page
+  // (the page's exit, then a tree click's own) or since the Apply key's click: a leave asks
+  // about each pocket once. Emptied when a leave starts, a node is shown, the user comes back
+  // to the page or clicks Apply.
+  std::vector<const TPocketData*> keptInConflict_;
 };
 
 }  // namespace wb

@@ -1,6 +1,8 @@
 // The buffer against the pockets: conflicts with existing results (yellow, the Apply key),
 // conflict-free values written at once, and the single tool for all pockets.
 
+#include <algorithm>
+
 #include "app/pages/parameters_page.h"
 #include "app/pages/parameters_texts.h"
 #include "app/pockets/pocket_intake.h"
@@ -65,7 +67,8 @@ bool ParametersPage::HasParameterConflicts() {
   return false;
 }
 
-void ParametersPage::ApplyParameters(vcl::Component& /*sender*/) {
+void ParametersPage::ApplyParameters(vcl::Component& sender) {
+  if (&sender == &c_.ApplyParametersKey) keptInConflict_.clear();
   const bool single = c_.IdentToolCheck.Checked();
   // In single-tool mode the other pockets are asked about one by one below.
   if (!single || (b_.ShownPocket && SyncPocketParameters(b_.ShownPocket) > 0)) {
@@ -91,8 +94,13 @@ void ParametersPage::ApplyParameters(vcl::Component& /*sender*/) {
 }
 
 void ParametersPage::ParametersPageExit(vcl::Component& sender) {
-  if (c_.ApplyParametersKey.Enabled()) ApplyParameters(sender);
-  if (&sender == &b_.Page) ApplyToolToAllPockets();
+  // The focus leaving the page starts a leave; a tree click's own call continues it.
+  if (&sender == &b_.Page) keptInConflict_.clear();
+  // In single-tool mode ApplyParameters has gone through every pocket already.
+  const bool applied = c_.ApplyParametersKey.Enabled();
+  const bool single = c_.IdentToolCheck.Checked();
+  if (applied) ApplyParameters(sender);
+  if (&sender == &b_.Page && !(applied && single)) ApplyToolToAllPockets();
   HasParameterConflicts();
 }
 
@@ -103,7 +111,7 @@ void ParametersPage::ApplyToolToAllPockets() {
     TPocketData* p = PocketTree::PocketOf(tree.TopItem(i));
     if (!p) continue;
     const std::int32_t mask = SyncPocketParameters(p);
-    if (mask <= 0) continue;
+    if (mask <= 0 || std::ranges::find(keptInConflict_, p) != keptInConflict_.end()) continue;
     b_.Services.BeepUnlessSilent();
     const vcl::ModalResult answer = b_.Ports.boxes.ShowMessage(
         {std::string(parameters_texts::kIdentToolHead) + GetPocketName(p) +
@@ -115,6 +123,8 @@ void ParametersPage::ApplyToolToAllPockets() {
       b_.Pockets.InvalidatePocketResults(p, mask);
       UpdatePocketTreeIcons();
       ProcessMessages();
+    } else {
+      keptInConflict_.push_back(p);
     }
   }
   RefreshApplyKey();
@@ -128,6 +138,7 @@ void ParametersPage::IdentToolCheckClick(vcl::Component& /*sender*/) {
                                   vcl::MsgIcon::kConfirmation,
                                   vcl::MsgButtons::kYesNo});
   if (answer == vcl::ModalResult::kYes) {
+    keptInConflict_.clear();
     ApplyToolToAllPockets();
   } else {
     c_.IdentToolCheck.SetChecked(false);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/controls/chart_pages_controls.h"
 #include "app/pages/result_texts.h"
@@ -55,9 +56,20 @@ void PlaceBands(chart::Axis& v1, chart::Axis& v2, chart::Axis& h1, double gap) {
 void ResetBars(chart::BarSeries& bars, chart::Axis* horizontal, chart::Axis* vertical) {
   bars.SetActive(false);
   bars.Clear();
+  bars.SetNoDataValue(kNoRating);
   bars.SetBarWidthPercent(96);
   bars.SetHorizAxis(horizontal);
   bars.SetVertAxis(vertical);
+}
+
+// A band where no strategy has its figure yet: no bar and no scale, its base at the bottom
+// where a "Нет данных" mark stands.
+void KeepEmptyBandEmpty(const chart::BarSeries& bars, chart::Axis& vertical) {
+  for (std::size_t i = 0; i < bars.Count(); ++i) {
+    if (bars.HasData(i)) return;
+  }
+  vertical.SetMinMax(0, 1);
+  vertical.SetLabelsVisible(false);
 }
 
 void ShowPocketRating(ChartPagesControls& charts, const vcl::TreeNode& node,
@@ -91,6 +103,8 @@ void ShowPocketRating(ChartPagesControls& charts, const vcl::TreeNode& node,
     s1.Add(MethodProductivity(op), name);
     s2.Add(MethodAccuracyIndex(op), name);
   }
+  KeepEmptyBandEmpty(s1, v1);
+  KeepEmptyBandEmpty(s2, v2);
   s1.SetActive(true);
   s2.SetActive(true);
   for (chart::Axis* a : {&v1, &v2, &h1, &h2}) a->SetVisible(true);
@@ -130,6 +144,8 @@ void ShowStrategyRating(ChartPagesControls& charts, const TOperationData& op) {
   const std::string name = GetOperationName(&op);
   charts.RatingSeries1->Add(MethodProductivity(&op), name);
   charts.RatingSeries2->Add(MethodAccuracyIndex(&op));
+  KeepEmptyBandEmpty(*charts.RatingSeries1, v1);
+  KeepEmptyBandEmpty(*charts.RatingSeries2, v2);
   charts.RatingSeries1->SetActive(true);
   charts.RatingSeries2->SetActive(true);
   h1.SetVisible(true);
@@ -174,22 +190,34 @@ void ShowRating(ChartPagesControls& charts, const vcl::TreeNode* node) {
 namespace {
 
 // How far the upper band's names reach down over the lower band's bars, in screen pixels (0
-// when clear of them): each name against the top of the lower band under it, the bars' 3-D
-// caps included, as tall as the band lets a bar grow.
-double NamesOverlap(const chart::ChartLayout& layout, const chart::AxisLayout& names,
-                    const chart::AxisLayout& lower, const chart::TextMeasurer& measurer) {
-  const chart::Axis& axis = *names.axis;
-  const double top = std::min(lower.scale.startPixel, lower.scale.endPixel);
+// when clear of them): each name, on its line, against every bar of the lower band that
+// stands under any part of it, the bar's 3-D cap included, as tall as the band lets it grow.
+double NamesOverlap(const chart::ChartLayout& layout, const chart::Chart& c,
+                    const chart::AxisLayout& names, const chart::BarSeries& lower,
+                    const chart::AxisLayout& band, const chart::TextMeasurer& measurer) {
+  const double top = std::min(band.scale.startPixel, band.scale.endPixel);
   const double depth = layout.projection.Enabled() ? layout.depthPixels : 0;
-  double overlap = 0;
-  for (const chart::AxisLabel& label : names.labels) {
-    const double bottom = layout.projection.Project(label.pixel, names.position, 0).y +
-                          names.LabelGap() + names.labelExtent;
-    const double half = measurer.TextWidth(axis.LabelFont(), label.text) / 2.0;
-    for (const double x : {label.pixel - half, label.pixel + half}) {
+  // The screen span and highest point of each bar's cap.
+  struct Cap {
+    double left = 1e300, right = -1e300, top = 1e300;
+  };
+  std::vector<Cap> caps(lower.Count());
+  for (std::size_t i = 0; i < lower.Count(); ++i) {
+    const chart::BarPlace place = chart::PlaceBar(layout, c, lower, i);
+    for (const double x : {place.left, place.left + place.width}) {
       for (const double z : {0.0, depth}) {
-        overlap = std::max(overlap, bottom - layout.projection.Project(x, top, z).y);
+        const chart::PointF corner = layout.projection.Project(x, top, z);
+        caps[i].left = std::min(caps[i].left, corner.x);
+        caps[i].right = std::max(caps[i].right, corner.x);
+        caps[i].top = std::min(caps[i].top, corner.y);
       }
+    }
+  }
+  double overlap = 0;
+  for (const chart::AxisLabelBox& box : chart::AxisLabelBoxes(layout, names, measurer)) {
+    for (const Cap& cap : caps) {
+      if (cap.right < box.x || cap.left > box.x + box.w) continue;
+      overlap = std::max(overlap, box.y + box.h - cap.top);
     }
   }
   return overlap;
@@ -219,7 +247,7 @@ void FitRatingBands(ChartPagesControls& charts, int width, int height) {
     const chart::AxisLayout* names = layout.Find(h1);
     const chart::AxisLayout* band = layout.Find(v2);
     if (!names || !band || layout.plot.h <= 0) return;
-    const double overlap = NamesOverlap(layout, *names, *band, measurer);
+    const double overlap = NamesOverlap(layout, c, *names, lower, *band, measurer);
     if (overlap <= 0 || gap >= kWidestBandGap) return;
     gap = std::min(gap + 100.0 * (overlap + 4) / layout.plot.h, kWidestBandGap);
     PlaceBands(v1, v2, h1, gap);

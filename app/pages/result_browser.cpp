@@ -443,6 +443,8 @@ void ResultBrowser::CalcDetailChange(vcl::Component& sender) {
 }
 
 void ResultBrowser::ExportCNCTrajectory(vcl::Component& sender) {
+  // A load pumps while it reads: the tree it replaces is no place for a run or an export.
+  if (b_.FileBusy && b_.FileBusy()) return;
   if (&sender == &analysis_.PocketPopupMenuItem5) {
     b_.Cnc.ExportTrajectory(nullptr);
     return;

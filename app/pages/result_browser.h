@@ -43,6 +43,9 @@ struct ResultBrowserBinding {
   TPocketData*& ShownPocket;
   vcl::TreeNode*& ShownNode;
   const double& Epsilon;
+  // Whether a results file is being read or written: the popup's items wait for its end,
+  // as the keys they stand for do.
+  std::function<bool()> FileBusy = nullptr;
 };
 
 class ResultBrowser {

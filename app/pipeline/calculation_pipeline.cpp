@@ -480,7 +480,8 @@ std::vector<NeuralPathDue> CalculationPipeline::NeuralPathsDue(vcl::TreeNode& no
 }
 
 void CalculationPipeline::BeginCalculation(vcl::Component& /*sender*/) {
-  if (!b_ || w_.Calculating) return;
+  // A load pumps while it reads; a run started then would work on a tree being replaced.
+  if (!b_ || w_.Calculating || (areas_.FileBusy && areas_.FileBusy())) return;
   w_.Analysis.PocketTreeView.SetFocus();
   Pump();
   vcl::TreeNode* node = w_.Analysis.PocketTreeView.Selected();

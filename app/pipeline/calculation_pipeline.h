@@ -74,6 +74,8 @@ struct RunAreas {
   PocketTree& Pockets;
   // Whether parameter changes wait for Apply (the key comes back after a run only then).
   std::function<bool()> HasParameterConflicts;
+  // Whether a results file is being read or written: no run starts meanwhile.
+  std::function<bool()> FileBusy;
 };
 
 // What the pipeline needs beyond the window's controls, fields, tree, log and services, and

@@ -18,6 +18,11 @@ void BarSeries::Clear() {
   Changed();
 }
 
+void BarSeries::SetNoDataValue(std::optional<double> value) {
+  noData_ = value;
+  Changed();
+}
+
 void BarSeries::SetBarWidthPercent(int percent) {
   widthPercent_ = std::clamp(percent, 1, 100);
   Changed();
@@ -48,8 +53,12 @@ SeriesExtent BarSeries::Extent() const {
   if (values_.empty()) return e;
   e.horizontal.Include(-0.5);
   e.horizontal.Include(static_cast<double>(values_.size()) - 0.5);
-  e.vertical.Include(0.0);
-  for (double v : values_) e.vertical.Include(v);
+  // The bars stand on 0; a series with no data at all spans nothing on its value axis.
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    if (!HasData(i)) continue;
+    e.vertical.Include(0.0);
+    e.vertical.Include(values_[i]);
+  }
   return e;
 }
 

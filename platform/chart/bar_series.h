@@ -1,8 +1,10 @@
 #pragma once
 // Vertical bars: bar i stands at X = i from 0 to its value, with an optional label (the
-// horizontal axis shows the labels) and an optional mark above it. Where a bar stands
-// across its slot is PlaceBar's (layout.h) to say.
+// horizontal axis shows the labels) and an optional mark above it; a bar may hold the
+// series' no-data value instead. Where a bar stands across its slot is PlaceBar's
+// (layout.h) to say.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,13 @@ class BarSeries : public Series {
   double Value(std::size_t i) const { return values_[i]; }
   const std::string& Label(std::size_t i) const { return labels_[i]; }
 
+  // A value that stands for "nothing computed": a bar holding it keeps its slot, its label
+  // and its mark (the mark's format names it), but draws no bar and gives the value axis no
+  // range, so it never reads as a figure. None by default.
+  void SetNoDataValue(std::optional<double> value);
+  const std::optional<double>& NoDataValue() const { return noData_; }
+  bool HasData(std::size_t i) const { return !noData_ || values_[i] != *noData_; }
+
   // Width of a bar in percent of the space per bar, and its shift in percent of its width.
   int BarWidthPercent() const { return widthPercent_; }
   void SetBarWidthPercent(int percent);
@@ -57,6 +66,7 @@ class BarSeries : public Series {
  private:
   std::vector<double> values_;
   std::vector<std::string> labels_;
+  std::optional<double> noData_;
   int widthPercent_ = 70;
   int offsetPercent_ = 0;
   MultiBar multiBar_ = MultiBar::Side;

@@ -185,13 +185,6 @@ void Chart::RemoveAllSeries() {
   Changed();
 }
 
-void Chart::FreeSeries(Series& series) {
-  RemoveSeries(series);
-  auto it = std::find_if(owned_.begin(), owned_.end(),
-                         [&series](const auto& p) { return p.get() == &series; });
-  if (it != owned_.end()) owned_.erase(it);
-}
-
 void Chart::FreeSeries(std::span<Series* const> series) {
   std::unordered_set<const Series*> gone;
   for (Series* s : series) {

@@ -155,9 +155,8 @@ class Chart {
   // Stops showing a series; a series owned by the chart stays alive.
   void RemoveSeries(Series& series);
   void RemoveAllSeries();
-  // Stops showing the series and destroys it when the chart owns it.
-  void FreeSeries(Series& series);
-  // The same for many series at once, in time linear in the chart's series.
+  // Stops showing the series and destroys those the chart owns, all at once, in time linear
+  // in the chart's series.
   void FreeSeries(std::span<Series* const> series);
   bool Owns(const Series& series) const;
   bool Shows(const Series& series) const;

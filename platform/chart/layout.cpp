@@ -116,12 +116,86 @@ int TitleExtent(const Axis& axis, const TextMeasurer& m) {
   return m.LineHeight(t.font) + kGap;
 }
 
-int LabelExtent(const Axis& axis, const std::vector<AxisLabel>& labels, const TextMeasurer& m) {
+int LabelExtent(const Axis& axis, const std::vector<AxisLabel>& labels, int rows,
+                const TextMeasurer& m) {
   if (labels.empty()) return 0;
-  if (axis.Horizontal()) return m.LineHeight(axis.LabelFont());
+  if (axis.Horizontal()) return rows * m.LineHeight(axis.LabelFont());
   int w = 0;
   for (const auto& l : labels) w = std::max(w, m.TextWidth(axis.LabelFont(), l.text));
   return w;
+}
+
+// The screen box of a label `tw` wide on an axis whose label lines are `th` high.
+AxisLabelBox LabelBox(const ChartLayout& layout, const AxisLayout& al, const AxisLabel& label,
+                      double tw, double th) {
+  const double gap = al.LabelGap();
+  const BoxPoint b = layout.AlongAxis(al, label.pixel);
+  const PointF at = layout.projection.Project(b.x, b.y, b.z);
+  switch (al.side) {
+    case AxisSide::Left:
+      return {at.x - gap - tw, at.y - th / 2, tw, th};
+    case AxisSide::Right:
+      return {at.x + gap, at.y - th / 2, tw, th};
+    case AxisSide::Top:
+      return {at.x - tw / 2, at.y - gap - (label.row + 1) * th, tw, th};
+    case AxisSide::Bottom:
+      break;
+  }
+  return {at.x - tw / 2, at.y + gap + label.row * th, tw, th};
+}
+
+// Labels of a horizontal axis that would run into each other on one line stand on more
+// lines, taken in turn along the axis: the fewest lines (three at most) on which no two
+// labels come closer than a few pixels, on the screen (a 3-D view slants the axis). Returns
+// the number of lines.
+int StaggerLabels(const ChartLayout& layout, const AxisLayout& al, std::vector<AxisLabel>& labels,
+                  const TextMeasurer& m) {
+  constexpr int kMostRows = 3;
+  constexpr double kSpacing = 6;
+  if (!al.axis->Horizontal() || al.axis->IsDepth() || labels.size() < 2) return 1;
+  const Font& font = al.axis->LabelFont();
+  const double th = m.LineHeight(font);
+  std::vector<double> widths;
+  double widest = 0;
+  for (const AxisLabel& label : labels) {
+    widths.push_back(m.TextWidth(font, label.text));
+    widest = std::max(widest, widths.back());
+  }
+  // In screen order, so that the lines take the labels in turn as the eye meets them.
+  std::vector<std::size_t> order(labels.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<AxisLabelBox> boxes(labels.size());
+  const auto place = [&] {
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      boxes[i] = LabelBox(layout, al, labels[i], widths[i], th);
+    }
+  };
+  place();
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return boxes[a].x + boxes[a].w / 2 < boxes[b].x + boxes[b].w / 2;
+  });
+  const auto apart = [&] {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const AxisLabelBox& a = boxes[order[i]];
+      for (std::size_t j = i + 1; j < order.size(); ++j) {
+        const AxisLabelBox& b = boxes[order[j]];
+        if (b.x + b.w / 2 - (a.x + a.w / 2) > widest + kSpacing) break;
+        const bool across = b.x < a.x + a.w + kSpacing && a.x < b.x + b.w + kSpacing;
+        const bool along = b.y < a.y + a.h && a.y < b.y + b.h;
+        if (across && along) return false;
+      }
+    }
+    return true;
+  };
+  int rows = 1;
+  while (true) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      labels[order[i]].row = static_cast<int>(i % static_cast<std::size_t>(rows));
+    }
+    place();
+    if (rows == kMostRows || apart()) return rows;
+    ++rows;
+  }
 }
 
 // Pixels an axis takes across itself: line, ticks, labels and title.
@@ -316,7 +390,8 @@ void Layouter::LayOutAxes() {
       }
       al.labels = MakeAxisLabels(chart_, axis, al.scale, length, m_);
     }
-    al.labelExtent = LabelExtent(axis, al.labels, m_);
+    al.labelRows = StaggerLabels(layout_, al, al.labels, m_);
+    al.labelExtent = LabelExtent(axis, al.labels, al.labelRows, m_);
   }
 }
 
@@ -434,10 +509,10 @@ void Layouter::FitBoxInto(const Rect& inner) {
             add(at, gap, gap + tw, -th / 2, th / 2);
             break;
           case AxisSide::Top:
-            add(at, -tw / 2, tw / 2, -gap - th, -gap);
+            add(at, -tw / 2, tw / 2, -gap - (label.row + 1) * th, -gap - label.row * th);
             break;
           case AxisSide::Bottom:
-            add(at, -tw / 2, tw / 2, gap, gap + th);
+            add(at, -tw / 2, tw / 2, gap + label.row * th, gap + (label.row + 1) * th);
             break;
         }
       }
@@ -585,6 +660,16 @@ BoxPoint ChartLayout::AlongAxis(const AxisLayout& al, double pixel) const {
   if (axis.Kind() == AxisKind::DepthTop) return {double(plot.Right()), double(plot.y), pixel};
   if (axis.Horizontal()) return {pixel, al.position, 0};
   return {al.position, pixel, 0};
+}
+
+std::vector<AxisLabelBox> AxisLabelBoxes(const ChartLayout& layout, const AxisLayout& al,
+                                         const TextMeasurer& m) {
+  std::vector<AxisLabelBox> boxes;
+  const double th = m.LineHeight(al.axis->LabelFont());
+  for (const AxisLabel& label : al.labels) {
+    boxes.push_back(LabelBox(layout, al, label, m.TextWidth(al.axis->LabelFont(), label.text), th));
+  }
+  return boxes;
 }
 
 const AxisLayout* ChartLayout::Find(const Axis& axis) const {

@@ -71,6 +71,7 @@ struct AxisLabel {
   double value = 0;
   double pixel = 0;  // along the axis
   std::string text;
+  int row = 0;  // the line of a horizontal axis' labels it stands on, counted outward
 };
 
 // The side of the plot an axis' labels and title face. A custom axis at the plot's edge
@@ -90,6 +91,7 @@ struct AxisLayout {
   bool drawn = false;      // visible and has a place in this view (depth axes: 3-D only)
   bool drawsGrid = false;  // drawn with a visible grid pen, and the grid's owner
   std::vector<AxisLabel> labels;
+  int labelRows = 1;    // lines of a horizontal axis' labels (more when one line is crowded)
   int labelExtent = 0;  // pixels the labels take across the axis
 
   // Pixels from the axis line to its labels, and to its title.
@@ -159,6 +161,13 @@ struct ChartLayout {
     return projection.Project(h.ToPixel(x), v.ToPixel(y), d.ToPixel(z));
   }
 };
+
+// Where a label of a laid-out axis is drawn on the screen: the box of its text.
+struct AxisLabelBox {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+std::vector<AxisLabelBox> AxisLabelBoxes(const ChartLayout& layout, const AxisLayout& axis,
+                                         const TextMeasurer& measurer);
 
 // The measurer layouts use when none is given: the estimate until a renderer installs its
 // own (the Qt renderer does when a chart view is made), so that code without a display

@@ -183,7 +183,8 @@ TEST(ChartProperties, SeriesGoneMeanwhileArePassedOver) {
   ChartProperties p = ReadChartProperties(s.chart);
   p.series[1].active = false;
   p.series[1].color = colors::kBlue;
-  s.chart.FreeSeries(*s.points);
+  Series* const gone[] = {s.points};
+  s.chart.FreeSeries(gone);
   auto& newcomer = s.chart.AddNewSeries<PointSeries>("Newcomer");
   newcomer.SetColor(colors::kWhite);
   EXPECT_EQ(ApplyChartProperties(s.chart, p), "");

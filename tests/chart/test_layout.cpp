@@ -315,6 +315,80 @@ TEST_F(Layout, PointLabelsOfBarsRunTheAxisLabelEvent) {
   EXPECT_EQ(c.LeftAxis().Minimum(), 0);  // bars stand on zero
 }
 
+// Bars holding the series' no-data value keep their slots but give the value axis no range:
+// without one, a series of zeros and no-data values spanned -1e-6 to 0 and drew every
+// no-data bar at the band's full height.
+TEST_F(Layout, NoDataBarsGiveTheValueAxisNoRange) {
+  constexpr double kNone = -1e-6;
+  struct Case {
+    const char* name;
+    std::vector<double> values;
+    bool noDataSet;
+    bool valid;
+    double min, max;
+  };
+  const Case cases[] = {
+      {"all without data", {kNone, kNone, kNone}, true, false, 0, 0},
+      {"zero and no data", {0, kNone, 0}, true, true, 0, 0},
+      {"figures and no data", {kNone, 2.5, 0.5}, true, true, 0, 2.5},
+      {"no value marked as none", {kNone, 2.5}, false, true, kNone, 2.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BarSeries bars;
+    if (c.noDataSet) bars.SetNoDataValue(kNone);
+    for (const double v : c.values) bars.Add(v, "x");
+    const SeriesExtent e = bars.Extent();
+    EXPECT_TRUE(e.horizontal.valid);
+    EXPECT_EQ(e.horizontal.max, static_cast<double>(c.values.size()) - 0.5);
+    ASSERT_EQ(e.vertical.valid, c.valid);
+    if (c.valid) {
+      EXPECT_EQ(e.vertical.min, c.min);
+      EXPECT_EQ(e.vertical.max, c.max);
+    }
+    for (std::size_t i = 0; i < c.values.size(); ++i) {
+      EXPECT_EQ(bars.HasData(i), !c.noDataSet || c.values[i] != kNone) << i;
+    }
+  }
+}
+
+// Names that would run into each other on one line take more lines in turn, and the axis
+// makes room for them; names with room stay on one line.
+TEST_F(Layout, CrowdedBarNamesTakeMoreLinesAndTheAxisMakesRoomForThem) {
+  struct Case {
+    int width;
+    bool crowded;
+  };
+  for (const Case& k : {Case{1600, false}, Case{360, true}}) {
+    SCOPED_TRACE(k.width);
+    Chart c;
+    c.GetLegend().visible = false;
+    auto& bars = c.AddNewSeries<BarSeries>("Bars");
+    for (const char* name : {"Смещение наружу", "Смещение внутрь", "Нейроcмещение", "Трохоида",
+                             "Нейроспираль", "Зиг-Заг"}) {
+      bars.Add(1, name);
+    }
+    const EstimatingTextMeasurer m;
+    const ChartLayout l = ComputeLayout(c, k.width, 300, m);
+    const AxisLayout& al = *l.Find(c.BottomAxis());
+    EXPECT_EQ(al.labelRows > 1, k.crowded);
+    EXPECT_EQ(al.labelExtent, al.labelRows * m.LineHeight(c.BottomAxis().LabelFont()));
+    const std::vector<AxisLabelBox> boxes = AxisLabelBoxes(l, al, m);
+    ASSERT_EQ(boxes.size(), bars.Count());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      // Every line stays inside the chart, below the plot.
+      EXPECT_GE(boxes[i].y, l.plot.Bottom()) << al.labels[i].text;
+      EXPECT_LE(boxes[i].y + boxes[i].h, 300) << al.labels[i].text;
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        const AxisLabelBox &a = boxes[i], &b = boxes[j];
+        const bool apart =
+            a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+        EXPECT_TRUE(apart) << al.labels[i].text << " and " << al.labels[j].text;
+      }
+    }
+  }
+}
+
 // Bar series of one chart stand side by side in each slot; the offset shifts a bar by a
 // share of its own width, so +50 % and -50 % put a pair back on the slot's centre.
 TEST_F(Layout, BarSeriesShareTheirSlotSideBySide) {

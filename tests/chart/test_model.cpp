@@ -91,7 +91,8 @@ TEST(Chart, OwnedSeriesLiveWithTheChartOthersDetachWhenDestroyed) {
   chart.AddSeries(*outside);
   outside.reset();
   EXPECT_EQ(chart.SeriesCount(), 1u);
-  chart.FreeSeries(owned);
+  Series* const freed[] = {&owned};
+  chart.FreeSeries(freed);
   EXPECT_EQ(chart.SeriesCount(), 0u);
 }
 

@@ -12,6 +12,7 @@
 
 #include "../window/window_rig.h"
 #include "app/pages/parameters_texts.h"
+#include "app/pages/result_browser.h"
 #include "model/results/results_file.h"
 #include "model/tables.h"
 #include "platform/text/loose_number.h"
@@ -457,6 +458,70 @@ TEST_F(ParametersPageTest, SingleToolCarriesThePageIntoEveryPocketAndAsksAboutCo
   EXPECT_EQ(a->ToolD, 12);
   EXPECT_EQ(b->ToolD, 12);
   EXPECT_EQ(c->ToolD, 12);
+  EXPECT_FALSE(f.ApplyParametersKey.Enabled());
+}
+
+// Cancel in the single-tool question leaves that pocket in conflict; each later leave of the
+// page, by another page's tab or by another node of the tree, asks about it once (the scripted
+// port fails the test on a box it does not expect).
+TEST_F(ParametersPageTest, EachLeaveAsksOnceAboutAPocketLeftInConflict) {
+  wb::ResultBrowser browser(wb::BrowserBindingOf(f, areas));
+  browser.HookEvents();
+  wb::TPocketData* a = AddPocket(1);
+  wb::TPocketData* b = AddPocket(2);
+  wb::TPocketData* c = AddPocket(3);
+  GiveHostPaths(b);
+  vcl::TreeNode* nodeA = areas.Pockets.FindPocketNode(a);
+  vcl::TreeNode* nodeC = areas.Pockets.FindPocketNode(c);
+  f.PocketTreeView.SetSelected(nodeA);
+  f.PocketTreeView.OnClick(f.PocketTreeView);
+  ASSERT_EQ(f.ShownPocket, a);
+  f.IdentToolCheck.SetChecked(true);
+  const std::string aboutB = std::string(wb::parameters_texts::kIdentToolHead) +
+                             "цилиндрического кармана №2" +
+                             std::string(wb::parameters_texts::kApplyTail);
+
+  struct Leave {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Leave leaves[] = {
+      {"another page's tab",
+       [&] {
+         f.PageControl2.UserSelectPage(0);
+         EXPECT_NE(f.PageControl2.ActivePage(), &f.ParametersPage);
+         f.PageControl2.SetActivePage(&f.ParametersPage);
+       }},
+      {"another node of the tree",
+       [&] {
+         ASSERT_TRUE(f.PocketTreeView.SetFocus());
+         f.PocketTreeView.UserSelect(f.PocketTreeView.Selected() == nodeA ? nodeC : nodeA);
+       }},
+  };
+  std::string typed = "12";
+  for (const Leave& l : leaves) {
+    SCOPED_TRACE(l.name);
+    // A new diameter on the page, carried into every pocket but the one with results.
+    Type(f.ToolDEdit, typed);
+    rig.ui.ExpectBox(aboutB, ModalResult::kCancel);
+    f.ApplyParametersKey.Click();
+    ASSERT_TRUE(rig.ui.AllExpectationsUsed());
+    ASSERT_TRUE(f.ApplyParametersKey.Enabled());
+    EXPECT_EQ(b->ToolD, 10);
+
+    ASSERT_TRUE(f.ToolDEdit.SetFocus());
+    rig.ui.ExpectBox(aboutB, ModalResult::kCancel);
+    l.leave();
+    EXPECT_TRUE(rig.ui.AllExpectationsUsed());
+    EXPECT_EQ(b->ToolD, 10);
+    EXPECT_TRUE(rig.ui.Failures().empty()) << rig.ui.Failures().front();
+    typed = typed == "12" ? "14" : "12";
+  }
+  // OK at the next leave frees the pocket: it takes the page's values.
+  ASSERT_TRUE(f.ToolDEdit.SetFocus());
+  rig.ui.ExpectBox(aboutB, ModalResult::kOk);
+  f.PageControl2.UserSelectPage(0);
+  EXPECT_EQ(b->ToolD, text::StrToFloatLoose(f.ToolDEdit.Text()));
   EXPECT_FALSE(f.ApplyParametersKey.Enabled());
 }
 

@@ -90,14 +90,12 @@ void PaintOneAxis(const PaintContext& ctx, const AxisLayout& al) {
     }
   }
 
-  // Labels.
-  const double gap = al.LabelGap();
-  int align = Qt::AlignHCenter | Qt::AlignTop;
-  if (side == AxisSide::Top) align = Qt::AlignHCenter | Qt::AlignBottom;
-  if (side == AxisSide::Left) align = Qt::AlignRight | Qt::AlignVCenter;
-  if (side == AxisSide::Right) align = Qt::AlignLeft | Qt::AlignVCenter;
-  for (const auto& l : al.labels) {
-    DrawText(p, axis.LabelFont(), AlongAxis(ctx, al, l.pixel) + out * gap, align, l.text);
+  // Labels, each in the box the layout gives it (a crowded axis puts them on more lines).
+  const std::vector<AxisLabelBox> boxes = AxisLabelBoxes(ctx.layout, al, ctx.measurer);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const AxisLabelBox& box = boxes[i];
+    DrawText(p, axis.LabelFont(), QPointF(box.x + box.w / 2, box.y + box.h / 2), Qt::AlignCenter,
+             al.labels[i].text);
   }
 
   // Title, beyond the labels, centred on the axis.

@@ -85,6 +85,11 @@ ChartLayout LayoutChart(const Chart& chart, int width, int height) {
   return ComputeLayout(chart, width, height, measurer);
 }
 
+std::vector<AxisLabelBox> AxisLabelBoxes(const ChartLayout& layout, const AxisLayout& axis) {
+  QtTextMeasurer measurer;
+  return AxisLabelBoxes(layout, axis, measurer);
+}
+
 ChartLayout PaintChart(const Chart& chart, QPainter& painter, int width, int height) {
   QtTextMeasurer measurer;
   ChartLayout layout = ComputeLayout(chart, width, height, measurer);

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <vector>
 
 #include "platform/chart/chart.h"
 #include "platform/chart/layout.h"
@@ -18,6 +19,9 @@ ChartLayout LayoutChart(const Chart& chart, int width, int height);
 inline ChartLayout LayoutChart(const Chart& chart) {
   return LayoutChart(chart, chart.Width(), chart.Height());
 }
+
+// The boxes the labels of a laid-out axis are painted in, measured with Qt's fonts.
+std::vector<AxisLabelBox> AxisLabelBoxes(const ChartLayout& layout, const AxisLayout& axis);
 
 // Paints the chart into the rectangle (0, 0, width, height) of the painter's device and
 // returns the layout it used. An invisible chart paints only its background.

@@ -328,6 +328,18 @@ void PaintBars(const PaintContext& ctx, const BarSeries& s) {
     if (!std::isfinite(value)) continue;
     const BarPlace place = PlaceBar(ctx.layout, ctx.chart, s, i);
     const double w = place.width, left = place.left;
+    const BarMarks& m = s.Marks();
+    if (!s.HasData(i)) {
+      // No bar: only its mark says so, above the base (a mark set inside its bar by a
+      // negative arrow length stands as far above it instead).
+      if (m.visible) {
+        const double lift = m.arrowLength < 0 ? -2.0 * m.arrowLength : 0;
+        marks.push_back(
+            {ctx.Box(left + w / 2, sc.v.ToPixel(origin) - lift), true,
+             m.style == MarkStyle::Label ? s.Label(i) : text::FormatFloat(m.valueFormat, value)});
+      }
+      continue;
+    }
     const double y0 = sc.v.ToPixel(origin), y1 = sc.v.ToPixel(std::clamp(value, lo, hi));
     const double top = std::min(y0, y1), bottom = std::max(y0, y1);
     QLinearGradient gradient(0, top, 0, bottom);
@@ -349,7 +361,6 @@ void PaintBars(const PaintContext& ctx, const BarSeries& s) {
       p.setBrush(gradient);
     }
     p.drawPolygon(fr, 4);
-    const BarMarks& m = s.Marks();
     if (m.visible) {
       const bool up = value >= origin;
       std::string text =
