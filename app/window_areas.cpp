@@ -109,9 +109,8 @@ void WindowAreas::GoToAnalysisPage() {
 void WindowAreas::FormCreate() {
   form_.FormCreate(form_);
   if (form_.SettingsReadError != 0 && form_.IniFile) {
-    Log.AppendLogLine(text::Format(
-        form_.SettingsReadError == EINVAL ? settings_texts::kNotRegular : settings_texts::kNotRead,
-        form_.IniFile->Path()));
+    Log.AppendLogLine(
+        text::Format(settings_texts::NotReadText(form_.SettingsReadError), form_.IniFile->Path()));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "app/window/settings_binding.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -187,6 +188,14 @@ double SettingFileValue(const ini::IniStore& ini, const SettingKey& key) {
       return ini.ReadFloat(key.Section, key.Key, key.Default);
   }
   return key.Default;
+}
+
+std::string_view settings_texts::NotReadText(int error) {
+  if (error == EINVAL) return kNotRegular;
+  // The store's bound: a file of junk is not read at all.
+  static_assert(ini::IniStore::kMaxFileBytes == std::uintmax_t{1} << 20, "the text says 1 МБ");
+  if (error == EFBIG) return kTooLarge;
+  return kNotRead;
 }
 
 std::string SettingsFilePath(std::string_view modulePath) {

@@ -31,7 +31,12 @@ inline constexpr std::string_view kNotRegular =
     "умолчанию";
 inline constexpr std::string_view kNotRead =
     "*** Ошибка: невозможно прочитать файл настроек «%s»; использованы значения по умолчанию";
+inline constexpr std::string_view kTooLarge =
+    "*** Ошибка: файл настроек «%s» слишком велик (больше 1 МБ); использованы значения по "
+    "умолчанию";
 inline constexpr std::string_view kNotWritten = "Ошибка!\nНевозможно записать файл настроек «";
+// The log line (a format of the file's path) for a settings file not read with `error`.
+std::string_view NotReadText(int error);
 }  // namespace settings_texts
 
 // The settings file of a host module: the module path with the extension of its file name

@@ -125,7 +125,7 @@ int UF_PARAM_generate(tag_t operation, bool* generated) {
   std::string why = PathRequestOf(operation, request, feature);
   if (why.empty() && !feature->clsfFixture.empty()) {
     std::string text;
-    if (!ReadRegularFile(feature->clsfFixture, text))
+    if (!ReadRegularFile(feature->clsfFixture, kMaxClsfFileBytes, text))
       why = "cannot read " + feature->clsfFixture;
     else
       op->fixture = feature->clsfFixture;
@@ -157,8 +157,10 @@ int UF_SETUP_generate_clsf(tag_t setup, tag_t operation, const char* format, con
   }
   if (!op->fixture.empty()) {
     std::string text;
-    return c.Done(ReadRegularFile(op->fixture, text) && WriteWholeFile(file, text) ? 0
-                                                                                   : UF_ERR_FILE);
+    return c.Done(ReadRegularFile(op->fixture, kMaxClsfFileBytes, text) &&
+                          WriteWholeFile(file, text)
+                      ? 0
+                      : UF_ERR_FILE);
   }
   const int partUnits = Host().part.units;
   const bool inch = output_units == UF_SETUP_OUTPUT_UNITS_INCH ||

@@ -3,9 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <sstream>
 
-#include "platform/fs/regular_file.h"
+#include "platform/fs/bounded_read.h"
 #include "platform/fs/replacement_file.h"
 
 namespace nxopen {
@@ -59,14 +58,8 @@ void CopyVec(double out[3], const Vec3& v) {
   for (int i = 0; i < 3; ++i) out[i] = v[i];
 }
 
-bool ReadRegularFile(const std::string& path, std::string& text) {
-  const std::unique_ptr<std::istream> in = files::OpenRegularFileStream(path);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in->rdbuf();
-  if (in->bad()) return false;
-  text = content.str();
-  return true;
+bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& text) {
+  return files::ReadBoundedFile(path, maxBytes, text);
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view text) {

@@ -34,9 +34,12 @@ T* CopyArray(const std::vector<T>& items) {
   return out;
 }
 
-// The whole text of a regular file into `text`. False for a missing or unreadable file and,
-// at once, for a pipe, a device or a folder (a pipe would wait for a writer for ever).
-bool ReadRegularFile(const std::string& path, std::string& text);
+// The whole text of a regular file into `text`. False (errno set) for a missing or unreadable
+// file and, at once, for a pipe, a device or a folder (EINVAL: a pipe would wait for a writer
+// for ever) and for a file of more than `maxBytes` (EFBIG).
+bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& text);
+// CLSF files the stand-in reads back or copies: its own paths stay far below this.
+inline constexpr std::size_t kMaxClsfFileBytes = std::size_t{1} << 30;
 // `text` as the whole new content of `path`, written beside it and renamed into place. False
 // when it cannot be written; a pipe nobody reads is refused at once.
 bool WriteWholeFile(const std::string& path, std::string_view text);

@@ -80,8 +80,10 @@ std::string WriteClsf(const std::string& file, const ClsfHeader& h,
 std::string ReadClsf(const std::string& path, std::vector<PathMove>& moves) {
   moves.clear();
   std::string text;
-  if (!ReadRegularFile(path, text)) {
-    return path + (errno == EINVAL ? ":0: not a regular file" : ":0: cannot open the file");
+  if (!ReadRegularFile(path, kMaxClsfFileBytes, text)) {
+    return path + (errno == EINVAL  ? ":0: not a regular file"
+                   : errno == EFBIG ? ":0: larger than 1 GiB: not a CLSF file"
+                                    : ":0: cannot open the file");
   }
   std::istringstream f(text);
   std::string line;

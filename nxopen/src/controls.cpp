@@ -18,9 +18,13 @@ std::string LoadPartText(std::string_view text, std::string_view name) {
 
 std::string LoadPartFile(const std::string& path) {
   std::string text;
-  if (!ReadRegularFile(path, text)) {
+  if (!ReadRegularFile(path, kMaxPartFileBytes, text)) {
+    const int error = errno;
     DropPart();
-    return path + (errno == EINVAL ? ":0: not a regular file" : ":0: cannot open the file");
+    if (error == EFBIG)
+      return path + ":0: larger than " + std::to_string(kMaxPartFileBytes >> 20) +
+             " MiB: not a part file";
+    return path + (error == EINVAL ? ":0: not a regular file" : ":0: cannot open the file");
   }
   return LoadPartText(text, path);
 }

@@ -20,17 +20,43 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-std::vector<std::string_view> Tokens(std::string_view line) {
-  std::vector<std::string_view> out;
+// The longest statement is a keyword and three numbers; one word more is enough to tell that
+// a line has too many, so no more are collected.
+constexpr std::size_t kMaxStatementWords = 5;
+// Bytes of a word that a message quotes.
+constexpr std::size_t kQuotedBytes = 80;
+
+// At most kQuotedBytes of `word`, cut before a UTF-8 sequence rather than inside it, with "…"
+// where it was cut: a message stays short whatever the file holds.
+std::string Excerpt(std::string_view word) {
+  if (word.size() <= kQuotedBytes) return std::string(word);
+  std::size_t cut = kQuotedBytes;
+  for (int back = 0; back < 3 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80; ++back)
+    --cut;
+  return std::string(word.substr(0, cut)) + "\xE2\x80\xA6";
+}
+
+std::string Quoted(std::string_view word) { return "\"" + Excerpt(word) + "\""; }
+
+// The words of a line, blank-separated, at most kMaxStatementWords of them. A word longer than
+// kMaxPartWordBytes is an error: the scan stops there, so a file of junk costs no more than
+// that per line.
+std::string Tokens(std::string_view line, std::vector<std::string_view>& out) {
+  out.clear();
   size_t i = 0;
-  while (i < line.size()) {
+  while (i < line.size() && out.size() < kMaxStatementWords) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     size_t j = i;
-    while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t') {
+      if (j - i == kMaxPartWordBytes)
+        return "a word longer than " + std::to_string(kMaxPartWordBytes) +
+               " bytes: " + Quoted(line.substr(i, j - i));
+      ++j;
+    }
     if (j > i) out.push_back(line.substr(i, j - i));
     i = j;
   }
-  return out;
+  return {};
 }
 
 bool ParseNumber(std::string_view text, double& value) {
@@ -48,6 +74,7 @@ class PartParser {
     // Editors that write UTF-8 may put a byte-order mark first.
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     size_t pos = 0;
+    std::vector<std::string_view> words;
     while (pos <= text.size()) {
       // Lines end with LF, CR LF or a lone CR.
       size_t end = text.find_first_of("\r\n", pos);
@@ -55,7 +82,9 @@ class PartParser {
       std::string_view line = text.substr(pos, end - pos);
       ++lineNo_;
       if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-      if (std::string error = Statement(Tokens(line)); !error.empty()) return Fail(lineNo_, error);
+      std::string error = Tokens(line, words);
+      if (error.empty()) error = Statement(words);
+      if (!error.empty()) return Fail(lineNo_, error);
       pos = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
     }
     for (FeatureSpec& f : part_.features)
@@ -90,17 +119,15 @@ class PartParser {
 
   std::string Numbers(const std::vector<std::string_view>& t, size_t count, double* values) {
     if (t.size() != count + 1)
-      return "\"" + std::string(t[0]) + "\" takes " + std::to_string(count) +
+      return Quoted(t[0]) + " takes " + std::to_string(count) +
              (count == 1 ? " number" : " numbers");
     for (size_t i = 0; i < count; ++i)
-      if (!ParseNumber(t[i + 1], values[i]))
-        return "not a number: \"" + std::string(t[i + 1]) + "\"";
+      if (!ParseNumber(t[i + 1], values[i])) return "not a number: " + Quoted(t[i + 1]);
     return {};
   }
 
   std::string OnOff(const std::vector<std::string_view>& t, bool& flag) {
-    if (t.size() != 2 || (t[1] != "on" && t[1] != "off"))
-      return "\"" + std::string(t[0]) + "\" takes on or off";
+    if (t.size() != 2 || (t[1] != "on" && t[1] != "off")) return Quoted(t[0]) + " takes on or off";
     flag = t[1] == "on";
     return {};
   }
@@ -147,7 +174,7 @@ class PartParser {
       part_.features.push_back(std::move(f));
       return {};
     }
-    if (part_.features.empty()) return "unknown statement \"" + std::string(key) + "\"";
+    if (part_.features.empty()) return "unknown statement " + Quoted(key);
     return FeatureStatement(t, part_.features.back());
   }
 
@@ -160,7 +187,7 @@ class PartParser {
     auto vec = [&](double* target) { return Numbers(t, 3, target); };
     auto one = [&](double& target) { return Numbers(t, 1, &target); };
     if (key == "at") return vec(s.origin);
-    if (!f.isPocket) return "\"" + std::string(key) + "\" does not belong to a " + f.type;
+    if (!f.isPocket) return Quoted(key) + " does not belong to a " + Excerpt(f.type);
     if (key == "axis") return vec(s.axis);
     if (key == "xaxis") return vec(s.xAxis);
     if (key == "depth") return one(s.depth);
@@ -208,7 +235,7 @@ class PartParser {
       if (f.clsfFixture.front() != '/') f.clsfFixture = part_.directory + f.clsfFixture;
       return {};
     }
-    return "\"" + std::string(key) + "\" does not belong to a " + f.type;
+    return Quoted(key) + " does not belong to a " + Excerpt(f.type);
   }
 
   static std::string CheckFrame(PocketShape& s) {

@@ -5,10 +5,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <sstream>
 
-#include "platform/fs/regular_file.h"
+#include "platform/fs/bounded_read.h"
 #include "platform/fs/replacement_file.h"
 #include "platform/text/format.h"
 
@@ -62,23 +60,16 @@ IniStore::IniStore(std::string path) : path_(std::move(path)) {}
 
 bool IniStore::Load() {
   // Only a regular file: a pipe in its place would hold the program before its window opens.
-  const std::unique_ptr<std::istream> in = files::OpenRegularFileStream(path_);
-  if (!in) {
+  std::string content;
+  if (!files::ReadBoundedFile(path_, kMaxFileBytes, content)) {
     const int error = errno;
     SetText({});
-    // Missing is fine; present but unreadable, or not a regular file, is not.
+    // Missing is fine; present but unreadable, too large or not a regular file is not.
     if (error == ENOENT || error == ENOTDIR) return true;
-    errno = error;
+    errno = error != 0 ? error : EIO;
     return false;
   }
-  std::ostringstream content;
-  content << in->rdbuf();
-  if (in->bad()) {
-    SetText({});
-    errno = EIO;
-    return false;
-  }
-  SetText(content.str());
+  SetText(content);
   return true;
 }
 

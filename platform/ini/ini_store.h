@@ -7,6 +7,7 @@
 // Saving writes the whole text to a new file in the same folder and renames it over the old
 // one, so a failed save leaves the old file as it was.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +20,14 @@ class IniStore {
   // An empty store that will be saved to `path`.
   explicit IniStore(std::string path);
 
+  // A settings file is a few KB; anything past this is not one.
+  static constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t{1} << 20;
+
   // Reads the file. A missing or unreadable file leaves the store empty (every key takes its
   // default); false (errno set) only when the file exists and could not be read. A pipe, a
-  // device or a folder is refused at once as unreadable (EINVAL), never waited on.
+  // device or a folder is refused at once as unreadable (EINVAL), never waited on; a file
+  // larger than kMaxFileBytes is refused before it is read (EFBIG). Saving a store that was
+  // refused writes only what was put into it.
   bool Load();
   // Replaces the content with `text` (tests, and files read elsewhere).
   void SetText(std::string_view text);

@@ -235,4 +235,33 @@ TEST_F(TempDir, ANameTooLongIsRefusedAsSuch) {
   EXPECT_TRUE(Entries().empty());
 }
 
+// A file up to the bound is a settings file; one byte more and it is refused before it is
+// read (its keys too), as an unreadable file: every key takes its default, and a save writes
+// only what was put into the store.
+TEST_F(TempDir, AFileLargerThanTheBoundIsRefusedUnread) {
+  const std::string keys = "[Main]\nA=5\n";
+  const auto padded = [&](std::uintmax_t size) {
+    return keys + std::string(size - keys.size() - 1, ';') + "\n";
+  };
+  const fs::path path = dir_ / "a.ini";
+  {
+    WriteFile(path, padded(ini::IniStore::kMaxFileBytes));
+    ini::IniStore store(path.string());
+    EXPECT_TRUE(store.Load());
+    EXPECT_EQ(store.ReadInteger("Main", "A", 7), 5);
+  }
+  {
+    WriteFile(path, padded(ini::IniStore::kMaxFileBytes + 1));
+    ini::IniStore store(path.string());
+    store.SetText("[Main]\nA=6\n");
+    EXPECT_FALSE(store.Load());
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(store.ReadInteger("Main", "A", 7), 7);
+    EXPECT_EQ(store.Text(), "");
+    store.WriteInteger("Main", "B", 1);
+    ASSERT_TRUE(store.Save());
+    EXPECT_TRUE(ReadFile(path) == "[Main]\nB=1\n");  // not the megabyte, were it kept
+  }
+}
+
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "nxopen/standin.h"
 #include "tests/bad_inputs.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -120,6 +122,37 @@ TEST_F(PartFileTest, BadFilesNameTheLineAndLeaveNoPart) {
     EXPECT_EQ(UF_PART_ask_display_part(), NULL_TAG);
   }
   EXPECT_THAT(nxopen::LoadPartFile(kData + "missing.part"), HasSubstr("cannot open"));
+}
+
+// A word is read up to its bound and no further: one byte more is refused, with an excerpt of
+// it, whatever statement it would have been.
+TEST_F(PartFileTest, AWordIsTakenUpToItsBound) {
+  const std::size_t bound = nxopen::kMaxPartWordBytes;
+  const std::string excerpt = "\"" + std::string(80, 'n') + "\u2026\"";
+  ASSERT_EQ(nxopen::LoadPartText("part " + std::string(bound, 'n'), "p"), "");
+  char name[UF_PART_NAME_LEN + 1];
+  ASSERT_EQ(UF_initialize(), 0);
+  ASSERT_EQ(UF_PART_ask_part_name(UF_PART_ask_display_part(), name), 0);
+  EXPECT_EQ(name, std::string(UF_PART_NAME_LEN, 'n'));
+  EXPECT_EQ(nxopen::LoadPartText("part " + std::string(bound + 1, 'n'), "p"),
+            "p:1: a word longer than 4096 bytes: " + excerpt);
+  EXPECT_EQ(nxopen::LoadPartText("feature RECT_POCKET\nlength " + std::string(bound + 1, 'n'), "p"),
+            "p:2: a word longer than 4096 bytes: " + excerpt);
+  EXPECT_TRUE(nxopen::Pockets().empty());
+}
+
+// Part files too large to keep in the tree, made in a scratch folder: a short message each,
+// read no further than the bounds allow.
+TEST_F(PartFileTest, JunkOfAnySizeGivesAShortMessage) {
+  const testutil::ScratchDir folder("wb-part-files");
+  for (const wbtest::GeneratedBadInput& bad : wbtest::GeneratedBadInputs("nxopen")) {
+    SCOPED_TRACE(bad.file);
+    ASSERT_EQ(nxopen::LoadPartFile(kData + "pockets_mm.part"), "");
+    const std::filesystem::path path = bad.MakeIn(folder);
+    EXPECT_EQ(nxopen::LoadPartFile(path.string()), bad.ExpectedFor(path));
+    EXPECT_TRUE(nxopen::Pockets().empty());
+    std::filesystem::remove(path);
+  }
 }
 
 }  // namespace

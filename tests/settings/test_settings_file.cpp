@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "model/settings/setting_keys.h"
 #include "platform/text/ui_locale.h"
 #include "settings_rig.h"
+#include "tests/bad_inputs.h"
 #include "tests/fifo_guard.h"
 
 namespace wb {
@@ -369,6 +371,33 @@ TEST_F(SettingsFile, APipeInItsPlaceGivesTheDefaultsAndALogLine) {
                     vcl::ModalResult::kOk);
   EXPECT_TRUE(wbtest::ReturnsPromptly(fifo, [&] { rig->Destroy(); }));
   EXPECT_TRUE(rig->ui.AllExpectationsUsed());
+}
+
+// A settings file far larger than any real one is not read: the defaults and a log line that
+// says why, in no time and memory to speak of. At the end it is replaced by the settings the
+// window holds (a value the user changed among them), never by its own junk.
+TEST_F(SettingsFile, AFileTooLargeReadsAsMissingAndGivesWayToTheSettingsHeld) {
+  for (const wbtest::GeneratedBadInput& bad : wbtest::GeneratedBadInputs("settings")) {
+    SCOPED_TRACE(bad.file);
+    const fs::path ini = bad.MakeIn(folder_.path);
+    const fs::path module = fs::path(ini).replace_extension(".so");
+    SettingsRig rig(module);
+    EXPECT_EQ(rig.form.Epsilon, 0.1);
+    EXPECT_EQ(rig.form.SpindelEfficiencySpin.Value(), 85);
+    const std::vector<std::string>& log = rig.form.LogMemo.Lines();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].ends_with(" - " + bad.ExpectedFor(ini))) << log[0];
+
+    rig.form.SpindelEfficiencySpin.SetValue(90);
+    rig.Destroy();
+    EXPECT_TRUE(rig.ui.Boxes().empty());
+    ASSERT_LT(fs::file_size(ini), 4096u);
+    const std::string text = ReadText(ini);
+    EXPECT_TRUE(text.starts_with("[Main]\nMainWindowSize=0\n")) << text;
+    EXPECT_NE(text.find("\nSpindelSpindelEfficiency=90\n"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '='), 70);
+    fs::remove(ini);
+  }
 }
 
 TEST_F(SettingsFile, NoModulePathMeansNoSettingsFile) {

@@ -25,6 +25,12 @@ std::string LoadPartText(std::string_view text, std::string_view name);
 // Outline points of one general pocket: an outline this long is already a fine polyline, and
 // every point makes a wall face, a floor edge and an outline curve of the part.
 inline constexpr std::size_t kMaxOutlinePoints = 10000;
+// A part file larger than this is refused before it is read: a part of a hundred pockets of
+// that many points each takes a few MiB.
+inline constexpr std::size_t kMaxPartFileBytes = std::size_t{64} << 20;
+// A word of a part file (a name, a type text, a number) longer than this is refused: a file
+// name fits, and no junk is collected past it.
+inline constexpr std::size_t kMaxPartWordBytes = 4096;
 
 // Back to the state of a freshly loaded library: no part, no objects, API not initialised,
 // empty journal, no injected errors, no message boxes, every option offered.
