@@ -1,8 +1,5 @@
 #include "nxhost/script.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
@@ -17,7 +14,7 @@
 #include <system_error>
 #include <tuple>
 
-#include "platform/fs/regular_file.h"
+#include "platform/fs/bounded_read.h"
 
 namespace nxhost {
 
@@ -121,38 +118,15 @@ std::vector<Command> ParseScript(const std::string& text, std::string& error) {
 
 std::string ReadScriptFile(const std::string& path, std::string& text) {
   // Only a regular file: a pipe would hold the host before any window opens.
-  const int fd = files::OpenRegularFile(path);
-  if (fd < 0) return errno == EINVAL ? "not a regular file" : std::strerror(errno);
-  struct stat st {};
-  const auto tooLarge = [](std::uint64_t bytes) {
-    return "a script of " + std::to_string(bytes) + " bytes; a script holds at most " +
-           std::to_string(kMaxScriptBytes) + " bytes";
-  };
-  if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > kMaxScriptBytes) {
-    ::close(fd);
-    return tooLarge(static_cast<std::uint64_t>(st.st_size));
-  }
-  // A file that grows while it is read is cut one byte past the bound, and refused.
-  text.clear();
-  char buffer[1 << 16];
-  std::string error;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::strerror(errno);
-      break;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > kMaxScriptBytes) {
-      error = tooLarge(text.size()) + " (it grew while it was read)";
-      break;
-    }
-  }
-  ::close(fd);
-  if (!error.empty()) text.clear();
-  return error;
+  if (files::ReadBoundedFile(path, kMaxScriptBytes, text)) return {};
+  if (errno == EINVAL) return "not a regular file";
+  if (errno != EFBIG) return std::strerror(errno);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  const std::string bound = "a script holds at most " + std::to_string(kMaxScriptBytes) + " bytes";
+  // A file that grew past the bound while it was read tells a size within it.
+  if (error || size <= kMaxScriptBytes) return "the script grew past the bound; " + bound;
+  return "a script of " + std::to_string(size) + " bytes; " + bound;
 }
 
 ScriptRunner::ScriptRunner(HostSession& session, std::vector<Command> commands)
