@@ -9,7 +9,8 @@
 
 namespace wb_bench {
 
-// A summary printed after the benchmarks (the figures a benchmark's issue asks for).
+// A summary printed after the benchmarks: the program's own figures, such as a whole run's
+// time or peak memory, that a per-iteration benchmark table does not show.
 struct Summary {
   explicit Summary(std::function<void()> print);
 };

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "model/results/results_document.h"
 #include "tests/pipeline/pipeline_rig.h"
 
 namespace {
@@ -17,7 +18,7 @@ void FullPartRun(benchmark::State& state) {
     rig.Visualise(visual);
     rig.form.ToolPathVisualizationCheck.SetChecked(false);
     rig.ForceOverload();
-    vcl::TreeNode& part = rig.tree.AppendPartNode("Все карманы:");
+    vcl::TreeNode& part = rig.tree.AppendPartNode(std::string(wb::kAllPocketsText));
     for (const char* name : {"Карман 1", "Карман 2", "Карман 3"}) rig.AddPocket(name);
     rig.Start(part);
     const wb::PipelineSeconds& s = rig.pipeline.Seconds();

@@ -89,7 +89,7 @@ const wb::ResultsDocument& Document() {
   static const wb::ResultsDocument doc = [] {
     wb::ResultsDocument d;
     d.SettingsBlock = {5000, 11, 80, 3, false};
-    d.Nodes.push_back({"Все карманы:", nullptr, {}, {}});
+    d.Nodes.push_back({std::string(wb::kAllPocketsText), nullptr, {}, {}});
     for (int p = 0; p < kPockets; ++p) {
       wb::DocumentNode& node = d.Nodes.emplace_back();
       node.Text = std::to_string(p + 1) + ": Прямоугольный карман";

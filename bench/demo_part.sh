@@ -8,26 +8,42 @@
 # files of the two builds are compared stream by stream (`wbtool syp plain`, then cmp).
 #
 # Usage: bench/demo_part.sh BEFORE_BUILD_DIR AFTER_BUILD_DIR [RUNS]
+#        bench/demo_part.sh --quick BUILD_DIR
 #   RUNS (default 1): runs of each build and mode, interleaved before/after.
+#   --quick: one run on all cores of one build, on a part of two small pockets made here, its
+#   results file read back: whether the script still runs (the suite does this), no figures.
 # Environment: CORE (default: the last core) for the one-core runs; NETWORK_DISPLAY=0 also
 #   switches the network display boxes off; PART names another part file.
 # The builds are best Release ones (-DCMAKE_BUILD_TYPE=Release). Each run starts from copies
 # of the host, the plug-in and the workbench in a folder of its own, so no settings file of
 # an earlier run is read.
 set -euo pipefail
-if [ $# -lt 2 ]; then
-  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+quick=0
+if [ "${1:-}" = --quick ]; then
+  quick=1
+  shift
+  set -- "${1:-}" "${1:-}" 1
+fi
+if [ $# -lt 2 ] || [ -z "$1" ]; then
+  sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 repo=$(cd "$(dirname "$0")/.." && pwd)
 before=$(cd "$1" && pwd)
 after=$(cd "$2" && pwd)
 runs=${3:-1}
-part=$(realpath "${PART:-$repo/examples/demo-mm.part}")
 core=${CORE:-$(($(nproc) - 1))}
 network=${NETWORK_DISPLAY:-1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if [ "$quick" = 1 ] && [ -z "${PART:-}" ]; then
+  # Two pockets: the tree has its part node from the second pocket on.
+  for x in 0 30; do
+    printf 'feature RECT_POCKET\n  at %d 0 0\n  length 20\n  width 20\n  depth 5\n  corner 6\n' "$x"
+  done | { printf 'part quick\nunits mm\ncam on\n'; cat; } >"$work/quick.part"
+  PART=$work/quick.part
+fi
+part=$(realpath "${PART:-$repo/examples/demo-mm.part}")
 export QT_QPA_PLATFORM=offscreen
 
 for build in "$before" "$after"; do
@@ -40,12 +56,16 @@ done
 script_for() {
   local out=$1
   echo start
+  # A check box is set only on its page shown.
+  echo "page SetupPage"
   for c in ZigCheck ZigZagCheck OffsetOutCheck OffsetInCheck LoopCheck TrochoidalCheck \
     SynapSpiral1Check SynapSpiral2Check SynapOffsetCheck; do
     echo "check $c 1"
   done
+  echo "check AnimationCheck 0"
+  echo "page AnalysisPage"
   for c in ToolPathVisualizationCheck EmulationVisualizationCheck \
-    FrequencyVisualizationCheck AnimationCheck; do
+    FrequencyVisualizationCheck; do
     echo "check $c 0"
   done
   if [ "$network" = 0 ]; then
@@ -85,7 +105,7 @@ run() {
   fi
   t1=$(date +%s.%N)
   local w c
-  w=$(echo "$t1 - $t0" | bc)
+  w=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
   c=$(awk '{print $1 + $2}' "$dir/time.txt")
   printf '%-7s %-5s %3s  %8.2f s wall  %8.2f s CPU  load %s\n' "$label" "$pin" "$n" "$w" "$c" "$l"
   wall[$label-$pin]="${wall[$label-$pin]:-} $w"
@@ -103,6 +123,14 @@ commit_of() {
   git -C "$tree" diff --quiet HEAD 2>/dev/null || c="$c+"
   echo "$tree $c"
 }
+if [ "$quick" = 1 ]; then
+  echo "build: $after ($(commit_of "$after")) (quick: two small pockets, no figures)"
+  run after "$after" all 1
+  "$after/tools/wbtool/wbtool" syp plain "$work/after-all-1/results.syp" "$work/plain.txt" \
+    >/dev/null
+  echo "results: read back ($(stat -c %s "$work/plain.txt") bytes plain)"
+  exit 0
+fi
 echo "before: $before ($(commit_of "$before"))"
 echo "after:  $after ($(commit_of "$after"))"
 echo "one-core runs on core $core; network display boxes: $([ "$network" = 0 ] && echo off || echo default)"
@@ -124,7 +152,7 @@ for pin in all one; do
   bc_=$(echo "${cpu[before-$pin]}" | median)
   ac_=$(echo "${cpu[after-$pin]}" | median)
   printf '%-4s cores: wall %7.2f -> %7.2f s (%.2fx)   CPU %7.2f -> %7.2f s\n' "$pin" "$bw" "$aw" \
-    "$(echo "$bw / $aw" | bc -l)" "$bc_" "$ac_"
+    "$(awk -v b="$bw" -v a="$aw" 'BEGIN { print b / a }')" "$bc_" "$ac_"
 done
 
 # Every stream of every results file against the first before-run's.

@@ -3,7 +3,16 @@
 # on an X server (Xvfb). The program runs with --screenshot; the time is taken when the
 # picture of the shown, laid-out and painted window lands on disk (PNG encoding included).
 # Usage: bench/startup_time.sh [BUILD_DIR] [RUNS]
+#        bench/startup_time.sh --quick BUILD_DIR
+# --quick: one offscreen run, no figures: whether the script still runs (the suite does this).
+# A run that fails or paints no window fails the script.
 set -euo pipefail
+quick=0
+if [ "${1:-}" = --quick ]; then
+  quick=1
+  shift
+  set -- "${1:-build}" 1
+fi
 build_dir=${1:-build}
 runs=${2:-5}
 program="$(cd "$build_dir/bin" && pwd)/SynavorStandalone"
@@ -30,7 +39,10 @@ measure() {
       sleep 0.002
     done
     times+=($(( $(now_ms) - t0 )))
-    wait "$pid"
+    if ! wait "$pid" || [ ! -s "$work/shot.png" ]; then
+      echo "$label: SynavorStandalone --screenshot failed or painted no window" >&2
+      exit 1
+    fi
   done
   local sorted
   sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
@@ -41,7 +53,7 @@ measure() {
 
 measure offscreen -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen
 
-if command -v Xvfb >/dev/null; then
+if [ "$quick" = 0 ] && command -v Xvfb >/dev/null; then
   n=90
   while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &

@@ -26,7 +26,7 @@
 namespace {
 
 constexpr std::size_t kCutBytes = 4096;
-constexpr std::size_t kWholeBytes = 65536;
+constexpr std::int64_t kWholeBytes = 65536;
 constexpr std::size_t kNetworkGrid = 0;  // index in kOperationStreams
 constexpr std::size_t kGridHeader = 9;   // columns, rows (int32), unsigned flag; int32 cells
 constexpr std::int32_t kGridSide = 16;

@@ -12,7 +12,6 @@
 namespace wb {
 
 namespace pocket_texts {
-inline constexpr std::string_view kAllPockets = "Все карманы:";
 inline constexpr std::string_view kRectangular = "Прямоугольный карман";
 inline constexpr std::string_view kCylindrical = "Цилиндрический карман";
 inline constexpr std::string_view kGeneral = "Обобщенный карман";

@@ -4,6 +4,7 @@
 #include "app/plots/chart_colors.h"
 #include "app/services/shared_services.h"
 #include "model/result_stream.h"
+#include "model/results/results_document.h"
 #include "model/stages/result_invalidation.h"
 #include "platform/text/loose_number.h"
 
@@ -117,7 +118,7 @@ TPocketData* PocketTree::AddPocketToTree(THostPocketData& h) {
   b_.IdentToolCheck.SetChecked(false);
   SetRecommendedDefaults(
       p, b_.ReadRecommendations ? b_.ReadRecommendations() : RecommendedDefaultsInput{});
-  if (n == 2) tree.Insert(tree.FirstNode(), std::string(pocket_texts::kAllPockets));
+  if (n == 2) tree.Insert(tree.FirstNode(), std::string(kAllPocketsText));
   b_.PocketCountLabel.SetCaption(PocketCountText(n));
   return &p;
 }

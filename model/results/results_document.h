@@ -4,11 +4,15 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/results/results_content.h"
 
 namespace wb {
+
+// The text of the part node, the first node of every part's tree and results file.
+inline constexpr std::string_view kAllPocketsText = "Все карманы:";
 
 struct DocumentOperation {
   std::string Text;

@@ -86,8 +86,6 @@ const std::vector<Layer>& Layers() {
 const std::map<std::string, std::string> kAllowed = {
     // The host's CalcPocket callback hands the plug-in the operation record by pointer.
     {"plugin/calc_pocket.cpp -> model/records.h", "the callback's record"},
-    // A case file's pocket takes the defaults a new pocket of the window takes (pure functions).
-    {"tools/wbtool/cmd_syp.cpp -> app/pockets/pocket_intake.h", "a new pocket's defaults"},
 };
 
 // The folders of app/ from the bottom up; app/qt is a layer of its own above them.
@@ -158,11 +156,23 @@ std::string FolderOf(const std::string& path) {
   return fs::path(path).parent_path().generic_string();
 }
 
-// Where a file's folder stands in app/'s order; nothing outside it (app/qt included).
+// The folder of app/'s order a file belongs to: the longest that holds it, so a folder nested
+// in one (app/pages/x/) stands where its parent stands and one not in the order (app/x/)
+// stands with app/ itself, at the top; nothing for a file outside app/ or in app/qt/.
+std::optional<std::string> AppFolder(const std::string& path) {
+  if (!StartsWith(path, "app/") || StartsWith(path, "app/qt/")) return std::nullopt;
+  std::string best;
+  for (const std::string& folder : kAppOrder)
+    if (StartsWith(path, folder + "/") && folder.size() > best.size()) best = folder;
+  return best;
+}
+
+// Where a file stands in app/'s order.
 std::optional<std::size_t> AppRank(const std::string& path) {
-  const auto at = std::find(kAppOrder.begin(), kAppOrder.end(), FolderOf(path));
-  if (at == kAppOrder.end()) return std::nullopt;
-  return static_cast<std::size_t>(at - kAppOrder.begin());
+  const auto folder = AppFolder(path);
+  if (!folder) return std::nullopt;
+  return static_cast<std::size_t>(std::find(kAppOrder.begin(), kAppOrder.end(), *folder) -
+                                  kAppOrder.begin());
 }
 
 // The wrong-way includes of one file, as "file:line: text" lines.
@@ -357,6 +367,15 @@ TEST_F(LayersTest, CatchesWrongWayIncludes) {
       {"app/pipeline/calculation_pipeline.cpp", "#include \"simulation/emulation.h\"\n", ""},
       {"simulation/emulation.cpp", "#include \"model/records.h\"\n#include <vector>\n", ""},
       {"plugin/calc_pocket.cpp", "#include \"model/records.h\"\n", ""},
+      // A folder nested in one of app/'s stands where its parent stands.
+      {"app/pockets/intake/new_pocket.cpp", "#include \"app/pages/result_browser.h\"\n",
+       "app/pockets/intake/new_pocket.cpp:1: \"app/pages/result_browser.h\" points up from "
+       "app/pockets/intake to app/pages"},
+      {"app/plots/x/y/z.cpp", "#include \"app/workbench.h\"\n", "points up from app/plots/x/y"},
+      {"app/pages/x/view.cpp", "#include \"app/pockets/pocket_tree.h\"\n", ""},
+      {"app/pages/x/view.cpp", "#include \"app/pages/result_browser.h\"\n", ""},
+      {"app/pages_extra/view.cpp", "#include \"app/pages/result_browser.h\"\n", ""},
+      {"app/qt/x/view.cpp", "#include \"app/workbench.h\"\n", ""},
   };
   for (const Case& c : cases) {
     const auto found = Check(c.file, c.text);
@@ -367,6 +386,22 @@ TEST_F(LayersTest, CatchesWrongWayIncludes) {
       EXPECT_NE(found[0].find(c.expected), std::string::npos) << found[0];
     }
   }
+}
+
+// A file's place in app/'s order goes by the folders that hold it, never by its folder alone.
+TEST(LayerAppOrder, NestedFoldersStandWhereTheirParentsStand) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"app/pages/result_browser.cpp", "app/pages"},
+      {"app/pages/x/view.cpp", "app/pages"},
+      {"app/pockets/a/b/c.h", "app/pockets"},
+      {"app/workbench.cpp", "app"},
+      {"app/pages_extra/view.cpp", "app"},  // a folder not in the order: with app/, at the top
+      {"app/qt/window_view.cpp", std::nullopt},
+      {"app/qt/x/view.cpp", std::nullopt},
+      {"model/records.h", std::nullopt},
+      {"apps/x.cpp", std::nullopt},
+  };
+  for (const auto& [path, folder] : cases) EXPECT_EQ(AppFolder(path), folder) << path;
 }
 
 TEST(LayerCircles, FindsACircleAndNamesIt) {

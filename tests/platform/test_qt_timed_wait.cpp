@@ -24,7 +24,16 @@ TEST(QtTimedWait, AnEventEndsTheWaitBeforeItsDeadline) {
 TEST(QtTimedWait, TheDeadlineEndsAWaitThatNoEventEnds) {
   qtview::QtUiPorts ports;
   QCoreApplication::processEvents();
+  // The only other event to come is a watchdog a minute away: a wait that ignored its own
+  // deadline would be ended by the watchdog, not hang the test.
+  bool watchdog = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] { watchdog = true; });
+  guard.start(60'000);
   ports.WaitForEventsFor(0.02);
+  EXPECT_FALSE(watchdog) << "the wait outlived its deadline until the watchdog ended it";
+  guard.stop();
   // No time left: the waiting events are served and the call returns.
   for (double seconds : {0.0, -1.0}) {
     bool fired = false;

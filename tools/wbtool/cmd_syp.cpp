@@ -2,7 +2,6 @@
 #include <array>
 #include <cmath>
 
-#include "app/pockets/pocket_intake.h"
 #include "model/motion_stream.h"
 #include "model/pocket_fields.h"
 #include "model/result_stream.h"
@@ -175,7 +174,7 @@ wb::ResultsDocument DocumentOfCase(const std::filesystem::path& path) {
   }
   wb::ResultsDocument doc;
   doc.SettingsBlock = SettingsBlockOf(top.Setup);
-  doc.Nodes.push_back({std::string(wb::pocket_texts::kAllPockets), nullptr, {}, {}});
+  doc.Nodes.push_back({std::string(wb::kAllPocketsText), nullptr, {}, {}});
   const json pockets = ArrayOf(top.Own.value("pockets", json::array()), "pockets");
   for (std::size_t i = 0; i < pockets.size(); ++i) {
     const std::string where = "pockets[" + std::to_string(i) + "]";
