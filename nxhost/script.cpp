@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "platform/fs/bounded_read.h"
+#include "platform/text/message_excerpt.h"
 
 namespace nxhost {
 
@@ -44,28 +45,7 @@ bool Arity(const std::string& name, std::size_t& min, std::size_t& max) {
 // shows as nothing) as \xNN, and no more than a short prefix of a long word (a file of zero
 // bytes is one word).
 std::string Quoted(const std::string& word) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  static constexpr std::string_view kBom = "\xEF\xBB\xBF";
-  static constexpr std::size_t kShown = 80;
-  std::string out;
-  const auto escape = [&out](unsigned char byte) {
-    out += "\\x";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
-  };
-  for (std::size_t i = 0; i < word.size() && i < kShown; ++i) {
-    const auto byte = static_cast<unsigned char>(word[i]);
-    if (std::string_view(word).substr(i).starts_with(kBom)) {
-      for (const char b : kBom) escape(static_cast<unsigned char>(b));
-      i += kBom.size() - 1;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      escape(byte);
-    } else {
-      out += word[i];
-    }
-  }
-  if (word.size() > kShown) out += "…";
-  return out;
+  return text::EscapeControlBytes(text::Excerpt(word, 80));
 }
 
 }  // namespace

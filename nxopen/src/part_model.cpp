@@ -6,6 +6,8 @@
 #include <numbers>
 #include <sstream>
 
+#include "platform/text/message_excerpt.h"
+
 namespace nxopen {
 
 Vec3 Add(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
@@ -26,15 +28,8 @@ constexpr std::size_t kMaxStatementWords = 5;
 // Bytes of a word that a message quotes.
 constexpr std::size_t kQuotedBytes = 80;
 
-// At most kQuotedBytes of `word`, cut before a UTF-8 sequence rather than inside it, with "…"
-// where it was cut: a message stays short whatever the file holds.
-std::string Excerpt(std::string_view word) {
-  if (word.size() <= kQuotedBytes) return std::string(word);
-  std::size_t cut = kQuotedBytes;
-  for (int back = 0; back < 3 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80; ++back)
-    --cut;
-  return std::string(word.substr(0, cut)) + "\xE2\x80\xA6";
-}
+// A message stays short whatever the file holds.
+std::string Excerpt(std::string_view word) { return text::Excerpt(word, kQuotedBytes); }
 
 std::string Quoted(std::string_view word) { return "\"" + Excerpt(word) + "\""; }
 
@@ -96,25 +91,7 @@ class PartParser {
   // Control characters of the file (a NUL, a lone CR) are shown as \xNN, never copied raw;
   // so is a byte-order mark past the first (it shows as nothing and would hide the fault).
   std::string Fail(int line, const std::string& what) const {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    static constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    std::ostringstream out;
-    out << name_ << ":" << line << ": ";
-    const auto escape = [&out](unsigned char byte) {
-      out << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
-    };
-    for (std::size_t i = 0; i < what.size(); ++i) {
-      const auto byte = static_cast<unsigned char>(what[i]);
-      if (std::string_view(what).substr(i).starts_with(kBom)) {
-        for (const char b : kBom) escape(static_cast<unsigned char>(b));
-        i += kBom.size() - 1;
-      } else if (byte < 0x20 || byte == 0x7F) {
-        escape(byte);
-      } else {
-        out << what[i];
-      }
-    }
-    return out.str();
+    return std::string(name_) + ":" + std::to_string(line) + ": " + text::EscapeControlBytes(what);
   }
 
   std::string Numbers(const std::vector<std::string_view>& t, size_t count, double* values) {

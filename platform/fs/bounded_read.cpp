@@ -30,8 +30,8 @@ bool ReadBoundedFile(const std::filesystem::path& path, std::uintmax_t maxBytes,
   for (;;) {
     // One byte past the bound is enough to know the file is too large.
     const std::uintmax_t room = maxBytes - text.size() + 1;
-    const ssize_t n = ::read(fd, buffer, static_cast<std::size_t>(std::min<std::uintmax_t>(
-                                             sizeof buffer, room)));
+    const ssize_t n =
+        ::read(fd, buffer, static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof buffer, room)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;

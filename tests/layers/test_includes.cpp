@@ -1,7 +1,8 @@
 // Reads every #include of the product folders and checks it against the layers:
 //
 //   hosts (plugin/, nxhost/, launcher/)  -> api/ (+ nxopen/ for plugin and nxhost, platform/fs/
-//                                           for the files nxhost and the launcher write)
+//                                           for the files nxhost and the launcher write,
+//                                           platform/text/ for the words nxhost quotes)
 //   api/                                 -> nothing of ours
 //   app/qt/                              -> app/, engines, model/, platform/ (Qt allowed)
 //   app/                                 -> engines, model/, api/, platform/ without its Qt
@@ -74,9 +75,12 @@ const std::vector<Layer>& Layers() {
       {"app/qt", {"app/qt/"}, Join({kEngines, {"platform/", "model/", "api/", "app/"}}), true},
       {"api", {"api/"}, {"api/"}},
       {"plugin", {"plugin/"}, {"plugin/", "api/", "nxopen/", "platform/text/"}},
-      {"nxhost", {"nxhost/"}, {"nxhost/", "api/", "nxopen/", "platform/fs/"}, true},
+      {"nxhost",
+       {"nxhost/"},
+       {"nxhost/", "api/", "nxopen/", "platform/fs/", "platform/text/"},
+       true},
       {"launcher", {"launcher/"}, {"launcher/", "api/", "platform/fs/"}, true},
-      {"nxopen", {"nxopen/"}, {"nxopen/", "platform/fs/"}},
+      {"nxopen", {"nxopen/"}, {"nxopen/", "platform/fs/", "platform/text/"}},
       {"tools", {"tools/"}, Join({kPlatformBase, kEngines, {"model/", "tools/"}})},
   };
   return layers;

@@ -19,7 +19,10 @@ TEST(BoundedRead, AFileUpToTheBoundIsReadAndOneByteMoreIsRefused) {
   const struct {
     std::uintmax_t size;
     bool read;
-  } cases[] = {{0, true}, {kBound - 1, true}, {kBound, true}, {kBound + 1, false},
+  } cases[] = {{0, true},
+               {kBound - 1, true},
+               {kBound, true},
+               {kBound + 1, false},
                {std::uintmax_t{1} << 32, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
