@@ -316,6 +316,11 @@ std::function<std::string(const fs::path&, Fault)> CreateOr(
   };
 }
 
+// The chart's own words for a picture, text or print that could not be written whole.
+std::string ChartNotSaved(const fs::path& t) {
+  return "Ошибка!\nНе удалось сохранить файл «" + t.string() + "».";
+}
+
 const std::vector<WritePath>& Paths() {
   static const std::vector<WritePath> paths = {
       {"results_file", "results.syp",
@@ -408,10 +413,7 @@ const std::vector<WritePath>& Paths() {
          bar.Action(chart::ToolButton::Save)->trigger();
          return dialogs.Last();
        },
-       CreateOr("",
-                [](const fs::path& t) {
-                  return "Ошибка!\nНе удалось сохранить файл «" + t.string() + "».";
-                })},
+       CreateOr("", ChartNotSaved)},
       {"chart_export_picture", "chart.bmp",
        [](const fs::path& t, Fault) {
          SampleChart s;
@@ -419,10 +421,7 @@ const std::vector<WritePath>& Paths() {
          chart::ExportChartWithDialog(s.chart, chart::ExportKind::Bmp, 300, 200, dialogs, nullptr);
          return dialogs.Last();
        },
-       CreateOr("",
-                [](const fs::path& t) {
-                  return "Ошибка!\nНе удалось сохранить файл «" + t.string() + "».";
-                })},
+       CreateOr("", ChartNotSaved)},
       {"chart_export_text", "chart.txt",
        [](const fs::path& t, Fault) {
          SampleChart s;
@@ -430,10 +429,7 @@ const std::vector<WritePath>& Paths() {
          chart::ExportChartWithDialog(s.chart, chart::ExportKind::Text, 0, 0, dialogs, nullptr);
          return dialogs.Last();
        },
-       CreateOr("",
-                [](const fs::path& t) {
-                  return "Ошибка!\nНе удалось сохранить файл «" + t.string() + "».";
-                })},
+       CreateOr("", ChartNotSaved)},
       {"chart_printed_to_pdf", "chart.pdf",
        [](const fs::path& t, Fault) {
          SampleChart s;
@@ -445,10 +441,7 @@ const std::vector<WritePath>& Paths() {
          bar.Action(chart::ToolButton::Print)->trigger();
          return dialogs.Last();
        },
-       CreateOr("",
-                [](const fs::path& t) {
-                  return "Ошибка!\nНе удалось сохранить файл «" + t.string() + "».";
-                })},
+       CreateOr("", ChartNotSaved)},
       {"clsf_of_the_host", "toolpath.cls", [](const fs::path& t, Fault) { return WriteClsf(t); },
        [](const fs::path&, Fault) { return ClsfFailText(); }},
       {"standalone_screenshot", "shot.png",
