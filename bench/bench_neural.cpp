@@ -32,6 +32,7 @@
 #include "model/records.h"
 #include "neural/neural_plan_ahead.h"
 #include "neural/neural_planner.h"
+#include "neural/neural_recording.h"
 #include "tools/wbtool/case_file.h"
 
 namespace {
@@ -277,6 +278,7 @@ wb::NeuralInput LargestLayers() {
 struct StopRun {
   double seconds = -1;   // Stop to idle
   double solving = 0;    // seconds the solve ran before the Stop
+  double replay = -1;    // Stop to the replay's end (planned)
   bool returned = true;  // within the limit
 };
 std::map<std::string, StopRun> stopRuns;
@@ -353,6 +355,7 @@ void StopPlanned(benchmark::State& state, bool ahead) {
       if (!done.load()) plan->Reports.Cancel();
     });
     plan->Reports.Replay(window);
+    const auto replayed = StopClock::now();
     planner.Stop();  // the window ends a stopped plan so
     const auto end = StopClock::now();
     done = true;
@@ -362,23 +365,74 @@ void StopPlanned(benchmark::State& state, bool ahead) {
     run.seconds = std::chrono::duration<double>(end - window.stopAt).count();
     run.solving = std::chrono::duration<double>(window.stopAt - started).count();
     run.returned = end - window.stopAt < kStopLimit;
+    run.replay = std::chrono::duration<double>(replayed - window.stopAt).count();
     stopRuns[ahead ? "planned, ahead" : "planned, behind"] = run;
     state.counters["stop_to_idle_s"] = run.seconds;
   }
 }
+
+// What keeping a solve for the replay costs: sweeps per second of the same solve on one
+// thread, reported to a plain observer and recorded for a replay (shown meanwhile on another
+// thread).
+std::map<std::string, double> solveRates;
+
+void SolveRate(benchmark::State& state, bool recorded) {
+  for (auto _ : state) {
+    wb::NeuralInput input = LargestLayers();
+    input.SolverThreads = 1;  // one band on one core: the rate does not depend on the load
+    wb::TPocketData pocket = input.Pocket;
+    auto op = wb::NewOperation(&pocket, 6);
+    op->Code = input.Code;
+    wb::NeuralAnalysis analysis;
+    StoppingWindow plain;
+    wb::NeuralRecording recording;
+    wb::NeuralObserver& observer = recorded ? recording.Recorder() : plain;
+    std::thread replay;
+    if (recorded) {
+      replay = std::thread([&] {
+        wb::NeuralObserver shown;
+        recording.Replay(shown);
+      });
+    }
+    std::thread user([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(2));  // the set-up and the boundary
+      std::this_thread::sleep_for(kSolveBeforeStop);
+      if (recorded) {
+        recording.Cancel();
+      } else {
+        plain.Stop();
+      }
+    });
+    wb::NeuralPlanner planner(input, analysis, observer);
+    planner.Generate(*op);
+    if (recorded) recording.Finish();
+    user.join();
+    if (replay.joinable()) replay.join();
+    const wb::RelaxStats& solve = planner.Relax(wb::RelaxMode::Analysis);
+    const double rate = solve.Seconds > 0 ? double(solve.Sweeps) / solve.Seconds : 0;
+    solveRates[recorded ? "recorded" : "plain"] = rate;
+    state.counters["sweeps_per_s"] = rate;
+  }
+}
+BENCHMARK_CAPTURE(SolveRate, plain, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolveRate, recorded, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(StopInPlace)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StopPlanned, behind, false)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StopPlanned, ahead, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 const wb_bench::Summary kStopSummary([] {
-  if (stopRuns.empty()) return;
+  if (stopRuns.empty() && solveRates.empty()) return;
   std::printf(
       "\nStop during the first field solve of the rectangle, layers 2048 x 2048 (code -1):\n");
-  std::printf("%-16s %14s %18s\n", "run", "Stop to idle s", "from the start s");
+  std::printf("%-16s %14s %14s %18s\n", "run", "Stop to idle s", "of it replay s",
+              "from the start s");
   for (const auto& [name, run] : stopRuns) {
-    std::printf("%-16s %14.3f %18.2f%s\n", name.c_str(), run.seconds, run.solving,
-                run.returned ? "" : "  (given up: the replay ran past the limit)");
+    std::printf("%-16s %14.3f %14.3f %18.2f%s\n", name.c_str(), run.seconds, run.replay,
+                run.solving, run.returned ? "" : "  (given up: the replay ran past the limit)");
+  }
+  for (const auto& [name, rate] : solveRates) {
+    std::printf("sweeps per second, solve %s: %.1f\n", name.c_str(), rate);
   }
 });
 

@@ -31,7 +31,7 @@ constexpr long long kCellsBetweenPumps = 1 << 23;
 
 // A replay rebuilds the field of a sweep from the last field handed to it: one about every
 // this much sweeping keeps the rebuild short at a copy of the field's cost.
-constexpr std::chrono::milliseconds kCheckpointEvery{500};
+constexpr std::chrono::milliseconds kCheckpointEvery{250};
 
 // The solve as it starts, for a replay.
 FieldSolve SolveOf(RelaxMode mode, std::uint32_t q, int threads, const Grid<std::uint32_t>& field,

@@ -357,7 +357,8 @@ class NeuralRecording::Impl : public NeuralObserver {
   void StopSolve(long long sweeps) {
     stoppedSweeps_ = sweeps;
     skippingSolve_ = true;
-    Cancel();
+    // Its reports up to the solve's end are skipped: it may leave the solve at once.
+    Abandon();
     if (solve_) {
       stoppedField_ = Rebuild(*solve_, checkpoint_.get(), checkpointSweeps_, sweeps);
     }

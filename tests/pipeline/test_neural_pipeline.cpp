@@ -8,6 +8,7 @@
 #include <map>
 #include <numbers>
 #include <sstream>
+#include <thread>
 
 #include "app/controls/analysis_controls.h"
 #include "app/controls/chart_pages_controls.h"
@@ -365,8 +366,8 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
 // log) and the operation (result and streams) as a stop at the same pump in place does:
 // every pump of whole runs of the three strategies, the wave display on and off. The
 // windows are used run after run, so each starts from what the last stop left.
-TEST(NeuralPipeline, AStopAtAnyPumpOfAPlannedStrategyLeavesWhatAStopInPlaceLeaves) {
-  for (const bool wave : {false, true}) {
+void SweepStops(bool wave) {
+  {
     NetworkWindow inPlace(Planning::InPlace, wave), ahead(Planning::Ahead, wave),
         behind(Planning::Behind, wave);
     for (const std::int32_t code : {-1, -2, -3}) {
@@ -398,6 +399,13 @@ TEST(NeuralPipeline, AStopAtAnyPumpOfAPlannedStrategyLeavesWhatAStopInPlaceLeave
       }
     }
   }
+}
+
+TEST(NeuralPipeline, AStopAtAnyPumpOfAPlannedStrategyLeavesWhatAStopInPlaceLeaves) {
+  // The two displays side by side, each in windows of its own.
+  std::thread waveOn([] { SweepStops(true); });
+  SweepStops(false);
+  waveOn.join();
 }
 
 // The stops a Part names on their own, both ways: at the spiral's title the bar is hidden
