@@ -384,6 +384,10 @@ class NeuralRecording::Impl : public NeuralObserver {
       checkpointSweeps_ = c->Sweeps;
     } else if (const auto* bar = std::get_if<ProgressBarEvent>(&event)) {
       if (bar->Enable && bar->Shown) progressInSolve_ = true;
+    } else if (std::holds_alternative<SolveEndEvent>(event)) {
+      // Its sweeps are over: nothing of it is rebuilt any more.
+      solve_.reset();
+      checkpoint_.reset();
     }
     if (skipEndProgress_ && std::holds_alternative<ProgressEvent>(event)) {
       skipEndProgress_ = false;
