@@ -9,8 +9,16 @@
 // the default layers (256 and 512), the later two reusing the analysis, with the time of
 // every stage; and the peak memory of the constant-step spiral with layer 2 at 4096 and
 // layer 1 at 256.
+//
+// Last, a Stop during the first field solve on the largest layers the Setup page allows
+// (2048 x 2048, the solve taking hours): the time from the Stop to the planner's return, in
+// place (the Stop seen at the solver's next pump), and planned ahead with the replay waiting
+// for the planner ("behind") or the plan seconds ahead of it ("ahead"), to the replay's end
+// and the planner's thread joined, as the window ends a stopped plan. The window's own work
+// after that (drawing the field) is not counted.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -22,7 +30,9 @@
 
 #include "bench/bench_main.h"
 #include "model/records.h"
+#include "neural/neural_plan_ahead.h"
 #include "neural/neural_planner.h"
+#include "neural/neural_recording.h"
 #include "tools/wbtool/case_file.h"
 
 namespace {
@@ -232,6 +242,197 @@ const wb_bench::Summary kStrategiesSummary([] {
     for (const auto& [title, seconds] : peakRun.stages) {
       std::printf("  %8.3f  %s\n", seconds, title.c_str());
     }
+  }
+});
+
+// ---- A Stop during a field solve on the largest layers -------------------------------------
+
+using StopClock = std::chrono::steady_clock;
+
+// A window that the user stops: every pump says stop from the moment `stopAt` is set.
+class StoppingWindow : public wb::NeuralObserver {
+ public:
+  bool Pump() override {
+    if (solving.load() && stopWhenPumps > 0 && ++pumps == stopWhenPumps) Stop();
+    return !stopped.load();
+  }
+  void Stop() {
+    if (stopped.exchange(true)) return;
+    stopAt = StopClock::now();
+  }
+  void ProgressEnabled(bool enabled) override { solving = enabled; }
+  std::atomic<bool> stopped{false};
+  StopClock::time_point stopAt;
+  long long pumps = 0;          // since the solve began
+  long long stopWhenPumps = 0;  // stop at this pump of the solve (from 1); 0: from outside
+  std::atomic<bool> solving{false};
+};
+
+wb::NeuralInput LargestLayers() {
+  wb::NeuralInput input = Rectangle(5, 0, false);  // 2048 x 2048, layer 2 raised to it
+  input.Code = -1;
+  input.Layer2SizeIndex = 3;
+  return input;
+}
+
+struct StopRun {
+  double seconds = -1;   // Stop to idle
+  double solving = 0;    // seconds the solve ran before the Stop
+  double replay = -1;    // Stop to the replay's end (planned)
+  bool returned = true;  // within the limit
+};
+std::map<std::string, StopRun> stopRuns;
+
+constexpr auto kSolveBeforeStop = std::chrono::seconds(3);
+constexpr auto kStopLimit = std::chrono::seconds(120);
+
+// Waits until the solver has enabled its bar, then `after` more.
+void AfterSolveStarts(StoppingWindow& window, StopClock::duration after) {
+  while (!window.solving.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(after);
+}
+
+void StopInPlace(benchmark::State& state) {
+  for (auto _ : state) {
+    wb::NeuralAnalysis analysis;
+    StoppingWindow window;
+    std::thread user([&] {
+      AfterSolveStarts(window, kSolveBeforeStop);
+      window.Stop();
+    });
+    wb::NeuralInput input = LargestLayers();
+    wb::TPocketData pocket = input.Pocket;
+    auto op = wb::NewOperation(&pocket, 6);
+    op->Code = input.Code;
+    wb::NeuralPlanner planner(input, analysis, window);
+    const auto started = StopClock::now();
+    planner.Generate(*op);
+    const auto end = StopClock::now();
+    user.join();
+    StopRun run;
+    run.seconds = std::chrono::duration<double>(end - window.stopAt).count();
+    run.solving = std::chrono::duration<double>(window.stopAt - started).count();
+    stopRuns["in place"] = run;
+    state.counters["stop_to_idle_s"] = run.seconds;
+  }
+}
+
+// Planned ahead: `lead` of planning before the replay starts; the Stop comes `after` into
+// the replay (behind: by the clock; ahead: at the replay's pump of that number).
+void StopPlanned(benchmark::State& state, bool ahead) {
+  for (auto _ : state) {
+    wb::NeuralInput input = LargestLayers();
+    wb::TPocketData pocket = input.Pocket;
+    auto op = wb::NewOperation(&pocket, 6);
+    op->Code = input.Code;
+    wb::NeuralPlanAhead planner(1);
+    planner.Start({{&pocket, input}});
+    StoppingWindow window;
+    const auto started = StopClock::now();
+    if (ahead) std::this_thread::sleep_for(kSolveBeforeStop + std::chrono::seconds(3));
+    auto plan = planner.Take(&pocket, input, 0);
+    if (!plan) {
+      state.SkipWithError("no plan");
+      return;
+    }
+    std::thread user;
+    if (ahead) {
+      // Well inside the recorded solve, seconds behind the planner.
+      window.stopWhenPumps = 50;
+    } else {
+      user = std::thread([&] {
+        AfterSolveStarts(window, kSolveBeforeStop);
+        window.Stop();
+      });
+    }
+    // The replay on this thread; a watchdog gives up past the limit.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+      const auto limit = StopClock::now() + kStopLimit + kSolveBeforeStop * 3;
+      while (!done.load() && StopClock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      if (!done.load()) plan->Reports.Cancel();
+    });
+    plan->Reports.Replay(window);
+    const auto replayed = StopClock::now();
+    planner.Stop();  // the window ends a stopped plan so
+    const auto end = StopClock::now();
+    done = true;
+    watchdog.join();
+    if (user.joinable()) user.join();
+    StopRun run;
+    run.seconds = std::chrono::duration<double>(end - window.stopAt).count();
+    run.solving = std::chrono::duration<double>(window.stopAt - started).count();
+    run.returned = end - window.stopAt < kStopLimit;
+    run.replay = std::chrono::duration<double>(replayed - window.stopAt).count();
+    stopRuns[ahead ? "planned, ahead" : "planned, behind"] = run;
+    state.counters["stop_to_idle_s"] = run.seconds;
+  }
+}
+
+// What keeping a solve for the replay costs: sweeps per second of the same solve on one
+// thread, reported to a plain observer and recorded for a replay (shown meanwhile on another
+// thread).
+std::map<std::string, double> solveRates;
+
+void SolveRate(benchmark::State& state, bool recorded) {
+  for (auto _ : state) {
+    wb::NeuralInput input = LargestLayers();
+    input.SolverThreads = 1;  // one band on one core: the rate does not depend on the load
+    wb::TPocketData pocket = input.Pocket;
+    auto op = wb::NewOperation(&pocket, 6);
+    op->Code = input.Code;
+    wb::NeuralAnalysis analysis;
+    StoppingWindow plain;
+    wb::NeuralRecording recording;
+    wb::NeuralObserver& observer = recorded ? recording.Recorder() : plain;
+    std::thread replay;
+    if (recorded) {
+      replay = std::thread([&] {
+        wb::NeuralObserver shown;
+        recording.Replay(shown);
+      });
+    }
+    std::thread user([&] {
+      std::this_thread::sleep_for(std::chrono::seconds(2));  // the set-up and the boundary
+      std::this_thread::sleep_for(kSolveBeforeStop);
+      if (recorded) {
+        recording.Cancel();
+      } else {
+        plain.Stop();
+      }
+    });
+    wb::NeuralPlanner planner(input, analysis, observer);
+    planner.Generate(*op);
+    if (recorded) recording.Finish();
+    user.join();
+    if (replay.joinable()) replay.join();
+    const wb::RelaxStats& solve = planner.Relax(wb::RelaxMode::Analysis);
+    const double rate = solve.Seconds > 0 ? double(solve.Sweeps) / solve.Seconds : 0;
+    solveRates[recorded ? "recorded" : "plain"] = rate;
+    state.counters["sweeps_per_s"] = rate;
+  }
+}
+BENCHMARK_CAPTURE(SolveRate, plain, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SolveRate, recorded, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(StopInPlace)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StopPlanned, behind, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StopPlanned, ahead, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+const wb_bench::Summary kStopSummary([] {
+  if (stopRuns.empty() && solveRates.empty()) return;
+  std::printf(
+      "\nStop during the first field solve of the rectangle, layers 2048 x 2048 (code -1):\n");
+  std::printf("%-16s %14s %14s %18s\n", "run", "Stop to idle s", "of it replay s",
+              "from the start s");
+  for (const auto& [name, run] : stopRuns) {
+    std::printf("%-16s %14.3f %14.3f %18.2f%s\n", name.c_str(), run.seconds, run.replay,
+                run.solving, run.returned ? "" : "  (given up: the replay ran past the limit)");
+  }
+  for (const auto& [name, rate] : solveRates) {
+    std::printf("sweeps per second, solve %s: %.1f\n", name.c_str(), rate);
   }
 });
 

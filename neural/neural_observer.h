@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/engine_observer.h"
+#include "neural/field_relaxer.h"
 #include "neural/neural_grid.h"
 
 namespace wb {
@@ -64,13 +65,45 @@ struct NeuralCharts {
   const NeuralSeriesData& operator[](NeuralSeries s) const { return Series[static_cast<int>(s)]; }
 };
 
+// What a stop at one of the planner's pumps does.
+struct PlannerPumpKind {
+  // The planner goes on to its next pump whatever the answer (a field solve's pumps: the
+  // solve ends there and the field it reached is shown first).
+  bool Passing = false;
+  // On its way out the planner resets and hides the path stages' progress bar.
+  bool HidesBar = false;
+  // A field solve's pump: after this many sweeps; -1 for any other.
+  long long Sweeps = -1;
+};
+
+// How a field solve starts: enough to sweep it again to any of its sweeps.
+struct FieldSolve {
+  RelaxMode Mode = RelaxMode::Analysis;
+  std::uint32_t Q = 0;
+  int Threads = 1;
+  Grid<std::int8_t> Mask;     // Layer1Mask (its states fit a byte)
+  Grid<std::uint32_t> Start;  // the field before the first sweep; none when all 0
+};
+
 class NeuralObserver : public EngineObserver {
  public:
   // The planner's pumps, with its charts as they stand: some series grow between their
-  // reports. A passing pump is one the planner does not stop at at once: it goes on to its
-  // next pump whatever the answer (its field solve's pumps count as passing too, for a
-  // replay, which has no field of that sweep to show).
-  virtual bool PlannerPump(const NeuralCharts& /*charts*/, bool /*passing*/) { return Pump(); }
+  // reports.
+  virtual bool PlannerPump(const NeuralCharts& /*charts*/, const PlannerPumpKind& /*kind*/) {
+    return Pump();
+  }
+  // The planner's reports will never be shown: it may leave before its next pump.
+  virtual bool Abandoned() const { return false; }
+
+  // Field solves for a replay, which rebuilds the field of a sweep instead of keeping it:
+  // asked for only when KeepsSolves. SolveStarted comes before the first sweep,
+  // SolveCheckpoint now and then with the field after `sweeps` sweeps, SolveEnded once the
+  // sweeps are over, before the solver resets its bar (whose position it reported when
+  // progressReported).
+  virtual bool KeepsSolves() const { return false; }
+  virtual void SolveStarted(const FieldSolve& /*solve*/) {}
+  virtual void SolveCheckpoint(long long /*sweeps*/, const Grid<std::uint32_t>& /*field*/) {}
+  virtual void SolveEnded(bool /*progressReported*/) {}
 
   // Stage 1: every series has been cleared and deactivated and the title emptied; the
   // window hides the titles of the perimeter and non-linear charts, remembers the page of

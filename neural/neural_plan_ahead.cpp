@@ -84,7 +84,7 @@ void NeuralPlanAhead::Stop() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     for (const auto& plan : plans_) {
-      if (plan) plan->Reports.Cancel();
+      if (plan) plan->Reports.Abandon();
     }
   }
   turn_.notify_all();
@@ -164,7 +164,7 @@ std::shared_ptr<NeuralPlanAhead::Plan> NeuralPlanAhead::Take(const TPocketData* 
     if (i == plans_.size() || stopping_) return nullptr;
     // The caller has gone past the plans before it.
     for (std::size_t j = taken_; j < i; ++j) {
-      plans_[j]->Reports.Cancel();
+      plans_[j]->Reports.Abandon();
       plans_[j].reset();
     }
     taken_ = i + 1;
@@ -174,7 +174,7 @@ std::shared_ptr<NeuralPlanAhead::Plan> NeuralPlanAhead::Take(const TPocketData* 
   }
   turn_.notify_all();
   if (plan->from_ != from || !SamePlannerInput(plan->request_.Input, input)) {
-    plan->Reports.Cancel();
+    plan->Reports.Abandon();
     return nullptr;
   }
   return plan;

@@ -218,8 +218,13 @@ class NeuralPlanner {
   int FailBoundary1(
       BoundaryResult boundary);          // the message of a layer-1 boundary that did not succeed
   bool SetTitle(std::string_view text);  // title, pump; false when stopped
-  bool Pump() { return observer_.PlannerPump(charts_, false); }
-  bool PassingPump() { return observer_.PlannerPump(charts_, true); }
+  bool Pump() { return observer_.PlannerPump(charts_, {.HidesBar = stopHidesBar_}); }
+  bool PassingPump() {
+    return observer_.PlannerPump(charts_, {.Passing = true, .HidesBar = stopHidesBar_});
+  }
+  bool SolvePump(long long sweeps) {
+    return observer_.PlannerPump(charts_, {.Passing = true, .Sweeps = sweeps});
+  }
   void ShowSeries(NeuralSeries series, bool visible);
   void SeriesChanged(NeuralSeries series) { observer_.SeriesChanged(series, charts_); }
   void OpenClip(std::string_view title);
@@ -233,6 +238,9 @@ class NeuralPlanner {
   NeuralDerived derived_;
   bool reuseAnalysis_ = false;
   bool clipOpen_ = false;
+  // A stop now hides the path stages' progress bar on the way out (the spiral's, the wall
+  // passes').
+  bool stopHidesBar_ = false;
 
   Grid<std::uint32_t> layer1Field_;
   Grid<std::int32_t> layer1Mask_;

@@ -29,6 +29,27 @@ double FourthRoot(double x) { return std::sqrt(std::sqrt(x)); }
 // time.
 constexpr long long kCellsBetweenPumps = 1 << 23;
 
+// A replay rebuilds the field of a sweep from the last field handed to it: one about every
+// this much sweeping keeps the rebuild short at a copy of the field's cost.
+constexpr std::chrono::milliseconds kCheckpointEvery{250};
+
+// The solve as it starts, for a replay.
+FieldSolve SolveOf(RelaxMode mode, std::uint32_t q, int threads, const Grid<std::uint32_t>& field,
+                   const Grid<std::int32_t>& mask) {
+  FieldSolve solve;
+  solve.Mode = mode;
+  solve.Q = q;
+  solve.Threads = threads;
+  solve.Mask.Allocate(mask.Nx(), mask.Ny());
+  std::transform(mask.Cells().begin(), mask.Cells().end(), solve.Mask.Cells().begin(),
+                 [](std::int32_t m) { return static_cast<std::int8_t>(m); });
+  const auto cells = field.Cells();
+  if (std::any_of(cells.begin(), cells.end(), [](std::uint32_t v) { return v != 0; })) {
+    solve.Start = field;
+  }
+  return solve;
+}
+
 }  // namespace
 
 struct NeuralPlanner::RelaxRun {
@@ -81,7 +102,13 @@ void NeuralPlanner::RelaxLayer(RelaxMode mode) {
       static_cast<std::size_t>(RoundHalfEven(std::sqrt(double(d.Nx1) * double(d.Ny1)) / 2));
   run.sweepCap = std::max<long long>(10000, 4LL * d.n * static_cast<long long>(d.n));
   run.sweepCells = std::max(1LL, static_cast<long long>(d.Nx1) * d.Ny1);
+  const bool keep = observer_.KeepsSolves();
+  if (keep) {
+    observer_.SolveStarted(SolveOf(mode, static_cast<std::uint32_t>(d.Q), input_.SolverThreads,
+                                   layer1Field_, layer1Mask_));
+  }
   const auto started = std::chrono::steady_clock::now();
+  auto checkpointed = started;
   for (;;) {
     run.prevMax = run.max;
     run.prevSum = run.sum;
@@ -89,6 +116,18 @@ void NeuralPlanner::RelaxLayer(RelaxMode mode) {
     ++stats.Sweeps;
     run.max = run.sweep.Max;
     run.sum = run.sweep.Sum;
+    if (observer_.Abandoned()) {
+      stats.Stopped = true;
+      break;
+    }
+    if (keep && !run.sweep.Overflow) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - checkpointed >= kCheckpointEvery) {
+        relaxer.Publish();
+        observer_.SolveCheckpoint(stats.Sweeps, layer1Field_);
+        checkpointed = now;
+      }
+    }
     if (!ShowRelaxLive(run)) break;
     ReportRelaxProgress(run);
     if (!TakeRelaxFrame(run)) break;
@@ -97,6 +136,7 @@ void NeuralPlanner::RelaxLayer(RelaxMode mode) {
 
   stats.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   relaxer.Publish();
+  if (keep) observer_.SolveEnded(run.progressShown);
   if (run.progressShown) observer_.Progress(0, 100);
   observer_.ProgressEnabled(false);
   CloseClip();
@@ -119,7 +159,7 @@ bool NeuralPlanner::ShowRelaxLive(RelaxRun& run) {
   run.relaxer.Publish();
   ShowLayer1Grid(Layer1View::Field);
   FitAxesOnce(run);
-  if (!PassingPump()) {
+  if (!SolvePump(run.stats.Sweeps)) {
     run.stats.Stopped = true;
     return false;
   }
@@ -169,9 +209,9 @@ bool NeuralPlanner::TakeRelaxFrame(RelaxRun& run) {
     run.relaxer.Publish();
     ShowLayer1Grid(Layer1View::Field);
     FitAxesOnce(run);
-    PassingPump();
+    SolvePump(run.stats.Sweeps);
     ClipFrame();
-    if (!PassingPump()) {
+    if (!SolvePump(run.stats.Sweeps)) {
       run.stats.Stopped = true;
       return false;
     }
@@ -190,7 +230,7 @@ bool NeuralPlanner::RelaxPump(RelaxRun& run) {
     return true;
   }
   run.sincePump = run.sweepCells;
-  return PassingPump();
+  return SolvePump(run.stats.Sweeps);
 }
 
 // In their order: a stop, divergence, progress at 100 % with a falling sum, a sweep that

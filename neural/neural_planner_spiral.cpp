@@ -408,11 +408,16 @@ std::size_t NeuralPlanner::TraceLap(CellXY start) {
 
 // Stages 13 and 14.
 int NeuralPlanner::RunSpiral() {
-  if (!SetTitle(msg::kTitleSpiral)) return 0;
-  observer_.ProgressShown(true);
-  observer_.Progress(0, 100);
-  const int result = WindSpiral();
+  // Every stop of the spiral, from its title on, leaves with the bar hidden.
+  stopHidesBar_ = true;
+  int result = 0;
+  if (SetTitle(msg::kTitleSpiral)) {
+    observer_.ProgressShown(true);
+    observer_.Progress(0, 100);
+    result = WindSpiral();
+  }
   observer_.ProgressShown(false);
+  stopHidesBar_ = false;
   return result;
 }
 

@@ -285,6 +285,7 @@ int NeuralPlanner::CleanWalls() {
   const int count1 = CountUnswept();
   observer_.ProgressShown(true);
   observer_.Progress(0, 100);
+  stopHidesBar_ = true;
   CellXY last = cur;
   Grid<std::int32_t>& z = layer2Zone_;
   std::vector<CellXY> pass;
@@ -292,7 +293,10 @@ int NeuralPlanner::CleanWalls() {
   StopWallTracking();
   struct TrackingEnd {
     NeuralPlanner& planner;
-    ~TrackingEnd() { planner.StopWallTracking(); }
+    ~TrackingEnd() {
+      planner.StopWallTracking();
+      planner.stopHidesBar_ = false;
+    }
   } trackingEnd{*this};
 
   while (MarkWallZone()) {
@@ -362,7 +366,9 @@ int NeuralPlanner::CleanWalls() {
   }
 
   observer_.ProgressShown(false);
-  if (!Pump()) return 0;
+  stopHidesBar_ = false;
+  // The stage's closing pump tests no stop: a stop here is seen by the retract search.
+  PassingPump();
   cuttingEndPos_ = cells.Position();
   lastCutting_ = cells.LastRecorded();
   if (derived_.levels > 1 && (!cells.BridgeGap(lastCutting_, plungeCell_, kBridgeMiddleUnlagged) ||

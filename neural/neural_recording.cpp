@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,7 +15,19 @@ namespace wb {
 namespace {
 
 struct PumpEvent {
-  bool Passing = false;
+  PlannerPumpKind Kind;
+};
+// A field solve's start and its fields now and then: what the replay rebuilds a stopped
+// solve's field from.
+struct SolveStartEvent {
+  std::shared_ptr<const FieldSolve> Solve;
+};
+struct CheckpointEvent {
+  long long Sweeps = 0;
+  std::shared_ptr<const Grid<std::uint32_t>> Field;
+};
+struct SolveEndEvent {
+  bool ProgressReported = false;
 };
 struct ProgressEvent {
   long long Position = 0, Max = 0;
@@ -61,9 +74,9 @@ struct PageEvent {
   NeuralObserver::Page Page{};
 };
 
-using Event =
-    std::variant<PumpEvent, ProgressEvent, TextEvent, ResetEvent, TitleEvent, SeriesEvent,
-                 FitAxesEvent, ProgressBarEvent, NonLinearEvent, PerimeterEvent, PageEvent>;
+using Event = std::variant<PumpEvent, ProgressEvent, TextEvent, ResetEvent, TitleEvent, SeriesEvent,
+                           FitAxesEvent, ProgressBarEvent, NonLinearEvent, PerimeterEvent,
+                           PageEvent, SolveStartEvent, CheckpointEvent, SolveEndEvent>;
 
 struct Queued {
   Event What;
@@ -91,7 +104,37 @@ std::size_t BytesOf(const Event& e) {
     n += BytesOf(s->Points) + BytesOf(s->Arrows);
     if (s->Grid) n += BytesOf(s->Grid->Values) + BytesOf(s->Grid->Cells);
   }
+  if (const auto* s = std::get_if<SolveStartEvent>(&e)) {
+    n += s->Solve->Mask.Cells().size_bytes() + s->Solve->Start.Cells().size_bytes();
+  }
+  if (const auto* c = std::get_if<CheckpointEvent>(&e)) n += c->Field->Cells().size_bytes();
   return n;
+}
+
+// The field of a solve after `sweeps` sweeps, swept again from the last field kept before
+// it (or from the start).
+Grid<std::uint32_t> Rebuild(const FieldSolve& solve, const Grid<std::uint32_t>* checkpoint,
+                            long long checkpointSweeps, long long sweeps) {
+  Grid<std::uint32_t> field;
+  long long done = 0;
+  if (checkpoint != nullptr && checkpointSweeps <= sweeps) {
+    field = *checkpoint;
+    done = checkpointSweeps;
+  } else if (solve.Start.Exists()) {
+    field = solve.Start;
+  } else {
+    field.Allocate(solve.Mask.Nx(), solve.Mask.Ny());
+  }
+  if (done >= sweeps) return field;
+  Grid<std::int32_t> mask;
+  mask.Allocate(solve.Mask.Nx(), solve.Mask.Ny());
+  std::copy(solve.Mask.Cells().begin(), solve.Mask.Cells().end(), mask.Cells().begin());
+  RelaxOptions options;
+  options.Threads = solve.Threads;
+  FieldRelaxer relaxer(field, mask, solve.Mode, solve.Q, options);
+  for (; done < sweeps; ++done) relaxer.Sweep();
+  relaxer.Publish();
+  return field;
 }
 
 // The change from `kept` to `now`, and `kept` becomes `now`. Whole when the shape changed or
@@ -176,18 +219,27 @@ Overloaded(F...) -> Overloaded<F...>;
 
 class NeuralRecording::Impl : public NeuralObserver {
  public:
-  bool Pump() override { return PlannerPump(sent_, false); }
-  bool PlannerPump(const NeuralCharts& charts, bool passing) override {
+  bool Pump() override { return PlannerPump(sent_, {}); }
+  bool PlannerPump(const NeuralCharts& charts, const PlannerPumpKind& kind) override {
     // What grew since its last report comes first, so that a replay stopped at this pump
     // holds the charts as the planner does.
     for (int s = 0; s < kNeuralSeriesCount; ++s) {
       const auto which = static_cast<NeuralSeries>(s);
       if (which != NeuralSeries::SynapColorGrid) Report(which, charts, true);
     }
-    Add(PumpEvent{passing});
+    Add(PumpEvent{kind});
     Hold();
     return !cancelled_.load(std::memory_order_acquire);
   }
+  bool Abandoned() const override { return abandoned_.load(std::memory_order_acquire); }
+  bool KeepsSolves() const override { return true; }
+  void SolveStarted(const FieldSolve& solve) override {
+    Add(SolveStartEvent{std::make_shared<const FieldSolve>(solve)});
+  }
+  void SolveCheckpoint(long long sweeps, const Grid<std::uint32_t>& field) override {
+    Add(CheckpointEvent{sweeps, std::make_shared<const Grid<std::uint32_t>>(field)});
+  }
+  void SolveEnded(bool progressReported) override { Add(SolveEndEvent{progressReported}); }
   void Progress(long long position, long long max) override {
     Add(ProgressEvent{position, max});
     Hold();
@@ -230,6 +282,10 @@ class NeuralRecording::Impl : public NeuralObserver {
     }
     ready_.notify_all();
   }
+  void Abandon() {
+    abandoned_.store(true, std::memory_order_release);
+    Cancel();
+  }
   void Cancel() {
     cancelled_.store(true, std::memory_order_release);
     const PauseGate* gate = nullptr;
@@ -257,7 +313,11 @@ class NeuralRecording::Impl : public NeuralObserver {
       bool over = false;
       {
         std::unique_lock lock(mutex_);
-        ready_.wait_for(lock, idle, [&] { return !events_.empty() || finished_; });
+        if (idle.count() > 0) {
+          ready_.wait_for(lock, idle, [&] { return !events_.empty() || finished_; });
+        } else {
+          ready_.wait(lock, [&] { return !events_.empty() || finished_; });
+        }
         batch.swap(events_);
         over = finished_ && batch.empty();
       }
@@ -265,7 +325,7 @@ class NeuralRecording::Impl : public NeuralObserver {
       if (batch.empty()) {
         // Nothing came for a while: the window is served meanwhile, and a stop goes to the
         // planner, which stops at its next pump as it would in place.
-        if (!target.Pump() && !forwarded) {
+        if (!target.Pump() && !forwarded && stoppedSweeps_ < 0) {
           forwarded = true;
           Cancel();
         }
@@ -273,12 +333,20 @@ class NeuralRecording::Impl : public NeuralObserver {
       }
       for (; !batch.empty(); batch.pop_front()) {
         const Queued& q = batch.front();
-        const bool go = Show(q.What, target);
+        const bool go = Skipped(q.What) || Show(q.What, target);
         Release(q.Bytes);
         if (go || forwarded) continue;
-        if (std::get<PumpEvent>(q.What).Passing) continue;
-        // Stopped where the planner stops: its path stages hide their bar on the way out.
-        if (pathBarShown_) target.ProgressShown(false);
+        const PlannerPumpKind& kind = std::get<PumpEvent>(q.What).Kind;
+        if (kind.Sweeps >= 0) {
+          // A field solve stops here, in the sweep the planner may have left behind: the
+          // rest of its sweeps is not shown, the field it reached is (rebuilt), and the
+          // planner, of no further use, stops.
+          StopSolve(kind.Sweeps);
+          continue;
+        }
+        if (kind.Passing) continue;
+        // Stopped where the planner stops.
+        if (kind.HidesBar) target.ProgressShown(false);
         return false;
       }
     }
@@ -286,6 +354,48 @@ class NeuralRecording::Impl : public NeuralObserver {
   const NeuralCharts& StoppedCharts() const { return shown_; }
 
  private:
+  void StopSolve(long long sweeps) {
+    stoppedSweeps_ = sweeps;
+    skippingSolve_ = true;
+    // Its reports up to the solve's end are skipped: it may leave the solve at once.
+    Abandon();
+    if (solve_) {
+      stoppedField_ = Rebuild(*solve_, checkpoint_.get(), checkpointSweeps_, sweeps);
+    }
+  }
+
+  // Reports that a solve stopped in the replay never made: its later sweeps, and the bar's
+  // reset when it had not come as far as reporting progress. Else keeps the replay's own
+  // record of the solve.
+  bool Skipped(const Event& event) {
+    if (skippingSolve_) {
+      if (const auto* end = std::get_if<SolveEndEvent>(&event)) {
+        skippingSolve_ = false;
+        skipEndProgress_ = end->ProgressReported && !progressInSolve_;
+      }
+      return true;
+    }
+    if (const auto* start = std::get_if<SolveStartEvent>(&event)) {
+      solve_ = start->Solve;
+      checkpoint_.reset();
+      progressInSolve_ = false;
+    } else if (const auto* c = std::get_if<CheckpointEvent>(&event)) {
+      checkpoint_ = c->Field;
+      checkpointSweeps_ = c->Sweeps;
+    } else if (const auto* bar = std::get_if<ProgressBarEvent>(&event)) {
+      if (bar->Enable && bar->Shown) progressInSolve_ = true;
+    } else if (std::holds_alternative<SolveEndEvent>(event)) {
+      // Its sweeps are over: nothing of it is rebuilt any more.
+      solve_.reset();
+      checkpoint_.reset();
+    }
+    if (skipEndProgress_ && std::holds_alternative<ProgressEvent>(event)) {
+      skipEndProgress_ = false;
+      return true;
+    }
+    return false;
+  }
+
   void Report(NeuralSeries which, const NeuralCharts& charts, bool silent) {
     const NeuralSeriesData& now = charts[which];
     NeuralSeriesData& kept = sent_[which];
@@ -368,6 +478,14 @@ class NeuralRecording::Impl : public NeuralObserver {
               Apply(s.Points, e.KeepPoints, e.Points);
               Apply(s.Arrows, e.KeepArrows, e.Arrows);
               if (e.Grid) Apply(shown_.Grid, *e.Grid);
+              if (e.Grid && stoppedField_) {
+                // The field a stopped solve reached, shown where the planner shows its own.
+                shown_.Grid.NumX = stoppedField_->Nx();
+                shown_.Grid.NumZ = stoppedField_->Ny();
+                const auto cells = stoppedField_->Cells();
+                shown_.Grid.Values.assign(cells.begin(), cells.end());
+                stoppedField_.reset();
+              }
               if (!e.Silent) target.SeriesChanged(e.Which, shown_);
               return true;
             },
@@ -376,7 +494,6 @@ class NeuralRecording::Impl : public NeuralObserver {
               if (e.Enable) {
                 target.ProgressEnabled(e.Shown);
               } else {
-                pathBarShown_ = e.Shown;
                 target.ProgressShown(e.Shown);
               }
               return true;
@@ -386,6 +503,9 @@ class NeuralRecording::Impl : public NeuralObserver {
               return target.PerimeterChartShown(e.BottomMin, e.BottomMax), true;
             },
             [&](const PageEvent& e) { return target.PageShown(e.Page), true; },
+            [&](const SolveStartEvent&) { return true; },
+            [&](const CheckpointEvent&) { return true; },
+            [&](const SolveEndEvent&) { return true; },
         },
         event);
   }
@@ -399,9 +519,20 @@ class NeuralRecording::Impl : public NeuralObserver {
   const PauseGate* gate_ = nullptr;
   bool finished_ = false;
   std::atomic<bool> cancelled_{false};
+  std::atomic<bool> abandoned_{false};
   NeuralCharts sent_;   // the charts as the reports so far carried them (the planner's side)
   NeuralCharts shown_;  // the same, rebuilt from the reports (the window's side)
-  bool pathBarShown_ = false;
+
+  // The window's side of the field solves: the last one begun, its last field kept, and a
+  // solve the replay stopped.
+  std::shared_ptr<const FieldSolve> solve_;
+  std::shared_ptr<const Grid<std::uint32_t>> checkpoint_;
+  long long checkpointSweeps_ = 0;
+  bool progressInSolve_ = false;  // the solve begun last has enabled the bar
+  long long stoppedSweeps_ = -1;
+  bool skippingSolve_ = false;
+  bool skipEndProgress_ = false;
+  std::optional<Grid<std::uint32_t>> stoppedField_;
 };
 
 void PauseGate::Set(bool paused) {
@@ -410,11 +541,6 @@ void PauseGate::Set(bool paused) {
     paused_ = paused;
   }
   changed_.notify_all();
-}
-
-bool PauseGate::Paused() const {
-  std::lock_guard lock(mutex_);
-  return paused_;
 }
 
 void PauseGate::Hold(const std::atomic<bool>& cancelled) const {
@@ -432,6 +558,7 @@ NeuralRecording::~NeuralRecording() = default;
 NeuralObserver& NeuralRecording::Recorder() { return *impl_; }
 void NeuralRecording::Finish() { impl_->Finish(); }
 void NeuralRecording::Cancel() { impl_->Cancel(); }
+void NeuralRecording::Abandon() { impl_->Abandon(); }
 void NeuralRecording::HoldTo(const PauseGate* gate, std::size_t budget) {
   impl_->HoldTo(gate, budget);
 }

@@ -20,7 +20,6 @@ namespace wb {
 class PauseGate {
  public:
   void Set(bool paused);
-  bool Paused() const;
   // Returns once not paused, or once `cancelled` holds (Wake is called when it is set).
   void Hold(const std::atomic<bool>& cancelled) const;
   void Wake() const;
@@ -45,6 +44,8 @@ class NeuralRecording {
   void Finish();
   // The planner leaves at its next pump.
   void Cancel();
+  // No report of the planner's will be shown: it leaves as soon as it can.
+  void Abandon();
   // Before the planner starts: it waits at its pumps while `gate` is paused (the gate
   // outlives the planner), and at any report while the reports not yet shown hold more than
   // `budget` bytes.
@@ -53,12 +54,15 @@ class NeuralRecording {
   std::size_t HeldBytes() const;
 
   // Shows every report in order on `target`, waiting for those still to come until Finish,
-  // and pumping `target` about every `idle` while it waits. A pump of `target` that says
-  // stop ends the replay where the planner would have stopped in place:
+  // and pumping `target` about every `idle` while it waits (0: never). A pump of `target`
+  // that says stop ends the replay where the planner would have stopped in place:
   // - at a pump the planner stops at: the reports after it are not shown, the path stages'
-  //   progress bar is hidden as the planner hides it, and false is returned; StoppedCharts
-  //   are then the planner's charts at that pump;
-  // - at a passing pump the replay goes on to the next pump the planner stops at;
+  //   progress bar is hidden where the planner hides it, and false is returned;
+  //   StoppedCharts are then the planner's charts at that pump;
+  // - at a field solve's pump: the solve's later sweeps are not shown, the field it reached
+  //   is rebuilt and shown where the planner shows its field, and the replay goes on to the
+  //   next pump the planner stops at (the planner itself is stopped);
+  // - at another passing pump the replay goes on to the next pump the planner stops at;
   // - while it waits for the planner, the planner is stopped itself (Cancel) and every
   //   report up to its end is shown: true, and the plan is a stopped one.
   bool Replay(NeuralObserver& target,

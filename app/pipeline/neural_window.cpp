@@ -256,7 +256,8 @@ bool NeuralWindow::TakePlanned(TOperationData& operation, const NeuralInput& inp
       ahead_.Take(operation.Pocket, input, analysisFrom_);
   if (!plan) return false;
   ++plansTaken_;
-  if (!plan->Reports.Replay(mirror)) {
+  using std::chrono::milliseconds;
+  if (!plan->Reports.Replay(mirror, unserved_ ? milliseconds(0) : milliseconds(20))) {
     EndStoppedPlan(*plan, operation, mirror);
     result = StageResult::Stopped;
     return true;

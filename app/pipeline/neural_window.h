@@ -65,6 +65,9 @@ class NeuralWindow {
   void PlanAhead(const std::vector<NeuralPathDue>& due);
   // Returns once the plans that may be made now are made (tests: a replay that never waits).
   void WaitForPlans() { ahead_.WaitMade(); }
+  // Tests: a replay that waits for its planner serves the window only with the planner's
+  // own pumps, so that the window's pumps come in the same numbers as in place.
+  void ReplayUnserved(bool unserved) { unserved_ = unserved; }
   // Forgets the shared analysis.
   void ClearNeuralAnalysisArrays() {
     analysis_.Clear();
@@ -92,6 +95,7 @@ class NeuralWindow {
   std::uint64_t analysisFrom_ = 0;
   int plansTaken_ = 0;
   int pauseHandler_ = 0;
+  bool unserved_ = false;
   NeuralPlanAhead ahead_;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -315,6 +316,40 @@ TEST(NeuralRecording, AStopWhileTheReplayWaitsStopsThePlanner) {
   EXPECT_NE(first, stopping.Lines.begin());
   ASSERT_NE(first, stopping.Lines.end());
   EXPECT_EQ(first->rfind("reset", 0), 0u);
+}
+
+// The reports not yet shown are held to the budget: the planner waits at the report that
+// would pass it until the replay has shown enough, and nothing is lost or reordered.
+TEST(NeuralRecording, ThePlannerWaitsWhileTheReportsNotShownFillTheBudget) {
+  NeuralRecording whole;
+  Record(whole);
+  const std::size_t all = whole.HeldBytes();
+  // Above the largest report (a whole layer-2 grid), far below all of them.
+  constexpr std::size_t kBudget = 1 << 20;
+  ASSERT_GT(all, 4 * kBudget);
+
+  NeuralRecording capped;
+  capped.HoldTo(nullptr, kBudget);
+  std::atomic<bool> finished{false};
+  std::thread planner([&] {
+    Record(capped);
+    finished = true;
+  });
+  // The planner fills the budget and waits: nothing more fits, and it cannot finish.
+  while (capped.HeldBytes() + (1 << 18) < kBudget) std::this_thread::yield();
+  EXPECT_LE(capped.HeldBytes(), kBudget);
+  EXPECT_FALSE(finished);
+
+  Transcript shown, expected;
+  std::size_t most = 0;
+  shown.OnPump = [&] { most = std::max(most, capped.HeldBytes()); };
+  EXPECT_TRUE(capped.Replay(shown, std::chrono::milliseconds(0)));  // no pumps of its own
+  planner.join();
+  EXPECT_TRUE(finished);
+  EXPECT_LE(most, kBudget);
+  EXPECT_EQ(capped.HeldBytes(), 0u);
+  ASSERT_TRUE(whole.Replay(expected));
+  EXPECT_EQ(FirstDifference(shown.Lines, expected.Lines), "");
 }
 
 TEST(NeuralRecording, ACancelledRecorderStopsThePlanner) {

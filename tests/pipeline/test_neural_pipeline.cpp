@@ -8,6 +8,7 @@
 #include <map>
 #include <numbers>
 #include <sstream>
+#include <thread>
 
 #include "app/controls/analysis_controls.h"
 #include "app/controls/chart_pages_controls.h"
@@ -205,48 +206,94 @@ TEST(NeuralPipeline, StopWhileAPlannedPathIsShown) {
             lines.end());
 }
 
-// One strategy of the L pocket in a window of its own, planned ahead (and made before it is
-// shown, so that the window's pumps come in the same numbers) or in place.
+// How a strategy's path is made in a test window.
+enum class Planning {
+  InPlace,
+  Ahead,   // planned ahead, and made before it is shown: the replay never waits
+  Behind,  // planned beside the replay, which waits for the planner when it catches up
+};
+
+const char* NameOf(Planning p) {
+  return p == Planning::InPlace ? "in place" : p == Planning::Ahead ? "ahead" : "behind";
+}
+
+// One strategy at a time of a small L pocket on the smallest layers, in a window of its own
+// with the network display as it comes (live field, extremum, spirals, bridges) and the wave
+// display on or off.
 struct NetworkWindow {
-  explicit NetworkWindow(bool planAhead) : planAhead(planAhead) {
-    rig.form.SynapLayer1SizeCombo.SetItemIndex(1);
+  NetworkWindow(Planning planning, bool wave) : planning(planning) {
+    rig.form.SynapLayer1SizeCombo.SetItemIndex(0);
     rig.form.SynapLayer2SizeCombo.SetItemIndex(0);
-    pocket =
-        AddNeuralPocket(rig, "L", {{{0, 0}, {100, 0}, {100, 30}, {40, 30}, {40, 80}, {0, 80}}});
+    // The page offers the wave display with a spiral strategy checked and its spirals shown.
+    rig.CheckStrategies(false, true);
+    rig.form.SynapSpiralVisualizationCheck.SetChecked(true);
+    rig.form.SynapWaveExpansionVisualizationCheck.SetChecked(wave);
+    EXPECT_TRUE(rig.form.SynapWaveExpansionVisualizationCheck.Enabled());
+    // A small pocket in a wide network box (the floor radius widens the box), so that both
+    // layers hold it in few cells: a tool of D 4.
+    pocket = AddNeuralPocket(rig, "L", {{{0, 0}, {24, 0}, {24, 8}, {10, 8}, {10, 18}, {0, 18}}});
+    pocket->FloorRadius = 20;
+    pocket->ToolD = 4;
+    neural.ReplayUnserved(planning == Planning::Behind);
   }
 
-  // Runs the strategy; the window's pump of number `stopAt` (from 0) clears the running flag,
-  // as the Stop key does.
-  StageResult Run(std::int32_t code, long long stopAt) {
+  // Runs the strategy from a cleared analysis, as a calculation starts; the window's pump of
+  // number `stopAt` (from 0) clears the running flag, as the Stop key does.
+  StageResult Run(std::int32_t code, long long stopAt = -1) {
     op = std::make_unique<TOperationData>();
     op->Code = code;
     op->Pocket = pocket;
     for (const OperationStreamField field : kOperationStreams) op.get()->*field = NewResultStream();
+    neural.ClearNeuralAnalysisArrays();
+    logFrom = rig.form.LogMemo.Lines().size();
+    pumpsFrom = rig.ui.ProcessEventsCalls();
     rig.form.Calculating = true;
-    if (planAhead) {
-      neural.PlanAhead({{pocket, *pocket, code}});
-      neural.WaitForPlans();
-    }
+    if (planning != Planning::InPlace) neural.PlanAhead({{pocket, *pocket, code}});
+    if (planning == Planning::Ahead) neural.WaitForPlans();
+    stopped = false;
     if (stopAt >= 0) {
-      rig.ui.ScheduleEvent([this] { rig.form.Calculating = false; }, static_cast<int>(stopAt));
+      rig.ui.ScheduleEvent(
+          [this] {
+            rig.form.Calculating = false;
+            stopped = true;
+          },
+          static_cast<int>(stopAt));
     }
-    const StageResult r = neural.GenerateNeuralToolPath(*op);
+    result = neural.GenerateNeuralToolPath(*op);
     rig.form.Calculating = false;
-    return r;
+    return result;
   }
+  // The window's pumps in the last run.
+  long long Pumps() const { return rig.ui.ProcessEventsCalls() - pumpsFrom; }
 
-  // What the user sees of the network pages and the progress bar, a line each.
-  std::vector<std::string> State() const {
+  // What the user sees of the network pages, the progress bar, the log and the operation, a
+  // line each; long lists by a digest unless `full`.
+  std::vector<std::string> State(bool full = false) const {
     const ChartPagesControls& c = rig.form;
     const AnalysisPageControls& a = rig.form;
     std::vector<std::string> lines;
     std::ostringstream head;
-    for (const std::string& l : c.SynapChart.Title().lines) head << l << "|";
-    head << " bar " << a.ProgressBar.Position() << " visible " << a.ProgressBar.Visible()
-         << " enabled " << a.ProgressBar.Enabled() << " pages "
-         << PageName(a.PageControl2.ActivePage()) << " " << PageName(c.PageControl3.ActivePage())
-         << " titles " << c.PerimeterChart.Title().visible << c.NonLinearChart.Title().visible;
+    head << "result " << static_cast<int>(result) << " status " << op->Status << " bar "
+         << a.ProgressBar.Position() << " visible " << a.ProgressBar.Visible() << " enabled "
+         << a.ProgressBar.Enabled() << " pages " << PageName(a.PageControl2.ActivePage()) << " "
+         << PageName(c.PageControl3.ActivePage());
     lines.push_back(head.str());
+    for (const chart::Chart* chart : {&c.SynapChart, &c.PerimeterChart, &c.NonLinearChart}) {
+      std::ostringstream out;
+      out << chart->Name() << " title " << chart->Title().visible << ":";
+      for (const std::string& l : chart->Title().lines) out << " " << l;
+      for (const chart::Axis* axis :
+           {&chart->LeftAxis(), &chart->BottomAxis(), &chart->DepthAxis()}) {
+        out << " | axis " << axis->Automatic() << " " << axis->Minimum() << " " << axis->Maximum()
+            << " " << axis->Title().visible << " " << axis->Title().caption;
+      }
+      lines.push_back(out.str());
+    }
+    const auto& log = rig.form.LogMemo.Lines();
+    for (std::size_t i = logFrom; i < log.size(); ++i) {
+      const auto at = log[i].find(" - ");
+      lines.push_back("log " + (at == std::string::npos ? log[i] : log[i].substr(at + 3)));
+    }
     const chart::Series* all[] = {c.SynapColorGrid,   c.ContourSeries,    c.ExtremumSeries0a,
                                   c.ExtremumSeries0b, c.ExtremumSeries1,  c.ExtremumSeries2a,
                                   c.ExtremumSeries2b, c.ExtremumSeries2c, c.EngageLineSeries,
@@ -255,20 +302,33 @@ struct NetworkWindow {
     for (const chart::Series* s : all) {
       std::ostringstream out;
       out << s->Name() << " " << s->Active() << " " << s->Count() << ":";
+      // The values, or a digest of their bytes.
+      std::vector<double> values;
       if (const auto* g = dynamic_cast<const chart::ColorGridSeries*>(s)) {
+        out << g->NumXValues() << "x" << g->NumZValues();
         for (int x = 0; x < g->NumXValues(); ++x) {
-          for (int z = 0; z < g->NumZValues(); ++z) out << " " << g->Value(x, z);
+          for (int z = 0; z < g->NumZValues(); ++z) values.push_back(g->Value(x, z));
         }
       } else if (const auto* arrows = dynamic_cast<const chart::ArrowSeries*>(s)) {
-        for (const chart::Arrow& r : arrows->Arrows()) {
-          out << " " << r.x0 << "," << r.y0 << "," << r.x1 << "," << r.y1;
-        }
+        for (const chart::Arrow& r : arrows->Arrows())
+          values.insert(values.end(), {r.x0, r.y0, r.x1, r.y1});
       } else if (const auto* shape = dynamic_cast<const chart::ShapeSeries*>(s)) {
-        out << " " << shape->X0() << "," << shape->Y0() << "," << shape->X1() << "," << shape->Y1();
+        values = {shape->X0(), shape->Y0(), shape->X1(), shape->Y1()};
       } else if (const auto* xy = dynamic_cast<const chart::XYSeries*>(s)) {
-        for (std::size_t i = 0; i < xy->Count(); ++i) out << " " << xy->X(i) << "," << xy->Y(i);
+        for (std::size_t i = 0; i < xy->Count(); ++i)
+          values.insert(values.end(), {xy->X(i), xy->Y(i)});
+      }
+      if (full) {
+        for (double v : values) out << " " << v;
+      } else {
+        out << " #" << Digest(values.data(), values.size() * sizeof(double));
       }
       lines.push_back(out.str());
+    }
+    for (const OperationStreamField field : kOperationStreams) {
+      const std::vector<std::uint8_t> bytes = (op.get()->*field)->PlainCopy();
+      lines.push_back("stream " + std::to_string(bytes.size()) + " #" +
+                      std::to_string(Digest(bytes.data(), bytes.size())));
     }
     return lines;
   }
@@ -276,63 +336,20 @@ struct NetworkWindow {
   static std::string PageName(const vcl::TabSheet* page) {
     return page != nullptr ? page->Name() : "none";
   }
-
-  std::vector<std::vector<std::uint8_t>> Streams() const {
-    std::vector<std::vector<std::uint8_t>> all;
-    for (const OperationStreamField field : kOperationStreams) {
-      all.push_back((op.get()->*field)->PlainCopy());
-    }
-    return all;
+  static std::size_t Digest(const void* bytes, std::size_t size) {
+    return std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(bytes), size));
   }
 
-  bool planAhead;
+  Planning planning;
   PipelineRig rig;
   NeuralWindow neural{NeuralBindingOf(rig.form, rig.areas)};
   TPocketData* pocket = nullptr;
   std::unique_ptr<TOperationData> op;
+  StageResult result = StageResult::Failed;
+  std::size_t logFrom = 0;
+  long long pumpsFrom = 0;
+  bool stopped = false;  // the stop came
 };
-
-// The chart title and the progress at every pump of the window in a whole run in place.
-struct PumpTrace {
-  std::vector<std::string> Titles;
-  std::vector<int> Positions;
-  // The first, middle and last pump with this title.
-  long long First(std::string_view t) const { return Find(t, false); }
-  long long Last(std::string_view t) const { return Find(t, true); }
-  long long Middle(std::string_view t) const { return (First(t) + Last(t)) / 2; }
-  // The first pump with this title that has progress to show.
-  long long FirstWithProgress(std::string_view t) const {
-    for (std::size_t i = 0; i < Titles.size(); ++i) {
-      if (Titles[i] == t && Positions[i] > 0) return static_cast<long long>(i);
-    }
-    return -1;
-  }
-
- private:
-  long long Find(std::string_view t, bool last) const {
-    long long found = -1;
-    for (std::size_t i = 0; i < Titles.size(); ++i) {
-      if (Titles[i] != t) continue;
-      found = static_cast<long long>(i);
-      if (!last) break;
-    }
-    return found;
-  }
-};
-
-PumpTrace TraceOf(std::int32_t code) {
-  NetworkWindow w(false);
-  PumpTrace trace;
-  std::function<void()> look = [&] {
-    const auto& lines = w.rig.form.SynapChart.Title().lines;
-    trace.Titles.push_back(lines.empty() ? "" : lines.front());
-    trace.Positions.push_back(w.rig.form.ProgressBar.Position());
-    w.rig.ui.ScheduleEvent(look);
-  };
-  w.rig.ui.ScheduleEvent(look);
-  w.Run(code, -1);
-  return trace;
-}
 
 // Where two state dumps part; empty when they are equal.
 std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
@@ -344,65 +361,99 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
   return "";
 }
 
-// A stop while a planned strategy is shown leaves the window, and the operation, as a stop
-// at the same pump of the run in place does, in every stage. A stop during the field solve
-// is seen by the replay at the solve's end (it holds no field of the sweeps before), which
-// is a stop in place at the pump after the solve.
-TEST(NeuralPipeline, AStopInAPlannedStrategyLeavesWhatAStopInPlaceLeaves) {
-  namespace nt = neural_text;
-  namespace pt = path_text;
-  std::map<std::int32_t, PumpTrace> traces;
-  for (const std::int32_t code : {-1, -2, -3}) traces[code] = TraceOf(code);
-  const PumpTrace& one = traces[-1];
-  struct Case {
-    const char* stage;
-    std::int32_t code;
-    long long inPlace, ahead;  // pump numbers
-  };
-  // Some sweeps into the field solve.
-  const long long field = one.FirstWithProgress(nt::kTitleAnalysis) + 5;
-  const Case cases[] = {
-      {"boundary", -1, one.First(nt::kTitleAnalysis) + 2, one.First(nt::kTitleAnalysis) + 2},
-      {"field", -1, one.Last(nt::kTitleAnalysis), field},
-      {"extremum", -1, one.Middle(nt::kTitleTrace), one.Middle(nt::kTitleTrace)},
-      {"spiral", -2, traces[-2].Middle(nt::kTitleSpiral), traces[-2].Middle(nt::kTitleSpiral)},
-      {"walls", -1, one.Middle(pt::kTitleWalls), one.Middle(pt::kTitleWalls)},
-      {"offset", -3, traces[-3].Middle(pt::kTitleOffset), traces[-3].Middle(pt::kTitleOffset)},
-      {"storing", -1, one.First(pt::kTitleStoring), one.First(pt::kTitleStoring)},
-      {"done", -1, one.First(pt::kTitleDone), one.First(pt::kTitleDone)},
-  };
-  ASSERT_GT(field, 5);
-  ASSERT_LT(field, one.Last(nt::kTitleAnalysis) - 1);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.stage);
-    ASSERT_GE(c.inPlace, 0);
-    ASSERT_GE(c.ahead, 0);
-    NetworkWindow inPlace(false), ahead(true);
-    EXPECT_EQ(inPlace.Run(c.code, c.inPlace), StageResult::Stopped);
-    EXPECT_EQ(ahead.Run(c.code, c.ahead), StageResult::Stopped);
-    EXPECT_EQ(ahead.neural.PlansTaken(), 1);
-    EXPECT_EQ(FirstDifference(ahead.State(), inPlace.State()), "");
-    EXPECT_EQ(ahead.Streams(), inPlace.Streams());
+// A stop at any pump of a planned strategy, the plan ahead of the replay or behind it,
+// leaves the window (series with the grid's values, axes, titles, the bar, the pages, the
+// log) and the operation (result and streams) as a stop at the same pump in place does:
+// every pump of whole runs of the three strategies, the wave display on and off. The
+// windows are used run after run, so each starts from what the last stop left.
+void SweepStops(bool wave) {
+  {
+    NetworkWindow inPlace(Planning::InPlace, wave), ahead(Planning::Ahead, wave),
+        behind(Planning::Behind, wave);
+    for (const std::int32_t code : {-1, -2, -3}) {
+      SCOPED_TRACE(::testing::Message() << "wave " << wave << " code " << code);
+      ASSERT_EQ(inPlace.Run(code), StageResult::Done);
+      const long long pumps = inPlace.Pumps();
+      const std::vector<std::string> whole = inPlace.State();
+      for (NetworkWindow* w : {&ahead, &behind}) {
+        ASSERT_EQ(w->Run(code), StageResult::Done) << NameOf(w->planning);
+        ASSERT_EQ(w->Pumps(), pumps) << NameOf(w->planning);
+        ASSERT_EQ(FirstDifference(w->State(), whole), "") << NameOf(w->planning);
+      }
+      int differing = 0;
+      for (long long stopAt = 0; stopAt < pumps && differing < 3; ++stopAt) {
+        inPlace.Run(code, stopAt);
+        ASSERT_TRUE(inPlace.stopped) << stopAt;
+        const std::vector<std::string> expected = inPlace.State();
+        for (NetworkWindow* w : {&ahead, &behind}) {
+          w->Run(code, stopAt);
+          ASSERT_TRUE(w->stopped) << NameOf(w->planning) << " " << stopAt;
+          const std::string difference = FirstDifference(w->State(), expected);
+          if (!difference.empty()) {
+            ++differing;
+            ADD_FAILURE() << NameOf(w->planning) << ", stop at pump " << stopAt << " of " << pumps
+                          << ", title " << (expected.size() > 1 ? expected[1].substr(0, 120) : "")
+                          << ": " << difference;
+          }
+        }
+      }
+    }
   }
-  // What the brief stops show: the boundary's contour arrows, the path stages' bar hidden.
-  NetworkWindow boundary(true);
-  boundary.Run(-1, one.First(nt::kTitleAnalysis) + 2);
-  EXPECT_EQ(boundary.rig.form.ContourSeries->Count(), 6u);
-  NetworkWindow spiral(true);
-  spiral.Run(-2, traces[-2].Middle(nt::kTitleSpiral));
-  EXPECT_FALSE(spiral.rig.form.ProgressBar.Visible());
-  EXPECT_EQ(spiral.rig.form.ProgressBar.Position(), 0);
-  EXPECT_GT(spiral.rig.form.PerimeterSeries->Count(), 0u);
-  EXPECT_GT(spiral.rig.form.NonLinearSeries->Count(), 0u);
-  NetworkWindow done(true);
-  done.Run(-1, one.First(pt::kTitleDone));
-  EXPECT_GT(done.op->MotionStream->Size(), 0);
+}
+
+TEST(NeuralPipeline, AStopAtAnyPumpOfAPlannedStrategyLeavesWhatAStopInPlaceLeaves) {
+  // The two displays side by side, each in windows of its own.
+  std::thread waveOn([] { SweepStops(true); });
+  SweepStops(false);
+  waveOn.join();
+}
+
+// The stops a Part names on their own, both ways: at the spiral's title the bar is hidden
+// (as at every stop of the spiral), and a stop at the wall stage's closing pump is seen by
+// the retract search, under its title.
+TEST(NeuralPipeline, StopsAtTheSpiralTitleAndAtTheWallStagesEnd) {
+  namespace pt = path_text;
+  namespace nt = neural_text;
+  for (const Planning planning : {Planning::InPlace, Planning::Ahead, Planning::Behind}) {
+    SCOPED_TRACE(NameOf(planning));
+    // The pumps of a whole run: the title shown at each.
+    NetworkWindow trace(Planning::InPlace, false);
+    std::vector<std::string> titles;
+    std::function<void()> look = [&] {
+      const auto& lines = trace.rig.form.SynapChart.Title().lines;
+      titles.push_back(lines.empty() ? "" : lines.front());
+      trace.rig.ui.ScheduleEvent(look);
+    };
+    trace.rig.ui.ScheduleEvent(look);
+    trace.Run(-1);
+    auto first = [&](std::string_view t) {
+      return std::find(titles.begin(), titles.end(), t) - titles.begin();
+    };
+    const long long spiralTitle = first(nt::kTitleSpiral);
+    const long long retract = first(pt::kTitleRetract);
+    ASSERT_LT(spiralTitle, static_cast<long long>(titles.size()));
+    ASSERT_LT(retract, static_cast<long long>(titles.size()));
+    ASSERT_EQ(titles[retract - 1], pt::kTitleWalls);  // the wall stage's closing pump
+
+    NetworkWindow w(planning, false);
+    EXPECT_EQ(w.Run(-1, spiralTitle), StageResult::Stopped);
+    EXPECT_EQ(w.rig.form.SynapChart.Title().lines,
+              std::vector<std::string>{std::string(nt::kTitleSpiral)});
+    EXPECT_FALSE(w.rig.form.ProgressBar.Visible());
+    EXPECT_EQ(w.rig.form.ProgressBar.Position(), 0);
+
+    EXPECT_EQ(w.Run(-1, retract - 1), StageResult::Stopped);
+    EXPECT_EQ(w.rig.form.SynapChart.Title().lines,
+              std::vector<std::string>{std::string(pt::kTitleRetract)});
+    EXPECT_FALSE(w.rig.form.ProgressBar.Visible());
+    EXPECT_EQ(w.op->MotionStream->Size(), 0);
+  }
 }
 
 // Pause held down before the run holds the planner too: the replay gets nothing past the
 // planner's first pump until the key is released.
 TEST(NeuralPipeline, PauseHoldsThePlannerAhead) {
-  NetworkWindow w(true);
+  NetworkWindow w(Planning::Ahead, false);
   w.rig.form.PauseKey.UserClick();
   ASSERT_TRUE(w.rig.form.PauseKey.Down());
   std::string titleWhilePaused = "none";
