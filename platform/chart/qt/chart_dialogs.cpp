@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageLayout>
 #include <QPainter>
@@ -27,6 +29,38 @@ constexpr const char* kPrintTitle = "Печать графика";
 constexpr const char* kPrintFailed = "Ошибка!\nНе удалось напечатать график.";
 constexpr const char* kSaveFailed = "Ошибка!\nНе удалось сохранить файл «%1».";
 
+// Qt's print dialog opens the output file on its Print key, to see that it can be written,
+// before it gives the printer back: a pipe there would hold the window until someone reads it.
+// A target that is there and is neither a regular file nor a folder (which the dialog refuses
+// itself) is refused before that check, in the words every write uses.
+class PrintDialog : public QPrintDialog {
+ public:
+  PrintDialog(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent) {
+    auto* buttons = findChild<QDialogButtonBox*>();
+    if (buttons == nullptr) return;
+    QObject::disconnect(buttons, &QDialogButtonBox::accepted, this, nullptr);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+      if (RefusesFile()) return;
+      // The dialog's own checks, then its accept; the accept alone when they are not there.
+      if (!QMetaObject::invokeMethod(this, "_q_checkFields")) accept();
+    });
+  }
+
+ private:
+  bool RefusesFile() {
+    const auto* file = findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (file == nullptr || !file->isEnabled() || file->text().isEmpty()) return false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(file->text()).constData(), &st) != 0 || S_ISREG(st.st_mode) ||
+        S_ISDIR(st.st_mode)) {
+      return false;
+    }
+    QMessageBox::critical(this, windowTitle(),
+                          FileFailureText(file->text(), {files::SaveResult::kNotCreated, EINVAL}));
+    return true;
+  }
+};
+
 class QtDialogs : public ChartDialogPort {
  public:
   bool EditChart(Chart& chart, QWidget* parent) override {
@@ -34,7 +68,7 @@ class QtDialogs : public ChartDialogPort {
     return dialog.exec() == QDialog::Accepted;
   }
   bool ChoosePrinter(QPrinter& printer, QWidget* parent) override {
-    QPrintDialog dialog(&printer, parent);
+    PrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QString::fromUtf8(kPrintTitle));
     return dialog.exec() == QDialog::Accepted;
   }

@@ -8,16 +8,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +30,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/chart/qt/chart_dialogs.h"
@@ -34,6 +39,7 @@
 #include "platform/chart/qt/chart_toolbar.h"
 #include "platform/chart/xy_series.h"
 #include "qt_app.h"
+#include "tests/fifo_guard.h"
 
 namespace fs = std::filesystem;
 
@@ -153,6 +159,56 @@ TEST(ChartPrint, UnwritableFileIsAnErrorNotAPage) {
   EXPECT_FALSE(PrintChart(s.chart, printer, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(fs::exists(pdf));
+}
+
+// Qt's print dialog opens the output file itself before it hands the printer back: a pipe
+// there must be refused in the program's words, not waited on with the window frozen. A
+// watchdog frees the pipe only if the dialog hangs on it, so that the test fails instead.
+TEST(ChartPrint, ThePrintDialogRefusesAPipeAsItsFile) {
+  ScratchFolder scratch;
+  const wbtest::FifoGuard fifo(scratch.path / "chart.pdf");
+  ASSERT_TRUE(fifo.Made());
+  std::atomic<bool> done{false};
+  std::atomic<bool> freed{false};
+  std::thread watchdog([&] {
+    const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < give) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    while (!done) {
+      freed = true;
+      fifo.Release();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  std::vector<QString> boxes;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    // Whatever box the print key brings up is read and closed.
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxes.push_back(box->text());
+        box->done(QMessageBox::No);
+      }
+    });
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Ok)->click();  // the dialog's Print key
+    if (dialog->isVisible()) dialog->reject();
+  });
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(fifo.Path().string()));
+  const bool chosen = QtChartDialogs().ChoosePrinter(printer, nullptr);
+  done = true;
+  watchdog.join();
+  EXPECT_FALSE(freed) << "the dialog waited on the pipe";
+  EXPECT_FALSE(chosen);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].toStdString(),
+            "Ошибка!\nНевозможно создать файл «" + fifo.Path().string() + "»");
+  EXPECT_EQ(fs::status(fifo.Path()).type(), fs::file_type::fifo);
 }
 
 // The toolbar's save and the export dialog's: a name without a suffix gets the one of the
