@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -155,7 +156,15 @@ CncFileResult WriteCncProgramFile(const std::filesystem::path& path, bool append
   auto file =
       files::ReplacementFile::Create(path, append ? files::ReplacementFile::Start::kCopyOfTarget
                                                   : files::ReplacementFile::Start::kEmpty);
-  if (!file) return CncFileResult::kCannotOpen;
+  if (!file) {
+    // Appending copies the old program in first: a full disk there is a write that failed,
+    // not a file that could not be opened.
+    const int error = errno;
+    const bool writing =
+        append && (error == ENOSPC || error == EFBIG || error == EDQUOT || error == EIO);
+    errno = error;
+    return writing ? CncFileResult::kWriteFailed : CncFileResult::kCannotOpen;
+  }
   std::ostringstream program;
   if (lineFeed) program << "\r\n";
   WriteCncProgram(motions, program, options);

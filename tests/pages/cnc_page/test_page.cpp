@@ -264,12 +264,16 @@ TEST_F(CncExportTest, FailedWriteIsReportedAndKeepsTheOldProgram) {
   for (int i = 0; i < 1000; ++i) m.Line(200, static_cast<float>(i), static_cast<float>(i % 7), 0);
   stream = wb::NewResultStream();
   stream->Write(m.bytes);
+  // An old program past the limit: copying it in before the new one is already the write
+  // that fails.
+  const std::string longOld(8192, 'x');
   struct Case {
     const char* name;
     const char* before;  // null: no file
     vcl::ModalResult answer;
   } cases[] = {{"replace.drl", "old\r\nprogram\r\n", vcl::ModalResult::kNo},
                {"append.drl", "old\r\nprogram", vcl::ModalResult::kYes},
+               {"append_long.drl", longOld.c_str(), vcl::ModalResult::kYes},
                {"new.drl", nullptr, vcl::ModalResult::kNone}};
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
