@@ -12,25 +12,12 @@
 
 #include "launcher/launcher_window.h"
 #include "launcher/screenshot.h"
+#include "platform/qtview/quiet_notes.h"
 
 namespace {
 
 bool HasDisplay() {
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
-
-// Qt's notes that say nothing is wrong (the offscreen platform cannot raise a window or pass
-// on its size hints; no runtime folder is set, so Qt makes one): kept from the user, all else
-// passes.
-QtMessageHandler qtHandler = nullptr;
-
-void QuietStartupNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type == QtWarningMsg &&
-      (text.startsWith(QLatin1String("This plugin does not support ")) ||
-       text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))) {
-    return;
-  }
-  if (qtHandler != nullptr) qtHandler(type, context, text);
 }
 
 }  // namespace
@@ -60,7 +47,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
 
-  qtHandler = qInstallMessageHandler(QuietStartupNotes);
+  qtview::QuietenStartupNotes();
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
 

@@ -21,25 +21,12 @@
 #include "nxhost/host_window.h"
 #include "nxhost/script.h"
 #include "nxopen/standin.h"
+#include "platform/qtview/quiet_notes.h"
 
 namespace {
 
 bool HasDisplay() {
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
-
-// Qt's notes that say nothing is wrong (the offscreen platform cannot raise a window or pass
-// on its size hints; no runtime folder is set, so Qt makes one): kept from the user, all else
-// passes.
-QtMessageHandler qtHandler = nullptr;
-
-void QuietStartupNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type == QtWarningMsg &&
-      (text.startsWith(QLatin1String("This plugin does not support ")) ||
-       text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))) {
-    return;
-  }
-  if (qtHandler != nullptr) qtHandler(type, context, text);
 }
 
 int Usage() {
@@ -103,7 +90,7 @@ int main(int argc, char** argv) {
   // Qt reads options of its own from the command line (-plugin, -style...): it gets none.
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
-  qtHandler = qInstallMessageHandler(QuietStartupNotes);
+  qtview::QuietenStartupNotes();
   QApplication app(qtArgc, qtArgv);
   app.setQuitOnLastWindowClosed(false);
   if (plugin.empty()) {

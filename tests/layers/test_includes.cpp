@@ -2,7 +2,8 @@
 //
 //   hosts (plugin/, nxhost/, launcher/)  -> api/ (+ nxopen/ for plugin and nxhost, platform/fs/
 //                                           for the files nxhost and the launcher write,
-//                                           platform/text/ for the words nxhost quotes)
+//                                           platform/text/ for the words nxhost quotes,
+//                                           platform/qtview/quiet_notes.h for Qt's notes)
 //   api/                                 -> nothing of ours
 //   app/qt/                              -> app/, engines, model/, platform/ (Qt allowed)
 //   app/                                 -> engines, model/, api/, platform/ without its Qt
@@ -77,9 +78,13 @@ const std::vector<Layer>& Layers() {
       {"plugin", {"plugin/"}, {"plugin/", "api/", "nxopen/", "platform/text/"}},
       {"nxhost",
        {"nxhost/"},
-       {"nxhost/", "api/", "nxopen/", "platform/fs/", "platform/text/"},
+       {"nxhost/", "api/", "nxopen/", "platform/fs/", "platform/text/",
+        "platform/qtview/quiet_notes.h"},
        true},
-      {"launcher", {"launcher/"}, {"launcher/", "api/", "platform/fs/"}, true},
+      {"launcher",
+       {"launcher/"},
+       {"launcher/", "api/", "platform/fs/", "platform/qtview/quiet_notes.h"},
+       true},
       {"nxopen", {"nxopen/"}, {"nxopen/", "platform/fs/", "platform/text/"}},
       {"tools", {"tools/"}, Join({kPlatformBase, kEngines, {"model/", "tools/"}})},
   };
