@@ -1,6 +1,6 @@
 #include "platform/avi/avi_writer.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,13 +8,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fs/replacement_file.h"
+
 namespace avi {
 namespace {
 
 // Fixed places in the file (the headers before the stream format have fixed sizes).
 constexpr std::int64_t kRiffSize = 4;
 constexpr std::int64_t kHdrlSize = 16;
-constexpr std::int64_t kAvihFlags = 44;
 constexpr std::int64_t kAvihTotalFrames = 48;
 constexpr std::int64_t kStrlSize = 92;
 constexpr std::int64_t kStrhLength = 140;
@@ -60,11 +61,17 @@ std::uint16_t ClampShort(std::int32_t v) {
 
 AviWriter::~AviWriter() { Close(); }
 
-void AviWriter::Fail(const char* what) { error_ = std::string(what) + ": " + std::strerror(errno); }
+void AviWriter::Fail(const char* what) {
+  errorCode_ = errno;
+  error_ = std::string(what) + ": " + std::strerror(errorCode_);
+}
 
 bool AviWriter::WriteAt(std::int64_t position, std::span<const std::uint8_t> bytes) {
+  // A file-size limit fails the write instead of ending the program.
+  const files::FileSizeLimitHold hold;
+  const int fd = file_->Descriptor();
   while (!bytes.empty()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), position);
+    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), position);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -76,21 +83,41 @@ bool AviWriter::WriteAt(std::int64_t position, std::span<const std::uint8_t> byt
   return true;
 }
 
-AviOpen AviWriter::Open(const std::string& path, const AviStreamFormat& format,
-                        std::int64_t sizeLimit) {
+AviOpen AviWriter::Create(const std::string& path) {
   Close();
   error_.clear();
+  errorCode_ = 0;
   index_.clear();
+  started_ = false;
+  frameRefused_ = false;
+  errno = 0;
+  file_ = files::ReplacementFile::Create(path);
+  if (!file_) {
+    if (errno == 0) errno = EIO;
+    Fail("cannot create the file");
+    // A name that is there, whatever it is (a link to nowhere included), is one the clip
+    // would have replaced.
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? AviOpen::NotReplaced : AviOpen::NotCreated;
+  }
+  return AviOpen::Opened;
+}
+
+AviOpen AviWriter::Open(const std::string& path, const AviStreamFormat& format,
+                        std::int64_t sizeLimit) {
+  const AviOpen created = Create(path);
+  return created == AviOpen::Opened ? Start(format, sizeLimit) : created;
+}
+
+AviOpen AviWriter::Start(const AviStreamFormat& format, std::int64_t sizeLimit) {
+  if (!file_ || started_) {
+    errno = EBADF;
+    Fail("no file to start");
+    return AviOpen::FormatRefused;
+  }
   format_ = format;
   if (format_.Header.size() % 2) format_.Header.push_back(0);  // chunks keep even sizes
   sizeLimit_ = sizeLimit;
-  path_ = path;
-
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    Fail("cannot create the file");
-    return AviOpen::NotCreated;
-  }
 
   const std::uint32_t frameBytes = format_.ImageSize + 8;
   const std::int64_t perSecond =
@@ -159,17 +186,16 @@ AviOpen AviWriter::Open(const std::string& path, const AviStreamFormat& format,
   if (end_ + 8 > sizeLimit_ || !WriteAt(0, bytes)) {
     if (end_ + 8 > sizeLimit_) errno = EFBIG;
     Fail("cannot write the headers");
-    ::close(fd_);
-    fd_ = -1;
-    ::unlink(path.c_str());
+    file_.reset();  // the temporary file goes, the target stays
     return AviOpen::FormatRefused;
   }
+  started_ = true;
   chunk_.reserve(8 + format_.ImageSize + 1);
   return AviOpen::Opened;
 }
 
 FrameWrite AviWriter::WriteFrame(std::span<const std::uint8_t> image) {
-  if (fd_ < 0) return FrameWrite::Failed;
+  if (!file_ || !started_ || frameRefused_) return FrameWrite::Failed;
   const std::size_t padded = image.size() + image.size() % 2;
   // The frame, the index of every frame and its header must stay within the limit.
   const std::int64_t after = end_ + 8 + static_cast<std::int64_t>(padded) + 8 +
@@ -183,8 +209,8 @@ FrameWrite AviWriter::WriteFrame(std::span<const std::uint8_t> image) {
   chunk_.resize(8 + padded, 0);
   if (!WriteAt(end_, chunk_)) {
     Fail("cannot write a frame");
-    // Cut the piece of the chunk that did get in, so the file ends with a whole frame.
-    [[maybe_unused]] const int cut = ::ftruncate(fd_, end_);
+    // What the file could not take is not the clip: it will not take the target's place.
+    frameRefused_ = true;
     return FrameWrite::Failed;
   }
   index_.push_back(
@@ -194,10 +220,6 @@ FrameWrite AviWriter::WriteFrame(std::span<const std::uint8_t> image) {
 }
 
 bool AviWriter::Finish() {
-  bool ok = true;
-  std::int64_t fileEnd = end_;
-  std::uint32_t flags = kHasIndex;
-
   Bytes idx;
   idx.Tag("idx1");
   idx.U32(static_cast<std::uint32_t>(16 * index_.size()));
@@ -207,15 +229,11 @@ bool AviWriter::Finish() {
     idx.U32(e.Offset);
     idx.U32(e.Size);
   }
-  if (WriteAt(end_, idx.Data())) {
-    fileEnd += static_cast<std::int64_t>(idx.Data().size());
-  } else {
-    // Without room for the index the frames still play in order.
+  if (!WriteAt(end_, idx.Data())) {
     Fail("cannot write the index");
-    [[maybe_unused]] const int cut = ::ftruncate(fd_, end_);
-    flags = 0;
-    ok = false;
+    return false;
   }
+  const std::int64_t fileEnd = end_ + static_cast<std::int64_t>(idx.Data().size());
 
   const auto frames = static_cast<std::uint32_t>(index_.size());
   const struct {
@@ -223,7 +241,6 @@ bool AviWriter::Finish() {
     std::uint32_t value;
   } patches[] = {
       {kRiffSize, static_cast<std::uint32_t>(fileEnd - 8)},
-      {kAvihFlags, flags},
       {kAvihTotalFrames, frames},
       {kStrhLength, frames},
       {moviType_ - 4, static_cast<std::uint32_t>(end_ - moviType_)},
@@ -231,22 +248,26 @@ bool AviWriter::Finish() {
   for (const auto& p : patches) {
     if (!WriteAt(p.at, Le32(p.value))) {
       Fail("cannot finish the headers");
-      ok = false;
-      break;
+      return false;
     }
   }
-  return ok;
+  return true;
 }
 
-bool AviWriter::Close() {
-  if (fd_ < 0) return true;
-  bool ok = Finish();
-  if (::close(fd_) != 0) {
-    Fail("cannot close the file");
-    ok = false;
+AviClose AviWriter::Close() {
+  if (!file_) return AviClose::Placed;
+  AviClose result = AviClose::Placed;
+  if (!started_ || frameRefused_) {
+    result = AviClose::Dropped;
+  } else if (!Finish()) {
+    result = AviClose::NotFinished;
+  } else if (!file_->Commit()) {
+    Fail("cannot put the clip in place");
+    result = AviClose::NotFinished;
   }
-  fd_ = -1;
-  return ok;
+  file_.reset();  // a temporary file not put in place goes with it
+  started_ = false;
+  return result;
 }
 
 }  // namespace avi

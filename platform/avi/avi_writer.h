@@ -6,11 +6,19 @@
 // A RIFF AVI without the extended (OpenDML) index is only safe below 1 GiB, so the writer
 // refuses the frame that would take the file past its size limit (1 GiB unless told
 // otherwise); the file written so far stays complete and playable.
+//
+// The clip is written into a temporary file beside its target and takes the target's place
+// only when it is closed whole, so an old file of that name stays as it was until then, and
+// stays for good when the file system refused a frame (a full disk, a file-size limit) or the
+// end of the clip could not be written.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/fs/replacement_file.h"
 
 namespace avi {
 
@@ -26,6 +34,8 @@ struct AviStreamFormat {
 
 enum class AviOpen {
   Opened,
+  NotReplaced,    // a file of that name is there and cannot be replaced: not a regular file,
+                  // read-only, or in a folder that takes no new file
   NotCreated,     // the file cannot be created
   FormatRefused,  // the headers with the stream format could not be written
 };
@@ -33,7 +43,16 @@ enum class AviOpen {
 enum class FrameWrite {
   Written,
   TooLarge,  // the frame would take the file past its size limit: nothing written
-  Failed,    // the file refused it (disk full, file-size limit, I/O error)
+  Failed,    // the file refused it (disk full, file-size limit, I/O error): the clip will
+             // not take its file's place
+};
+
+enum class AviClose {
+  Placed,       // the clip took its file's place; also when nothing was open
+  Dropped,      // a frame was refused, or the clip never got its headers: the file (or its
+                // absence) stays as it was, and nothing more is to be reported
+  NotFinished,  // the end of the clip could not be written or put in place: the file stays
+                // as it was
 };
 
 class AviWriter {
@@ -45,23 +64,29 @@ class AviWriter {
   AviWriter(const AviWriter&) = delete;
   AviWriter& operator=(const AviWriter&) = delete;
 
-  // Creates the file (replacing one of that name) and writes the headers; on failure the
-  // reason is in Error() and no file is left.
+  // Makes the temporary file that will take the place of `path`; nothing is written yet.
+  // Opened, NotReplaced or NotCreated; on failure the reason is in Error() and ErrorCode().
+  AviOpen Create(const std::string& path);
+  // Writes the headers with the stream format: Opened or FormatRefused (the temporary file
+  // is then gone).
+  AviOpen Start(const AviStreamFormat& format, std::int64_t sizeLimit = kDefaultSizeLimit);
+  // Create and Start.
   AviOpen Open(const std::string& path, const AviStreamFormat& format,
                std::int64_t sizeLimit = kDefaultSizeLimit);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_ != nullptr; }
 
   // Appends one frame as the next key frame.
   FrameWrite WriteFrame(std::span<const std::uint8_t> image);
 
-  // Writes the index, fills in the sizes and counts, and closes the file. After a failed
-  // frame the file is cut back to the last whole frame first. False when the file could
-  // not be finished; closing a closed writer does nothing and returns true.
-  bool Close();
+  // Writes the index, fills in the sizes and counts, and puts the clip in its file's place.
+  // A clip that had a frame refused, or never started, is dropped instead. Closing a closed
+  // writer does nothing and answers Placed.
+  AviClose Close();
 
   std::int32_t FrameCount() const { return static_cast<std::int32_t>(index_.size()); }
   std::int64_t FileSize() const { return end_; }
   const std::string& Error() const { return error_; }
+  int ErrorCode() const { return errorCode_; }  // errno of the last failure
 
  private:
   struct IndexEntry {
@@ -73,8 +98,9 @@ class AviWriter {
   bool Finish();
   void Fail(const char* what);
 
-  int fd_ = -1;
-  std::string path_;
+  std::unique_ptr<files::ReplacementFile> file_;
+  bool started_ = false;       // the headers are written
+  bool frameRefused_ = false;  // the file refused a frame: the clip cannot be whole
   AviStreamFormat format_;
   std::int64_t sizeLimit_ = kDefaultSizeLimit;
   std::int64_t moviType_ = 0;  // file offset of the "movi" list type
@@ -82,6 +108,7 @@ class AviWriter {
   std::vector<IndexEntry> index_;
   std::vector<std::uint8_t> chunk_;
   std::string error_;
+  int errorCode_ = 0;
 };
 
 }  // namespace avi

@@ -3,12 +3,19 @@
 // them, and what the standard player tool (ffprobe, ffmpeg) makes of the file.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -32,6 +39,67 @@ class ScratchDir {
  private:
   std::filesystem::path dir_;
 };
+
+// A folder anyone may write, for targets a child saves over as another user: in the
+// temporary folder, or in /tmp when the temporary folder is closed to others.
+class OpenScratchDir {
+ public:
+  OpenScratchDir() {
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (auto p = base; !p.empty() && p != p.root_path(); p = p.parent_path()) {
+      struct stat st {};
+      if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) base = "/tmp";
+    }
+    std::string pattern = (base / "clips-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) {
+      dir_ = pattern;
+      std::filesystem::permissions(dir_, std::filesystem::perms::all);
+    }
+  }
+  ~OpenScratchDir() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  OpenScratchDir(const OpenScratchDir&) = delete;
+  OpenScratchDir& operator=(const OpenScratchDir&) = delete;
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  const std::filesystem::path& Dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Runs `body` in a child process: as user nobody when `asOtherUser` and the test runs as
+// root (root may write any file), with a file-size limit of `sizeLimit` bytes when not 0. The
+// limit's signal keeps its default action, so a write that ends the program shows as
+// -SIGXFSZ. The child's exit code is what `body` returns.
+inline int InChild(bool asOtherUser, rlim_t sizeLimit, const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) return -1000;
+  if (child == 0) {
+    if (asOtherUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(100);
+    if (sizeLimit != 0) {
+      const rlimit limit{sizeLimit, sizeLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(101);
+    }
+    ::signal(SIGXFSZ, SIG_DFL);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return -1001;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// The names in a folder.
+inline std::vector<std::string> Entries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 inline std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |

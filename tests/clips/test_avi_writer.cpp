@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "platform/avi/avi_writer.h"
 #include "tests/clips/avi_probe.h"
@@ -73,8 +78,8 @@ TEST_F(AviWriterTest, WritesHeadersFramesAndIndex) {
   ASSERT_EQ(writer.Open(Path("a.avi"), Format()), avi::AviOpen::Opened);
   for (std::uint8_t i = 0; i < 3; ++i)
     ASSERT_EQ(writer.WriteFrame(Frame(i)), avi::FrameWrite::Written);
-  EXPECT_TRUE(writer.Close());
-  EXPECT_TRUE(writer.Close());  // again: nothing to do
+  EXPECT_EQ(writer.Close(), avi::AviClose::Placed);
+  EXPECT_EQ(writer.Close(), avi::AviClose::Placed);  // again: nothing to do
 
   const AviFile f = ParseAvi(Path("a.avi"));
   ExpectComplete(f, 3);
@@ -103,7 +108,7 @@ TEST_F(AviWriterTest, StopsBeforeTheSizeLimitAndKeepsAPlayableFile) {
   EXPECT_EQ(writer.WriteFrame(Frame(0)), avi::FrameWrite::Written);
   EXPECT_EQ(writer.WriteFrame(Frame(1)), avi::FrameWrite::Written);
   EXPECT_EQ(writer.WriteFrame(Frame(2)), avi::FrameWrite::TooLarge);
-  EXPECT_TRUE(writer.Close());
+  EXPECT_EQ(writer.Close(), avi::AviClose::Placed);
   const AviFile f = ParseAvi(Path("b.avi"));
   ExpectComplete(f, 2);
   EXPECT_EQ(static_cast<std::int64_t>(f.Bytes.size()), limit);
@@ -117,45 +122,151 @@ TEST_F(AviWriterTest, ReportsAFileThatCannotBeCreated) {
   EXPECT_EQ(writer.WriteFrame(Frame(0)), avi::FrameWrite::Failed);
 }
 
-// The file system refuses the third frame (a file-size limit, in a child process so the
-// limit stays there): the frame fails, and closing cuts its piece off and still finishes
-// the file with the two frames before it.
-TEST_F(AviWriterTest, AFrameTheFileSystemRefusesLeavesTheFramesBefore) {
+enum class Target {
+  kMissing,
+  kOldFile,
+  kReadOnly,
+  kPipe,
+  kFolder,
+  kLinkToDevice,
+  kLinkToOldFile,
+  kNameTooLong,
+  kNoFolder,
+  kFrameRefused,  // a file-size limit that refuses the third frame
+  kEndRefused,    // a file-size limit that takes every frame but not the index
+};
+
+struct TargetCase {
+  const char* name;
+  Target target;
+  avi::AviOpen open;    // what opening answers
+  avi::AviClose close;  // after two frames (three for kFrameRefused)
+  bool placed;          // the clip is where the name points, else the old content stays
+};
+
+// Every kind of target, each written in a child process (the user and the size limit stay
+// there; a write that ends the program with SIGXFSZ fails the case): opening answers what
+// the clip will say, and only a clip closed whole takes the place of what was there. No
+// temporary file is left beside it.
+TEST_F(AviWriterTest, EveryTargetKeepsWhatWasThereUnlessTheClipIsWhole) {
   avi::AviWriter probe;
   ASSERT_EQ(probe.Open(Path("probe.avi"), Format()), avi::AviOpen::Opened);
-  const std::int64_t headers = probe.FileSize();
+  const auto headers = static_cast<rlim_t>(probe.FileSize());
   probe.Close();
 
-  const std::string path = Path("d.avi");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{static_cast<rlim_t>(headers + 2 * 32 + 10),
-                       static_cast<rlim_t>(headers + 2 * 32 + 10)};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    avi::AviWriter writer;
-    int code = writer.Open(path, Format()) == avi::AviOpen::Opened ? 0 : 10;
-    for (std::uint8_t i = 0; i < 2 && code == 0; ++i)
-      if (writer.WriteFrame(Frame(i)) != avi::FrameWrite::Written) code = 11;
-    if (code == 0 && writer.WriteFrame(Frame(2)) != avi::FrameWrite::Failed) code = 12;
-    writer.Close();  // the index does not fit either
-    ::_exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  using avi::AviClose;
+  using avi::AviOpen;
+  const TargetCase cases[] = {
+      {"missing", Target::kMissing, AviOpen::Opened, AviClose::Placed, true},
+      {"old file", Target::kOldFile, AviOpen::Opened, AviClose::Placed, true},
+      {"read-only file", Target::kReadOnly, AviOpen::NotReplaced, AviClose::Placed, false},
+      {"pipe", Target::kPipe, AviOpen::NotReplaced, AviClose::Placed, false},
+      {"folder", Target::kFolder, AviOpen::NotReplaced, AviClose::Placed, false},
+      {"link to a device", Target::kLinkToDevice, AviOpen::NotReplaced, AviClose::Placed, false},
+      {"link to an old file", Target::kLinkToOldFile, AviOpen::Opened, AviClose::Placed, true},
+      {"name too long", Target::kNameTooLong, AviOpen::NotCreated, AviClose::Placed, false},
+      {"no folder", Target::kNoFolder, AviOpen::NotCreated, AviClose::Placed, false},
+      {"frame refused", Target::kFrameRefused, AviOpen::Opened, AviClose::Dropped, false},
+      {"end refused", Target::kEndRefused, AviOpen::Opened, AviClose::NotFinished, false},
+  };
+  const std::string old = "an old clip";
+  for (const TargetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const clip_test::OpenScratchDir dir;
+    std::string path = dir.Path("clip.avi");
+    const std::string other = dir.Path("other.avi");
+    std::string written = path;  // where the clip's bytes end up
+    switch (c.target) {
+      case Target::kMissing:
+        break;
+      case Target::kOldFile:
+      case Target::kFrameRefused:
+      case Target::kEndRefused:
+        std::ofstream(path) << old;
+        break;
+      case Target::kReadOnly:
+        std::ofstream(path) << old;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+        break;
+      case Target::kPipe:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+        break;
+      case Target::kFolder:
+        std::filesystem::create_directory(path);
+        break;
+      case Target::kLinkToDevice:
+        std::filesystem::create_symlink("/dev/null", path);
+        break;
+      case Target::kLinkToOldFile:
+        std::ofstream(other) << old;
+        std::filesystem::create_symlink("other.avi", path);
+        written = other;
+        break;
+      case Target::kNameTooLong:
+        path = dir.Path(std::string(300, 'n') + ".avi");
+        break;
+      case Target::kNoFolder:
+        path = dir.Path("gone/clip.avi");
+        break;
+    }
+    const auto before = clip_test::Entries(dir.Dir());
+    const rlim_t limit = c.target == Target::kFrameRefused ? headers + 2 * 32 + 10
+                         : c.target == Target::kEndRefused ? headers + 2 * 32
+                                                           : 0;
+    const int end = clip_test::InChild(c.target == Target::kReadOnly, limit, [&] {
+      avi::AviWriter writer;
+      const AviOpen opened = writer.Open(path, Format());
+      if (opened != c.open) return 10 + static_cast<int>(opened);
+      if (opened != AviOpen::Opened) {
+        if (writer.Error().empty()) return 20;
+        if (c.target == Target::kNameTooLong && writer.ErrorCode() != ENAMETOOLONG) return 21;
+        return writer.Close() == AviClose::Placed ? 0 : 22;
+      }
+      for (std::uint8_t i = 0; i < 2; ++i)
+        if (writer.WriteFrame(Frame(i)) != avi::FrameWrite::Written) return 30 + i;
+      if (c.target == Target::kFrameRefused &&
+          writer.WriteFrame(Frame(2)) != avi::FrameWrite::Failed)
+        return 40;
+      const AviClose closed = writer.Close();
+      return closed == c.close ? 0 : 50 + static_cast<int>(closed);
+    });
+    EXPECT_EQ(end, 0);
 
-  const AviFile f = ParseAvi(path);
-  ASSERT_TRUE(f.Ok);
-  EXPECT_EQ(f.RiffSize + 8, f.Bytes.size());
-  EXPECT_EQ(f.TotalFrames, 2u);
-  EXPECT_EQ(f.Length, 2u);
-  ASSERT_EQ(f.Frames.size(), 2u);
-  EXPECT_EQ(f.Frames[1], Frame(1));
-  if (clip_test::HaveTool("ffprobe")) {
-    EXPECT_EQ(clip_test::Probe(path)["nb_read_frames"], "2");
+    if (c.placed) {
+      ExpectComplete(ParseAvi(written), 2);
+      EXPECT_EQ(ParseAvi(written).Frames[1], Frame(1));
+    }
+    switch (c.target) {
+      case Target::kMissing:
+        EXPECT_EQ(clip_test::Entries(dir.Dir()), std::vector<std::string>{"clip.avi"});
+        break;
+      case Target::kOldFile:
+      case Target::kNameTooLong:
+      case Target::kNoFolder:
+        EXPECT_EQ(clip_test::Entries(dir.Dir()), before);
+        break;
+      case Target::kReadOnly:
+      case Target::kFrameRefused:
+      case Target::kEndRefused:
+        EXPECT_EQ(clip_test::Entries(dir.Dir()), before);
+        EXPECT_EQ(clip_test::ReadFile(path), std::vector<std::uint8_t>(old.begin(), old.end()));
+        break;
+      case Target::kPipe:
+        EXPECT_EQ(clip_test::Entries(dir.Dir()), before);
+        EXPECT_TRUE(std::filesystem::is_fifo(path));
+        break;
+      case Target::kFolder:
+        EXPECT_EQ(clip_test::Entries(dir.Dir()), before);
+        EXPECT_TRUE(std::filesystem::is_directory(path));
+        break;
+      case Target::kLinkToDevice:
+      case Target::kLinkToOldFile:
+        EXPECT_EQ(clip_test::Entries(dir.Dir()), before);
+        EXPECT_TRUE(std::filesystem::is_symlink(path));
+        break;
+    }
   }
 }
 
