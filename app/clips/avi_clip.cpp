@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <stdexcept>
 
@@ -11,6 +10,7 @@
 #include "app/services/shared_services.h"
 #include "platform/avi/dib_capture.h"
 #include "platform/avi/quick_pixels.h"
+#include "platform/fs/file_texts.h"
 #include "platform/vcl/ports.h"
 
 namespace wb {
@@ -189,14 +189,24 @@ ClipState OpenAviClip(ClipKind kind, avi::PixelFormat format, ClipSubject subjec
   const std::string& name = chosen->fileName;
   host.Pump.ProcessEvents();  // nothing of the dialog stays in the charts
 
-  const std::filesystem::path path(name);
-  std::error_code error;
-  if (std::filesystem::symlink_status(path, error).type() !=
-          std::filesystem::file_type::not_found &&
-      !error) {
-    if (!std::filesystem::remove(path, error) || error) {
+  // The clip goes into a file beside the chosen one, which stays as it is until the clip is
+  // closed whole.
+  clip.Writer = std::make_unique<avi::AviWriter>();
+  switch (clip.Writer->Create(name)) {
+    case avi::AviOpen::Opened:
+      break;
+    case avi::AviOpen::NotReplaced:
+      CloseAviClip(clip);
       ErrorBox(host, std::string(clip_texts::kCannotReplace) + name +
                          std::string(clip_texts::kFileNameEnd));
+      return clip;
+    case avi::AviOpen::NotCreated:
+    case avi::AviOpen::FormatRefused: {
+      const int error = clip.Writer->ErrorCode();
+      CloseAviClip(clip);
+      ErrorBox(host, std::string(clip_texts::kCannotCreate) + name +
+                         std::string(clip_texts::kFileNameEnd) +
+                         std::string(files::texts::CauseDetail(error)));
       return clip;
     }
   }
@@ -229,20 +239,12 @@ ClipState OpenAviClip(ClipKind kind, avi::PixelFormat format, ClipSubject subjec
   stream.Height = clip.Frame.Height();
   stream.Header = clip.Header;
   stream.ImageSize = static_cast<std::uint32_t>(clip.Image.size());
-  clip.Writer = std::make_unique<avi::AviWriter>();
-  switch (clip.Writer->Open(name, stream, sizeLimit)) {
-    case avi::AviOpen::Opened:
-      break;
-    case avi::AviOpen::NotCreated:
-      CloseAviClip(clip);
-      ErrorBox(host, std::string(clip_texts::kCannotCreate) + name +
-                         std::string(clip_texts::kFileNameEnd));
-      return clip;
-    case avi::AviOpen::FormatRefused:
-      CloseAviClip(clip);
-      ErrorBox(host, std::string(clip_texts::kNoFormat));
-      return clip;
+  if (clip.Writer->Start(stream, sizeLimit) != avi::AviOpen::Opened) {
+    CloseAviClip(clip);
+    ErrorBox(host, std::string(clip_texts::kNoFormat));
+    return clip;
   }
+  clip.Host = std::make_unique<ClipHost>(host);
   clip.FileName = name;
   clip.FrameNumber = 0;
   clip.Enabled = true;
@@ -286,8 +288,15 @@ bool WriteClipFrame(ClipState& clip, const ClipHost& host) {
 }
 
 void CloseAviClip(ClipState& clip) {
-  if (clip.Writer) clip.Writer->Close();
+  if (clip.Writer && clip.Writer->Close() == avi::AviClose::NotFinished && clip.Host) {
+    // The frames got in but the clip could not be finished: it was not made.
+    const int error = clip.Writer->ErrorCode();
+    ErrorBox(*clip.Host, std::string(clip_texts::kCannotCreate) + clip.FileName +
+                             std::string(clip_texts::kFileNameEnd) +
+                             std::string(files::texts::CauseDetail(error)));
+  }
   clip.Writer.reset();
+  clip.Host.reset();
   clip.Enabled = false;
   clip.Header = {};
   clip.Image = {};

@@ -118,11 +118,15 @@ struct ClipState {
   avi::Dib Frame;                    // the frame in the chosen pixel format
   ClipSubject Subject;
   std::int32_t FrameNumber = 0;  // the next frame's index
+  // Who hears of a clip that could not be finished when it is closed.
+  std::unique_ptr<ClipHost> Host;
 };
 
 // Shows the save dialog and opens the clip. Enabled is false when the user cancels or
 // anything fails (the failure has been reported with a beep and an error box). The first
-// frame is composed but not written.
+// frame is composed but not written. The clip is written beside the chosen file, which stays
+// as it is until the clip is closed whole: a name that is there and cannot be replaced (not
+// a regular file, read-only) gets the overwrite error at once.
 ClipState OpenAviClip(ClipKind kind, avi::PixelFormat format, ClipSubject subject,
                       const ClipHost& host,
                       std::int64_t sizeLimit = avi::AviWriter::kDefaultSizeLimit);
@@ -144,8 +148,11 @@ ClipFrameResult AppendClipFrame(ClipState& clip, const ClipHost& host);
 // computation goes on. True when the frame was written.
 bool WriteClipFrame(ClipState& clip, const ClipHost& host);
 
-// Finishes the file and releases everything; safe on a clip that never opened and when
-// called again. The frames written so far stay.
+// Finishes the file, puts it in place of the chosen one and releases everything; safe on a
+// clip that never opened and when called again. The frames written so far stay, unless the
+// file refused one (already reported): then the chosen file stays as it was. A clip whose
+// end cannot be written gets the beep and the box of a file that could not be created, and
+// the chosen file stays as it was.
 void CloseAviClip(ClipState& clip);
 
 // The composition steps, for the writer and its tests: one part copied from a picture into

@@ -196,33 +196,6 @@ TEST_F(AviClipTest, ReplacesAnExistingFile) {
   EXPECT_EQ(ParseAvi(path).Frames.size(), 1u);
 }
 
-TEST_F(AviClipTest, OpeningFailuresAreReportedAndLeaveNoClip) {
-  // A name that cannot be deleted (a folder with a file in it), and one in no folder.
-  const std::string busy = Path("busy.avi");
-  fs::create_directories(busy);
-  std::ofstream(busy + "/inside") << "x";
-  const std::string nowhere = Path("missing/clip.avi");
-  const struct {
-    std::string path, message;
-  } cases[] = {
-      {busy, "Ошибка!\nНе удалось перезаписать существующий файл анимации «" + busy + "»."},
-      {nowhere, "Ошибка!\nНе удалось создать файл анимации «" + nowhere + "»."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    rig_.ui.ExpectBox(c.message, vcl::ModalResult::kOk);
-    wb::ClipState clip = Open(c.path);
-    EXPECT_FALSE(clip.Enabled);
-    ASSERT_FALSE(rig_.ui.Boxes().empty());
-    EXPECT_TRUE(rig_.ui.Boxes().back().beepBefore);
-    EXPECT_EQ(rig_.ui.Boxes().back().request.icon, vcl::MsgIcon::kError);
-    EXPECT_FALSE(wb::WriteClipFrame(clip, host_));
-    wb::CloseAviClip(clip);
-  }
-  EXPECT_TRUE(rig_.ui.AllExpectationsUsed());
-  EXPECT_TRUE(fs::exists(busy + "/inside"));
-}
-
 TEST_F(AviClipTest, TheSizeLimitEndsTheClipCleanlyWithOneLogLine) {
   const std::string path = Path("big.avi");
   // Headers of a 24-bit stream (under 300 bytes) and room for two frames with the index.
@@ -246,42 +219,125 @@ TEST_F(AviClipTest, TheSizeLimitEndsTheClipCleanlyWithOneLogLine) {
   EXPECT_LE(static_cast<std::int64_t>(f.Bytes.size()), limit);
 }
 
-// The file system refuses a frame (a file-size limit set in a child process): the clip ends
-// with one beep and one log line, the frames before it stay, the computation goes on.
-TEST_F(AviClipTest, AFailedFrameEndsTheClipWithOneBeepAndOneLogLine) {
-  const std::string path = Path("refused.avi");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlim_t size = 2048 + 3 * 94856;  // headers and three frames, not four
-    const rlimit limit{size, size};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    wb::ClipState clip = Open(path);
-    if (!clip.Enabled) ::_exit(10);
-    int written = 0;
-    while (written < 10 && wb::WriteClipFrame(clip, host_)) ++written;
-    if (written != 3) ::_exit(11);
-    if (clip.Enabled) ::_exit(12);
-    // Later frames of the computation do nothing.
-    if (wb::WriteClipFrame(clip, host_)) ::_exit(13);
-    wb::CloseAviClip(clip);
-    if (rig_.ui.BeepCount() != 1) ::_exit(14);
-    if (rig_.memo.Lines().size() != 1 || LogLinesEndingWith(wb::clip_texts::kFrameFailed) != 1)
-      ::_exit(15);
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+enum class Target {
+  kOldClip,
+  kLinkToOldClip,
+  kReadOnly,
+  kPipe,
+  kFolder,
+  kLinkToDevice,
+  kNameTooLong,
+  kNoFolder,
+  kFrameRefused,  // a file-size limit refuses the third frame (as a full disk would)
+  kEndRefused,    // a file-size limit takes both frames but not the end of the clip
+};
 
-  const clip_test::AviFile f = ParseAvi(path);
-  ASSERT_TRUE(f.Ok);
-  EXPECT_EQ(f.TotalFrames, 3u);
-  EXPECT_EQ(f.Frames.size(), 3u);
-  if (clip_test::HaveTool("ffprobe")) {
-    EXPECT_EQ(clip_test::Probe(path)["nb_read_frames"], "3");
+// A clip recorded over every kind of target, each in a child process (as another user for
+// the read-only file, with a file-size limit whose signal keeps its default action): what
+// the user is told, in the clip writer's own words, and what is left. Only a clip closed
+// whole takes the place of what was there; a link is followed and kept.
+TEST_F(AviClipTest, EveryTargetIsToldInTheClipsWordsAndKeepsWhatWasThere) {
+  std::int64_t headers = 0;
+  {
+    wb::ClipState probe = Open(Path("probe.avi"));
+    ASSERT_TRUE(probe.Enabled);
+    wb::CloseAviClip(probe);
+    headers = static_cast<std::int64_t>(fs::file_size(Path("probe.avi"))) - 8;  // no index
+  }
+  constexpr std::int64_t kFrame = 8 + 94848;
+  const std::string replace = "Ошибка!\nНе удалось перезаписать существующий файл анимации «";
+  const std::string create = "Ошибка!\nНе удалось создать файл анимации «";
+  const struct {
+    const char* name;
+    Target target;
+    std::string box;  // before the file name; empty for none
+    std::string cause;
+    bool frameLine;  // the frame's beep and log line
+    bool placed;     // a clip of two frames where the name points
+  } cases[] = {
+      {"old clip", Target::kOldClip, "", "", false, true},
+      {"link to an old clip", Target::kLinkToOldClip, "", "", false, true},
+      {"read-only file", Target::kReadOnly, replace, "", false, false},
+      {"pipe", Target::kPipe, replace, "", false, false},
+      {"folder", Target::kFolder, replace, "", false, false},
+      {"link to a device", Target::kLinkToDevice, replace, "", false, false},
+      {"name too long", Target::kNameTooLong, create, "\nСлишком длинное имя файла.", false, false},
+      {"no folder", Target::kNoFolder, create, "", false, false},
+      {"frame refused", Target::kFrameRefused, "", "", true, false},
+      {"end refused", Target::kEndRefused, create, "", false, false},
+  };
+  const std::string old = "an old clip";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const clip_test::OpenScratchDir dir;
+    std::string path = dir.Path("clip.avi");
+    std::string written = path;
+    switch (c.target) {
+      case Target::kOldClip:
+      case Target::kFrameRefused:
+      case Target::kEndRefused:
+        std::ofstream(path) << old;
+        break;
+      case Target::kLinkToOldClip:
+        std::ofstream(dir.Path("old.avi")) << old;
+        fs::create_symlink("old.avi", path);
+        written = dir.Path("old.avi");
+        break;
+      case Target::kReadOnly:
+        std::ofstream(path) << old;
+        fs::permissions(path,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        break;
+      case Target::kPipe:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+        break;
+      case Target::kFolder:
+        fs::create_directory(path);
+        break;
+      case Target::kLinkToDevice:
+        fs::create_symlink("/dev/null", path);
+        break;
+      case Target::kNameTooLong:
+        path = dir.Path(std::string(300, 'n') + ".avi");
+        break;
+      case Target::kNoFolder:
+        path = dir.Path("gone/clip.avi");
+        break;
+    }
+    const auto before = clip_test::Entries(dir.Dir());
+    const std::int64_t limit = c.target == Target::kFrameRefused ? headers + 2 * kFrame + 10
+                               : c.target == Target::kEndRefused ? headers + 2 * kFrame
+                                                                 : 0;
+    const int end =
+        clip_test::InChild(c.target == Target::kReadOnly, static_cast<rlim_t>(limit), [&] {
+          const std::string box = c.box.empty() ? "" : c.box + path + "»." + c.cause;
+          if (!box.empty()) rig_.ui.ExpectBox(box, vcl::ModalResult::kOk);
+          wb::ClipState clip = Open(path);
+          const bool opens = c.box.empty() || c.target == Target::kEndRefused;
+          if (clip.Enabled != opens) return 10;
+          const int frames = c.target == Target::kFrameRefused ? 3 : 2;
+          for (int n = 0; n < frames; ++n) wb::WriteClipFrame(clip, host_);
+          wb::CloseAviClip(clip);
+          if (!rig_.ui.AllExpectationsUsed()) return 20;
+          const int boxes = static_cast<int>(rig_.ui.Boxes().size());
+          if (boxes != (box.empty() ? 0 : 1)) return 21;
+          if (boxes == 1 && !rig_.ui.Boxes()[0].beepBefore) return 22;
+          if (rig_.ui.BeepCount() != (box.empty() && !c.frameLine ? 0 : 1)) return 23;
+          const std::size_t lines = rig_.memo.Lines().size();
+          if (lines != (c.frameLine ? 1u : 0u)) return 24;
+          if (c.frameLine && LogLinesEndingWith(wb::clip_texts::kFrameFailed) != 1) return 25;
+          return 0;
+        });
+    EXPECT_EQ(end, 0);
+
+    EXPECT_EQ(clip_test::Entries(dir.Dir()), before) << "a file was made or one was left";
+    if (c.placed) {
+      EXPECT_EQ(clip_test::ExpectPlayableClip(written).Frames.size(), 2u);
+      EXPECT_TRUE(c.target != Target::kLinkToOldClip || fs::is_symlink(path));
+    } else if (c.target == Target::kReadOnly || c.target == Target::kFrameRefused ||
+               c.target == Target::kEndRefused) {
+      EXPECT_EQ(clip_test::ReadFile(path), std::vector<std::uint8_t>(old.begin(), old.end()));
+    }
   }
 }
 
