@@ -51,7 +51,9 @@ void TForm1::FormCreate(vcl::Component& /*sender*/) {
 void TForm1::FormDestroy(vcl::Component& /*sender*/) {
   FreqSeries->SetActive(false);
   FreqSeries->Clear();
-  if (IniFile && !IniFile->Path().empty()) {
+  // A file that is there but could not be read holds settings the window never had: it
+  // stays as it is (the log said so when the window was made).
+  if (IniFile && !IniFile->Path().empty() && !IniFile->KeepsUnreadFile()) {
     WriteSettings({*this, Epsilon, *this}, *IniFile);
     // One box for the whole file; the old file stays as it was.
     if (!IniFile->Save()) {

@@ -29,8 +29,11 @@ namespace settings_texts {
 inline constexpr std::string_view kNotRegular =
     "*** Ошибка: файл настроек «%s» не является обычным файлом; использованы значения по "
     "умолчанию";
+// A file that is there but cannot be read is not written over at the end (see
+// IniStore::KeepsUnreadFile); the line says so.
 inline constexpr std::string_view kNotRead =
-    "*** Ошибка: невозможно прочитать файл настроек «%s»; использованы значения по умолчанию";
+    "*** Ошибка: невозможно прочитать файл настроек «%s»; использованы значения по умолчанию, "
+    "а сам файл останется без изменений";
 inline constexpr std::string_view kTooLarge =
     "*** Ошибка: файл настроек «%s» слишком велик (больше 1 МБ); использованы значения по "
     "умолчанию";

@@ -1,5 +1,7 @@
 #include "platform/ini/ini_store.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -61,11 +63,15 @@ IniStore::IniStore(std::string path) : path_(std::move(path)) {}
 bool IniStore::Load() {
   // Only a regular file: a pipe in its place would hold the program before its window opens.
   std::string content;
+  keepsUnreadFile_ = false;
   if (!files::ReadBoundedFile(path_, kMaxFileBytes, content)) {
     const int error = errno;
     SetText({});
     // Missing is fine; present but unreadable, too large or not a regular file is not.
     if (error == ENOENT || error == ENOTDIR) return true;
+    // Only a file that is there: a name too long or a folder closed to the user hides none.
+    struct stat st {};
+    keepsUnreadFile_ = error != EINVAL && error != EFBIG && ::stat(path_.c_str(), &st) == 0;
     errno = error != 0 ? error : EIO;
     return false;
   }
@@ -75,6 +81,7 @@ bool IniStore::Load() {
 
 void IniStore::SetText(std::string_view text) {
   lines_.clear();
+  written_.clear();
   bom_ = text.starts_with(kBom);
   if (bom_) text.remove_prefix(kBom.size());
   const std::size_t firstBreak = text.find('\n');
@@ -89,20 +96,34 @@ void IniStore::SetText(std::string_view text) {
     // that writing the text back changes no line that was not written.
     if (crlf_ && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines_.emplace_back(line);
+    written_.push_back(false);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
 }
 
-std::string IniStore::Text() const {
+std::string IniStore::TextOf(bool writtenOnly) const {
   std::string out;
   if (bom_) out.append(kBom);
   const std::string_view eol = crlf_ ? "\r\n" : "\n";
-  for (const std::string& line : lines_) {
-    out.append(line);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (writtenOnly && !written_[i]) continue;
+    out.append(lines_[i]);
     out.append(eol);
   }
   return out;
+}
+
+std::string IniStore::Text() const {
+  std::string out = TextOf(false);
+  // A file past the bound would not be read again: what the program wrote goes first.
+  if (out.size() > kMaxFileBytes) out = TextOf(true);
+  return out;
+}
+
+void IniStore::MarkWritten(int line, std::optional<int> header) {
+  written_[static_cast<std::size_t>(line)] = true;
+  if (header && *header >= 0) written_[static_cast<std::size_t>(*header)] = true;
 }
 
 std::optional<int> IniStore::FindSection(std::string_view section) const {
@@ -173,15 +194,20 @@ void IniStore::WriteString(std::string_view section, std::string_view key, std::
   std::string line = std::string(key) + "=" + std::string(value);
   auto header = FindSection(section);
   if (!header) {
-    if (!lines_.empty() && !IsBlank(lines_.back())) lines_.emplace_back();
+    if (!lines_.empty() && !IsBlank(lines_.back())) {
+      lines_.emplace_back();
+      written_.push_back(true);
+    }
     lines_.push_back("[" + std::string(section) + "]");
     lines_.push_back(std::move(line));
+    written_.insert(written_.end(), 2, true);
     return;
   }
   if (const auto existing = FindKey(*header, key)) {
     // Keeps the spelling of the key as the file has it.
     const std::string oldKey(SplitKeyLine(lines_[*existing])->first);
     lines_[*existing] = oldKey + "=" + std::string(value);
+    MarkWritten(*existing, header);
     return;
   }
   // After the section's last line that is not blank, so a blank line before the next
@@ -189,6 +215,8 @@ void IniStore::WriteString(std::string_view section, std::string_view key, std::
   int at = SectionEnd(*header);
   while (at - 1 > *header && IsBlank(lines_[at - 1])) --at;
   lines_.insert(lines_.begin() + at, std::move(line));
+  written_.insert(written_.begin() + at, false);
+  MarkWritten(at, header);
 }
 
 void IniStore::WriteInteger(std::string_view section, std::string_view key, int value) {

@@ -29,9 +29,16 @@ class IniStore {
   // larger than kMaxFileBytes is refused before it is read (EFBIG). Saving a store that was
   // refused writes only what was put into it.
   bool Load();
+  // After a Load that found a file it could not read (one its user may not read, or whose
+  // read failed): the file holds settings no one has seen, so it is to be left as it is, not
+  // written over. Not so for a file refused for what it is (not a regular file, or past the
+  // bound): that is no settings file.
+  bool KeepsUnreadFile() const { return keepsUnreadFile_; }
   // Replaces the content with `text` (tests, and files read elsewhere).
   void SetText(std::string_view text);
-  // The text Save would write.
+  // The text Save would write. What was written into the store always is; the rest of the
+  // file (comments, unknown keys and sections) only while the whole stays within
+  // kMaxFileBytes, so that what is saved is read again.
   std::string Text() const;
   const std::string& Path() const { return path_; }
 
@@ -67,8 +74,14 @@ class IniStore {
   int SectionEnd(int header) const;
   std::optional<int> FindKey(int header, std::string_view key) const;
 
+  // Marks `line` (and the header of its section) as written by the program.
+  void MarkWritten(int line, std::optional<int> header);
+  std::string TextOf(bool writtenOnly) const;
+
   std::string path_;
   std::vector<std::string> lines_;
+  std::vector<bool> written_;  // by line: put there by the program, not only read
+  bool keepsUnreadFile_ = false;
   bool crlf_ = false;
   bool bom_ = false;
 };

@@ -2,11 +2,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -261,6 +264,120 @@ TEST_F(TempDir, AFileLargerThanTheBoundIsRefusedUnread) {
     store.WriteInteger("Main", "B", 1);
     ASSERT_TRUE(store.Save());
     EXPECT_TRUE(ReadFile(path) == "[Main]\nB=1\n");  // not the megabyte, were it kept
+  }
+}
+
+// What is saved is read again: a file at the bound that the program writes more keys into
+// keeps its comments and unknown keys only while the whole stays within the bound; past it
+// the file holds what the program wrote, in the file's own line ends, and loads again.
+TEST_F(TempDir, WhatIsSavedStaysWithinTheBound) {
+  const auto fileOf = [](std::uintmax_t size, std::string_view eol) {
+    std::string text = "; kept by hand" + std::string(eol) + "[Main]" + std::string(eol) + "A=5" +
+                       std::string(eol) + "Unknown=u" + std::string(eol) + "[Other]" +
+                       std::string(eol) + "Z=9" + std::string(eol);
+    const std::string tail = std::string(eol);
+    text += ";" + std::string(size - text.size() - 1 - tail.size(), 'x') + tail;
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::uintmax_t size;
+    std::string_view eol;
+    bool kept;  // the comment and unknown keys are still there
+  } cases[] = {
+      {"small file", 4096, "\n", true},
+      {"one key's room below the bound", ini::IniStore::kMaxFileBytes - 64, "\n", true},
+      {"at the bound", ini::IniStore::kMaxFileBytes, "\n", false},
+      {"at the bound, CR LF", ini::IniStore::kMaxFileBytes, "\r\n", false},
+  };
+  const fs::path path = dir_ / "a.ini";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, fileOf(c.size, c.eol));
+    ini::IniStore store(path.string());
+    ASSERT_TRUE(store.Load());
+    store.WriteInteger("Main", "A", 6);
+    store.WriteInteger("Main", "B", 7);
+    store.WriteString("Cutting", "C", "long value of a new section");
+    ASSERT_TRUE(store.Save());
+    EXPECT_LE(fs::file_size(path), ini::IniStore::kMaxFileBytes);
+
+    ini::IniStore again(path.string());
+    ASSERT_TRUE(again.Load()) << std::strerror(errno);
+    EXPECT_EQ(again.ReadInteger("Main", "A", 0), 6);
+    EXPECT_EQ(again.ReadInteger("Main", "B", 0), 7);
+    EXPECT_EQ(again.ReadString("Cutting", "C", ""), "long value of a new section");
+    EXPECT_EQ(again.Find("Main", "Unknown").has_value(), c.kept);
+    EXPECT_EQ(again.Find("Other", "Z").has_value(), c.kept);
+    if (!c.kept) {
+      const std::string eol(c.eol);
+      EXPECT_EQ(ReadFile(path), "[Main]" + eol + "A=6" + eol + "B=7" + eol + eol + "[Cutting]" +
+                                    eol + "C=long value of a new section" + eol);
+    }
+  }
+}
+
+// Only a file that is there and cannot be read is one to leave as it is: the user's
+// settings may be in it. A missing file, a pipe and a file past the bound are no settings
+// file. Unreadable files are read by another user than root, in a child.
+TEST_F(TempDir, AFileThatCannotBeReadIsToBeKept) {
+  fs::permissions(dir_, fs::perms::all);
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    int error;  // of the load; 0 when it succeeds
+    bool keep;
+  } cases[] = {
+      {"missing", [](const fs::path&) {}, 0, false},
+      {"readable", [](const fs::path& p) { WriteFile(p, "[Main]\nA=1\n"); }, 0, false},
+      {"write-only",
+       [](const fs::path& p) {
+         WriteFile(p, "[Main]\nA=1\n");
+         fs::permissions(p, fs::perms::owner_write);
+       },
+       EACCES, true},
+      {"no permissions at all",
+       [](const fs::path& p) {
+         WriteFile(p, "[Main]\nA=1\n");
+         fs::permissions(p, fs::perms::none);
+       },
+       EACCES, true},
+      {"pipe", [](const fs::path& p) { ::mkfifo(p.c_str(), 0666); }, EINVAL, false},
+      {"past the bound",
+       [](const fs::path& p) {
+         WriteFile(p, std::string(ini::IniStore::kMaxFileBytes + 1, ';'));
+         fs::permissions(p, fs::perms::all);
+       },
+       EFBIG, false},
+  };
+  const fs::path path = dir_ / "a.ini";
+  const bool open = [&] {
+    for (fs::path p = dir_; !p.empty() && p != p.root_path(); p = p.parent_path()) {
+      struct stat st {};
+      if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    }
+    return true;
+  }();
+  if (::geteuid() == 0 && !open) GTEST_SKIP() << "the temporary folder is closed to others";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(path);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+      ini::IniStore store(path.string());
+      errno = 0;
+      const bool loaded = store.Load();
+      if (loaded != (c.error == 0)) ::_exit(1);
+      if (!loaded && errno != c.error) ::_exit(2);
+      ::_exit(store.KeepsUnreadFile() == c.keep ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    fs::remove(path);
   }
 }
 

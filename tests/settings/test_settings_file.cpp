@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -398,6 +402,83 @@ TEST_F(SettingsFile, AFileTooLargeReadsAsMissingAndGivesWayToTheSettingsHeld) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '='), 70);
     fs::remove(ini);
   }
+}
+
+// A settings file that is there but cannot be read (write-only, or no permissions at all,
+// read as a user who is not root): the defaults, a log line that says the file stays as it
+// is, and at the end no box and the file byte for byte as it was.
+TEST(UnreadableSettingsFile, IsLeftAsItIsAndTheLogSaysSo) {
+  // A folder another user may reach: the temporary folder, or /tmp when it is closed to others.
+  fs::path base = fs::temp_directory_path();
+  for (fs::path p = base; !p.empty() && p != p.root_path(); p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) base = "/tmp";
+  }
+  std::string pattern = (base / "wb-settings-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  fs::permissions(folder, fs::perms::all);
+  const fs::path module = folder / "libCavitor.so";
+  const fs::path ini = folder / "libCavitor.ini";
+  const std::string text = "[CuttingParameters]\nSpindelSpindelEfficiency=90\n";
+  for (const fs::perms mode : {fs::perms::owner_write, fs::perms::none}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    WriteText(ini, text);
+    fs::permissions(ini, mode);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+      SettingsRig rig(module);
+      if (rig.form.SpindelEfficiencySpin.Value() != 85) ::_exit(1);
+      const std::vector<std::string>& log = rig.form.LogMemo.Lines();
+      const std::string line = "*** Ошибка: невозможно прочитать файл настроек «" + ini.string() +
+                               "»; использованы значения по умолчанию, а сам файл останется без "
+                               "изменений";
+      if (log.size() != 1 || !log[0].ends_with(" - " + line)) {
+        std::fprintf(stderr, "log: %s\n", log.empty() ? "(none)" : log[0].c_str());
+        ::_exit(2);
+      }
+      rig.form.SpindelEfficiencySpin.SetValue(70);
+      rig.Destroy();
+      ::_exit(rig.ui.Boxes().empty() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(fs::status(ini).permissions(), mode);
+    fs::permissions(ini, fs::perms::owner_read);
+    EXPECT_EQ(ReadText(ini), text);
+    const std::vector<fs::path> entries{fs::directory_iterator(folder), fs::directory_iterator()};
+    EXPECT_EQ(entries, std::vector<fs::path>{ini});
+    fs::remove(ini);
+  }
+  fs::remove_all(folder);
+}
+
+// A settings file at the size bound (the user's settings and a megabyte of notes) is read,
+// and what the window writes back at the end is read at the next start: the user's values,
+// no log line.
+TEST_F(SettingsFile, AFileAtTheBoundIsWrittenBackSoThatItIsReadAgain) {
+  std::string text = "[CuttingParameters]\nSpindelSpindelEfficiency=90\n[Notes]\n";
+  text += ";" + std::string(ini::IniStore::kMaxFileBytes - text.size() - 2, 'x') + "\n";
+  ASSERT_EQ(text.size(), ini::IniStore::kMaxFileBytes);
+  WriteText(Ini(), text);
+  {
+    SettingsRig rig(Module());
+    EXPECT_EQ(rig.form.SpindelEfficiencySpin.Value(), 90);
+    EXPECT_TRUE(rig.form.LogMemo.Lines().empty());
+    rig.form.SpindelPowerEdit.SetText("21");
+    rig.Destroy();
+    EXPECT_TRUE(rig.ui.Boxes().empty());
+  }
+  EXPECT_LE(fs::file_size(Ini()), ini::IniStore::kMaxFileBytes);
+  SettingsRig again(Module());
+  EXPECT_TRUE(again.form.LogMemo.Lines().empty());
+  EXPECT_EQ(again.form.SpindelEfficiencySpin.Value(), 90);
+  EXPECT_EQ(again.form.SpindelPowerEdit.Text(), "21");
+  again.Destroy();
 }
 
 TEST_F(SettingsFile, NoModulePathMeansNoSettingsFile) {
