@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "../../window/window_rig.h"
+#include "app/clips/avi_clip.h"
+#include "app/qt/chart_clip_picture.h"
 #include "model/motion_stream.h"
 #include "model/result_stream.h"
 #include "model/tables.h"
@@ -468,6 +470,41 @@ const std::vector<WritePath>& Paths() {
        },
        [](const fs::path& t, Fault f) {
          return "cannot write " + t.string() + ": " + std::strerror(ErrorOf(f)) + "\nexit 1";
+       }},
+      {"avi_clip", "clip.avi",
+       [](const fs::path& t, Fault) {
+         SampleChart s;
+         WindowRig rig(false);
+         rig.form.FormCreate(rig.form);
+         vcl::UiPorts& ports = rig.form.Ports();
+         const ClipHost host{ports.files, ports.boxes, ports.pump, rig.areas.Services,
+                             rig.areas.Log};
+         ChartClipPicture picture(s.chart);
+         ClipSubject subject;
+         subject.Layout = FrequencyFrameLayout({0, 0, 399, 249}, {}, {}, 0, FrameArea::Full);
+         subject.Pictures = {&picture};
+         rig.ui.ExpectSaveDialog(t.string());
+         rig.ui.ExpectBox(ModalResult::kOk);
+         ClipState clip =
+             OpenAviClip(ClipKind::Frequency, avi::PixelFormat::Bits24, std::move(subject), host);
+         for (int frame = 0; frame < 3; ++frame) WriteClipFrame(clip, host);
+         CloseAviClip(clip);
+         if (!rig.ui.Boxes().empty()) return LastBox(rig);
+         // A frame the file refused is told in the log, not in a box.
+         const std::vector<std::string>& log = rig.form.LogMemo.Lines();
+         const std::string line = log.empty() ? "no log line" : log.back();
+         return line.substr(std::min(line.find("***"), line.size()));
+       },
+       [](const fs::path& t, Fault f) -> std::string {
+         switch (f) {
+           case Fault::kPartWay:
+             return "*** Ошибка: Не удалось добавить кадр к анимации.";
+           case Fault::kNameTooLong:  // no such file: it is made
+             return "Ошибка!\nНе удалось создать файл анимации «" + t.string() + "»." + Cause(f);
+           default:
+             return "Ошибка!\nНе удалось перезаписать существующий файл анимации «" + t.string() +
+                    "».";
+         }
        }},
   };
   return paths;
