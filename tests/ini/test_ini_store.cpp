@@ -276,7 +276,9 @@ TEST_F(TempDir, WhatIsSavedStaysWithinTheBound) {
                        std::string(eol) + "Unknown=u" + std::string(eol) + "[Other]" +
                        std::string(eol) + "Z=9" + std::string(eol);
     const std::string tail = std::string(eol);
-    text += ";" + std::string(size - text.size() - 1 - tail.size(), 'x') + tail;
+    text += ';';
+    text.append(size - text.size() - tail.size(), 'x');
+    text += tail;
     return text;
   };
   const struct {

@@ -462,7 +462,9 @@ TEST(UnreadableSettingsFile, IsLeftAsItIsAndTheLogSaysSo) {
 // no log line.
 TEST_F(SettingsFile, AFileAtTheBoundIsWrittenBackSoThatItIsReadAgain) {
   std::string text = "[CuttingParameters]\nSpindelSpindelEfficiency=90\n[Notes]\n";
-  text += ";" + std::string(ini::IniStore::kMaxFileBytes - text.size() - 2, 'x') + "\n";
+  text += ';';
+  text.append(ini::IniStore::kMaxFileBytes - text.size() - 1, 'x');
+  text += '\n';
   ASSERT_EQ(text.size(), ini::IniStore::kMaxFileBytes);
   WriteText(Ini(), text);
   {
