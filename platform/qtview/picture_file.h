@@ -46,9 +46,9 @@ inline PictureSave SavePicture(const QImage& picture, const std::filesystem::pat
                                const char* format = "PNG") {
   const QByteArray bytes = EncodePicture(picture, format);
   if (bytes.isEmpty()) return {PictureSave::kNotEncoded, {}};
-  const files::SaveResult written = files::SaveFile(
-      file, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                      static_cast<std::size_t>(bytes.size())));
+  const files::SaveResult written =
+      files::SaveFile(file, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                      static_cast<std::size_t>(bytes.size())));
   if (!written) return {PictureSave::kNotWritten, written};
   return {};
 }

@@ -421,6 +421,7 @@ TEST(ChartSave, ThePngNamedInTheDialogIsAPngWhateverTheFilter) {
     ASSERT_NE(dialog, nullptr);
     auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(field, nullptr);
+    dialog->setDirectory(QString::fromStdString(scratch.path.string()));
     dialog->selectNameFilter(dialog->nameFilters().at(1));
     emit dialog->filterSelected(dialog->nameFilters().at(1));
     field->setText(QString::fromStdString(target.string()));
