@@ -1,21 +1,18 @@
 #include "launcher/screenshot.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <span>
 
 #include "api/workbench_api.h"
 #include "launcher/launcher_window.h"
-#include "platform/fs/replacement_file.h"
+#include "platform/qtview/picture_file.h"
 
 namespace launcher {
 
@@ -32,19 +29,6 @@ QWidget* WorkbenchWindow() {
 bool Ready(LauncherWindow& launcher, QWidget* window) {
   return launcher.WorkbenchShown() && window != nullptr && window->windowHandle() != nullptr &&
          window->windowHandle()->isExposed();
-}
-
-// The picture as PNG, written whole: a file that was there stays as it was when this one
-// cannot be written, and a pipe or a device is refused rather than waited on.
-files::SaveResult SavePicture(const QImage& picture, const std::string& fileName) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (picture.isNull() || !picture.save(&buffer, "PNG")) {
-    return {files::SaveResult::kNotWritten, ENOMEM};
-  }
-  return files::SaveFile(fileName, std::span(reinterpret_cast<const std::uint8_t*>(png.data()),
-                                             static_cast<std::size_t>(png.size())));
 }
 
 }  // namespace
@@ -84,15 +68,18 @@ void TakeScreenshot(LauncherWindow& launcher, const std::string& fileName,
       // Layout requests and paints still queued are served first.
       QCoreApplication::sendPostedEvents();
       QCoreApplication::processEvents();
-      const files::SaveResult saved = SavePicture(window->grab().toImage(), fileName);
+      const qtview::PictureSave saved = qtview::SavePicture(window->grab().toImage(), fileName);
       if (saved) {
         status = 0;
         // Which window was taken: its caption names the results file it shows.
         std::printf("SynavorStandalone: %s: «%s»\n", fileName.c_str(),
                     window->windowTitle().toUtf8().constData());
+      } else if (saved.outcome == qtview::PictureSave::kNotEncoded) {
+        std::fprintf(stderr, "SynavorStandalone: cannot encode the picture for %s\n",
+                     fileName.c_str());
       } else {
         std::fprintf(stderr, "SynavorStandalone: cannot write %s: %s\n", fileName.c_str(),
-                     std::strerror(saved.error));
+                     std::strerror(saved.write.error));
       }
     }
     done(status);

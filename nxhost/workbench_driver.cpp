@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -19,10 +18,9 @@
 #include <QWidget>
 #include <cstring>
 #include <filesystem>
-#include <span>
 #include <system_error>
 
-#include "platform/fs/replacement_file.h"
+#include "platform/qtview/picture_file.h"
 
 namespace nxhost {
 
@@ -179,17 +177,9 @@ std::string WorkbenchDriver::Screenshot(const std::string& file) {
   if (window == nullptr) return "the workbench window is not shown";
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
-  // Encoded in memory and written whole: an old picture stays as it was when the new one
-  // cannot be written, and a pipe or a device is refused rather than waited on.
-  const QImage picture = window->grab().toImage();
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (picture.isNull() || !picture.save(&buffer, "PNG")) return "cannot take the picture";
-  const files::SaveResult saved =
-      files::SaveFile(file, std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
-                                      static_cast<std::size_t>(png.size())));
-  if (!saved) return "cannot write " + file + ": " + std::strerror(saved.error);
+  const qtview::PictureSave saved = qtview::SavePicture(window->grab().toImage(), file);
+  if (saved.outcome == qtview::PictureSave::kNotEncoded) return "cannot encode the picture";
+  if (!saved) return "cannot write " + file + ": " + std::strerror(saved.write.error);
   return {};
 }
 

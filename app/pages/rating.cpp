@@ -41,9 +41,10 @@ bool ReachedStage(const TOperationData* op, std::uint32_t stage) {
 }
 
 // The pocket's two bands lie `gap` percent of the plot apart about its middle (6: the upper
-// band to 47 %, the lower from 53 %); the upper band's strategy names hang in the gap.
+// band to 47 %, the lower from 53 %); the upper band's strategy names hang in the gap. The gap
+// may grow until each band keeps a fifth of the plot.
 constexpr double kBandGap = 6;
-constexpr double kWidestBandGap = 30;
+constexpr double kWidestBandGap = 60;
 
 void PlaceBands(chart::Axis& v1, chart::Axis& v2, chart::Axis& h1, double gap) {
   v1.SetStartPosition(0);
@@ -189,35 +190,56 @@ void ShowRating(ChartPagesControls& charts, const vcl::TreeNode* node) {
 
 namespace {
 
-// How far the upper band's names reach down over the lower band's bars, in screen pixels (0
-// when clear of them): each name, on its line, against every bar of the lower band that
-// stands under any part of it, the bar's 3-D cap included, as tall as the band lets it grow.
-double NamesOverlap(const chart::ChartLayout& layout, const chart::Chart& c,
-                    const chart::AxisLayout& names, const chart::BarSeries& lower,
-                    const chart::AxisLayout& band, const chart::TextMeasurer& measurer) {
+// A stretch of the screen that hangs under the upper band: a name, or the foot of a bar.
+struct Hanging {
+  double left = 0, right = 0, bottom = 0;
+};
+
+// What the upper band hangs into the gap: its names where they are shown, else the front
+// edges of its bars' feet on the names' line.
+std::vector<Hanging> UnderUpperBand(const chart::ChartLayout& layout, const chart::Chart& c,
+                                    const chart::AxisLayout& names, const chart::BarSeries& upper,
+                                    const chart::TextMeasurer& measurer) {
+  std::vector<Hanging> hanging;
+  if (names.axis->LabelsVisible()) {
+    for (const chart::AxisLabelBox& box : chart::AxisLabelBoxes(layout, names, measurer)) {
+      hanging.push_back({box.x, box.x + box.w, box.y + box.h});
+    }
+    return hanging;
+  }
+  for (std::size_t i = 0; i < upper.Count(); ++i) {
+    const chart::BarPlace place = chart::PlaceBar(layout, c, upper, i);
+    const chart::PointF a = layout.projection.Project(place.left, names.position, 0);
+    const chart::PointF b = layout.projection.Project(place.left + place.width, names.position, 0);
+    hanging.push_back({std::min(a.x, b.x), std::max(a.x, b.x), std::max(a.y, b.y)});
+  }
+  return hanging;
+}
+
+// How far what hangs under the upper band reaches down over the lower band's bars, in screen
+// pixels (0 when clear of them): each piece against every bar of the lower band that stands
+// under any part of it, the bar's 3-D cap included, as tall as the band lets it grow.
+double HangingOverlap(const chart::ChartLayout& layout, const chart::Chart& c,
+                      const std::vector<Hanging>& hanging, const chart::BarSeries& lower,
+                      const chart::AxisLayout& band) {
   const double top = std::min(band.scale.startPixel, band.scale.endPixel);
   const double depth = layout.projection.Enabled() ? layout.depthPixels : 0;
-  // The screen span and highest point of each bar's cap.
-  struct Cap {
-    double left = 1e300, right = -1e300, top = 1e300;
-  };
-  std::vector<Cap> caps(lower.Count());
+  double overlap = 0;
   for (std::size_t i = 0; i < lower.Count(); ++i) {
+    // The screen span and highest point of the bar's cap.
     const chart::BarPlace place = chart::PlaceBar(layout, c, lower, i);
+    double capLeft = 1e300, capRight = -1e300, capTop = 1e300;
     for (const double x : {place.left, place.left + place.width}) {
       for (const double z : {0.0, depth}) {
         const chart::PointF corner = layout.projection.Project(x, top, z);
-        caps[i].left = std::min(caps[i].left, corner.x);
-        caps[i].right = std::max(caps[i].right, corner.x);
-        caps[i].top = std::min(caps[i].top, corner.y);
+        capLeft = std::min(capLeft, corner.x);
+        capRight = std::max(capRight, corner.x);
+        capTop = std::min(capTop, corner.y);
       }
     }
-  }
-  double overlap = 0;
-  for (const chart::AxisLabelBox& box : chart::AxisLabelBoxes(layout, names, measurer)) {
-    for (const Cap& cap : caps) {
-      if (cap.right < box.x || cap.left > box.x + box.w) continue;
-      overlap = std::max(overlap, box.y + box.h - cap.top);
+    for (const Hanging& h : hanging) {
+      if (capRight < h.left || capLeft > h.right) continue;
+      overlap = std::max(overlap, h.bottom - capTop);
     }
   }
   return overlap;
@@ -238,19 +260,26 @@ void FitRatingBands(ChartPagesControls& charts, int width, int height) {
   chart::Axis& v2 = *lower.VertAxis();
   chart::Axis& h1 = *upper.HorizAxis();
   const chart::TextMeasurer& measurer = chart::DefaultTextMeasurer();
-  double gap = kBandGap;
-  PlaceBands(v1, v2, h1, gap);
-  // The gap moves the names and the band's top together; the 3-D view slants both, so a few
-  // rounds settle it.
-  for (int round = 0; round < 6; ++round) {
-    const chart::ChartLayout layout = chart::ComputeLayout(c, width, height, measurer);
-    const chart::AxisLayout* names = layout.Find(h1);
-    const chart::AxisLayout* band = layout.Find(v2);
-    if (!names || !band || layout.plot.h <= 0) return;
-    const double overlap = NamesOverlap(layout, c, *names, lower, *band, measurer);
-    if (overlap <= 0 || gap >= kWidestBandGap) return;
-    gap = std::min(gap + 100.0 * (overlap + 4) / layout.plot.h, kWidestBandGap);
+  // A chart too short for the names between the bands shows them under the lower band only,
+  // where every strategy has the same place; the gap then keeps the bands apart.
+  for (const bool named : {true, false}) {
+    h1.SetLabelsVisible(named);
+    double gap = kBandGap;
     PlaceBands(v1, v2, h1, gap);
+    // The gap moves the names and the band's top together; the 3-D view slants both, so a few
+    // rounds settle it.
+    for (int round = 0; round < 10; ++round) {
+      const chart::ChartLayout layout = chart::ComputeLayout(c, width, height, measurer);
+      const chart::AxisLayout* names = layout.Find(h1);
+      const chart::AxisLayout* band = layout.Find(v2);
+      if (!names || !band || layout.plot.h <= 0) return;
+      const double overlap = HangingOverlap(
+          layout, c, UnderUpperBand(layout, c, *names, upper, measurer), lower, *band);
+      if (overlap <= 0) return;
+      if (gap >= kWidestBandGap) break;
+      gap = std::min(gap + 100.0 * (overlap + 4) / layout.plot.h, kWidestBandGap);
+      PlaceBands(v1, v2, h1, gap);
+    }
   }
 }
 

@@ -27,8 +27,9 @@ double MethodAccuracyIndex(const TOperationData* operation);
 void ShowRating(ChartPagesControls& charts, const vcl::TreeNode* node);
 
 // Opens the gap between the pocket's two bands wide enough for the strategy names under the
-// upper band at this chart size (a small chart needs more than the usual 6 % of its plot).
-// Nothing for a strategy's rating or an empty chart. Run on every resize of the chart.
+// upper band at this chart size (a small chart needs more than the usual 6 % of its plot); a
+// chart too short for that keeps the names under the lower band only. Nothing for a strategy's
+// rating or an empty chart. Run on every resize of the chart.
 void FitRatingBands(ChartPagesControls& charts, int width, int height);
 
 // The legend-text and axis-label events of RatingChart.

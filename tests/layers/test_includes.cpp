@@ -3,7 +3,8 @@
 //   hosts (plugin/, nxhost/, launcher/)  -> api/ (+ nxopen/ for plugin and nxhost, platform/fs/
 //                                           for the files nxhost and the launcher write,
 //                                           platform/text/ for the words nxhost quotes,
-//                                           platform/qtview/quiet_notes.h for Qt's notes)
+//                                           platform/qtview/quiet_notes.h for Qt's notes,
+//                                           platform/qtview/picture_file.h for screenshots)
 //   api/                                 -> nothing of ours
 //   app/qt/                              -> app/, engines, model/, platform/ (Qt allowed)
 //   app/                                 -> engines, model/, api/, platform/ without its Qt
@@ -79,11 +80,12 @@ const std::vector<Layer>& Layers() {
       {"nxhost",
        {"nxhost/"},
        {"nxhost/", "api/", "nxopen/", "platform/fs/", "platform/text/",
-        "platform/qtview/quiet_notes.h"},
+        "platform/qtview/quiet_notes.h", "platform/qtview/picture_file.h"},
        true},
       {"launcher",
        {"launcher/"},
-       {"launcher/", "api/", "platform/fs/", "platform/qtview/quiet_notes.h"},
+       {"launcher/", "api/", "platform/fs/", "platform/qtview/quiet_notes.h",
+        "platform/qtview/picture_file.h"},
        true},
       {"nxopen", {"nxopen/"}, {"nxopen/", "platform/fs/", "platform/text/"}},
       {"tools", {"tools/"}, Join({kPlatformBase, kEngines, {"model/", "tools/"}})},

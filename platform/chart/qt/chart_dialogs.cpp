@@ -28,37 +28,63 @@ namespace {
 constexpr const char* kPrintTitle = "Печать графика";
 constexpr const char* kPrintFailed = "Ошибка!\nНе удалось напечатать график.";
 constexpr const char* kSaveFailed = "Ошибка!\nНе удалось сохранить файл «%1».";
+constexpr const char* kPictureNotMade = "\nНе удалось построить рисунок такого размера.";
 
 // Qt's print dialog opens the output file on its Print key, to see that it can be written,
-// before it gives the printer back: a pipe there would hold the window until someone reads it.
+// before it gives the printer back: a pipe there would hold the window until someone read it.
 // A target that is there and is neither a regular file nor a folder (which the dialog refuses
-// itself) is refused before that check, in the words every write uses.
+// itself) is refused before that check, in the words every write uses. The check reaches into
+// the dialog's private parts (its file field, its field check); a Qt without them gets the
+// Print key refused, never taken unchecked.
 class PrintDialog : public QPrintDialog {
  public:
   PrintDialog(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent) {
     auto* buttons = findChild<QDialogButtonBox*>();
     if (buttons == nullptr) return;
     QObject::disconnect(buttons, &QDialogButtonBox::accepted, this, nullptr);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-      if (RefusesFile()) return;
-      // The dialog's own checks, then its accept; the accept alone when they are not there.
-      if (!QMetaObject::invokeMethod(this, "_q_checkFields")) accept();
-    });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { PrintKey(); });
+  }
+
+  void done(int result) override {
+    // Only through the checks below: a Print key that reached Qt some other way is refused.
+    if (result == QDialog::Accepted && !checking_) {
+      Refuse();
+      return;
+    }
+    QPrintDialog::done(result);
   }
 
  private:
-  bool RefusesFile() {
+  void PrintKey() {
     const auto* file = findChild<QLineEdit*>(QStringLiteral("filename"));
-    if (file == nullptr || !file->isEnabled() || file->text().isEmpty()) return false;
+    if (file == nullptr || metaObject()->indexOfMethod(kFieldCheck) < 0) {
+      Refuse();
+      return;
+    }
+    if (RefusesFile(*file)) return;
+    // The dialog's own checks (a folder, a file it may not write, replacing a file), then its
+    // accept.
+    checking_ = true;
+    QMetaObject::invokeMethod(this, "_q_checkFields");
+    checking_ = false;
+  }
+
+  bool RefusesFile(const QLineEdit& file) {
+    if (!file.isEnabled() || file.text().isEmpty()) return false;
     struct stat st {};
-    if (::stat(QFile::encodeName(file->text()).constData(), &st) != 0 || S_ISREG(st.st_mode) ||
+    if (::stat(QFile::encodeName(file.text()).constData(), &st) != 0 || S_ISREG(st.st_mode) ||
         S_ISDIR(st.st_mode)) {
       return false;
     }
     QMessageBox::critical(this, windowTitle(),
-                          FileFailureText(file->text(), {files::SaveResult::kNotCreated, EINVAL}));
+                          FileFailureText(file.text(), {files::SaveResult::kNotCreated, EINVAL}));
     return true;
   }
+
+  void Refuse() { QMessageBox::critical(this, windowTitle(), QString::fromUtf8(kPrintFailed)); }
+
+  static constexpr const char* kFieldCheck = "_q_checkFields()";
+  bool checking_ = false;
 };
 
 class QtDialogs : public ChartDialogPort {
@@ -135,6 +161,10 @@ QString FileFailureText(const QString& path, const files::SaveResult& result) {
            text(files::texts::CauseDetail(result.error));
   }
   return QString::fromUtf8(kSaveFailed).arg(path);
+}
+
+QString PictureFailureText(const QString& path) {
+  return QString::fromUtf8(kSaveFailed).arg(path) + QString::fromUtf8(kPictureNotMade);
 }
 
 bool PrintChart(const Chart& chart, QPrinter& printer, std::string* error) {

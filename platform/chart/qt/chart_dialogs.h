@@ -52,6 +52,10 @@ QString WithSuffix(const QString& path, const QString& suffix);
 // (with the cause when the system names one), or one whose writing failed.
 QString FileFailureText(const QString& path, const files::SaveResult& result);
 
+// The box's text for a picture of the chart that could not be made (too large for the memory
+// its pixels or its encoding need), so that no file was written.
+QString PictureFailureText(const QString& path);
+
 // Paints the chart onto one page of the printer, as large as the page allows in the
 // chart's own proportions. False, with the reason, when the printer cannot be opened.
 bool PrintChart(const Chart& chart, QPrinter& printer, std::string* error = nullptr);

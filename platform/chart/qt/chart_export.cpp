@@ -1,20 +1,18 @@
 #include "platform/chart/qt/chart_export.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QImageWriter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -22,6 +20,8 @@
 #include "platform/chart/data_export.h"
 #include "platform/chart/qt/chart_painter.h"
 #include "platform/chart/qt/qt_support.h"
+#include "platform/fs/replacement_file.h"
+#include "platform/qtview/picture_file.h"
 
 namespace chart {
 namespace {
@@ -42,60 +42,49 @@ constexpr const char* kTextFilter = "Текст (*.txt)";
 constexpr const char* kPngFilter = "Рисунок PNG (*.png)";
 constexpr const char* kBmpFilter = "Рисунок BMP (*.bmp)";
 
+enum class ImageFormat { Png, Bmp };
+
 QString Q(const char* text) { return QString::fromUtf8(text); }
 
-std::span<const std::uint8_t> Bytes(const QByteArray& data) {
-  return {reinterpret_cast<const std::uint8_t*>(data.constData()),
-          static_cast<std::size_t>(data.size())};
-}
-
-// Asks for the file, adds the suffix of the filter chosen to a name without one, writes what
-// `content` makes for that filter and shows a failure.
+// Asks for the file, adds the suffix of the filter chosen to a name without one, saves with
+// `save` (which answers the box's text for a failure, nothing when saved) and shows a failure.
 bool SaveWithDialog(const SaveFileRequest& request, ChartDialogPort& port, QWidget* parent,
-                    const std::function<QByteArray(const QString& path, int filter)>& content) {
+                    const std::function<QString(const QString& path, int filter)>& save) {
   const std::optional<SaveFileChoice> chosen = port.ChooseSaveFile(request, parent);
   if (!chosen || chosen->path.isEmpty()) return false;
   const int filter =
       std::clamp<int>(chosen->filter, 0, static_cast<int>(request.suffixes.size()) - 1);
   const QString path = WithSuffix(chosen->path, request.suffixes[filter]);
-  const files::SaveResult result =
-      files::SaveFile(QFile::encodeName(path).toStdString(), Bytes(content(path, filter)));
-  if (!result) port.ShowError(request.title, FileFailureText(path, result), parent);
-  return static_cast<bool>(result);
+  const QString failure = save(path, filter);
+  if (!failure.isEmpty()) port.ShowError(request.title, failure, parent);
+  return failure.isEmpty();
+}
+
+// The format a file name's suffix names, in any case; none for another suffix.
+std::optional<ImageFormat> ImageFormatOf(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix();
+  if (suffix.compare("png", Qt::CaseInsensitive) == 0) return ImageFormat::Png;
+  if (suffix.compare("bmp", Qt::CaseInsensitive) == 0) return ImageFormat::Bmp;
+  return std::nullopt;
+}
+
+// The chart's picture at the size given in the format the name's suffix names, else in
+// `format`. A picture too large for memory is reported as one that could not be made, and
+// nothing is written.
+QString SavePicture(const Chart& chart, int width, int height, const QString& path,
+                    ImageFormat format) {
+  format = ImageFormatOf(path).value_or(format);
+  // BMP pictures are 24-bit, PNG ones keep the 32-bit image without alpha.
+  QImage picture = RenderChartImage(chart, width, height);
+  if (format == ImageFormat::Bmp) picture = picture.convertToFormat(QImage::Format_RGB888);
+  const qtview::PictureSave saved = qtview::SavePicture(
+      picture, QFile::encodeName(path).toStdString(), format == ImageFormat::Bmp ? "BMP" : "PNG");
+  if (saved.outcome == qtview::PictureSave::kNotEncoded) return PictureFailureText(path);
+  if (!saved) return FileFailureText(path, saved.write);
+  return {};
 }
 
 }  // namespace
-
-ImageFormat ImageFormatOf(const QString& path) {
-  return path.endsWith(".bmp", Qt::CaseInsensitive) ? ImageFormat::Bmp : ImageFormat::Png;
-}
-
-QByteArray ChartImageBytes(const Chart& chart, int width, int height, ImageFormat format) {
-  // BMP pictures are 24-bit, PNG ones keep the 32-bit image without alpha.
-  QImage image = RenderChartImage(chart, width, height);
-  if (format == ImageFormat::Bmp) image = image.convertToFormat(QImage::Format_RGB888);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format == ImageFormat::Bmp ? "bmp" : "png");
-  if (!writer.write(image)) bytes.clear();
-  return bytes;
-}
-
-files::SaveResult SaveChartImage(const Chart& chart, const QString& path, ImageFormat format,
-                                 std::string* error) {
-  return SaveChartImage(chart, chart.Width(), chart.Height(), path, format, error);
-}
-
-files::SaveResult SaveChartImage(const Chart& chart, int width, int height, const QString& path,
-                                 ImageFormat format, std::string* error) {
-  const QByteArray bytes = ChartImageBytes(chart, width, height, format);
-  const files::SaveResult result =
-      bytes.isEmpty() ? files::SaveResult{files::SaveResult::kNotWritten, ENOMEM}
-                      : files::SaveFile(QFile::encodeName(path).toStdString(), Bytes(bytes));
-  if (!result && error) *error = std::strerror(result.error);
-  return result;
-}
 
 void CopyChartToClipboard(const Chart& chart) {
   QApplication::clipboard()->setImage(RenderChartImage(chart));
@@ -104,10 +93,8 @@ void CopyChartToClipboard(const Chart& chart) {
 bool SaveChartWithDialog(const Chart& chart, ChartDialogPort& port, QWidget* parent) {
   const SaveFileRequest request{Q(kSaveTitle), {Q(kPngFilter), Q(kBmpFilter)}, {"png", "bmp"}};
   return SaveWithDialog(request, port, parent, [&](const QString& path, int filter) {
-    const ImageFormat format = filter == 1 || ImageFormatOf(path) == ImageFormat::Bmp
-                                   ? ImageFormat::Bmp
-                                   : ImageFormat::Png;
-    return ChartImageBytes(chart, chart.Width(), chart.Height(), format);
+    return SavePicture(chart, chart.Width(), chart.Height(), path,
+                       filter == 1 ? ImageFormat::Bmp : ImageFormat::Png);
   });
 }
 
@@ -116,13 +103,16 @@ bool ExportChartWithDialog(const Chart& chart, ExportKind kind, int width, int h
   SaveFileRequest request{Q(kExportTitle), {Q(kPngFilter)}, {"png"}};
   if (kind == ExportKind::Bmp) request = {Q(kExportTitle), {Q(kBmpFilter)}, {"bmp"}};
   if (kind == ExportKind::Text) request = {Q(kExportTitle), {Q(kTextFilter)}, {"txt"}};
-  return SaveWithDialog(request, port, parent, [&](const QString&, int) {
-    if (kind == ExportKind::Text) {
-      const std::string data = ExportSeriesData(chart);
-      return QByteArray(data.data(), static_cast<qsizetype>(data.size()));
+  return SaveWithDialog(request, port, parent, [&](const QString& path, int) {
+    if (kind != ExportKind::Text) {
+      return SavePicture(chart, width, height, path,
+                         kind == ExportKind::Bmp ? ImageFormat::Bmp : ImageFormat::Png);
     }
-    return ChartImageBytes(chart, width, height,
-                           kind == ExportKind::Bmp ? ImageFormat::Bmp : ImageFormat::Png);
+    const std::string data = ExportSeriesData(chart);
+    const files::SaveResult result =
+        files::SaveFile(QFile::encodeName(path).toStdString(),
+                        std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+    return result ? QString() : FileFailureText(path, result);
   });
 }
 

@@ -1,47 +1,31 @@
 #pragma once
 // Pictures and data of a chart leave the program here: files (PNG, BMP, text), the clipboard
 // and the export dialog. Every file is written whole through the replacement file: the old
-// file stays as it was when the new one cannot be written.
+// file stays as it was when the new one cannot be made or written.
 
-#include <QByteArray>
 #include <QString>
 #include <QWidget>
-#include <string>
 
 #include "platform/chart/chart.h"
 #include "platform/chart/qt/chart_dialogs.h"
-#include "platform/fs/replacement_file.h"
 
 namespace chart {
-
-enum class ImageFormat { Png, Bmp };
 
 // What the export dialog saves: a picture in one of two formats, or the series' data as text.
 enum class ExportKind { Png, Bmp, Text };
 
-// The format a file name asks for by its extension (PNG unless it ends in ".bmp").
-ImageFormat ImageFormatOf(const QString& path);
-
-// The picture of the chart drawn at the size given, encoded in the format.
-QByteArray ChartImageBytes(const Chart& chart, int width, int height, ImageFormat format);
-
-// Writes the chart drawn at its own size (or the size given). On failure the result says
-// which step failed, and `error` gets the system's reason.
-files::SaveResult SaveChartImage(const Chart& chart, const QString& path, ImageFormat format,
-                                 std::string* error = nullptr);
-files::SaveResult SaveChartImage(const Chart& chart, int width, int height, const QString& path,
-                                 ImageFormat format, std::string* error = nullptr);
-
 // The chart's picture onto the clipboard.
 void CopyChartToClipboard(const Chart& chart);
 
-// The toolbar's save: asks for a file name and saves the picture (PNG or BMP by the chosen
-// filter or the name's extension; a name without extension gets the format's). Returns false
-// when cancelled or failed (a failure is shown in an error box).
+// The toolbar's save: asks for a file name and saves the picture (PNG or BMP by the name's
+// suffix when it names one of them, else by the chosen filter; a name without suffix gets the
+// filter's). Returns false when cancelled or failed: a failure, a picture that could not be
+// made included, is shown in an error box and leaves an old file as it was.
 bool SaveChartWithDialog(const Chart& chart, ChartDialogPort& port, QWidget* parent);
 
 // The export dialog's save: asks for a file name and writes the picture of the size given
-// or the data; the same rules as above.
+// (in the kind's format unless the name's suffix names the other) or the data; the same rules
+// as above.
 bool ExportChartWithDialog(const Chart& chart, ExportKind kind, int width, int height,
                            ChartDialogPort& port, QWidget* parent);
 

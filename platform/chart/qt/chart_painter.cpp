@@ -123,6 +123,7 @@ ChartLayout PaintChart(const Chart& chart, QPainter& painter, int width, int hei
 
 QImage RenderChartImage(const Chart& chart, int width, int height, QImage::Format format) {
   QImage image(std::max(width, 1), std::max(height, 1), format);
+  if (image.isNull()) return image;  // more pixels than memory holds
   QPainter painter(&image);
   PaintChart(chart, painter, image.width(), image.height());
   painter.end();

@@ -27,7 +27,8 @@ std::vector<AxisLabelBox> AxisLabelBoxes(const ChartLayout& layout, const AxisLa
 // returns the layout it used. An invisible chart paints only its background.
 ChartLayout PaintChart(const Chart& chart, QPainter& painter, int width, int height);
 
-// The chart drawn as on screen into a new image of its own size (or the size given).
+// The chart drawn as on screen into a new image of its own size (or the size given); a null
+// image when its pixels cannot be had.
 QImage RenderChartImage(const Chart& chart, int width, int height,
                         QImage::Format format = QImage::Format_RGB32);
 inline QImage RenderChartImage(const Chart& chart) {

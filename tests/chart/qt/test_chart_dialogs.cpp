@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,8 +38,10 @@
 #include "platform/chart/qt/chart_dialogs.h"
 #include "platform/chart/qt/chart_editor_dialog.h"
 #include "platform/chart/qt/chart_export.h"
+#include "platform/chart/qt/chart_painter.h"
 #include "platform/chart/qt/chart_toolbar.h"
 #include "platform/chart/xy_series.h"
+#include "platform/qtview/picture_file.h"
 #include "qt_app.h"
 #include "tests/fifo_guard.h"
 
@@ -211,22 +215,85 @@ TEST(ChartPrint, ThePrintDialogRefusesAPipeAsItsFile) {
   EXPECT_EQ(fs::status(fifo.Path()).type(), fs::file_type::fifo);
 }
 
+// Qt's print dialog as the port shows it, its Print key pressed: the dialog's own checks run
+// (here its question about replacing a file), and a dialog without the file field the program
+// checks is refused with the program's box, never taken unchecked.
+TEST(ChartPrint, ThePrintKeyTakesTheDialogsOwnChecksOrIsRefused) {
+  ScratchFolder scratch;
+  const fs::path old = scratch.path / "old.pdf";
+  std::ofstream(old) << "old";
+  struct Case {
+    const char* name;
+    QMessageBox::StandardButton answer;
+    bool hideFileField;
+    bool chosen;
+    QMessageBox::Icon box;
+  };
+  const Case cases[] = {
+      {"replace_no", QMessageBox::No, false, false, QMessageBox::Question},
+      {"replace_yes", QMessageBox::Yes, false, true, QMessageBox::Question},
+      {"no_file_field", QMessageBox::Yes, true, false, QMessageBox::Critical},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<QMessageBox::Icon, QString>> boxes;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      if (c.hideFileField) {
+        auto* field = dialog->findChild<QLineEdit*>("filename");
+        ASSERT_NE(field, nullptr);
+        field->setObjectName("renamed");  // as a Qt that names it otherwise
+      }
+      QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          boxes.emplace_back(box->icon(), box->text());
+          // The box's answer is the button clicked; an error box has only its OK.
+          if (QAbstractButton* b = box->button(c.answer)) {
+            b->click();
+          } else {
+            box->done(QMessageBox::Ok);
+          }
+        }
+      });
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      ASSERT_NE(buttons, nullptr);
+      buttons->button(QDialogButtonBox::Ok)->click();  // the dialog's Print key
+      if (dialog->isVisible()) dialog->reject();
+    });
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(old.string()));
+    EXPECT_EQ(QtChartDialogs().ChoosePrinter(printer, nullptr), c.chosen);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, c.box);
+    if (c.hideFileField) {
+      EXPECT_EQ(boxes[0].second.toStdString(), "Ошибка!\nНе удалось напечатать график.");
+    } else {
+      EXPECT_TRUE(boxes[0].second.contains(QString::fromStdString(old.string())));
+    }
+    EXPECT_EQ(ReadAll(old), "old");
+  }
+}
+
 // The toolbar's save and the export dialog's: a name without a suffix gets the one of the
-// format chosen, as the results file's save adds its own; a name with one keeps it.
-TEST(ChartSave, ANameWithoutSuffixGetsTheChosenFormats) {
+// format chosen, as the results file's save adds its own; a name with one keeps it, and the
+// picture is in the format its suffix names (PNG, BMP in any case), else in the one chosen.
+TEST(ChartSave, TheFormatFollowsTheNamesSuffixElseTheChosenOne) {
   ScratchFolder scratch;
   Sample s;
   ScriptedDialogs dialogs;
+  std::ofstream(scratch.path / "x.png") << "old picture";
   const QString dir = QString::fromStdString(scratch.path.string()) + "/";
   const struct {
     QString typed;
     int filter;
     std::string written;
     const char* magic;
-  } saves[] = {{"rating", 0, "rating.png", "\x89PNG"},
-               {"rating", 1, "rating.bmp", "BM"},
-               {"rating.v2", 0, "rating.v2", "\x89PNG"},
-               {"shot.bmp", 0, "shot.bmp", "BM"}};  // the name's own extension
+  } saves[] = {{"rating", 0, "rating.png", "\x89PNG"},   {"rating", 1, "rating.bmp", "BM"},
+               {"rating.v2", 0, "rating.v2", "\x89PNG"}, {"rating.v3", 1, "rating.v3", "BM"},
+               {"shot.bmp", 0, "shot.bmp", "BM"},        {"x.png", 1, "x.png", "\x89PNG"},
+               {"Y.PNG", 1, "Y.PNG", "\x89PNG"},         {"z.Bmp", 0, "z.Bmp", "BM"}};
   for (const auto& c : saves) {
     SCOPED_TRACE(c.written);
     dialogs.save = SaveFileChoice{dir + c.typed, c.filter};
@@ -234,16 +301,89 @@ TEST(ChartSave, ANameWithoutSuffixGetsTheChosenFormats) {
     EXPECT_EQ(ReadAll(scratch.path / c.written).substr(0, std::strlen(c.magic)), c.magic);
   }
   EXPECT_FALSE(fs::exists(scratch.path / "rating"));
-  ASSERT_EQ(dialogs.requests.size(), 4u);
+  ASSERT_EQ(dialogs.requests.size(), std::size(saves));
   EXPECT_EQ(dialogs.requests[0].suffixes, (QStringList{"png", "bmp"}));
+  // The two formats hold the same picture at the chart's size, BMP in 24 bits.
+  const QImage png(QString::fromStdString((scratch.path / "rating.png").string()));
+  const QImage bmp(QString::fromStdString((scratch.path / "rating.bmp").string()));
+  EXPECT_EQ(png.size(), QSize(400, 250));
+  EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), bmp.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(ReadAll(scratch.path / "rating.bmp")[28], 24);  // bits per pixel
 
   dialogs.save = SaveFileChoice{dir + "data", 0};
   ASSERT_TRUE(ExportChartWithDialog(s.chart, ExportKind::Text, 0, 0, dialogs, nullptr));
   EXPECT_NE(ReadAll(scratch.path / "data.txt").find("Сила"), std::string::npos);
-  dialogs.save = SaveFileChoice{dir + "big", 0};
-  ASSERT_TRUE(ExportChartWithDialog(s.chart, ExportKind::Bmp, 64, 32, dialogs, nullptr));
-  EXPECT_EQ(ReadAll(scratch.path / "big.bmp").substr(0, 2), "BM");
+  const struct {
+    ExportKind kind;
+    QString typed;
+    std::string written;
+    const char* magic;
+  } exports[] = {{ExportKind::Bmp, "big", "big.bmp", "BM"},
+                 {ExportKind::Bmp, "e.png", "e.png", "\x89PNG"},
+                 {ExportKind::Png, "f.bmp", "f.bmp", "BM"}};
+  for (const auto& c : exports) {
+    SCOPED_TRACE(c.written);
+    dialogs.save = SaveFileChoice{dir + c.typed, 0};
+    ASSERT_TRUE(ExportChartWithDialog(s.chart, c.kind, 64, 32, dialogs, nullptr));
+    EXPECT_EQ(ReadAll(scratch.path / c.written).substr(0, std::strlen(c.magic)), c.magic);
+  }
+  EXPECT_EQ(QImage(QString::fromStdString((scratch.path / "big.bmp").string())).size(),
+            QSize(64, 32));
   EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// A picture that cannot be made (more pixels than an image holds; a large one that memory
+// cannot hold fails the same way) writes nothing: an old file keeps its bytes, no file is made,
+// and the box names the picture, not the write, as what failed.
+TEST(ChartSave, APictureThatCannotBeMadeLeavesTheFileAndSaysSo) {
+  ScratchFolder scratch;
+  Sample s;
+  constexpr int kTooWide = 1 << 26;  // past what a 32-bit image's lines can hold
+  const struct {
+    const char* name;
+    std::function<bool(ChartDialogPort&)> save;
+  } saves[] = {
+      {"toolbar_save",
+       [&](ChartDialogPort& port) {
+         Chart wide;
+         wide.SetSize(kTooWide, 16);
+         return SaveChartWithDialog(wide, port, nullptr);
+       }},
+      {"export_png",
+       [&](ChartDialogPort& port) {
+         return ExportChartWithDialog(s.chart, ExportKind::Png, kTooWide, 16, port, nullptr);
+       }},
+      {"export_bmp", [&](ChartDialogPort& port) {
+         return ExportChartWithDialog(s.chart, ExportKind::Bmp, kTooWide, 16, port, nullptr);
+       }}};
+  for (const auto& c : saves) {
+    for (const bool existing : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (existing ? " over a file" : " as a new file"));
+      const fs::path target = scratch.path / (std::string(c.name) + ".png");
+      if (existing) std::ofstream(target) << "old picture";
+      ScriptedDialogs dialogs;
+      dialogs.save = SaveFileChoice{QString::fromStdString(target.string()), 0};
+      EXPECT_FALSE(c.save(dialogs));
+      EXPECT_EQ(dialogs.errors,
+                std::vector<std::string>{"Ошибка!\nНе удалось сохранить файл «" + target.string() +
+                                         "».\nНе удалось построить рисунок такого размера."});
+      if (existing) {
+        EXPECT_EQ(ReadAll(target), "old picture");
+      } else {
+        EXPECT_FALSE(fs::exists(target));
+      }
+      fs::remove(target);
+      EXPECT_TRUE(fs::is_empty(scratch.path));  // no temporary file left either
+    }
+  }
+  // The encode-and-save the host programs share answers the same way.
+  const fs::path shot = scratch.path / "shot.png";
+  std::ofstream(shot) << "old picture";
+  EXPECT_EQ(qtview::SavePicture(QImage(), shot).outcome, qtview::PictureSave::kNotEncoded);
+  EXPECT_EQ(ReadAll(shot), "old picture");
+  const qtview::PictureSave saved = qtview::SavePicture(RenderChartImage(s.chart), shot);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(QImage(QString::fromStdString(shot.string())).size(), QSize(400, 250));
 }
 
 // Qt's save dialog as the port shows it: the suffix follows the filter the user picks, so
@@ -266,6 +406,48 @@ TEST(ChartSave, TheSaveDialogsSuffixFollowsTheFilter) {
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->filter, 1);
   EXPECT_EQ(fs::path(chosen->path.toStdString()).filename(), "rating.bmp");
+}
+
+// Qt's save dialog as a user works it: the BMP filter chosen, then a name typed with its folder
+// over an existing x.png; the dialog asks about x.png, and x.png gets a PNG.
+TEST(ChartSave, ThePngNamedInTheDialogIsAPngWhateverTheFilter) {
+  ScratchFolder scratch;
+  Sample s;
+  const fs::path target = scratch.path / "x.png";
+  std::ofstream(target) << "old picture";
+  std::vector<QString> questions;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(field, nullptr);
+    dialog->setDirectory(QString::fromStdString(scratch.path.string()));
+    dialog->selectNameFilter(dialog->nameFilters().at(1));
+    emit dialog->filterSelected(dialog->nameFilters().at(1));
+    field->setText(QString::fromStdString(target.string()));
+    QTimer::singleShot(0, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        questions.push_back(box->text());
+        box->button(QMessageBox::Yes)->click();
+      }
+    });
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog keeps its own protected
+    if (dialog->isVisible()) dialog->reject();
+  });
+  struct RealSaveDialog : ScriptedDialogs {
+    std::optional<SaveFileChoice> ChooseSaveFile(const SaveFileRequest& r, QWidget* p) override {
+      chosen = QtChartDialogs().ChooseSaveFile(r, p);
+      return chosen;
+    }
+    std::optional<SaveFileChoice> chosen;
+  } dialogs;
+  ASSERT_TRUE(SaveChartWithDialog(s.chart, dialogs, nullptr));
+  ASSERT_TRUE(dialogs.chosen);
+  EXPECT_EQ(dialogs.chosen->filter, 1);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].contains("x.png"));
+  EXPECT_EQ(ReadAll(target).substr(0, 4), "\x89PNG");
+  EXPECT_TRUE(dialogs.errors.empty());
 }
 
 // The export dialog's save button, as a user clicks it: the format chosen, the file asked

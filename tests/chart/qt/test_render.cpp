@@ -4,16 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <cmath>
 #include <random>
 
 #include "app/plots/chart_schemes.h"
 #include "platform/chart/color_grid_series.h"
-#include "platform/chart/qt/chart_export.h"
 #include "platform/chart/qt/chart_painter.h"
 #include "platform/chart/vector_series.h"
 #include "platform/chart/xy_series.h"
@@ -215,33 +212,6 @@ TEST_F(Render, ExtremeAndMissingValuesAreSkippedNotPainted) {
   chart.LeftAxis().SetMinMax(0, 5);
   const QImage b = RenderChartImage(chart, 200, 150);
   EXPECT_EQ(a.size(), b.size());
-}
-
-TEST_F(Render, ExportWritesPngAndBmp) {
-  Chart chart;
-  wb::SetDarkChartStyle(chart);
-  chart.SetSize(123, 77);
-  chart.AddNewSeries<LineSeries>("A").Add(1, 1);
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString png = dir.filePath("chart.png"), bmp = dir.filePath("chart.bmp");
-  ASSERT_TRUE(SaveChartImage(chart, png, ImageFormatOf(png)));
-  ASSERT_TRUE(SaveChartImage(chart, bmp, ImageFormatOf(bmp)));
-  const QImage a(png), b(bmp);
-  EXPECT_EQ(a.size(), QSize(123, 77));
-  EXPECT_EQ(b.size(), QSize(123, 77));
-  QFile header(bmp);
-  ASSERT_TRUE(header.open(QIODevice::ReadOnly));
-  const QByteArray head = header.read(30);
-  ASSERT_EQ(head.size(), 30);
-  EXPECT_EQ(head.left(2), QByteArray("BM"));
-  EXPECT_EQ(head[28], 24);  // bits per pixel
-  EXPECT_EQ(a.convertToFormat(QImage::Format_RGB32), b.convertToFormat(QImage::Format_RGB32));
-  std::string error;
-  const QString bad = dir.filePath("missing/dir/chart.png");
-  EXPECT_FALSE(SaveChartImage(chart, bad, ImageFormat::Png, &error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(QFile::exists(bad));
 }
 
 // A scene without text, checked against a control image (tolerance for anti-aliasing).

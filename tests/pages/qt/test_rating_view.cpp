@@ -1,6 +1,6 @@
-// The rating chart of the example's first pocket in the real window on Qt offscreen, at the
-// smallest window size and at a large one: the strategy names under the upper band stay clear
-// of the lower band's bars, and no two names of a band run into each other. The pictures go to
+// The rating chart of the example's first pocket in the real window on Qt offscreen, from a
+// large window down to a short one: the strategy names under the upper band stay clear of the
+// lower band's bars, and no two names of a band run into each other. The pictures go to
 // $WB_SHOTS_DIR when it is set, to look at; otherwise to a temporary folder that is removed.
 
 #include <gtest/gtest.h>
@@ -72,11 +72,16 @@ TEST(RatingView, StrategyNamesClearOfTheLowerBandAtEveryWindowSize) {
   f.PageControl2Change(nullptr);
   ASSERT_TRUE(f.RatingSeries1->Active());
 
-  for (const auto& [width, height] : {std::pair{800, 576}, {1400, 1000}}) {
+  // The design size, a large one, the low ones a small screen gives, and shorter still.
+  const std::pair<int, int> sizes[] = {{800, 576},  {1400, 1000}, {640, 480},
+                                       {800, 480},  {1024, 480},  {800, 400},
+                                       {1024, 360}, {640, 300},   {800, 240}};
+  for (const auto& [width, height] : sizes) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     SCOPED_TRACE(size);
     view->Window()->resize(width, height);
     QApplication::processEvents();
+    ASSERT_EQ(view->Window()->height(), height);
     const QImage image = view->Window()->grab().toImage();
     const fs::path file = shots.path / ("rating_pocket_" + size + ".png");
     EXPECT_TRUE(image.save(QString::fromStdString(file.string())));
@@ -91,7 +96,11 @@ TEST(RatingView, StrategyNamesClearOfTheLowerBandAtEveryWindowSize) {
     const chart::AxisLayout* lower = layout.Find(*f.RatingSeries2->VertAxis());
     ASSERT_NE(names, nullptr);
     ASSERT_NE(lower, nullptr);
-    ASSERT_EQ(names->labels.size(), f.RatingSeries1->Count());
+    // Down to the 480 pixels of a small screen the names stand between the bands; a shorter
+    // chart may keep them under the lower band alone.
+    if (height >= 480 || !names->labels.empty()) {
+      ASSERT_EQ(names->labels.size(), f.RatingSeries1->Count());
+    }
     const std::vector<chart::AxisLabelBox> boxes = chart::AxisLabelBoxes(layout, *names);
     for (std::size_t n = 0; n < boxes.size(); ++n) {
       const chart::AxisLabel& name = names->labels[n];
@@ -115,16 +124,18 @@ TEST(RatingView, StrategyNamesClearOfTheLowerBandAtEveryWindowSize) {
                                   << " rises to " << capTop;
       }
     }
-    // No two names of a band run into each other, as the renderer places them.
+    // No two names of a band run into each other, as the renderer places them, while the chart
+    // has room for their rows; the lower band names every bar.
     for (const chart::BarSeries* bars : {f.RatingSeries1, f.RatingSeries2}) {
       const chart::AxisLayout* axis = layout.Find(*bars->HorizAxis());
       ASSERT_NE(axis, nullptr);
       const std::vector<chart::AxisLabelBox> placed = chart::AxisLabelBoxes(layout, *axis);
+      if (bars == f.RatingSeries1 && placed.empty()) continue;
       ASSERT_EQ(placed.size(), bars->Count());
       for (std::size_t i = 0; i < placed.size(); ++i) {
         const QRectF a(placed[i].x, placed[i].y, placed[i].w, placed[i].h);
         EXPECT_GT(a.width(), 0) << axis->labels[i].text;
-        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+        for (std::size_t j = i + 1; j < placed.size() && height >= 360; ++j) {
           const QRectF b(placed[j].x, placed[j].y, placed[j].w, placed[j].h);
           EXPECT_FALSE(a.intersects(b))
               << "«" << axis->labels[i].text << "» and «" << axis->labels[j].text << "»";
