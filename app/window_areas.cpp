@@ -149,8 +149,7 @@ ResultBrowserBinding BrowserBindingOf(TForm1& form, WindowAreas& areas) {
           .FileBusy = [&areas] { return areas.ResultsFile.Busy(); }};
 }
 
-NeuralWindowBinding NeuralBindingOf(TForm1& form, WindowAreas& areas,
-                                    std::function<PipelineCanvas*()> canvas) {
+NeuralWindowBinding NeuralBindingOf(TForm1& form, WindowAreas& areas) {
   return {
       .Analysis = form,
       .Charts = form,
@@ -161,8 +160,7 @@ NeuralWindowBinding NeuralBindingOf(TForm1& form, WindowAreas& areas,
       .Calculating = form.Calculating,
       .ReadSetup = [&form] { return ReadSetupSnapshot(form, form.Epsilon); },
       .PageControl2Change = [&form](vcl::Component* sender) { form.PageControl2Change(sender); },
-      .PageControl3Change = [&form](vcl::Component* sender) { form.PageControl3Change(sender); },
-      .Canvas = std::move(canvas)};
+      .PageControl3Change = [&form](vcl::Component* sender) { form.PageControl3Change(sender); }};
 }
 
 RunWindow RunWindowOf(TForm1& form) {

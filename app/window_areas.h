@@ -69,9 +69,8 @@ class WindowAreas {
 RunWindow RunWindowOf(TForm1& form);
 // What the calculation run works with of the areas.
 RunAreas RunAreasOf(WindowAreas& areas);
-// What the neural adapter works on; `canvas` gives the window's painter (none: no clips).
-NeuralWindowBinding NeuralBindingOf(TForm1& form, WindowAreas& areas,
-                                    std::function<PipelineCanvas*()> canvas = {});
+// What the neural adapter works on.
+NeuralWindowBinding NeuralBindingOf(TForm1& form, WindowAreas& areas);
 // What the result browser works on: the window's groups and fields, and the areas it calls.
 ResultBrowserBinding BrowserBindingOf(TForm1& form, WindowAreas& areas);
 

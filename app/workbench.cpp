@@ -55,10 +55,11 @@ struct Workbench::OpenWindow {
         areas(form, {[&bench] { bench.ReloadGeometry(); },
                      [&bench](chart::Chart& chart) { bench.shell_.ShowExportDialog(chart); }}),
         browser(BrowserBindingOf(form, areas)),
-        neural(NeuralBindingOf(form, areas, [this] { return run.Canvas(); })),
+        neural(NeuralBindingOf(form, areas)),
         run(RunWindowOf(form), RunAreasOf(areas)) {
-    run.GenerateNeuralToolPath = [this](TOperationData& op) {
-      return neural.GenerateNeuralToolPath(op);
+    // The run lends the planner its painter with each path; the planner asks the run nothing.
+    run.GenerateNeuralToolPath = [this](TOperationData& op, PipelineCanvas* canvas) {
+      return neural.GenerateNeuralToolPath(op, canvas);
     };
     run.PlanNeuralToolPaths = [this](const std::vector<NeuralPathDue>& due) {
       neural.PlanAhead(due);

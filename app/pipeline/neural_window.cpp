@@ -237,9 +237,10 @@ NeuralWindow::~NeuralWindow() {
   ahead_.Stop();
 }
 
-StageResult NeuralWindow::GenerateNeuralToolPath(TOperationData& operation) {
+StageResult NeuralWindow::GenerateNeuralToolPath(TOperationData& operation,
+                                                 PipelineCanvas* canvas) {
   if (operation.Pocket == nullptr) return StageResult::Stopped;
-  Mirror mirror(b_, b_.Canvas ? b_.Canvas() : nullptr);
+  Mirror mirror(b_, canvas);
   const NeuralInput input = InputOf(b_, operation.Code, *operation.Pocket);
   StageResult result = StageResult::Stopped;
   if (TakePlanned(operation, input, mirror, result)) return result;

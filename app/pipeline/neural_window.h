@@ -44,8 +44,6 @@ struct NeuralWindowBinding {
   // A tab of the chart pages or of the network page was changed in code: the frame follows.
   std::function<void(vcl::Component*)> PageControl2Change;
   std::function<void(vcl::Component*)> PageControl3Change;
-  // The window's painter for the network chart's clips (none or null: no clips).
-  std::function<PipelineCanvas*()> Canvas;
 };
 
 class NeuralWindow {
@@ -56,8 +54,9 @@ class NeuralWindow {
   NeuralWindow& operator=(const NeuralWindow&) = delete;
 
   // The tool path of a neural strategy: Done when written, Stopped also for a strategy that
-  // is not neural, Failed after the message.
-  StageResult GenerateNeuralToolPath(TOperationData& operation);
+  // is not neural, Failed after the message. The network chart's clips are drawn with the
+  // run's painter (null: no clips).
+  StageResult GenerateNeuralToolPath(TOperationData& operation, PipelineCanvas* canvas = nullptr);
   // Plans these strategies ahead on a thread of their own, in order, while the run works
   // on the strategies before them; each is shown and taken when the run comes to it with
   // the same input. None while clips are recorded (they ask the user where to save). An

@@ -425,7 +425,7 @@ TEST(CalculationPipeline, ARecalculationWithoutAPathKeepsTheStoredResults) {
     (c.neural ? rig.form.SynapSpiral1Check : rig.form.ZigCheck).SetChecked(true);
     // The neural planner makes the host's path the first time and fails afterwards.
     int plannerCalls = 0;
-    rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op) {
+    rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op, PipelineCanvas*) {
       if (plannerCalls++ > 0) return StageResult::Failed;
       return StageResultOf(rig.host(&op, 0));
     };
@@ -538,7 +538,7 @@ TEST(CalculationPipeline, NeuralStrategiesLogTheNetworkSizes) {
   rig.form.SynapLayer2SizeCombo.SetItemIndex(0);
   TPocketData* pocket = rig.AddPocket("Карман 1");
   int calls = 0;
-  rig.pipeline.GenerateNeuralToolPath = [&](TOperationData&) {
+  rig.pipeline.GenerateNeuralToolPath = [&](TOperationData&, PipelineCanvas*) {
     ++calls;
     return calls == 1 ? StageResult::Failed : StageResult::Stopped;
   };

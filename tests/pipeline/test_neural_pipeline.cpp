@@ -43,8 +43,8 @@ TEST(NeuralPipeline, TheThreeStrategiesReachDeflection) {
     SCOPED_TRACE(name);
     PipelineRig rig;
     NeuralWindow neural(NeuralBindingOf(rig.form, rig.areas));
-    rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op) {
-      return neural.GenerateNeuralToolPath(op);
+    rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op, PipelineCanvas* canvas) {
+      return neural.GenerateNeuralToolPath(op, canvas);
     };
     rig.CheckStrategies(false, true);
     rig.form.SynapLayer1SizeCombo.SetItemIndex(1);
@@ -73,8 +73,8 @@ TEST(NeuralPipeline, TheThreeStrategiesReachDeflection) {
 TEST(NeuralPipeline, ExampleNeuralStrategyRecalculates) {
   PipelineRig rig;
   NeuralWindow neural(NeuralBindingOf(rig.form, rig.areas));
-  rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op) {
-    return neural.GenerateNeuralToolPath(op);
+  rig.pipeline.GenerateNeuralToolPath = [&](TOperationData& op, PipelineCanvas* canvas) {
+    return neural.GenerateNeuralToolPath(op, canvas);
   };
   rig.areas.ResultsFile.LoadResultsFile(std::string(WB_TEST_DATA_DIR) +
                                         "/../../examples/three-pockets.syp");
@@ -95,9 +95,9 @@ TEST(NeuralPipeline, ExampleNeuralStrategyRecalculates) {
 // Two pockets with every strategy, the neural ones planned ahead or in place.
 struct TwoPockets {
   explicit TwoPockets(bool planAhead) {
-    rig.pipeline.GenerateNeuralToolPath = [this](TOperationData& op) {
+    rig.pipeline.GenerateNeuralToolPath = [this](TOperationData& op, PipelineCanvas* canvas) {
       if (beforeNeural) beforeNeural(op);
-      return neural.GenerateNeuralToolPath(op);
+      return neural.GenerateNeuralToolPath(op, canvas);
     };
     rig.clearNeural = [this] { neural.ClearNeuralAnalysisArrays(); };
     if (planAhead) {

@@ -215,8 +215,8 @@ TEST(NeuralClips, AnimationWritesTheFourNetworkClipsAndChangesNoResult) {
     SetUpLPocket(areas, pocket);
     auto op = NewOperation(&pocket, 7);
     form.Calculating = true;
-    NeuralWindow neural(NeuralBindingOf(form, areas, [&pipeline] { return pipeline.Canvas(); }));
-    ASSERT_EQ(neural.GenerateNeuralToolPath(*op), StageResult::Done);
+    NeuralWindow neural(NeuralBindingOf(form, areas));
+    ASSERT_EQ(neural.GenerateNeuralToolPath(*op, pipeline.Canvas()), StageResult::Done);
     EXPECT_TRUE(ui.AllExpectationsUsed());
     const auto& dialogs = ui.Dialogs();
     ASSERT_EQ(dialogs.size(), animation == 1 ? 4u : 0u);

@@ -36,15 +36,15 @@ struct NeuralRig : PipelineRig {
   NeuralRig() {
     pipeline.SetCanvas(MakeQtPipelineCanvas(chart::ToQFont(form.SynapChart.Title().font)));
     form.SynapChart.SetSize(240, 180);
-    pipeline.GenerateNeuralToolPath = [this](TOperationData& op) {
-      return neural.GenerateNeuralToolPath(op);
+    pipeline.GenerateNeuralToolPath = [this](TOperationData& op, PipelineCanvas* canvas) {
+      return neural.GenerateNeuralToolPath(op, canvas);
     };
     CheckStrategies(false, false);
     form.SynapLayer1SizeCombo.SetItemIndex(1);
     form.SynapLayer2SizeCombo.SetItemIndex(0);
     pocket = AddNeuralPocket(*this, "Карман 1", {Rectangle(0, 0, 100, 60)});
   }
-  NeuralWindow neural{NeuralBindingOf(form, areas, [this] { return pipeline.Canvas(); })};
+  NeuralWindow neural{NeuralBindingOf(form, areas)};
   TPocketData* pocket = nullptr;
 };
 
