@@ -17,10 +17,10 @@
 
 namespace fsfaults {
 
-inline int createError = 0;             // a new file (O_CREAT | O_EXCL) fails with this
-inline std::string unreadable;          // opening this path for reading fails with EACCES
-inline int fallocateError = 0;          // a reservation fails with this...
-inline off_t fallocateLeavesLength = 0;  // ...having made the file this long first (0: not)
+inline int createError = 0;               // a new file (O_CREAT | O_EXCL) fails with this
+inline std::string unreadable;            // opening this path for reading fails with EACCES
+inline int fallocateError = 0;            // a reservation fails with this...
+inline off_t fallocateLeavesLength = 0;   // ...having made the file this long first (0: not)
 inline std::function<void()> beforeLock;  // runs once, before the next lock is taken
 
 template <typename F>
