@@ -287,7 +287,7 @@ ReplacementFile::Created ReplacementFile::Create(const std::filesystem::path& ta
     // in memory and written over the file itself at the end.
     file->targetFd_ = OpenInPlace(file->target_, existing);
     if (file->targetFd_ < 0) return notCreated(errno);
-    file->fd_ = ::memfd_create(name.c_str(), MFD_CLOEXEC);
+    file->fd_ = ::memfd_create("replacement", MFD_CLOEXEC);
     if (file->fd_ < 0) return notCreated(errno);
     file->written_ = "/proc/self/fd/" + std::to_string(file->fd_);
     file->inPlace_ = true;

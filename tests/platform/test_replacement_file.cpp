@@ -393,7 +393,7 @@ struct ClosedFolder {
     std::string pattern = (base / "wb-replace-closed-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
     path = pattern;
-    file = path / "program.drl";
+    file = path / (std::string(248, 'p') + ".drl");  // a long name, as any other
   }
   ~ClosedFolder() { testutil::ScratchDir::Remove(path); }
   ClosedFolder(const ClosedFolder&) = delete;
@@ -499,7 +499,7 @@ TEST(ReplacementFile, AFileInAFolderItsUserMayNotWriteIsWrittenInPlace) {
     if (::geteuid() == 0) {
       EXPECT_EQ(Stat(folder.file).st.st_uid, 65534u);
     }
-    EXPECT_EQ(Names(folder.path), std::vector<std::string>{"program.drl"});
+    EXPECT_EQ(Names(folder.path), std::vector<std::string>{folder.file.filename().string()});
   }
 }
 
