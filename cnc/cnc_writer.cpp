@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -153,24 +152,24 @@ CncFileResult WriteCncProgramFile(const std::filesystem::path& path, bool append
                                   std::span<const std::uint8_t> motions,
                                   const CncWriteOptions& options) {
   const bool lineFeed = append && EndsWithoutLineFeed(path);
-  auto file =
+  auto [file, created] =
       files::ReplacementFile::Create(path, append ? files::ReplacementFile::Start::kCopyOfTarget
                                                   : files::ReplacementFile::Start::kEmpty);
   if (!file) {
-    // Appending copies the old program in first: a full disk there is a write that failed,
-    // not a file that could not be opened.
-    const int error = errno;
-    const bool writing =
-        append && (error == ENOSPC || error == EFBIG || error == EDQUOT || error == EIO);
-    errno = error;
-    return writing ? CncFileResult::kWriteFailed : CncFileResult::kCannotOpen;
+    // Appending copies the old program in first: a full disk there is a write that failed;
+    // an old program that cannot be read is a file that could not be opened.
+    return {created.step == files::SaveResult::kNotWritten ? CncFileResult::kWriteFailed
+                                                           : CncFileResult::kCannotOpen,
+            created.error};
   }
   std::ostringstream program;
   if (lineFeed) program << "\r\n";
   WriteCncProgram(motions, program, options);
-  const std::string text = program.str();
-  return file->Write(text) && file->Commit() ? CncFileResult::kWritten
-                                             : CncFileResult::kWriteFailed;
+  files::SaveResult written = file->Write(program.str());
+  if (written) written = file->Commit();
+  if (written) return {};
+  return {CncFileResult::kWriteFailed, written.error,
+          written.step == files::SaveResult::kNotReserved};
 }
 
 }  // namespace wb

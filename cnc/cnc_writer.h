@@ -69,10 +69,16 @@ void WriteCncProgram(std::span<const std::uint8_t> motions, std::ostream& out,
 void CopyAndWriteCncProgram(const ResultStream* source, std::ostream* out,
                             const CncWriteOptions& options);
 
-enum class CncFileResult {
-  kWritten,
-  kCannotOpen,   // the file could not be created or opened (nothing was written; errno says why)
-  kWriteFailed,  // writing failed (a full disk, a file-size limit): the file is as it was
+// How writing a program file ended, with the system's cause.
+struct CncFileResult {
+  enum Step {
+    kWritten,
+    kCannotOpen,   // the file could not be created, or the old program read (nothing written)
+    kWriteFailed,  // writing failed (a full disk, a file-size limit): the file is as it was
+  };
+  Step step = kWritten;
+  int error = 0;      // errno of the failure
+  bool room = false;  // written in place, its new length found not to fit (`error` says why)
 };
 
 // Writes the program into a file through a temporary file renamed over it: `append` puts it

@@ -1,18 +1,17 @@
 #include "app/pages/cnc_page.h"
 
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 
 #include "app/plots/chart_fit.h"
 #include "app/plots/motion_drawing.h"
-#include "app/services/file_texts.h"
 #include "app/services/shared_services.h"
 #include "cnc/cnc_writer.h"
 #include "model/records.h"
 #include "model/result_stream.h"
 #include "platform/chart/layout.h"
+#include "platform/fs/file_texts.h"
 #include "platform/fs/regular_file.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"
@@ -214,20 +213,19 @@ void CncPage::ExportTrajectory(const ResultStream* stream) {
   options.Epsilon = b_.Epsilon;
   options.Pump = [this] { b_.Ports.pump.ProcessEvents(); };
   const StreamSnapshot motions(*stream);
-  errno = 0;
   const CncFileResult written = WriteCncProgramFile(path, append, motions.Bytes(), options);
-  const int cause = errno;
-  switch (written) {
+  switch (written.step) {
     case CncFileResult::kWritten:
       break;
     case CncFileResult::kCannotOpen:
       ErrorBox((append ? "Ошибка!\nНевозможно открыть файл " + Quoted(name) + " для записи."
                        : "Ошибка!\nНевозможно создать файл " + Quoted(name) + ".") +
-               std::string(file_texts::CauseDetail(cause)));
+               std::string(files::texts::CauseDetail(written.error)));
       return;
     case CncFileResult::kWriteFailed:
       ErrorBox("Ошибка!\nНевозможно записать траекторию в файл " + Quoted(name) +
-               ".\nОшибка записи файла.");
+               ".\nОшибка записи файла." +
+               std::string(written.room ? files::texts::RoomDetail(written.error) : ""));
       break;
   }
   c_.CNCFileList.Update();

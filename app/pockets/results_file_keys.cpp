@@ -1,25 +1,26 @@
 #include "app/pockets/results_file_keys.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <stdexcept>
 
 #include "app/pockets/loaded_values.h"
 #include "app/pockets/tree_results.h"
-#include "app/services/file_texts.h"
+#include "platform/fs/file_texts.h"
 #include "platform/text/format.h"
 #include "platform/text/loose_number.h"
 
 namespace wb {
 namespace {
 
-// The disk had no room for the bytes (full, over a quota or a size limit, or failing).
-bool WriteFault(int error) {
-  return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
-}
-
 using namespace results_texts;
+
+// Why a file written in place could not take its new length; nothing for other failures.
+std::string RoomLine(const files::SaveResult& failure) {
+  return failure.step == files::SaveResult::kNotReserved
+             ? std::string(files::texts::RoomDetail(failure.error))
+             : std::string();
+}
 constexpr double kBytesPerMegabyte = 1048576.0;
 
 vcl::FileDialogRequest DialogRequest(std::string_view title, bool save) {
@@ -141,17 +142,15 @@ void ResultsFileKeys::Save() {
   const std::string& name = chosen->fileName;
   const BusyScope busy(busy_);
   b_.Pump.ProcessEvents();  // repaint where the dialog was
-  errno = 0;
-  auto writer = CreateResultsFile(name);
+  auto [writer, created] = CreateResultsFile(name);
   if (!writer) {
-    const int error = errno;
-    if (WriteFault(error)) {
+    if (created.step == files::SaveResult::kNotCreated) {
+      ErrorBox(std::string(files::texts::kCannotCreate) + name + "»" +
+               std::string(files::texts::CauseDetail(created.error)));
+    } else {
       // The name was made and its first bytes did not fit: a failed write, as later ones.
       ErrorBox(std::string(kCannotSave) + name + "»." +
-               SaveErrorDetail(ResultsFileCode::kReadWrite));
-    } else {
-      ErrorBox(std::string(kCannotCreate) + name + "»" +
-               std::string(file_texts::CauseDetail(error)));
+               SaveErrorDetail(ResultsFileCode::kReadWrite) + RoomLine(created));
     }
     return;
   }
@@ -170,7 +169,8 @@ void ResultsFileKeys::Save() {
       });
   const double megabytes = static_cast<double>(result.PackedSize) / kBytesPerMegabyte;
   if (result.Code != ResultsFileCode::kOk) {
-    ErrorBox(std::string(kCannotSave) + name + "»." + SaveErrorDetail(result.Code));
+    ErrorBox(std::string(kCannotSave) + name + "»." + SaveErrorDetail(result.Code) +
+             RoomLine(result.Failure));
   }
   b_.ProgressBar.SetPosition(0);
   b_.ProgressBar.SetEnabled(false);

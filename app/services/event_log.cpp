@@ -1,7 +1,6 @@
 #include "app/services/event_log.h"
 
-#include <cerrno>
-
+#include "platform/fs/file_texts.h"
 #include "platform/fs/replacement_file.h"
 #include "platform/text/cp1251.h"
 #include "platform/text/date_time.h"
@@ -39,14 +38,14 @@ namespace {
 
 // Every line of the log in code page 1251, ended by CR LF, written in blocks of some
 // 64 KB so that a long log is not held twice.
-bool WriteLines(files::ReplacementFile& file, const vcl::Memo& memo) {
+files::SaveResult WriteLines(files::ReplacementFile& file, const vcl::Memo& memo) {
   constexpr std::size_t kBlock = 1 << 16;
   std::string block;
   for (const std::string& line : memo.Lines()) {
     block += text::Utf8ToCp1251(line);
     block += "\r\n";
     if (block.size() >= kBlock) {
-      if (!file.Write(block)) return false;
+      if (const files::SaveResult written = file.Write(block); !written) return written;
       block.clear();
     }
   }
@@ -67,18 +66,22 @@ void EventLog::SaveLogKeyClick(vcl::Component& /*sender*/) {
   if (!chosen) return;
   const std::string& fileName = chosen->fileName;
 
-  errno = 0;
-  auto file = files::ReplacementFile::Create(fileName);
+  auto [file, created] = files::ReplacementFile::Create(fileName);
   if (!file) {
-    const int error = errno;
-    ReportFileError(log_texts::kCannotCreate, fileName, files::texts::CauseDetail(error));
+    ReportFileError(files::texts::kCannotCreate, fileName,
+                    files::texts::CauseDetail(created.error));
     return;
   }
   cursor_.SetCursor(vcl::Cursor::kHourGlass);
-  const bool written = WriteLines(*file, logMemo_) && file->Commit();
+  files::SaveResult written = WriteLines(*file, logMemo_);
+  if (written) written = file->Commit();
   file.reset();  // a failed write's temporary file goes before the box
   cursor_.SetCursor(vcl::Cursor::kDefault);
-  if (!written) ReportFileError(log_texts::kCannotWrite, fileName);
+  if (written.step == files::SaveResult::kNotReserved) {
+    ReportFileError(log_texts::kCannotWrite, fileName, files::texts::RoomDetail(written.error));
+  } else if (!written) {
+    ReportFileError(log_texts::kCannotWrite, fileName);
+  }
 }
 
 void EventLog::ReportFileError(std::string_view head, const std::string& fileName,

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "app/services/shared_services.h"
-#include "platform/fs/file_texts.h"
 #include "platform/vcl/edits.h"
 #include "platform/vcl/ports.h"
 
@@ -20,7 +19,6 @@ inline constexpr std::string_view kClearQuestion =
 inline constexpr std::string_view kSaveTitle = "Сохранение результатов журнала";
 inline constexpr std::string_view kSaveFilter = "Текстовые файлы|*.txt|Все файлы|*.*";
 inline constexpr std::string_view kSaveDefaultExt = "txt";
-inline constexpr std::string_view kCannotCreate = files::texts::kCannotCreate;
 inline constexpr std::string_view kCannotWrite = "Ошибка!\nНевозможно записать файл «";
 inline constexpr std::string_view kFileNameEnd = "»";
 }  // namespace log_texts

@@ -3,10 +3,10 @@
 
 #include <cerrno>
 
-#include "app/services/file_texts.h"
 #include "app/window/form1.h"
 #include "app/window/settings_binding.h"
 #include "model/tables.h"
+#include "platform/fs/file_texts.h"
 #include "platform/ini/ini_store.h"
 
 namespace wb {
@@ -56,11 +56,12 @@ void TForm1::FormDestroy(vcl::Component& /*sender*/) {
   if (IniFile && !IniFile->Path().empty() && !IniFile->KeepsUnreadFile()) {
     WriteSettings({*this, Epsilon, *this}, *IniFile);
     // One box for the whole file; the old file stays as it was.
-    if (!IniFile->Save()) {
-      const int error = errno;
+    if (const files::SaveResult saved = IniFile->Save(); !saved) {
       std::string message(settings_texts::kNotWritten);
       message += IniFile->Path() + "».";
-      message += file_texts::CauseDetail(error);
+      message += saved.step == files::SaveResult::kNotReserved
+                     ? files::texts::RoomDetail(saved.error)
+                     : files::texts::CauseDetail(saved.error);
       Ports().boxes.ShowMessage({message, {}, vcl::MsgIcon::kError, vcl::MsgButtons::kOk});
     }
   }

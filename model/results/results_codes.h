@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fs/file_texts.h"
-
 namespace wb {
 
 enum class ResultsFileCode : int {
@@ -33,7 +31,6 @@ namespace results_texts {
 inline constexpr std::string_view kHeader = "Synavor ";
 inline constexpr std::string_view kVersion = "1.2";
 inline constexpr std::string_view kNothingToSave = "Отсутствуют данные для записи";
-inline constexpr std::string_view kCannotCreate = files::texts::kCannotCreate;
 inline constexpr std::string_view kCannotOpen = "Ошибка!\nНевозможно открыть файл «";
 inline constexpr std::string_view kCannotSave =
     "Ошибка!\nНевозможно сохранить результаты расчета в файл «";

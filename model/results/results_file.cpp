@@ -1,6 +1,7 @@
 #include "model/results/results_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <optional>
 
@@ -8,11 +9,11 @@
 
 namespace wb {
 
-std::unique_ptr<SypWriter> CreateResultsFile(const std::filesystem::path& path, unsigned threads) {
+SypWriter::Created CreateResultsFile(const std::filesystem::path& path, unsigned threads) {
   try {
     return SypWriter::Create(path, kSypSaveLevel, threads);
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return {nullptr, {files::SaveResult::kNotCreated, ENOMEM}};
   }
 }
 
@@ -30,6 +31,7 @@ ResultsFileSave WriteResultsFile(std::unique_ptr<SypWriter> writer,
     result.Code = ResultsFileCode::kOk;
   } catch (const ResultsFileFailure& failure) {
     result.Code = failure.Code();
+    result.Failure = writer->WriteFailure();
   } catch (const std::bad_alloc&) {
     result.Code = ResultsFileCode::kNoMemory;
   } catch (const std::exception&) {
@@ -42,7 +44,7 @@ ResultsFileSave WriteResultsFile(const std::filesystem::path& path,
                                  const ResultsSettingsBlock& settings,
                                  std::span<const SavedNode> nodes, const ContentProgress& progress,
                                  unsigned threads) {
-  return WriteResultsFile(CreateResultsFile(path, threads), settings, nodes, progress);
+  return WriteResultsFile(CreateResultsFile(path, threads).writer, settings, nodes, progress);
 }
 
 namespace {

@@ -14,12 +14,12 @@ struct ResultsFileSave {
   ResultsFileCode Code = ResultsFileCode::kOther;
   std::uint64_t PackedSize = 0;  // bytes on disk
   unsigned Threads = 0;          // that deflated
+  files::SaveResult Failure;     // what the write that failed answered, when one did
 };
 
-// Creates the temporary file beside `path` that a save writes into; null when it cannot be
-// created. `threads` 0 takes DefaultSypThreads().
-std::unique_ptr<SypWriter> CreateResultsFile(const std::filesystem::path& path,
-                                             unsigned threads = 0);
+// Creates the file a save writes into (a temporary file beside `path`); null, with the
+// step that failed, when it cannot be created. `threads` 0 takes DefaultSypThreads().
+SypWriter::Created CreateResultsFile(const std::filesystem::path& path, unsigned threads = 0);
 // Writes the content into a created file and renames it over its target only on success.
 ResultsFileSave WriteResultsFile(std::unique_ptr<SypWriter> writer,
                                  const ResultsSettingsBlock& settings,

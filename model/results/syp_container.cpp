@@ -175,6 +175,7 @@ struct SypBlock {
 
 struct SypWriter::State {
   std::unique_ptr<files::ReplacementFile> file;
+  files::SaveResult failure;
   int level = kSypSaveLevel;
   unsigned threads = 1;
   std::uint64_t plainSent = 0;    // plain bytes handed to blocks
@@ -193,11 +194,12 @@ struct SypWriter::State {
 
 SypWriter::SypWriter(std::unique_ptr<State> state) : s_(std::move(state)) {}
 
-std::unique_ptr<SypWriter> SypWriter::Create(const std::filesystem::path& target, int level,
-                                             unsigned threads) {
+SypWriter::Created SypWriter::Create(const std::filesystem::path& target, int level,
+                                     unsigned threads) {
   auto state = std::make_unique<State>();
-  state->file = files::ReplacementFile::Create(target);
-  if (!state->file) return nullptr;
+  auto [file, created] = files::ReplacementFile::Create(target);
+  if (!file) return {nullptr, created};
+  state->file = std::move(file);
   state->level = level;
   state->threads = threads == 0 ? DefaultSypThreads() : threads;
   state->adler = adler32(0, nullptr, 0);
@@ -206,19 +208,23 @@ std::unique_ptr<SypWriter> SypWriter::Create(const std::filesystem::path& target
   State& s = *writer->s_;
   const auto header = MakeHeader(level, 0);
   const auto zlibHeader = ZlibHeader(level);
-  if (!s.file->Write(header) || !s.file->Write(zlibHeader)) {
-    const int error = errno;  // the caller tells a full disk from a name it cannot make
-    writer.reset();           // the temporary file goes with it
-    errno = error;
-    return nullptr;
-  }
+  files::SaveResult written = s.file->Write(header);
+  if (written) written = s.file->Write(zlibHeader);
+  if (!written) return {nullptr, written};  // the temporary file goes with the writer
   s.packedBytes = zlibHeader.size();
-  return writer;
+  return {std::move(writer), {}};
 }
 
 SypWriter::~SypWriter() { s_->pool.reset(); }
 
 unsigned SypWriter::Threads() const { return s_->threads; }
+
+const files::SaveResult& SypWriter::WriteFailure() const { return s_->failure; }
+
+void SypWriter::FailWrite(const files::SaveResult& answer, const std::string& what) {
+  s_->failure = answer;
+  Fail(ResultsFileCode::kReadWrite, what);
+}
 
 void SypWriter::SendBlock(bool last) {
   State& s = *s_;
@@ -267,8 +273,8 @@ void SypWriter::WriteBlocks(std::size_t waiting) {
     }
     front.done.get();  // passes on a failure of the deflater
     SypBlock& block = *front.block;
-    if (!s.file->Write(block.packed)) {
-      Fail(ResultsFileCode::kReadWrite, "cannot write " + s.file->WrittenPath().string());
+    if (const files::SaveResult written = s.file->Write(block.packed); !written) {
+      FailWrite(written, "cannot write " + s.file->WrittenPath().string());
     }
     s.packedBytes += block.packed.size();
     s.adler = adler32_combine(s.adler, block.adler, static_cast<z_off_t>(block.plain.size()));
@@ -298,14 +304,21 @@ std::uint64_t SypWriter::Commit() {
   for (int i = 0; i < 4; ++i)
     trailer[static_cast<std::size_t>(i)] = (s.adler >> (24 - 8 * i)) & 0xFF;
   const std::string written = s.file->WrittenPath().string();
-  if (!s.file->Write(trailer)) Fail(ResultsFileCode::kReadWrite, "cannot write " + written);
+  if (const files::SaveResult answer = s.file->Write(trailer); !answer) {
+    FailWrite(answer, "cannot write " + written);
+  }
   s.packedBytes += trailer.size();
   const std::uint64_t packed = kSypHeaderSize + s.packedBytes;
   const auto header = MakeHeader(s.level, s.plainSent);
-  if (::pwrite(s.file->Descriptor(), header.data() + kSizeOffset, 8, kSizeOffset) != 8) {
-    Fail(ResultsFileCode::kReadWrite, "cannot write " + written);
+  const ssize_t patched =
+      ::pwrite(s.file->Descriptor(), header.data() + kSizeOffset, 8, kSizeOffset);
+  if (patched != 8) {
+    FailWrite({files::SaveResult::kNotWritten, patched < 0 ? errno : EIO},
+              "cannot write " + written);
   }
-  if (!s.file->Commit()) Fail(ResultsFileCode::kReadWrite, "cannot replace " + written);
+  if (const files::SaveResult answer = s.file->Commit(); !answer) {
+    FailWrite(answer, "cannot replace " + written);
+  }
   return packed;
 }
 

@@ -27,6 +27,7 @@
 
 #include "model/results/plain_io.h"
 #include "model/results/results_codes.h"
+#include "platform/fs/replacement_file.h"
 
 namespace wb {
 
@@ -62,10 +63,12 @@ class WorkerPool {
 // target, so a save that fails anywhere leaves an existing file as it was.
 class SypWriter final : public PlainOut {
  public:
-  // nullptr when the temporary file cannot be created in the target's folder. `threads`
-  // deflate the blocks (0: DefaultSypThreads()); the bytes written do not depend on it.
-  static std::unique_ptr<SypWriter> Create(const std::filesystem::path& target,
-                                           int level = kSypSaveLevel, unsigned threads = 0);
+  struct Created;
+  // Null, with the step that failed, when the file cannot be made or its first bytes not
+  // written. `threads` deflate the blocks (0: DefaultSypThreads()); the bytes written do
+  // not depend on it.
+  static Created Create(const std::filesystem::path& target, int level = kSypSaveLevel,
+                        unsigned threads = 0);
   ~SypWriter();  // removes the temporary file unless committed
   SypWriter(const SypWriter&) = delete;
   SypWriter& operator=(const SypWriter&) = delete;
@@ -78,6 +81,8 @@ class SypWriter final : public PlainOut {
   // the file on disk. Throws ResultsFileFailure (code 1) on failure.
   std::uint64_t Commit();
   unsigned Threads() const;
+  // What the write that failed answered (kWritten when none did).
+  const files::SaveResult& WriteFailure() const;
 
  private:
   struct State;
@@ -86,7 +91,13 @@ class SypWriter final : public PlainOut {
   // Writes the deflated blocks in order: every ready one, waiting for more until at most
   // `waiting` are left.
   void WriteBlocks(std::size_t waiting);
+  [[noreturn]] void FailWrite(const files::SaveResult& answer, const std::string& what);
   std::unique_ptr<State> s_;
+};
+
+struct SypWriter::Created {
+  std::unique_ptr<SypWriter> writer;
+  files::SaveResult result;
 };
 
 // Reads the plain content of a results file through its container. A large file is inflated

@@ -63,8 +63,7 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string&
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view text) {
-  return files::ReplaceFileContent(
-      path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  return static_cast<bool>(files::SaveFile(path, text));
 }
 
 }  // namespace nxopen

@@ -29,9 +29,10 @@ bool ReadBoundedFile(const std::filesystem::path& path, std::uintmax_t maxBytes,
   char buffer[1 << 16];
   for (;;) {
     // One byte past the bound is enough to know the file is too large.
-    const std::uintmax_t room = maxBytes - text.size() + 1;
-    const ssize_t n =
-        ::read(fd, buffer, static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof buffer, room)));
+    const std::uintmax_t left = maxBytes - text.size();
+    const std::size_t ask =
+        left < sizeof buffer ? static_cast<std::size_t>(left) + 1 : sizeof buffer;
+    const ssize_t n = ::read(fd, buffer, ask);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int error = errno;
@@ -40,7 +41,7 @@ bool ReadBoundedFile(const std::filesystem::path& path, std::uintmax_t maxBytes,
       return false;
     }
     if (n == 0) return true;
-    if (static_cast<std::uintmax_t>(n) >= room) {
+    if (static_cast<std::uintmax_t>(n) > left) {
       text.clear();
       text.shrink_to_fit();
       errno = EFBIG;

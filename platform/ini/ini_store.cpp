@@ -231,10 +231,9 @@ void IniStore::WriteFloat(std::string_view section, std::string_view key, double
   WriteString(section, key, text::FloatToStr(value));
 }
 
-bool IniStore::Save() const {
+files::SaveResult IniStore::Save() const {
   const std::string content = Text();
-  return files::ReplaceFileContent(
-      path_, std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+  return files::SaveFile(path_, content);
 }
 
 }  // namespace ini

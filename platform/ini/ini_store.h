@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/replacement_file.h"
+
 namespace ini {
 
 class IniStore {
@@ -62,9 +64,8 @@ class IniStore {
   // The general form with 15 significant digits and the UI decimal separator.
   void WriteFloat(std::string_view section, std::string_view key, double value);
 
-  // Writes the file. False (errno set) when it could not be written; the old file is
-  // untouched.
-  bool Save() const;
+  // Writes the file; a failure (the step and its cause) leaves the old file untouched.
+  files::SaveResult Save() const;
 
  private:
   // Index of the header line of `section` (-1 for the lines before the first header),

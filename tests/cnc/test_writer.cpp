@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <locale>
 #include <numbers>
 
@@ -11,6 +17,8 @@
 #include "model/result_stream.h"
 #include "tests/cnc/cnc_fixtures.h"
 #include "tests/fifo_guard.h"
+#include "tests/platform/fs_faults.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -233,10 +241,63 @@ TEST(CncProgramFile, APipeIsRefusedAtOnce) {
   const std::vector<std::uint8_t> motions = Motions().Line(600, 1, 2, -0.5).bytes;
   for (const bool append : {true, false}) {
     SCOPED_TRACE(append ? "append" : "anew");
-    wb::CncFileResult result = wb::CncFileResult::kWritten;
+    wb::CncFileResult result;
     EXPECT_TRUE(wbtest::ReturnsPromptly(
         fifo, [&] { result = wb::WriteCncProgramFile(fifo.Path(), append, motions, {}); }));
-    EXPECT_EQ(result, wb::CncFileResult::kCannotOpen);
+    EXPECT_EQ(result.step, wb::CncFileResult::kCannotOpen);
+    EXPECT_EQ(result.error, EINVAL);
+  }
+}
+
+// Each failure of a program file is reported as the step it is, replacing or appending: a
+// full disk met while the new file is made is a file that could not be made (not a failed
+// write), an old program that cannot be read is one that could not be opened (never taken
+// for a missing one, which would put the new program alone in its place), a size limit met
+// while the old program is copied is a failed write. The old program stays as it was.
+TEST(CncProgramFile, EachFailureIsReportedAsTheStepItIs) {
+  const testutil::ScratchDir dir("wb-cnc-steps");
+  const std::filesystem::path target = dir / "program.drl";
+  const std::string old(3000, 'F');
+  const std::vector<std::uint8_t> motions = Motions().Line(600, 1, 2, -0.5).bytes;
+  const fsfaults::Disarm disarm;
+  struct Case {
+    const char* name;
+    bool append;
+    std::function<void()> plant;
+    wb::CncFileResult::Step step;
+    int error;
+  };
+  const Case cases[] = {
+      {"full disk, replacing", false, [] { fsfaults::createError = ENOSPC; },
+       wb::CncFileResult::kCannotOpen, ENOSPC},
+      {"full disk, appending", true, [] { fsfaults::createError = ENOSPC; },
+       wb::CncFileResult::kCannotOpen, ENOSPC},
+      {"old program unreadable", true, [&] { fsfaults::unreadable = target.string(); },
+       wb::CncFileResult::kCannotOpen, EACCES},
+      {"size limit while copying", true,
+       [] {
+         rlimit limit{};
+         ::getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 1000;
+         ::setrlimit(RLIMIT_FSIZE, &limit);
+       },
+       wb::CncFileResult::kWriteFailed, EFBIG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(target, std::ios::binary) << old;
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    c.plant();
+    const wb::CncFileResult result = wb::WriteCncProgramFile(target, c.append, motions, {});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    fsfaults::createError = 0;
+    fsfaults::unreadable.clear();
+    EXPECT_EQ(result.step, c.step);
+    EXPECT_EQ(result.error, c.error);
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
   }
 }
 

@@ -182,13 +182,12 @@ TEST_F(TempDir, FailedSaveLeavesTheOldFileAndNoTemporary) {
   rlimit small = saved;
   small.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &small);
-  const bool written = store.Save();
-  const int error = errno;
+  const files::SaveResult written = store.Save();
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
 
   EXPECT_FALSE(written);
-  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(written.error, EFBIG);
   EXPECT_EQ(ReadFile(path), old);
   EXPECT_EQ(Entries(), std::vector<std::string>{"a.ini"});
 }
@@ -196,8 +195,7 @@ TEST_F(TempDir, FailedSaveLeavesTheOldFileAndNoTemporary) {
 TEST_F(TempDir, SaveIntoAMissingFolderFails) {
   ini::IniStore store(dir_ / "no" / "a.ini");
   store.WriteInteger("Main", "A", 1);
-  EXPECT_FALSE(store.Save());
-  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(store.Save().error, ENOENT);
 }
 
 // A pipe in the settings file's place is neither waited on for a writer when read (it reads as
@@ -218,14 +216,10 @@ TEST_F(TempDir, APipeIsRefusedAtOnceBothWays) {
   EXPECT_EQ(store.ReadInteger("Main", "A", 7), 7);
 
   store.WriteInteger("Main", "A", 1);
-  bool saved = true;
-  int saveError = 0;
-  EXPECT_TRUE(wbtest::ReturnsPromptly(fifo, [&] {
-    saved = store.Save();
-    saveError = errno;
-  }));
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(saveError, EINVAL);
+  files::SaveResult saved;
+  EXPECT_TRUE(wbtest::ReturnsPromptly(fifo, [&] { saved = store.Save(); }));
+  EXPECT_EQ(saved.step, files::SaveResult::kNotCreated);
+  EXPECT_EQ(saved.error, EINVAL);
   EXPECT_EQ(Entries(), std::vector<std::string>{"a.ini"});
 }
 
@@ -233,8 +227,7 @@ TEST_F(TempDir, APipeIsRefusedAtOnceBothWays) {
 TEST_F(TempDir, ANameTooLongIsRefusedAsSuch) {
   ini::IniStore store((dir_ / (std::string(300, 'n') + ".ini")).string());
   store.WriteInteger("Main", "A", 1);
-  EXPECT_FALSE(store.Save());
-  EXPECT_EQ(errno, ENAMETOOLONG);
+  EXPECT_EQ(store.Save().error, ENAMETOOLONG);
   EXPECT_TRUE(Entries().empty());
 }
 

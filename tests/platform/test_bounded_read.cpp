@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -53,6 +54,22 @@ TEST(BoundedRead, AFileThatTellsNoSizeIsBoundedByWhatItHolds) {
   EXPECT_FALSE(files::ReadBoundedFile("/proc/self/maps", 16, text));
   EXPECT_EQ(errno, EFBIG);
   EXPECT_EQ(text, "");
+}
+
+// The largest bound is no bound: the whole file is read, whatever it tells of its size.
+TEST(BoundedRead, TheLargestBoundReadsTheWholeFile) {
+  const testutil::ScratchDir dir("wb-bounded-read");
+  const std::string content(100000, 'x');
+  std::ofstream(dir / "big.txt", std::ios::binary) << content;
+  for (const char* path : {"big.txt", "/proc/self/maps"}) {
+    SCOPED_TRACE(path);
+    std::string text;
+    EXPECT_TRUE(files::ReadBoundedFile(dir / path, UINTMAX_MAX, text));
+    if (path[0] != '/') {
+      EXPECT_EQ(text, content);
+    }
+    EXPECT_FALSE(text.empty());
+  }
 }
 
 TEST(BoundedRead, WhatIsNotARegularFileIsRefusedAtOnce) {

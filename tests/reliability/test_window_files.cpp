@@ -174,35 +174,40 @@ TEST(WindowFileNames, ANameTooLongIsNamedAsTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, WindowFileFaults,
-    ::testing::Values(Fault{"full_disk",
-                            [](const fs::path&) {
-                              rlimit small{};
-                              getrlimit(RLIMIT_FSIZE, &small);
-                              small.rlim_cur = 64;
-                              return setrlimit(RLIMIT_FSIZE, &small) == 0;
-                            },
-                            kCannotSave},
-                      // Not even the file's first bytes fit: still a write that failed, not a
-                      // file that could not be made.
-                      Fault{"full_disk_from_the_first_byte",
-                            [](const fs::path&) {
-                              rlimit none{};
-                              getrlimit(RLIMIT_FSIZE, &none);
-                              none.rlim_cur = 1;
-                              return setrlimit(RLIMIT_FSIZE, &none) == 0;
-                            },
-                            kCannotSave},
-                      Fault{"read_only_folder",
-                            [](const fs::path& folder) {
-                              fs::permissions(folder,
-                                              fs::perms::owner_read | fs::perms::owner_exec |
-                                                  fs::perms::group_read | fs::perms::group_exec |
-                                                  fs::perms::others_read | fs::perms::others_exec);
-                              return DropRoot();
-                            },
-                            kCannotCreate},
-                      Fault{"folder_in_the_way", [](const fs::path&) { return true; },
-                            kCannotCreate}),
+    ::testing::Values(
+        Fault{"full_disk",
+              [](const fs::path&) {
+                rlimit small{};
+                getrlimit(RLIMIT_FSIZE, &small);
+                small.rlim_cur = 64;
+                return setrlimit(RLIMIT_FSIZE, &small) == 0;
+              },
+              kCannotSave},
+        // Not even the file's first bytes fit: still a write that failed, not a
+        // file that could not be made.
+        Fault{"full_disk_from_the_first_byte",
+              [](const fs::path&) {
+                rlimit none{};
+                getrlimit(RLIMIT_FSIZE, &none);
+                none.rlim_cur = 1;
+                return setrlimit(RLIMIT_FSIZE, &none) == 0;
+              },
+              kCannotSave},
+        // Neither the folder nor its files are the user's to write (a file the
+        // user may write there is written in place).
+        Fault{"read_only_folder",
+              [](const fs::path& folder) {
+                for (const char* name : {"results.syp", "libCavitor.ini"}) {
+                  fs::permissions(folder / name, fs::perms::owner_read | fs::perms::group_read |
+                                                     fs::perms::others_read);
+                }
+                fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
+                                            fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+                return DropRoot();
+              },
+              kCannotCreate},
+        Fault{"folder_in_the_way", [](const fs::path&) { return true; }, kCannotCreate}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -38,7 +38,7 @@ std::vector<std::uint8_t> Content(std::size_t size) {
 // Writes `plain` in uneven pieces, so that writes straddle the block boundaries.
 std::vector<std::uint8_t> SaveContainer(const std::filesystem::path& path,
                                         const std::vector<std::uint8_t>& plain, unsigned threads) {
-  auto writer = SypWriter::Create(path, kSypSaveLevel, threads);
+  auto writer = SypWriter::Create(path, kSypSaveLevel, threads).writer;
   EXPECT_NE(writer, nullptr);
   std::span<const std::uint8_t> rest(plain);
   for (std::size_t piece = 1; !rest.empty(); piece = piece * 3 + 7) {

@@ -81,20 +81,23 @@ const Registration kPlain("syp plain", "FILE OUT", [](Args a, std::ostream& out)
   ExpectArgs(a, 2);
   auto reader = wb::SypReader::Open(a[0]);
   if (!reader) throw std::runtime_error("cannot open \"" + a[0] + "\"");
-  auto file = files::ReplacementFile::Create(a[1]);
-  if (!file) ThrowWriteFailure(a[1]);
+  auto [file, created] = files::ReplacementFile::Create(a[1]);
+  if (!file) ThrowWriteFailure(a[1], created);
   wb::ResultsFileCode code = wb::ResultsFileCode::kOk;
   try {
     reader->ReadHeader();
     while (reader->Remaining() > 0) {
-      if (!file->Write(reader->ReadSome(reader->Remaining()))) ThrowWriteFailure(a[1]);
+      const files::SaveResult written = file->Write(reader->ReadSome(reader->Remaining()));
+      if (!written) ThrowWriteFailure(a[1], written);
     }
     reader->Finish();
   } catch (const wb::ResultsFileFailure& failure) {
     code = failure.Code();
   }
   // What a damaged file gave is kept: it is what the reader saw.
-  if (!file->Commit()) ThrowWriteFailure(a[1]);
+  if (const files::SaveResult committed = file->Commit(); !committed) {
+    ThrowWriteFailure(a[1], committed);
+  }
   out << json{{"code", static_cast<int>(code)},
               {"message", MessageOf(code, 0, 0)},
               {"bytes", reader->Position()}}

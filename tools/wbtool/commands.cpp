@@ -72,11 +72,14 @@ nlohmann::json ReadJsonFile(const std::filesystem::path& path) {
 }
 
 void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  if (!files::ReplaceFileContent(path, bytes)) ThrowWriteFailure(path);
+  if (const files::SaveResult saved = files::SaveFile(path, bytes); !saved) {
+    ThrowWriteFailure(path, saved);
+  }
 }
 
-void ThrowWriteFailure(const std::filesystem::path& path) {
-  throw std::runtime_error("cannot write \"" + path.string() + "\": " + std::strerror(errno));
+void ThrowWriteFailure(const std::filesystem::path& path, const files::SaveResult& failure) {
+  throw std::runtime_error("cannot write \"" + path.string() +
+                           "\": " + std::strerror(failure.error));
 }
 
 int Dispatch(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {

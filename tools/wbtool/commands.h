@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/replacement_file.h"
+
 namespace wbtool {
 
 using Args = std::span<const std::string>;
@@ -49,8 +51,9 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 nlohmann::json ReadJsonFile(const std::filesystem::path& path);
 // Written through a temporary file: on failure an existing file stays as it was.
 void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-// Throws the failure to write `path`, with errno's text.
-[[noreturn]] void ThrowWriteFailure(const std::filesystem::path& path);
+// Throws the failure to write `path`, with the text of its cause.
+[[noreturn]] void ThrowWriteFailure(const std::filesystem::path& path,
+                                    const files::SaveResult& failure);
 
 int Dispatch(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 

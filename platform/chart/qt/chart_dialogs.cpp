@@ -189,9 +189,8 @@ bool PrintChart(const Chart& chart, QPrinter& printer, std::string* error) {
 
 files::SaveResult PrintChartToFile(const Chart& chart, QPrinter& printer) {
   const QString target = printer.outputFileName();
-  errno = 0;
-  auto file = files::ReplacementFile::Create(QFile::encodeName(target).toStdString());
-  if (!file) return {files::SaveResult::kNotCreated, errno};
+  auto [file, created] = files::ReplacementFile::Create(QFile::encodeName(target).toStdString());
+  if (!file) return created;
   printer.setOutputFileName(QFile::decodeName(file->WrittenPath().c_str()));
   bool printed;
   {
@@ -202,8 +201,7 @@ files::SaveResult PrintChartToFile(const Chart& chart, QPrinter& printer) {
   }
   printer.setOutputFileName(target);
   if (!printed || !WholePdf(file->WrittenPath())) return {files::SaveResult::kNotWritten, EIO};
-  if (!file->Commit()) return {files::SaveResult::kNotWritten, errno};
-  return {};
+  return file->Commit();
 }
 
 bool PrintChartWithDialog(const Chart& chart, ChartDialogPort& port, QWidget* parent) {

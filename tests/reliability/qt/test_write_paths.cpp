@@ -1,9 +1,11 @@
 // Every whole-file write of the programs, each against the targets that must not lose the
 // user's file or hold the program: an existing read-only file in a folder anyone may write, a
-// pipe nobody reads, a write that fails part-way (a file-size limit, as a full disk) and a name
-// longer than the file system takes. Each write runs in a child process of its own (the limit
-// and the user it runs as stay there): it must come back, say what happened in the program's
-// own words, and leave the old file byte for byte, with no temporary file beside it.
+// pipe nobody reads, a write that fails part-way (a file-size limit, as a full disk), a name
+// longer than the file system takes, and a file its user may write in a folder the user may
+// not (written in place; under a file-size limit, left whole with the limit named). Each
+// write runs in a child process of its own (the limit and the user it runs as stay there): it
+// must come back, say what happened in the program's own words, and leave the old file byte
+// for byte, with no temporary file beside it.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -49,7 +51,21 @@ namespace {
 namespace fs = std::filesystem;
 using vcl::ModalResult;
 
-enum class Fault { kNone, kReadOnly, kPipe, kPartWay, kNameTooLong };
+enum class Fault {
+  kNone,
+  kReadOnly,
+  kPipe,
+  kPartWay,
+  kNameTooLong,
+  kClosedFolder,       // the file is the user's to write, its folder is not
+  kClosedFolderLimit,  // the same under the file-size limit
+};
+
+// The file's folder takes no new file from its writer.
+bool ClosedFolder(Fault f) { return f == Fault::kClosedFolder || f == Fault::kClosedFolderLimit; }
+
+// The child meets the file-size limit.
+bool Limited(Fault f) { return f == Fault::kPartWay || f == Fault::kClosedFolderLimit; }
 
 const char* FaultName(Fault f) {
   switch (f) {
@@ -63,6 +79,10 @@ const char* FaultName(Fault f) {
       return "fails_part_way";
     case Fault::kNameTooLong:
       return "name_too_long";
+    case Fault::kClosedFolder:
+      return "file_in_a_closed_folder";
+    case Fault::kClosedFolderLimit:
+      return "file_in_a_closed_folder_past_the_limit";
   }
   return "";
 }
@@ -77,9 +97,12 @@ int ErrorOf(Fault f) {
     case Fault::kPipe:
       return EINVAL;
     case Fault::kPartWay:
+    case Fault::kClosedFolderLimit:
       return EFBIG;
     case Fault::kNameTooLong:
       return ENAMETOOLONG;
+    case Fault::kClosedFolder:
+      return 0;
   }
   return 0;
 }
@@ -303,6 +326,8 @@ struct WritePath {
   std::function<std::string(const fs::path& target, Fault fault)> write;
   // What the user must be told.
   std::function<std::string(const fs::path& target, Fault fault)> expected;
+  // Its box names the file-size limit that a file written in place would pass.
+  bool namesTheLimit = false;
 };
 
 std::string Cause(Fault f) {
@@ -339,7 +364,8 @@ const std::vector<WritePath>& Paths() {
                 [](const fs::path& t) {
                   return "Ошибка!\nНевозможно сохранить результаты расчета в файл «" + t.string() +
                          "».\nОшибка записи файла.";
-                })},
+                }),
+       true},
       {"settings_file", "libCavitor.ini",
        [](const fs::path& t, Fault) {
          WindowRig rig(false);
@@ -351,7 +377,8 @@ const std::vector<WritePath>& Paths() {
        },
        [](const fs::path& t, Fault f) {
          return "Ошибка!\nНевозможно записать файл настроек «" + t.string() + "»." + Cause(f);
-       }},
+       },
+       true},
       {"cnc_program_replaced", "program.drl",
        [](const fs::path& t, Fault f) {
          WindowRig rig(false);
@@ -367,7 +394,8 @@ const std::vector<WritePath>& Paths() {
                 [](const fs::path& t) {
                   return "Ошибка!\nНевозможно записать траекторию в файл «" + t.string() +
                          "».\nОшибка записи файла.";
-                })},
+                }),
+       true},
       {"cnc_program_appended", "program.stp",
        [](const fs::path& t, Fault f) {
          WindowRig rig(false);
@@ -389,7 +417,8 @@ const std::vector<WritePath>& Paths() {
            default:
              return "Ошибка!\nНевозможно открыть файл «" + t.string() + "» для записи.";
          }
-       }},
+       },
+       true},
       {"event_log", "log.txt",
        [](const fs::path& t, Fault) {
          WindowRig rig(false);
@@ -403,7 +432,8 @@ const std::vector<WritePath>& Paths() {
        CreateOr("",
                 [](const fs::path& t) {
                   return "Ошибка!\nНевозможно записать файл «" + t.string() + "»";
-                })},
+                }),
+       true},
       {"chart_toolbar_save", "chart.png",
        [](const fs::path& t, Fault) {
          SampleChart s;
@@ -520,20 +550,22 @@ std::optional<std::string> InChild(Fault fault, const fs::path& target,
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(channel[0]);
-    // Root may write any file: the read-only file is saved over as another user.
-    if (fault == Fault::kReadOnly && ::geteuid() == 0 &&
+    // Root may write any file: the read-only file, and the file in a folder closed to its
+    // user, are saved over as another user.
+    if ((fault == Fault::kReadOnly || ClosedFolder(fault)) && ::geteuid() == 0 &&
         (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       _exit(3);
     }
-    // The folder takes new files: only the file itself is read-only.
+    // The folder takes new files (only the file itself is read-only), or none at all.
     const std::string probe = (target.parent_path() / "probe").string();
     if (const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600); fd >= 0) {
       ::close(fd);
       ::unlink(probe.c_str());
-    } else {
+      if (ClosedFolder(fault)) _exit(4);
+    } else if (!ClosedFolder(fault)) {
       _exit(4);
     }
-    if (fault == Fault::kPartWay) {
+    if (Limited(fault)) {
       rlimit limit{};
       ::getrlimit(RLIMIT_FSIZE, &limit);
       limit.rlim_cur = kFileSizeLimit;
@@ -626,19 +658,42 @@ TEST_P(WritePaths, TheCallReturnsSaysSoAndTheOldFileStays) {
       break;
     case Fault::kNameTooLong:
       break;
+    case Fault::kClosedFolder:
+    case Fault::kClosedFolderLimit:
+      // The user's own file in a folder only root may write (closed to its owner too, when
+      // the test does not run as root).
+      std::ofstream(target, std::ios::binary) << old;
+      fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write |
+                                  fs::perms::group_read | fs::perms::others_read);
+      if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+        fs::permissions(folder.path, fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+      } else {
+        fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec |
+                                         fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+      }
+      break;
   }
   const std::set<std::string> before = Entries(folder.path);
+  struct stat was {};
+  ::stat(target.c_str(), &was);
   Programs();  // copied here: a child's copy would outlive it
 
   std::string how;
   const std::optional<std::string> told = InChild(
       fault, target, [&] { return path.write(target, fault); }, &how);
   ASSERT_TRUE(told) << how;
-  if (fault == Fault::kNone) {
+  if (fault == Fault::kNone || fault == Fault::kClosedFolder) {
     // Written whole, and longer than the limit: the part-way fault cuts it.
     EXPECT_TRUE(fs::is_regular_file(target)) << *told;
     EXPECT_GT(fs::file_size(target), kFileSizeLimit) << *told;
     EXPECT_NE(Slurp(target), old);
+  } else if (fault == Fault::kClosedFolderLimit) {
+    EXPECT_EQ(*told, path.expected(target, Fault::kPartWay) +
+                         (path.namesTheLimit ? "\nПревышен допустимый размер файла." : ""));
   } else {
     EXPECT_EQ(*told, path.expected(target, fault));
   }
@@ -649,7 +704,10 @@ TEST_P(WritePaths, TheCallReturnsSaysSoAndTheOldFileStays) {
       break;
     case Fault::kReadOnly:
     case Fault::kPartWay:
+    case Fault::kClosedFolderLimit:
       EXPECT_EQ(Slurp(target), old);
+      break;
+    case Fault::kClosedFolder:
       break;
     case Fault::kPipe:
       EXPECT_TRUE(fs::is_fifo(target));
@@ -657,13 +715,20 @@ TEST_P(WritePaths, TheCallReturnsSaysSoAndTheOldFileStays) {
     case Fault::kNameTooLong:
       break;
   }
+  if (ClosedFolder(fault)) {
+    // Written in place: the same file, still its user's.
+    struct stat now {};
+    ::stat(target.c_str(), &now);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(now.st_uid, was.st_uid);
+  }
 }
 
 std::vector<Cell> AllCells() {
   std::vector<Cell> cells;
   for (const WritePath& p : Paths())
-    for (Fault f :
-         {Fault::kNone, Fault::kReadOnly, Fault::kPipe, Fault::kPartWay, Fault::kNameTooLong})
+    for (Fault f : {Fault::kNone, Fault::kReadOnly, Fault::kPipe, Fault::kPartWay,
+                    Fault::kNameTooLong, Fault::kClosedFolder, Fault::kClosedFolderLimit})
       cells.push_back({&p, f});
   return cells;
 }
