@@ -61,26 +61,24 @@ std::uint16_t ClampShort(std::int32_t v) {
 
 AviWriter::~AviWriter() { Close(); }
 
-void AviWriter::Fail(const char* what) {
-  errorCode_ = errno;
+void AviWriter::Fail(const char* what, int error) {
+  errorCode_ = error;
   error_ = std::string(what) + ": " + std::strerror(errorCode_);
 }
 
-bool AviWriter::WriteAt(std::int64_t position, std::span<const std::uint8_t> bytes) {
+int AviWriter::WriteAt(std::int64_t position, std::span<const std::uint8_t> bytes) {
   // A file-size limit fails the write instead of ending the program.
   const files::FileSizeLimitHold hold;
   const int fd = file_->Descriptor();
   while (!bytes.empty()) {
     const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), position);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     bytes = bytes.subspan(static_cast<std::size_t>(n));
     position += n;
   }
-  return true;
+  return 0;
 }
 
 AviOpen AviWriter::Create(const std::string& path) {
@@ -90,11 +88,10 @@ AviOpen AviWriter::Create(const std::string& path) {
   index_.clear();
   started_ = false;
   frameRefused_ = false;
-  errno = 0;
-  file_ = files::ReplacementFile::Create(path);
+  auto created = files::ReplacementFile::Create(path);
+  file_ = std::move(created.file);
   if (!file_) {
-    if (errno == 0) errno = EIO;
-    Fail("cannot create the file");
+    Fail("cannot create the file", created.result.error ? created.result.error : EIO);
     // A name that is there, whatever it is (a link to nowhere included), is one the clip
     // would have replaced.
     struct stat st {};
@@ -111,8 +108,7 @@ AviOpen AviWriter::Open(const std::string& path, const AviStreamFormat& format,
 
 AviOpen AviWriter::Start(const AviStreamFormat& format, std::int64_t sizeLimit) {
   if (!file_ || started_) {
-    errno = EBADF;
-    Fail("no file to start");
+    Fail("no file to start", EBADF);
     return AviOpen::FormatRefused;
   }
   format_ = format;
@@ -183,9 +179,9 @@ AviOpen AviWriter::Start(const AviStreamFormat& format, std::int64_t sizeLimit) 
   put(kStrlSize, static_cast<std::uint32_t>(moviList - (kStrlSize + 4)));
   moviType_ = moviList + 8;
   end_ = static_cast<std::int64_t>(bytes.size());
-  if (end_ + 8 > sizeLimit_ || !WriteAt(0, bytes)) {
-    if (end_ + 8 > sizeLimit_) errno = EFBIG;
-    Fail("cannot write the headers");
+  const int written = end_ + 8 > sizeLimit_ ? EFBIG : WriteAt(0, bytes);
+  if (written != 0) {
+    Fail("cannot write the headers", written);
     file_.reset();  // the temporary file goes, the target stays
     return AviOpen::FormatRefused;
   }
@@ -207,8 +203,8 @@ FrameWrite AviWriter::WriteFrame(std::span<const std::uint8_t> image) {
   chunk_.insert(chunk_.end(), size.begin(), size.end());
   chunk_.insert(chunk_.end(), image.begin(), image.end());
   chunk_.resize(8 + padded, 0);
-  if (!WriteAt(end_, chunk_)) {
-    Fail("cannot write a frame");
+  if (const int error = WriteAt(end_, chunk_); error != 0) {
+    Fail("cannot write a frame", error);
     // What the file could not take is not the clip: it will not take the target's place.
     frameRefused_ = true;
     return FrameWrite::Failed;
@@ -229,8 +225,8 @@ bool AviWriter::Finish() {
     idx.U32(e.Offset);
     idx.U32(e.Size);
   }
-  if (!WriteAt(end_, idx.Data())) {
-    Fail("cannot write the index");
+  if (const int error = WriteAt(end_, idx.Data()); error != 0) {
+    Fail("cannot write the index", error);
     return false;
   }
   const std::int64_t fileEnd = end_ + static_cast<std::int64_t>(idx.Data().size());
@@ -246,8 +242,8 @@ bool AviWriter::Finish() {
       {moviType_ - 4, static_cast<std::uint32_t>(end_ - moviType_)},
   };
   for (const auto& p : patches) {
-    if (!WriteAt(p.at, Le32(p.value))) {
-      Fail("cannot finish the headers");
+    if (const int error = WriteAt(p.at, Le32(p.value)); error != 0) {
+      Fail("cannot finish the headers", error);
       return false;
     }
   }
@@ -261,8 +257,8 @@ AviClose AviWriter::Close() {
     result = AviClose::Dropped;
   } else if (!Finish()) {
     result = AviClose::NotFinished;
-  } else if (!file_->Commit()) {
-    Fail("cannot put the clip in place");
+  } else if (const files::SaveResult placed = file_->Commit(); !placed) {
+    Fail("cannot put the clip in place", placed.error);
     result = AviClose::NotFinished;
   }
   file_.reset();  // a temporary file not put in place goes with it

@@ -94,9 +94,10 @@ class AviWriter {
     std::uint32_t Size;
   };
 
-  bool WriteAt(std::int64_t position, std::span<const std::uint8_t> bytes);
+  // 0, or the errno of the write that failed.
+  int WriteAt(std::int64_t position, std::span<const std::uint8_t> bytes);
   bool Finish();
-  void Fail(const char* what);
+  void Fail(const char* what, int error);
 
   std::unique_ptr<files::ReplacementFile> file_;
   bool started_ = false;       // the headers are written
