@@ -131,9 +131,9 @@ class EmulationStage::Observer : public WindowReporting<EmulationObserver> {
       chart_ = canvas->PictureOf(charts.ForceChart);
       subject.Pictures.push_back(chart_.get());
     }
-    subject.Layout = EmulationFrameLayoutOf(
-        pictureBox, area == FrameArea::Small ? nullptr : &charts.ForceChart,
-        area == FrameArea::Small ? nullptr : &forceLayout, area);
+    subject.Layout =
+        EmulationFrameLayoutOf(pictureBox, area == FrameArea::Small ? nullptr : &charts.ForceChart,
+                               area == FrameArea::Small ? nullptr : &forceLayout, area);
     const FramePart& part = subject.Layout.Parts.at(0);
     const int dx = part.DestLeft - box.Left, dy = part.DestTop - box.Top;
     subject.Decorate = [this, dx, dy](avi::Dib& frame) {
@@ -185,8 +185,7 @@ void EmulationStage::Failed(TOperationData& op, const char* box, const char* lin
   CompressAbove(*op.ForceSampleStream);
 }
 
-void EmulationStage::ShowForceLimits(TOperationData& op, const OperationSettings& s,
-                                     double time) {
+void EmulationStage::ShowForceLimits(TOperationData& op, const OperationSettings& s, double time) {
   RunWindow& f = w_;
   f.Charts.ForceChart.BottomAxis().SetMinMax(0, time);
   for (chart::LineSeries* line :
