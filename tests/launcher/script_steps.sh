@@ -51,6 +51,7 @@ expect_not_noted() { ! grep -qe "$1" <<<"$noted" || fail "$current: a call $1 in
 configured=$work/configured
 mkdir -p "$configured"
 echo "CMAKE_GENERATOR:INTERNAL=Ninja" >"$configured/CMakeCache.txt"
+touch "$configured/build.ninja"
 
 run "setup, all installed" "$configured" scripts/setup
 expect_status 0
@@ -77,6 +78,14 @@ run "build, new folder" "$work/new" scripts/build --programs
 expect_status 0
 expect_noted "^cmake -S . -B $work/new -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo\$"
 
+# A configure that stopped before it wrote the build files is run again.
+half=$work/half
+mkdir -p "$half"
+cp "$configured/CMakeCache.txt" "$half/"
+run "build, configure stopped" "$half" scripts/build --programs
+expect_status 0
+expect_noted "^cmake -S . -B $half\$"
+
 # A pattern that names no test: said once the tree is configured, never built.
 for build in "$work/new" "$configured"; do
   run "test, no test matches ($build)" "$build" scripts/test no-such-test
@@ -93,7 +102,7 @@ expect_not_noted '^cmake -S'
 # after an error box.
 programs=$work/programs
 mkdir -p "$programs/bin"
-cp "$configured/CMakeCache.txt" "$programs/"
+cp "$configured/CMakeCache.txt" "$configured/build.ninja" "$programs/"
 cat >"$programs/bin/nxhost" <<'STUB'
 #!/bin/sh
 echo "nxhost $*" >> "$CALLS"
