@@ -203,7 +203,8 @@ void ScriptRunner::Tick() {
   std::string text;
   // A screenshot's name may hold any byte: control bytes are shown, not acted on.
   for (const std::string& w : command.words) {
-    text += (text.empty() ? "" : " ") + text::EscapeControlBytes(w);
+    if (!text.empty()) text += ' ';
+    text += text::EscapeControlBytes(w);
   }
   Report("line " + std::to_string(command.line) + ": " + text);
   inCommand_ = true;
