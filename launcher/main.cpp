@@ -1,7 +1,9 @@
 // SynavorStandalone [RESULTS_FILE]
 // SynavorStandalone --screenshot FILE.png [RESULTS_FILE]
 //   opens the window as usual, saves a PNG of the workbench window once it is shown and laid
-//   out, closes the program as the user would and exits 0 (offscreen without a display).
+//   out, closes the program as the user would (offscreen without a display) and exits 0, or
+//   1 when the picture was not saved or an error box came up (each box is closed and its text
+//   written to the error output).
 
 #include <QApplication>
 #include <QTimer>
@@ -12,15 +14,8 @@
 
 #include "launcher/launcher_window.h"
 #include "launcher/screenshot.h"
+#include "platform/qtview/has_display.h"
 #include "platform/qtview/quiet_notes.h"
-
-namespace {
-
-bool HasDisplay() {
-  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   std::string screenshot;
@@ -37,7 +32,7 @@ int main(int argc, char** argv) {
     }
   }
   const bool platformChosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
-  if (!HasDisplay() && !platformChosen) {
+  if (!qtview::HasDisplay() && !platformChosen) {
     if (!wantsScreenshot) {
       std::fprintf(stderr,
                    "SynavorStandalone: no display; run it with --screenshot FILE.png to see "
@@ -64,12 +59,16 @@ int main(int argc, char** argv) {
 
   launcher::LauncherWindow window(resultsFile);
   window.show();
-  int status = 0;
+  bool failed = false;
   if (wantsScreenshot) {
     QTimer::singleShot(0, &window, [&] {
-      launcher::TakeScreenshot(window, screenshot, [&](int code) { status = code; });
+      launcher::TakeScreenshot(window, screenshot, [&failed] { failed = true; });
     });
   }
   const int loop = app.exec();
-  return status != 0 ? status : loop;
+  if (failed) {
+    std::fprintf(stderr, "SynavorStandalone: the run failed (see above)\n");
+    return 1;
+  }
+  return loop;
 }

@@ -34,18 +34,20 @@ bool Ready(LauncherWindow& launcher, QWidget* window) {
 }  // namespace
 
 void TakeScreenshot(LauncherWindow& launcher, const std::string& fileName,
-                    std::function<void(int)> done) {
+                    std::function<void()> failed) {
   // Nobody is there to answer a box (a results file that cannot be read, a settings file
   // that cannot be written at close): each one is reported and closed as the user closing
-  // it would, for as long as the program runs.
+  // it would, for as long as the program runs. An error box is a failure the run reports.
   auto* boxes = new QTimer(QCoreApplication::instance());
-  QObject::connect(boxes, &QTimer::timeout, [] {
+  QObject::connect(boxes, &QTimer::timeout, [failed] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
       const auto* box = qobject_cast<QMessageBox*>(modal);
-      std::fprintf(stderr, "SynavorStandalone: closed a box: %s\n",
+      const bool error = box != nullptr && box->icon() == QMessageBox::Critical;
+      std::fprintf(stderr, "SynavorStandalone: closed %s: %s\n", error ? "an error box" : "a box",
                    box != nullptr ? box->text().toUtf8().constData()
                                   : modal->windowTitle().toUtf8().constData());
       modal->close();
+      if (error) failed();
     }
   });
   boxes->start(10);
@@ -53,7 +55,7 @@ void TakeScreenshot(LauncherWindow& launcher, const std::string& fileName,
   auto* poll = new QTimer(&launcher);
   auto* clock = new QElapsedTimer;
   clock->start();
-  QObject::connect(poll, &QTimer::timeout, &launcher, [&launcher, fileName, done, poll, clock] {
+  QObject::connect(poll, &QTimer::timeout, &launcher, [&launcher, fileName, failed, poll, clock] {
     if (QApplication::activeModalWidget() != nullptr) return;  // closed by the other timer
     QWidget* window = WorkbenchWindow();
     const bool timedOut = clock->elapsed() > 30000;
@@ -82,7 +84,7 @@ void TakeScreenshot(LauncherWindow& launcher, const std::string& fileName,
                      std::strerror(saved.write.error));
       }
     }
-    done(status);
+    if (status != 0) failed();
     // A closed question about unsaved results keeps the window: the run ends all the same.
     if (!launcher.close() && launcher.isVisible() && UnloadWorkbench(0) == 1) {
       QCoreApplication::quit();

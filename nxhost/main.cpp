@@ -21,13 +21,10 @@
 #include "nxhost/host_window.h"
 #include "nxhost/script.h"
 #include "nxopen/standin.h"
+#include "platform/qtview/has_display.h"
 #include "platform/qtview/quiet_notes.h"
 
 namespace {
-
-bool HasDisplay() {
-  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
 
 int Usage() {
   std::fprintf(stderr,
@@ -54,25 +51,27 @@ int main(int argc, char** argv) {
   if (partFile.empty() || (!scriptFile.empty() && !screenshot.empty())) return Usage();
 
   const bool scripted = !scriptFile.empty() || !screenshot.empty();
-  std::string scriptText;
+  std::vector<nxhost::Command> commands;
   if (!scriptFile.empty()) {
+    std::string scriptText;
     const std::string error = nxhost::ReadScriptFile(scriptFile, scriptText);
     if (!error.empty()) {
       std::fprintf(stderr, "nxhost: cannot read %s: %s\n", scriptFile.c_str(), error.c_str());
       return nxhost::kScriptFailed;
     }
+    std::string lineError;
+    commands = nxhost::ParseScript(scriptText, lineError);
+    if (!lineError.empty()) {
+      std::fprintf(stderr, "nxhost: %s: %s\n", scriptFile.c_str(), lineError.c_str());
+      std::fprintf(stderr, "nxhost: the script stopped before its first command\n");
+      return nxhost::kScriptFailed;
+    }
   } else if (!screenshot.empty()) {
-    scriptText = "start\nscreenshot " + screenshot + "\nunload\n";
-  }
-  std::string error;
-  std::vector<nxhost::Command> commands = nxhost::ParseScript(scriptText, error);
-  if (!error.empty()) {
-    std::fprintf(stderr, "nxhost: %s: %s\n", scriptFile.c_str(), error.c_str());
-    std::fprintf(stderr, "nxhost: the script stopped before its first command\n");
-    return nxhost::kScriptFailed;
+    // The name is data, whatever bytes it holds: never read as script text.
+    commands = {{1, {"start"}}, {2, {"screenshot", screenshot}}, {3, {"unload"}}};
   }
 
-  if (!HasDisplay() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
+  if (!qtview::HasDisplay() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
     if (!scripted) {
       std::fprintf(stderr,
                    "nxhost: no display; run it with --screenshot FILE.png or --script FILE\n");

@@ -1,6 +1,8 @@
 #include "nxhost/script.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QString>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -41,6 +43,12 @@ bool Arity(const std::string& name, std::size_t& min, std::size_t& max) {
   return false;
 }
 
+// The name comes back from the text the dialog holds byte for byte.
+bool HeldAsText(const std::string& name) {
+  const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
+  return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
 // A word of the script as a message shows it: control bytes and a byte-order mark (which
 // shows as nothing) as \xNN, and no more than a short prefix of a long word (a file of zero
 // bytes is one word).
@@ -70,6 +78,8 @@ std::vector<Command> ParseScript(const std::string& text, std::string& error) {
     if (line.find('\r') != std::string::npos) {
       return fail("a line ends with a lone CR; lines end with LF or CR LF");
     }
+    // A name would end at it: a file of another name would be written.
+    if (line.find('\0') != std::string::npos) return fail("a NUL byte; a script is text");
     std::istringstream words(line);
     Command c{number, {}};
     for (std::string w; words >> w;) c.words.push_back(w);
@@ -90,6 +100,12 @@ std::vector<Command> ParseScript(const std::string& text, std::string& error) {
     }
     if ((name == "check" || name == "combo") && !ToInt(c.words[2], value)) {
       return fail(name + " NAME needs a number, not " + Quoted(c.words[2]));
+    }
+    // The save dialog holds the name as text: bytes that are not UTF-8 would be saved under
+    // another name. A screenshot is written under the very bytes.
+    if (name == "save" && !HeldAsText(c.words[1])) {
+      return fail("save " + Quoted(c.words[1]) +
+                  ": the save dialog cannot hold a name that is not UTF-8 text");
     }
     commands.push_back(std::move(c));
   }
@@ -185,7 +201,11 @@ void ScriptRunner::Tick() {
   last_ = &command;
   errorBoxes_.clear();
   std::string text;
-  for (const std::string& w : command.words) text += (text.empty() ? "" : " ") + w;
+  // A screenshot's name may hold any byte: control bytes are shown, not acted on.
+  for (const std::string& w : command.words) {
+    if (!text.empty()) text += ' ';
+    text += text::EscapeControlBytes(w);
+  }
   Report("line " + std::to_string(command.line) + ": " + text);
   inCommand_ = true;
   std::string error = Execute(command);
@@ -238,15 +258,13 @@ std::string ScriptRunner::Execute(const Command& c) {
     return error;
   }
   if (name == "screenshot") return driver_.Screenshot(arg(1));
-  if (name == "unload") {
-    if (!session_.Loaded()) return "the plug-in is not loaded";
-    Report("unload mode " + std::to_string(session_.AskUnload()));
-    if (!session_.Unload()) {
-      return "the plug-in stayed loaded: its workbench kept its window (results not saved)";
-    }
-    return {};
+  // unload: the last of the commands, and no other name passes the script's check.
+  if (!session_.Loaded()) return "the plug-in is not loaded";
+  Report("unload mode " + std::to_string(session_.AskUnload()));
+  if (!session_.Unload()) {
+    return "the plug-in stayed loaded: its workbench kept its window (results not saved)";
   }
-  return "unknown command " + name;
+  return {};
 }
 
 }  // namespace nxhost

@@ -18,8 +18,9 @@
 //   calculate           the same as click StartCalcPocketKey
 //   save FILE           the results through the save dialog, which adds ".syp" to a name
 //                       without a suffix; fails unless the workbench reports them saved to the
-//                       file the dialog gave it, which is named
-//   screenshot FILE     a PNG of the workbench window
+//                       file the dialog gave it, which is named. FILE must be UTF-8 text: the
+//                       dialog holds no other name unchanged
+//   screenshot FILE     a PNG of the workbench window, under FILE's very bytes
 //   unload              ask how the plug-in may be unloaded, then unload it; fails when it
 //                       stays loaded (unsaved results whose save was cancelled)
 // clang-format on
@@ -27,9 +28,9 @@
 // Any command during which, or after which before the next, the workbench showed an error
 // box or the host a box of its own fails as well: a failed run is not saved as a good one.
 // Blank lines and lines beginning with "#" are skipped, and so is a UTF-8 byte-order mark
-// at the start. Lines end with LF or CR LF; a lone CR is refused, as are unknown commands and
-// wrong arguments, before any command runs. A script that holds no command does nothing.
-// Whatever the plug-in still holds at the end is given up and it is unloaded.
+// at the start. Lines end with LF or CR LF; a lone CR or a NUL byte is refused, as are unknown
+// commands and wrong arguments, before any command runs. A script that holds no command does
+// nothing. Whatever the plug-in still holds at the end is given up and it is unloaded.
 
 #include <QObject>
 #include <cstddef>

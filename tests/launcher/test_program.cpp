@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -98,58 +99,74 @@ TEST_F(Program, AnUnwritablePictureFailsTheRun) {
   EXPECT_TRUE(fs::exists(dir_ / "SynavorStandalone.ini"));  // closed as usual all the same
 }
 
-TEST_F(Program, AnUnreadableResultsFileIsReportedAndTheRunGoesOn) {
-  std::ofstream(dir_ / "bad.syp") << "not a results file";
-  ASSERT_EQ(Run("--screenshot shot.png bad.syp"), 0) << output_;
-  EXPECT_NE(output_.find("«bad.syp»"), std::string::npos) << output_;
-  EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
-  EXPECT_TRUE(fs::exists(dir_ / "SynavorStandalone.ini"));
-}
-
 TEST_F(Program, AResultsFileNamedOnTheCommandLineIsShown) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "three-pockets.syp", dir_ / "three-pockets.syp");
   ASSERT_EQ(Run("--screenshot shot.png three-pockets.syp"), 0) << output_;
   // Read without a question: no box had to be closed, and the window took the file's name.
-  EXPECT_EQ(output_.find("closed a box"), std::string::npos) << output_;
+  EXPECT_EQ(output_.find("closed a"), std::string::npos) << output_;
   EXPECT_NE(output_.find("three-pockets.syp»"), std::string::npos) << output_;
   EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
   EXPECT_TRUE(fs::exists(dir_ / "SynavorStandalone.ini"));
 }
 
-// A pipe or a device named as the results file is refused at once, without waiting for a
-// writer: the open box, and the run goes on.
-TEST_F(Program, APipeAsResultsFileIsRefusedWithoutWaiting) {
-  ASSERT_EQ(::mkfifo((dir_ / "pipe.syp").c_str(), 0600), 0);
-  ASSERT_EQ(Run("--screenshot shot.png pipe.syp"), 0) << output_;
-  EXPECT_NE(output_.find("closed a box: Ошибка!\nНевозможно открыть файл «pipe.syp»."),
-            std::string::npos)
-      << output_;
-  ASSERT_EQ(Run("--screenshot shot.png /dev/zero"), 0) << output_;
-  EXPECT_NE(output_.find("Невозможно открыть файл «/dev/zero»."), std::string::npos) << output_;
-  EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
-}
-
-// A settings file that cannot be written (a folder in its place) brings a box at close: it is
-// reported and closed, and the run ends.
-TEST_F(Program, ScreenshotEndsWhenABoxComesAtClose) {
-  fs::create_directory(dir_ / "SynavorStandalone.ini");
-  ASSERT_EQ(Run("--screenshot shot.png"), 0) << output_;
-  EXPECT_NE(output_.find("closed a box: Ошибка!\nНевозможно записать файл настроек «"),
-            std::string::npos)
-      << output_;
-  EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
-  EXPECT_TRUE(fs::is_directory(dir_ / "SynavorStandalone.ini"));
-}
-
-// A pipe in the settings file's place holds the program neither at start (it is read as a
-// missing file) nor at close (nobody reads it: the box says it was not written).
-TEST_F(Program, APipeAsSettingsFileIsNotWaitedOn) {
-  ASSERT_EQ(::mkfifo((dir_ / "SynavorStandalone.ini").c_str(), 0600), 0);
-  ASSERT_EQ(Run("--screenshot shot.png"), 0) << output_;
-  EXPECT_NE(output_.find("closed a box: Ошибка!\nНевозможно записать файл настроек «"),
-            std::string::npos)
-      << output_;
-  EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
+// Every error box of a screenshot run is closed, named on the error output, and fails the
+// run (status 1); the run goes on to its picture and its close all the same. A pipe or a
+// device is refused at once, without waiting for a writer, as results file (the open box)
+// and as settings file (read as missing at start; the box at close says it was not written).
+TEST_F(Program, AnErrorBoxFailsTheScreenshotRun) {
+  const std::string notWritten =
+      "closed an error box: Ошибка!\nНевозможно записать файл настроек «";
+  const struct {
+    const char* name;
+    std::string arguments;
+    std::function<void(const fs::path&)> before;
+    std::string said;
+  } cases[] = {
+      {"corrupt results file", "bad.syp",
+       [](const fs::path& dir) { std::ofstream(dir / "bad.syp") << "not a results file"; },
+       "closed an error box: Ошибка!\nНевозможно загрузить результаты расчета из файла "
+       "«bad.syp».\nФайл имеет неверный формат."},
+      {"truncated results file", "cut.syp",
+       [](const fs::path& dir) {
+         const std::string whole = ReadText(fs::path(EXAMPLES_DIR) / "three-pockets.syp");
+         std::ofstream(dir / "cut.syp", std::ios::binary) << whole.substr(0, whole.size() / 2);
+       },
+       "closed an error box: Ошибка!\nНевозможно загрузить результаты расчета из файла "
+       "«cut.syp».\nОшибка чтения файла."},
+      {"missing results file", "missing.syp", [](const fs::path&) {},
+       "closed an error box: Ошибка!\nНевозможно открыть файл «missing.syp»."},
+      {"pipe as results file", "pipe.syp",
+       [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "pipe.syp").c_str(), 0600), 0); },
+       "closed an error box: Ошибка!\nНевозможно открыть файл «pipe.syp»."},
+      {"device as results file", "/dev/zero", [](const fs::path&) {},
+       "closed an error box: Ошибка!\nНевозможно открыть файл «/dev/zero»."},
+      {"folder as settings file", "",
+       [](const fs::path& dir) { fs::create_directory(dir / "SynavorStandalone.ini"); },
+       notWritten},
+      {"pipe as settings file", "",
+       [](const fs::path& dir) {
+         ASSERT_EQ(::mkfifo((dir / "SynavorStandalone.ini").c_str(), 0600), 0);
+       },
+       notWritten},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.before(dir_);
+    const fs::path ini = dir_ / "SynavorStandalone.ini";
+    const fs::file_type iniBefore = fs::symlink_status(ini).type();
+    EXPECT_EQ(Run("--screenshot shot.png " + c.arguments), 1) << output_;
+    EXPECT_NE(output_.find(c.said), std::string::npos) << output_;
+    EXPECT_NE(output_.find("SynavorStandalone: the run failed"), std::string::npos) << output_;
+    EXPECT_TRUE(fs::exists(dir_ / "shot.png"));
+    // Written at close; a folder or a pipe in its place stays as it was.
+    EXPECT_EQ(fs::symlink_status(ini).type(),
+              iniBefore == fs::file_type::not_found ? fs::file_type::regular : iniBefore);
+    // Each case on a fresh folder: the program and its library alone.
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename();
+      if (name != "SynavorStandalone" && name != "libCavitord.so") fs::remove_all(e.path());
+    }
+  }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 //                                           for the files nxhost and the launcher write,
 //                                           platform/text/ for the words nxhost quotes,
 //                                           platform/qtview/quiet_notes.h for Qt's notes,
-//                                           platform/qtview/picture_file.h for screenshots)
+//                                           platform/qtview/picture_file.h for screenshots,
+//                                           platform/qtview/has_display.h)
 //   api/                                 -> nothing of ours
 //   app/qt/                              -> app/, engines, model/, platform/ (Qt allowed)
 //   app/                                 -> engines, model/, api/, platform/ without its Qt
@@ -80,12 +81,13 @@ const std::vector<Layer>& Layers() {
       {"nxhost",
        {"nxhost/"},
        {"nxhost/", "api/", "nxopen/", "platform/fs/", "platform/text/",
-        "platform/qtview/quiet_notes.h", "platform/qtview/picture_file.h"},
+        "platform/qtview/quiet_notes.h", "platform/qtview/picture_file.h",
+        "platform/qtview/has_display.h"},
        true},
       {"launcher",
        {"launcher/"},
        {"launcher/", "api/", "platform/fs/", "platform/qtview/quiet_notes.h",
-        "platform/qtview/picture_file.h"},
+        "platform/qtview/picture_file.h", "platform/qtview/has_display.h"},
        true},
       {"nxopen", {"nxopen/"}, {"nxopen/", "platform/fs/", "platform/text/"}},
       {"tools", {"tools/"}, Join({kPlatformBase, kEngines, {"model/", "tools/"}})},
@@ -373,6 +375,11 @@ TEST_F(LayersTest, CatchesWrongWayIncludes) {
       {"platform/vcl/edits.cpp", "#include \"model/records.h\"\n", "from platform to model"},
       {"platform/vcl/edits.cpp", "#include \"platform/qtview/form_view.h\"\n", "from platform"},
       {"launcher/main.cpp", "#include \"app/workbench.h\"\n", "from launcher to app"},
+      // The hosts take three headers of the Qt views, and no other.
+      {"launcher/main.cpp", "#include \"platform/qtview/has_display.h\"\n", ""},
+      {"nxhost/main.cpp", "#include \"platform/qtview/quiet_notes.h\"\n", ""},
+      {"nxhost/main.cpp", "#include \"platform/qtview/form_view.h\"\n", "from nxhost to platform"},
+      {"launcher/main.cpp", "#include \"platform/qtview/mirror.h\"\n", "from launcher to platform"},
       {"api/workbench_api.h", "#include \"model/records.h\"\n", "from api to model"},
       {"app/qt/window_view.cpp", "#include \"app/window/form1.h\"\n#include <QWidget>\n", ""},
       {"app/pipeline/calculation_pipeline.cpp", "#include \"simulation/emulation.h\"\n", ""},

@@ -112,9 +112,6 @@ const std::string kStoppedEarly = "nxhost: the script stopped before its first c
 
 TEST(NxhostScript, EachScriptEndsWithTheStatusAndTheWordsOfWhatHappened) {
   const std::string zeroBytes(100000, '\0');
-  std::string shownZeros = "line 1: unknown command ";
-  for (int i = 0; i < 80; ++i) shownZeros += "\\x00";
-  shownZeros += "…\n";
   const std::string radios =
       "start\npage SetupPage\nclick MinFreqAutoRadio\nclick MinFreqManualRadio\n"
       "click MinFreqManualRadio\nclick MinFreqAutoRadio\nclick ZigCheck\nclick ZigCheck\n";
@@ -155,7 +152,43 @@ TEST(NxhostScript, EachScriptEndsWithTheStatusAndTheWordsOfWhatHappened) {
        kScriptFailed,
        Said({"line 1: a line ends with a lone CR", kStoppedEarly}),
        {"line 1: start"}},
-      {"zero bytes", Text(zeroBytes), kScriptFailed, Said({shownZeros, kStoppedEarly}), {}},
+      {"zero bytes",
+       Text(zeroBytes),
+       kScriptFailed,
+       Said({"line 1: a NUL byte; a script is text\n", kStoppedEarly}),
+       {"unknown command"}},
+      // A NUL would end the name: a file named "a" was written.
+      {"a NUL byte in a name",
+       Text(std::string("start\nscreenshot a\0b.png\nunload\n", 30)),
+       kScriptFailed,
+       Said({"line 2: a NUL byte; a script is text", kStoppedEarly}),
+       {"line 1: start"},
+       [](const fs::path&) {},
+       [](const fs::path& dir) { EXPECT_FALSE(fs::exists(dir / "a")); }},
+      // The save dialog holds its name as text: bytes that are not UTF-8 would come back as
+      // U+FFFD, another name. A screenshot keeps its name's very bytes.
+      {"a save name that is not UTF-8",
+       Text("start\nsave r\xFF\xFE.syp\nunload\n"),
+       kScriptFailed,
+       Said({"line 2: save r\xFF\xFE.syp: the save dialog cannot hold a name that is not UTF-8 "
+             "text",
+             kStoppedEarly}),
+       {"line 1: start"},
+       [](const fs::path&) {},
+       [](const fs::path& dir) {
+         for (const auto& e : fs::directory_iterator(dir)) {
+           EXPECT_NE(e.path().extension(), ".syp") << e.path();
+         }
+       }},
+      {"a screenshot name that is not UTF-8",
+       Text("start\nscreenshot s\xFF\xFE.png\nunload\n"),
+       0,
+       Said({"line 2: screenshot s\xFF\xFE.png"}),
+       {"failed"},
+       [](const fs::path&) {},
+       [](const fs::path& dir) {
+         EXPECT_EQ(ReadText(dir / "s\xFF\xFE.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+       }},
       {"a byte-order mark past the start",
        Text("start\n\xEF\xBB\xBFunload\n"),
        kScriptFailed,
@@ -265,6 +298,44 @@ TEST(NxhostScript, EachScriptEndsWithTheStatusAndTheWordsOfWhatHappened) {
       EXPECT_EQ(text.find(words), std::string::npos) << words << "\n---\n" << text;
     }
     c.after(dir);
+  }
+}
+
+// --screenshot NAME takes the name as data, whatever bytes it holds: a newline does not start
+// a command, a space does not split it, "#" does not make it a comment. The picture is written
+// under that very name and nothing else is.
+TEST(NxhostScript, AScreenshotNameIsTakenAsItIs) {
+  const std::string names[] = {
+      "shot.png\nsave injected.syp", "with space.png",   "# not a comment.png",
+      "\xFF\xFE not UTF-8.png",      "ends with a CR\r",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    testutil::ScratchDir dir("nxhost-shot");
+    fs::copy_file(WB_PLUGIN_LIBRARY, dir / "libCavitor.so");
+    fs::copy_file(WB_WORKBENCH_LIBRARY, dir / "libCavitord.so");
+    std::string quoted = "'";
+    for (char ch : name) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    quoted += "'";
+    const fs::path log = dir.Path().parent_path() / (dir.Path().filename().string() + ".log");
+    const std::string command = "cd '" + dir.Path().string() + "' && timeout 300 " +
+                                std::string(WB_NXHOST) + " '" + WB_EXAMPLES_DIR +
+                                "/demo-mm.part' --plugin ./libCavitor.so --screenshot " + quoted +
+                                " > '" + log.string() + "' 2>&1";
+    const int status = std::system(("(" + command + ")").c_str());
+    const std::string text = ReadText(log);
+    fs::remove(log);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(dir.Path())) {
+      const std::string file = e.path().filename();
+      if (file != "libCavitor.so" && file != "libCavitord.so" && file != "libCavitor.ini") {
+        written.push_back(file);
+      }
+    }
+    EXPECT_EQ(written, std::vector<std::string>{name});
+    EXPECT_EQ(ReadText(dir / name).substr(0, 8), "\x89PNG\r\n\x1a\n");
   }
 }
 
