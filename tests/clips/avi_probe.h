@@ -92,6 +92,68 @@ inline int InChild(bool asOtherUser, rlim_t sizeLimit, const std::function<int()
   return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
+// What a clip is recorded over.
+enum class Target {
+  kMissing,
+  kOldFile,
+  kLinkToOldFile,
+  kReadOnly,
+  kPipe,
+  kFolder,
+  kLinkToDevice,
+  kNameTooLong,
+  kNoFolder,
+  kFrameRefused,  // a file-size limit refuses the third frame (as a full disk would)
+  kEndRefused,    // a file-size limit takes every frame but not the end of the clip
+};
+
+// The clip's name in `dir` with the target made there (an old file holds `old`), and the
+// file that takes the clip's bytes (the one a link points to). A pipe that cannot be made
+// leaves both empty.
+struct PlacedTarget {
+  std::string path;
+  std::string written;
+};
+inline PlacedTarget PlaceTarget(Target target, const OpenScratchDir& dir, const std::string& old) {
+  namespace fs = std::filesystem;
+  PlacedTarget t{dir.Path("clip.avi"), dir.Path("clip.avi")};
+  switch (target) {
+    case Target::kMissing:
+      break;
+    case Target::kOldFile:
+    case Target::kFrameRefused:
+    case Target::kEndRefused:
+      std::ofstream(t.path) << old;
+      break;
+    case Target::kLinkToOldFile:
+      t.written = dir.Path("old.avi");
+      std::ofstream(t.written) << old;
+      fs::create_symlink("old.avi", t.path);
+      break;
+    case Target::kReadOnly:
+      std::ofstream(t.path) << old;
+      fs::permissions(t.path,
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      break;
+    case Target::kPipe:
+      if (::mkfifo(t.path.c_str(), 0666) != 0) return {};
+      break;
+    case Target::kFolder:
+      fs::create_directory(t.path);
+      break;
+    case Target::kLinkToDevice:
+      fs::create_symlink("/dev/null", t.path);
+      break;
+    case Target::kNameTooLong:
+      t.path = t.written = dir.Path(std::string(300, 'n') + ".avi");
+      break;
+    case Target::kNoFolder:
+      t.path = t.written = dir.Path("gone/clip.avi");
+      break;
+  }
+  return t;
+}
+
 // The names in a folder.
 inline std::vector<std::string> Entries(const std::filesystem::path& dir) {
   std::vector<std::string> names;

@@ -219,18 +219,7 @@ TEST_F(AviClipTest, TheSizeLimitEndsTheClipCleanlyWithOneLogLine) {
   EXPECT_LE(static_cast<std::int64_t>(f.Bytes.size()), limit);
 }
 
-enum class Target {
-  kOldClip,
-  kLinkToOldClip,
-  kReadOnly,
-  kPipe,
-  kFolder,
-  kLinkToDevice,
-  kNameTooLong,
-  kNoFolder,
-  kFrameRefused,  // a file-size limit refuses the third frame (as a full disk would)
-  kEndRefused,    // a file-size limit takes both frames but not the end of the clip
-};
+using clip_test::Target;
 
 // A clip recorded over every kind of target, each in a child process (as another user for
 // the read-only file, with a file-size limit whose signal keeps its default action): what
@@ -255,8 +244,8 @@ TEST_F(AviClipTest, EveryTargetIsToldInTheClipsWordsAndKeepsWhatWasThere) {
     bool frameLine;  // the frame's beep and log line
     bool placed;     // a clip of two frames where the name points
   } cases[] = {
-      {"old clip", Target::kOldClip, "", "", false, true},
-      {"link to an old clip", Target::kLinkToOldClip, "", "", false, true},
+      {"old clip", Target::kOldFile, "", "", false, true},
+      {"link to an old clip", Target::kLinkToOldFile, "", "", false, true},
       {"read-only file", Target::kReadOnly, replace, "", false, false},
       {"pipe", Target::kPipe, replace, "", false, false},
       {"folder", Target::kFolder, replace, "", false, false},
@@ -270,40 +259,8 @@ TEST_F(AviClipTest, EveryTargetIsToldInTheClipsWordsAndKeepsWhatWasThere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const clip_test::OpenScratchDir dir;
-    std::string path = dir.Path("clip.avi");
-    std::string written = path;
-    switch (c.target) {
-      case Target::kOldClip:
-      case Target::kFrameRefused:
-      case Target::kEndRefused:
-        std::ofstream(path) << old;
-        break;
-      case Target::kLinkToOldClip:
-        std::ofstream(dir.Path("old.avi")) << old;
-        fs::create_symlink("old.avi", path);
-        written = dir.Path("old.avi");
-        break;
-      case Target::kReadOnly:
-        std::ofstream(path) << old;
-        fs::permissions(path,
-                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-        break;
-      case Target::kPipe:
-        ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
-        break;
-      case Target::kFolder:
-        fs::create_directory(path);
-        break;
-      case Target::kLinkToDevice:
-        fs::create_symlink("/dev/null", path);
-        break;
-      case Target::kNameTooLong:
-        path = dir.Path(std::string(300, 'n') + ".avi");
-        break;
-      case Target::kNoFolder:
-        path = dir.Path("gone/clip.avi");
-        break;
-    }
+    const auto [path, written] = clip_test::PlaceTarget(c.target, dir, old);
+    ASSERT_FALSE(path.empty());
     const auto before = clip_test::Entries(dir.Dir());
     const std::int64_t limit = c.target == Target::kFrameRefused ? headers + 2 * kFrame + 10
                                : c.target == Target::kEndRefused ? headers + 2 * kFrame
@@ -333,7 +290,7 @@ TEST_F(AviClipTest, EveryTargetIsToldInTheClipsWordsAndKeepsWhatWasThere) {
     EXPECT_EQ(clip_test::Entries(dir.Dir()), before) << "a file was made or one was left";
     if (c.placed) {
       EXPECT_EQ(clip_test::ExpectPlayableClip(written).Frames.size(), 2u);
-      EXPECT_TRUE(c.target != Target::kLinkToOldClip || fs::is_symlink(path));
+      EXPECT_TRUE(c.target != Target::kLinkToOldFile || fs::is_symlink(path));
     } else if (c.target == Target::kReadOnly || c.target == Target::kFrameRefused ||
                c.target == Target::kEndRefused) {
       EXPECT_EQ(clip_test::ReadFile(path), std::vector<std::uint8_t>(old.begin(), old.end()));

@@ -122,19 +122,7 @@ TEST_F(AviWriterTest, ReportsAFileThatCannotBeCreated) {
   EXPECT_EQ(writer.WriteFrame(Frame(0)), avi::FrameWrite::Failed);
 }
 
-enum class Target {
-  kMissing,
-  kOldFile,
-  kReadOnly,
-  kPipe,
-  kFolder,
-  kLinkToDevice,
-  kLinkToOldFile,
-  kNameTooLong,
-  kNoFolder,
-  kFrameRefused,  // a file-size limit that refuses the third frame
-  kEndRefused,    // a file-size limit that takes every frame but not the index
-};
+using clip_test::Target;
 
 struct TargetCase {
   const char* name;
@@ -173,44 +161,8 @@ TEST_F(AviWriterTest, EveryTargetKeepsWhatWasThereUnlessTheClipIsWhole) {
   for (const TargetCase& c : cases) {
     SCOPED_TRACE(c.name);
     const clip_test::OpenScratchDir dir;
-    std::string path = dir.Path("clip.avi");
-    const std::string other = dir.Path("other.avi");
-    std::string written = path;  // where the clip's bytes end up
-    switch (c.target) {
-      case Target::kMissing:
-        break;
-      case Target::kOldFile:
-      case Target::kFrameRefused:
-      case Target::kEndRefused:
-        std::ofstream(path) << old;
-        break;
-      case Target::kReadOnly:
-        std::ofstream(path) << old;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::group_read |
-                                               std::filesystem::perms::others_read);
-        break;
-      case Target::kPipe:
-        ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
-        break;
-      case Target::kFolder:
-        std::filesystem::create_directory(path);
-        break;
-      case Target::kLinkToDevice:
-        std::filesystem::create_symlink("/dev/null", path);
-        break;
-      case Target::kLinkToOldFile:
-        std::ofstream(other) << old;
-        std::filesystem::create_symlink("other.avi", path);
-        written = other;
-        break;
-      case Target::kNameTooLong:
-        path = dir.Path(std::string(300, 'n') + ".avi");
-        break;
-      case Target::kNoFolder:
-        path = dir.Path("gone/clip.avi");
-        break;
-    }
+    const auto [path, written] = clip_test::PlaceTarget(c.target, dir, old);
+    ASSERT_FALSE(path.empty());
     const auto before = clip_test::Entries(dir.Dir());
     const rlim_t limit = c.target == Target::kFrameRefused ? headers + 2 * 32 + 10
                          : c.target == Target::kEndRefused ? headers + 2 * 32
