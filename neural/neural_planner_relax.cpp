@@ -41,9 +41,7 @@ FieldSolve SolveOf(RelaxMode mode, std::uint32_t q, int threads, const Grid<std:
   solve.Mode = mode;
   solve.Q = q;
   solve.Threads = threads;
-  solve.Mask.Allocate(mask.Nx(), mask.Ny());
-  std::transform(mask.Cells().begin(), mask.Cells().end(), solve.Mask.Cells().begin(),
-                 [](std::int32_t m) { return static_cast<std::int8_t>(m); });
+  solve.Mask = mask;
   const auto cells = field.Cells();
   if (std::any_of(cells.begin(), cells.end(), [](std::uint32_t v) { return v != 0; })) {
     solve.Start = field;

@@ -16,6 +16,8 @@ namespace {
 
 struct PumpEvent {
   PlannerPumpKind Kind;
+  // The planner waits for the answer to this pump: its number; 0 when it went on.
+  std::uint64_t Awaited = 0;
 };
 // A field solve's start and its fields now and then: what the replay rebuilds a stopped
 // solve's field from.
@@ -24,7 +26,7 @@ struct SolveStartEvent {
 };
 struct CheckpointEvent {
   long long Sweeps = 0;
-  std::shared_ptr<const Grid<std::uint32_t>> Field;
+  std::shared_ptr<Grid<std::uint32_t>> Field;
 };
 struct SolveEndEvent {
   bool ProgressReported = false;
@@ -197,13 +199,28 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
   bool PlannerPump(const NeuralCharts& charts, const PlannerPumpKind& kind) override {
     // What grew since its last report comes first, so that a replay stopped at this pump
     // holds the charts as the planner does.
+    // A solve's pump that the replay, having shown everything before it, waits for is
+    // answered before the solve goes on: a stop there ends the solve on the sweep the window
+    // shows, as in place, and no field has to be rebuilt.
+    std::uint64_t awaited = 0;
+    if (kind.Sweeps >= 0) {
+      std::lock_guard lock(mutex_);
+      if (waiting_ && events_.empty()) awaited = ++pumpsAwaited_;
+    }
     for (int s = 0; s < kNeuralSeriesCount; ++s) {
       const auto which = static_cast<NeuralSeries>(s);
       if (which != NeuralSeries::SynapColorGrid) Report(which, charts, true);
     }
-    Add(PumpEvent{kind});
+    Add(PumpEvent{kind, awaited});
+    bool go = true;
+    if (awaited != 0) {
+      std::unique_lock lock(mutex_);
+      room_.wait(
+          lock, [&] { return answered_ >= awaited || cancelled_.load(std::memory_order_acquire); });
+      go = !(answered_ >= awaited && !answer_);
+    }
     Hold();
-    return !cancelled_.load(std::memory_order_acquire);
+    return go && !cancelled_.load(std::memory_order_acquire);
   }
   bool Abandoned() const override { return abandoned_.load(std::memory_order_acquire); }
   SolveLog* Solves() override { return this; }
@@ -280,7 +297,9 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
       bool over = false;
       {
         std::unique_lock lock(mutex_);
+        waiting_ = true;
         ready_.wait_for(lock, idle, [&] { return !events_.empty() || finished_; });
+        waiting_ = false;
         batch.swap(events_);
         over = finished_ && batch.empty();
       }
@@ -299,9 +318,14 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
         const bool unmade = Unmade(q.What);
         Follow(q.What);
         const bool go = unmade || Show(q.What, target);
+        const auto* pump = std::get_if<PumpEvent>(&q.What);
+        if (pump != nullptr && pump->Awaited != 0) Answer(pump->Awaited, go);
         Release(q.Bytes);
         if (go || forwarded) continue;
-        const PlannerPumpKind& kind = std::get<PumpEvent>(q.What).Kind;
+        const PlannerPumpKind& kind = pump->Kind;
+        // The planner waited for this answer: its solve ends on this sweep, and what it
+        // reports next is what it reports in place.
+        if (kind.Sweeps >= 0 && pump->Awaited != 0) continue;
         if (kind.Sweeps >= 0) {
           // A field solve stops here, in the sweep the planner may have left behind: the
           // rest of its sweeps is not shown, the field it reached is (rebuilt), and the
@@ -324,7 +348,7 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
     Add(SolveStartEvent{std::make_shared<const FieldSolve>(solve)});
   }
   void Copied(long long sweeps, const Grid<std::uint32_t>& field) override {
-    Add(CheckpointEvent{sweeps, std::make_shared<const Grid<std::uint32_t>>(field)});
+    Add(CheckpointEvent{sweeps, std::make_shared<Grid<std::uint32_t>>(field)});
   }
   void Ended(bool progressReported) override { Add(SolveEndEvent{progressReported}); }
 
@@ -333,7 +357,7 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
     plannerStopped_ = true;
     // Its reports up to the solve's end are not shown: it may leave the solve at once.
     Abandon();
-    if (solves_.Solving()) stoppedField_ = solves_.FieldAt(sweeps);
+    if (solves_.Solving()) stoppedField_ = solves_.TakeFieldAt(sweeps);
   }
 
   // Whether the planner would not have made this report in place: the later sweeps of a
@@ -399,6 +423,15 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
       events_.push_back({std::move(e), bytes});
     }
     ready_.notify_one();
+  }
+
+  void Answer(std::uint64_t pump, bool go) {
+    {
+      std::lock_guard lock(mutex_);
+      answered_ = pump;
+      answer_ = go;
+    }
+    room_.notify_all();
   }
 
   void Release(std::size_t bytes) {
@@ -488,6 +521,10 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
   std::size_t budget_ = std::numeric_limits<std::size_t>::max();
   const PauseGate* gate_ = nullptr;
   bool finished_ = false;
+  bool waiting_ = false;            // the replay has shown every report and waits for more
+  std::uint64_t pumpsAwaited_ = 0;  // the planner's side
+  std::uint64_t answered_ = 0;      // the last pump answered, and its answer
+  bool answer_ = true;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> abandoned_{false};
   NeuralCharts sent_;   // the charts as the reports so far carried them (the planner's side)

@@ -17,7 +17,7 @@ struct FieldSolve {
   RelaxMode Mode = RelaxMode::Analysis;
   std::uint32_t Q = 0;
   int Threads = 1;
-  Grid<std::int8_t> Mask;     // Layer1Mask (its states fit a byte)
+  Grid<std::int32_t> Mask;    // Layer1Mask, as the solver takes it
   Grid<std::uint32_t> Start;  // the field before the first sweep; none when all 0
 };
 
@@ -42,7 +42,7 @@ class SolveHistory {
   // A solve begins; what was kept of the one before goes.
   void Started(std::shared_ptr<const FieldSolve> solve);
   // Its field after `sweeps` sweeps. A copy of an earlier sweep than the one kept is ignored.
-  void Copied(long long sweeps, std::shared_ptr<const Field> field);
+  void Copied(long long sweeps, std::shared_ptr<Field> field);
   // Its sweeps are over: nothing of it is rebuilt any more.
   void Ended();
   // A solve is under way.
@@ -51,10 +51,16 @@ class SolveHistory {
   // The field of the solve under way after `sweeps` sweeps, swept on from the copy kept when
   // it is not later than that, else from the start. Empty when no solve is under way.
   Field FieldAt(long long sweeps) const;
+  // The same, for a solve that goes no further: the copy, when nobody else holds it, is
+  // swept on where it lies instead of copied (a whole field, on the largest layers a good
+  // part of the time a stop takes).
+  Field TakeFieldAt(long long sweeps);
 
  private:
+  Field Rebuild(Field field, long long done, long long sweeps) const;
+
   std::shared_ptr<const FieldSolve> solve_;
-  std::shared_ptr<const Field> copy_;
+  std::shared_ptr<Field> copy_;
   long long copySweeps_ = 0;
 };
 

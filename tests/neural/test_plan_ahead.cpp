@@ -381,8 +381,30 @@ TEST(NeuralRecording, AnAbandonedPlannerLeavesItsSolveWithinOneSweep) {
   EXPECT_EQ(solve.Sweeps, observer.at + 1);
 }
 
-// A replay stopped inside a field solve tells the planner to leave: the planner, held one
-// report ahead of the replay, stops its solve within a sweep or two of the stop instead of
+// A stop at a solve's pump that the replay shows after the planner has gone past it (its
+// reports were made before the replay began) tells the planner to leave.
+TEST(NeuralRecording, AStopAtASolvePumpLeftBehindAbandonsThePlanner) {
+  NeuralRecording recording;
+  NeuralObserver& planner = recording.Recorder();
+  ASSERT_NE(planner.Solves(), nullptr);
+  FieldSolve solve;
+  solve.Mask.Allocate(4, 4);
+  planner.Solves()->Started(solve);
+  const NeuralCharts charts;
+  EXPECT_TRUE(planner.PlannerPump(charts, {.Passing = true, .Sweeps = 1}));
+  EXPECT_TRUE(planner.PlannerPump(charts, {.Passing = true, .Sweeps = 2}));
+  planner.Solves()->Ended(false);
+  EXPECT_TRUE(planner.PlannerPump(charts, {}));
+  EXPECT_FALSE(planner.Abandoned());
+  Transcript stopping;
+  stopping.StopAtPump = 1;
+  EXPECT_FALSE(recording.Replay(stopping, std::chrono::hours(1)));
+  EXPECT_TRUE(planner.Abandoned());
+  recording.Finish();
+}
+
+// A replay stopped inside a field solve stops the planner's solve: the planner, held one
+// report ahead of the replay, leaves it within a sweep or two of the stop instead of
 // sweeping it to its end.
 TEST(NeuralRecording, AStopInsideASolveMakesThePlannerLeaveIt) {
   // The pumps of the run in place, and which of them is the solve's first.

@@ -112,8 +112,8 @@ TEST(SolveHistory, AFieldRebuiltAtASweepIsTheSolvesFieldThere) {
     for (const auto& [sweeps, field] : told.Copies) {
       asked.insert(asked.end(), {sweeps - 1, sweeps, sweeps + 1});
     }
-    asked.insert(asked.end(), {(told.Copies.front().first + told.Copies.back().first) / 2,
-                               last - 1, last});
+    asked.insert(asked.end(),
+                 {(told.Copies.front().first + told.Copies.back().first) / 2, last - 1, last});
     std::sort(asked.begin(), asked.end());
     std::size_t copies = 0;
     for (const long long k : asked) {
@@ -121,7 +121,7 @@ TEST(SolveHistory, AFieldRebuiltAtASweepIsTheSolvesFieldThere) {
       SCOPED_TRACE(k);
       while (copies < told.Copies.size() && told.Copies[copies].first <= k) {
         history.Copied(told.Copies[copies].first,
-                       std::make_shared<const Field>(told.Copies[copies].second));
+                       std::make_shared<Field>(told.Copies[copies].second));
         ++copies;
       }
       ASSERT_TRUE(history.Solving());
@@ -146,10 +146,26 @@ TEST(SolveHistory, ACopyServesOnlyItsOwnSolveFromItsSweepOn) {
 
   SolveHistory history;
   history.Started(std::make_shared<const FieldSolve>(first.Solve));
-  history.Copied(late, std::make_shared<const Field>(lateField));
-  history.Copied(early, std::make_shared<const Field>(earlyField));
+  history.Copied(late, std::make_shared<Field>(lateField));
+  history.Copied(early, std::make_shared<Field>(earlyField));
   EXPECT_TRUE(history.FieldAt(late) == lateField);
   EXPECT_TRUE(history.FieldAt(early + 1) == truth.At(early + 1));
+
+  // Taken for a solve that goes no further, the copy is swept on where it lies, unless
+  // someone else still holds it; the history forgets the solve.
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "copy held elsewhere too" : "copy held by the history alone");
+    SolveHistory once;
+    once.Started(std::make_shared<const FieldSolve>(first.Solve));
+    auto copy = std::make_shared<Field>(earlyField);
+    once.Copied(early, copy);
+    if (!shared) copy.reset();
+    EXPECT_TRUE(once.TakeFieldAt(early + 1) == truth.At(early + 1));
+    EXPECT_FALSE(once.Solving());
+    if (shared) {
+      EXPECT_TRUE(*copy == earlyField);
+    }
+  }
 
   // A copy that came before its solve's start is no copy of it.
   const Told& refined = planned.told.solves[1];
