@@ -197,8 +197,6 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
  public:
   bool Pump() override { return PlannerPump(sent_, {}); }
   bool PlannerPump(const NeuralCharts& charts, const PlannerPumpKind& kind) override {
-    // What grew since its last report comes first, so that a replay stopped at this pump
-    // holds the charts as the planner does.
     // A solve's pump that the replay, having shown everything before it, waits for is
     // answered before the solve goes on: a stop there ends the solve on the sweep the window
     // shows, as in place, and no field has to be rebuilt.
@@ -207,6 +205,8 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
       std::lock_guard lock(mutex_);
       if (waiting_ && events_.empty()) awaited = ++pumpsAwaited_;
     }
+    // What grew since its last report comes first, so that a replay stopped at this pump
+    // holds the charts as the planner does.
     for (int s = 0; s < kNeuralSeriesCount; ++s) {
       const auto which = static_cast<NeuralSeries>(s);
       if (which != NeuralSeries::SynapColorGrid) Report(which, charts, true);
