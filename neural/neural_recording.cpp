@@ -323,9 +323,12 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
         Release(q.Bytes);
         if (go || forwarded) continue;
         const PlannerPumpKind& kind = pump->Kind;
-        // The planner waited for this answer: its solve ends on this sweep, and what it
-        // reports next is what it reports in place.
-        if (kind.Sweeps >= 0 && pump->Awaited != 0) continue;
+        // The planner waited for this answer: its solve ends on this sweep, it is stopped
+        // as the window is, and what it reports next is what it reports in place.
+        if (kind.Sweeps >= 0 && pump->Awaited != 0) {
+          plannerStopped_ = true;
+          continue;
+        }
         if (kind.Sweeps >= 0) {
           // A field solve stops here, in the sweep the planner may have left behind: the
           // rest of its sweeps is not shown, the field it reached is (rebuilt), and the
@@ -425,11 +428,13 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
     ready_.notify_one();
   }
 
+  // A stop stays: every later pump of the planner says stop too, as the window's do.
   void Answer(std::uint64_t pump, bool go) {
     {
       std::lock_guard lock(mutex_);
       answered_ = pump;
       answer_ = go;
+      if (!go) cancelled_.store(true, std::memory_order_release);
     }
     room_.notify_all();
   }
