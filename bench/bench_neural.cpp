@@ -352,7 +352,7 @@ void StopPlanned(benchmark::State& state, bool ahead) {
       while (!done.load() && StopClock::now() < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
-      if (!done.load()) plan->Reports.Cancel();
+      if (!done.load()) plan->Reports.Abandon();
     });
     plan->Reports.Replay(window);
     const auto replayed = StopClock::now();
@@ -398,7 +398,7 @@ void SolveRate(benchmark::State& state, bool recorded) {
       std::this_thread::sleep_for(std::chrono::seconds(2));  // the set-up and the boundary
       std::this_thread::sleep_for(kSolveBeforeStop);
       if (recorded) {
-        recording.Cancel();
+        recording.Abandon();
       } else {
         plain.Stop();
       }

@@ -13,6 +13,7 @@
 #include "model/engine_observer.h"
 #include "neural/field_relaxer.h"
 #include "neural/neural_grid.h"
+#include "neural/solve_history.h"
 
 namespace wb {
 
@@ -76,15 +77,6 @@ struct PlannerPumpKind {
   long long Sweeps = -1;
 };
 
-// How a field solve starts: enough to sweep it again to any of its sweeps.
-struct FieldSolve {
-  RelaxMode Mode = RelaxMode::Analysis;
-  std::uint32_t Q = 0;
-  int Threads = 1;
-  Grid<std::int8_t> Mask;     // Layer1Mask (its states fit a byte)
-  Grid<std::uint32_t> Start;  // the field before the first sweep; none when all 0
-};
-
 class NeuralObserver : public EngineObserver {
  public:
   // The planner's pumps, with its charts as they stand: some series grow between their
@@ -92,18 +84,11 @@ class NeuralObserver : public EngineObserver {
   virtual bool PlannerPump(const NeuralCharts& /*charts*/, const PlannerPumpKind& /*kind*/) {
     return Pump();
   }
-  // The planner's reports will never be shown: it may leave before its next pump.
+  // The planner's reports will never be shown: it leaves its field solve at the next sweep.
   virtual bool Abandoned() const { return false; }
-
-  // Field solves for a replay, which rebuilds the field of a sweep instead of keeping it:
-  // asked for only when KeepsSolves. SolveStarted comes before the first sweep,
-  // SolveCheckpoint now and then with the field after `sweeps` sweeps, SolveEnded once the
-  // sweeps are over, before the solver resets its bar (whose position it reported when
-  // progressReported).
-  virtual bool KeepsSolves() const { return false; }
-  virtual void SolveStarted(const FieldSolve& /*solve*/) {}
-  virtual void SolveCheckpoint(long long /*sweeps*/, const Grid<std::uint32_t>& /*field*/) {}
-  virtual void SolveEnded(bool /*progressReported*/) {}
+  // Where the field solves go for a replay that rebuilds the field of a sweep instead of
+  // keeping every one; none when nobody rebuilds them.
+  virtual SolveLog* Solves() { return nullptr; }
 
   // Stage 1: every series has been cleared and deactivated and the title emptied; the
   // window hides the titles of the perimeter and non-linear charts, remembers the page of

@@ -120,7 +120,7 @@ void NeuralPlanAhead::Work() {
       plan->Operation = PlannerOperation(plan->request_.Input.Code);
       NeuralPlanner planner(plan->request_.Input, analysis, plan->Reports.Recorder());
       plan->Result = planner.Generate(*plan->Operation);
-      plan->Charts = planner.Charts();
+      plan->Charts = planner.TakeCharts();
       plan->Analysis = analysis;
       plan->Completed = true;
     } catch (const std::exception&) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/stages/stage_result.h"
@@ -105,6 +106,8 @@ class NeuralPlanner {
   double Rp2() const { return Rp2_; }
   double Rw2() const { return Rw2_; }
   const NeuralCharts& Charts() const { return charts_; }
+  // The charts for a caller that outlives the planner, without a copy of their grid.
+  NeuralCharts TakeCharts() { return std::move(charts_); }
   // The solve of this mode in this run (no sweeps when it did not run).
   const RelaxStats& Relax(RelaxMode mode) const { return relax_[static_cast<int>(mode)]; }
 

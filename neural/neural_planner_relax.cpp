@@ -29,9 +29,10 @@ double FourthRoot(double x) { return std::sqrt(std::sqrt(x)); }
 // time.
 constexpr long long kCellsBetweenPumps = 1 << 23;
 
-// A replay rebuilds the field of a sweep from the last field handed to it: one about every
-// this much sweeping keeps the rebuild short at a copy of the field's cost.
-constexpr std::chrono::milliseconds kCheckpointEvery{250};
+// A replay rebuilds the field of a sweep from the last copy of the field handed to it: one
+// after about this many cells swept (a tenth of a second of sweeping on the largest layers)
+// keeps the rebuild short at a copy's cost, and falls on the same sweeps on every machine.
+constexpr long long kCellsBetweenCopies = 1LL << 27;
 
 // The solve as it starts, for a replay.
 FieldSolve SolveOf(RelaxMode mode, std::uint32_t q, int threads, const Grid<std::uint32_t>& field,
@@ -40,9 +41,7 @@ FieldSolve SolveOf(RelaxMode mode, std::uint32_t q, int threads, const Grid<std:
   solve.Mode = mode;
   solve.Q = q;
   solve.Threads = threads;
-  solve.Mask.Allocate(mask.Nx(), mask.Ny());
-  std::transform(mask.Cells().begin(), mask.Cells().end(), solve.Mask.Cells().begin(),
-                 [](std::int32_t m) { return static_cast<std::int8_t>(m); });
+  solve.Mask = mask;
   const auto cells = field.Cells();
   if (std::any_of(cells.begin(), cells.end(), [](std::uint32_t v) { return v != 0; })) {
     solve.Start = field;
@@ -102,13 +101,13 @@ void NeuralPlanner::RelaxLayer(RelaxMode mode) {
       static_cast<std::size_t>(RoundHalfEven(std::sqrt(double(d.Nx1) * double(d.Ny1)) / 2));
   run.sweepCap = std::max<long long>(10000, 4LL * d.n * static_cast<long long>(d.n));
   run.sweepCells = std::max(1LL, static_cast<long long>(d.Nx1) * d.Ny1);
-  const bool keep = observer_.KeepsSolves();
-  if (keep) {
-    observer_.SolveStarted(SolveOf(mode, static_cast<std::uint32_t>(d.Q), input_.SolverThreads,
-                                   layer1Field_, layer1Mask_));
+  SolveLog* const log = observer_.Solves();
+  if (log != nullptr) {
+    log->Started(SolveOf(mode, static_cast<std::uint32_t>(d.Q), input_.SolverThreads, layer1Field_,
+                         layer1Mask_));
   }
   const auto started = std::chrono::steady_clock::now();
-  auto checkpointed = started;
+  long long sinceCopy = 0;
   for (;;) {
     run.prevMax = run.max;
     run.prevSum = run.sum;
@@ -120,12 +119,12 @@ void NeuralPlanner::RelaxLayer(RelaxMode mode) {
       stats.Stopped = true;
       break;
     }
-    if (keep && !run.sweep.Overflow) {
-      const auto now = std::chrono::steady_clock::now();
-      if (now - checkpointed >= kCheckpointEvery) {
+    if (log != nullptr && !run.sweep.Overflow) {
+      sinceCopy += run.sweepCells;
+      if (sinceCopy >= kCellsBetweenCopies) {
         relaxer.Publish();
-        observer_.SolveCheckpoint(stats.Sweeps, layer1Field_);
-        checkpointed = now;
+        log->Copied(stats.Sweeps, layer1Field_);
+        sinceCopy = 0;
       }
     }
     if (!ShowRelaxLive(run)) break;
@@ -136,7 +135,7 @@ void NeuralPlanner::RelaxLayer(RelaxMode mode) {
 
   stats.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   relaxer.Publish();
-  if (keep) observer_.SolveEnded(run.progressShown);
+  if (log != nullptr) log->Ended(run.progressShown);
   if (run.progressShown) observer_.Progress(0, 100);
   observer_.ProgressEnabled(false);
   CloseClip();

@@ -413,8 +413,9 @@ int NeuralPlanner::RunSpiral() {
   int result = 0;
   if (SetTitle(msg::kTitleSpiral)) {
     observer_.ProgressShown(true);
+    // The report serves the window: a Stop pressed there ends the stage before its first lap.
     observer_.Progress(0, 100);
-    result = WindSpiral();
+    if (Pump()) result = WindSpiral();
   }
   observer_.ProgressShown(false);
   stopHidesBar_ = false;

@@ -16,6 +16,8 @@ namespace {
 
 struct PumpEvent {
   PlannerPumpKind Kind;
+  // The planner waits for the answer to this pump: its number; 0 when it went on.
+  std::uint64_t Awaited = 0;
 };
 // A field solve's start and its fields now and then: what the replay rebuilds a stopped
 // solve's field from.
@@ -24,7 +26,7 @@ struct SolveStartEvent {
 };
 struct CheckpointEvent {
   long long Sweeps = 0;
-  std::shared_ptr<const Grid<std::uint32_t>> Field;
+  std::shared_ptr<Grid<std::uint32_t>> Field;
 };
 struct SolveEndEvent {
   bool ProgressReported = false;
@@ -111,32 +113,6 @@ std::size_t BytesOf(const Event& e) {
   return n;
 }
 
-// The field of a solve after `sweeps` sweeps, swept again from the last field kept before
-// it (or from the start).
-Grid<std::uint32_t> Rebuild(const FieldSolve& solve, const Grid<std::uint32_t>* checkpoint,
-                            long long checkpointSweeps, long long sweeps) {
-  Grid<std::uint32_t> field;
-  long long done = 0;
-  if (checkpoint != nullptr && checkpointSweeps <= sweeps) {
-    field = *checkpoint;
-    done = checkpointSweeps;
-  } else if (solve.Start.Exists()) {
-    field = solve.Start;
-  } else {
-    field.Allocate(solve.Mask.Nx(), solve.Mask.Ny());
-  }
-  if (done >= sweeps) return field;
-  Grid<std::int32_t> mask;
-  mask.Allocate(solve.Mask.Nx(), solve.Mask.Ny());
-  std::copy(solve.Mask.Cells().begin(), solve.Mask.Cells().end(), mask.Cells().begin());
-  RelaxOptions options;
-  options.Threads = solve.Threads;
-  FieldRelaxer relaxer(field, mask, solve.Mode, solve.Q, options);
-  for (; done < sweeps; ++done) relaxer.Sweep();
-  relaxer.Publish();
-  return field;
-}
-
 // The change from `kept` to `now`, and `kept` becomes `now`. Whole when the shape changed or
 // more than a quarter of the cells did.
 std::unique_ptr<GridChange> ChangeOf(NeuralGridData& kept, const NeuralGridData& now) {
@@ -217,29 +193,37 @@ Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 
-class NeuralRecording::Impl : public NeuralObserver {
+class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
  public:
   bool Pump() override { return PlannerPump(sent_, {}); }
   bool PlannerPump(const NeuralCharts& charts, const PlannerPumpKind& kind) override {
+    // A solve's pump that the replay, having shown everything before it, waits for is
+    // answered before the solve goes on: a stop there ends the solve on the sweep the window
+    // shows, as in place, and no field has to be rebuilt.
+    std::uint64_t awaited = 0;
+    if (kind.Sweeps >= 0) {
+      std::lock_guard lock(mutex_);
+      if (waiting_ && events_.empty()) awaited = ++pumpsAwaited_;
+    }
     // What grew since its last report comes first, so that a replay stopped at this pump
     // holds the charts as the planner does.
     for (int s = 0; s < kNeuralSeriesCount; ++s) {
       const auto which = static_cast<NeuralSeries>(s);
       if (which != NeuralSeries::SynapColorGrid) Report(which, charts, true);
     }
-    Add(PumpEvent{kind});
+    Add(PumpEvent{kind, awaited});
+    bool go = true;
+    if (awaited != 0) {
+      std::unique_lock lock(mutex_);
+      room_.wait(
+          lock, [&] { return answered_ >= awaited || cancelled_.load(std::memory_order_acquire); });
+      go = !(answered_ >= awaited && !answer_);
+    }
     Hold();
-    return !cancelled_.load(std::memory_order_acquire);
+    return go && !cancelled_.load(std::memory_order_acquire);
   }
   bool Abandoned() const override { return abandoned_.load(std::memory_order_acquire); }
-  bool KeepsSolves() const override { return true; }
-  void SolveStarted(const FieldSolve& solve) override {
-    Add(SolveStartEvent{std::make_shared<const FieldSolve>(solve)});
-  }
-  void SolveCheckpoint(long long sweeps, const Grid<std::uint32_t>& field) override {
-    Add(CheckpointEvent{sweeps, std::make_shared<const Grid<std::uint32_t>>(field)});
-  }
-  void SolveEnded(bool progressReported) override { Add(SolveEndEvent{progressReported}); }
+  SolveLog* Solves() override { return this; }
   void Progress(long long position, long long max) override {
     Add(ProgressEvent{position, max});
     Hold();
@@ -313,11 +297,9 @@ class NeuralRecording::Impl : public NeuralObserver {
       bool over = false;
       {
         std::unique_lock lock(mutex_);
-        if (idle.count() > 0) {
-          ready_.wait_for(lock, idle, [&] { return !events_.empty() || finished_; });
-        } else {
-          ready_.wait(lock, [&] { return !events_.empty() || finished_; });
-        }
+        waiting_ = true;
+        ready_.wait_for(lock, idle, [&] { return !events_.empty() || finished_; });
+        waiting_ = false;
         batch.swap(events_);
         over = finished_ && batch.empty();
       }
@@ -325,7 +307,7 @@ class NeuralRecording::Impl : public NeuralObserver {
       if (batch.empty()) {
         // Nothing came for a while: the window is served meanwhile, and a stop goes to the
         // planner, which stops at its next pump as it would in place.
-        if (!target.Pump() && !forwarded && stoppedSweeps_ < 0) {
+        if (!target.Pump() && !forwarded && !plannerStopped_) {
           forwarded = true;
           Cancel();
         }
@@ -333,10 +315,20 @@ class NeuralRecording::Impl : public NeuralObserver {
       }
       for (; !batch.empty(); batch.pop_front()) {
         const Queued& q = batch.front();
-        const bool go = Skipped(q.What) || Show(q.What, target);
+        const bool unmade = Unmade(q.What);
+        Follow(q.What);
+        const bool go = unmade || Show(q.What, target);
+        const auto* pump = std::get_if<PumpEvent>(&q.What);
+        if (pump != nullptr && pump->Awaited != 0) Answer(pump->Awaited, go);
         Release(q.Bytes);
         if (go || forwarded) continue;
-        const PlannerPumpKind& kind = std::get<PumpEvent>(q.What).Kind;
+        const PlannerPumpKind& kind = pump->Kind;
+        // The planner waited for this answer: its solve ends on this sweep, it is stopped
+        // as the window is, and what it reports next is what it reports in place.
+        if (kind.Sweeps >= 0 && pump->Awaited != 0) {
+          plannerStopped_ = true;
+          continue;
+        }
         if (kind.Sweeps >= 0) {
           // A field solve stops here, in the sweep the planner may have left behind: the
           // rest of its sweeps is not shown, the field it reached is (rebuilt), and the
@@ -354,46 +346,51 @@ class NeuralRecording::Impl : public NeuralObserver {
   const NeuralCharts& StoppedCharts() const { return shown_; }
 
  private:
+  // SolveLog: the planner's field solves travel with its reports, in their order.
+  void Started(const FieldSolve& solve) override {
+    Add(SolveStartEvent{std::make_shared<const FieldSolve>(solve)});
+  }
+  void Copied(long long sweeps, const Grid<std::uint32_t>& field) override {
+    Add(CheckpointEvent{sweeps, std::make_shared<Grid<std::uint32_t>>(field)});
+  }
+  void Ended(bool progressReported) override { Add(SolveEndEvent{progressReported}); }
+
   void StopSolve(long long sweeps) {
-    stoppedSweeps_ = sweeps;
-    skippingSolve_ = true;
-    // Its reports up to the solve's end are skipped: it may leave the solve at once.
+    solveStopped_ = true;
+    plannerStopped_ = true;
+    // Its reports up to the solve's end are not shown: it may leave the solve at once.
     Abandon();
-    if (solve_) {
-      stoppedField_ = Rebuild(*solve_, checkpoint_.get(), checkpointSweeps_, sweeps);
-    }
+    if (solves_.Solving()) stoppedField_ = solves_.TakeFieldAt(sweeps);
   }
 
-  // Reports that a solve stopped in the replay never made: its later sweeps, and the bar's
-  // reset when it had not come as far as reporting progress. Else keeps the replay's own
-  // record of the solve.
-  bool Skipped(const Event& event) {
-    if (skippingSolve_) {
+  // Whether the planner would not have made this report in place: the later sweeps of a
+  // solve the replay stopped, and the bar's reset after it when the window never saw the
+  // solve's progress.
+  bool Unmade(const Event& event) const {
+    return solveStopped_ || (resetUnmade_ && std::holds_alternative<ProgressEvent>(event));
+  }
+
+  // The replay's side of the field solves, as the reports go by.
+  void Follow(const Event& event) {
+    if (solveStopped_) {
       if (const auto* end = std::get_if<SolveEndEvent>(&event)) {
-        skippingSolve_ = false;
-        skipEndProgress_ = end->ProgressReported && !progressInSolve_;
+        solveStopped_ = false;
+        resetUnmade_ = end->ProgressReported && !progressInSolve_;
+        solves_.Ended();
       }
-      return true;
+      return;
     }
+    if (std::holds_alternative<ProgressEvent>(event)) resetUnmade_ = false;
     if (const auto* start = std::get_if<SolveStartEvent>(&event)) {
-      solve_ = start->Solve;
-      checkpoint_.reset();
+      solves_.Started(start->Solve);
       progressInSolve_ = false;
     } else if (const auto* c = std::get_if<CheckpointEvent>(&event)) {
-      checkpoint_ = c->Field;
-      checkpointSweeps_ = c->Sweeps;
+      solves_.Copied(c->Sweeps, c->Field);
     } else if (const auto* bar = std::get_if<ProgressBarEvent>(&event)) {
       if (bar->Enable && bar->Shown) progressInSolve_ = true;
     } else if (std::holds_alternative<SolveEndEvent>(event)) {
-      // Its sweeps are over: nothing of it is rebuilt any more.
-      solve_.reset();
-      checkpoint_.reset();
+      solves_.Ended();
     }
-    if (skipEndProgress_ && std::holds_alternative<ProgressEvent>(event)) {
-      skipEndProgress_ = false;
-      return true;
-    }
-    return false;
   }
 
   void Report(NeuralSeries which, const NeuralCharts& charts, bool silent) {
@@ -429,6 +426,17 @@ class NeuralRecording::Impl : public NeuralObserver {
       events_.push_back({std::move(e), bytes});
     }
     ready_.notify_one();
+  }
+
+  // A stop stays: every later pump of the planner says stop too, as the window's do.
+  void Answer(std::uint64_t pump, bool go) {
+    {
+      std::lock_guard lock(mutex_);
+      answered_ = pump;
+      answer_ = go;
+      if (!go) cancelled_.store(true, std::memory_order_release);
+    }
+    room_.notify_all();
   }
 
   void Release(std::size_t bytes) {
@@ -518,20 +526,22 @@ class NeuralRecording::Impl : public NeuralObserver {
   std::size_t budget_ = std::numeric_limits<std::size_t>::max();
   const PauseGate* gate_ = nullptr;
   bool finished_ = false;
+  bool waiting_ = false;            // the replay has shown every report and waits for more
+  std::uint64_t pumpsAwaited_ = 0;  // the planner's side
+  std::uint64_t answered_ = 0;      // the last pump answered, and its answer
+  bool answer_ = true;
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> abandoned_{false};
   NeuralCharts sent_;   // the charts as the reports so far carried them (the planner's side)
   NeuralCharts shown_;  // the same, rebuilt from the reports (the window's side)
 
-  // The window's side of the field solves: the last one begun, its last field kept, and a
-  // solve the replay stopped.
-  std::shared_ptr<const FieldSolve> solve_;
-  std::shared_ptr<const Grid<std::uint32_t>> checkpoint_;
-  long long checkpointSweeps_ = 0;
+  // The window's side of the field solves, and a solve the replay stopped: its field, shown
+  // where the planner shows its own.
+  SolveHistory solves_;
   bool progressInSolve_ = false;  // the solve begun last has enabled the bar
-  long long stoppedSweeps_ = -1;
-  bool skippingSolve_ = false;
-  bool skipEndProgress_ = false;
+  bool solveStopped_ = false;     // its later reports are not shown, up to its end
+  bool resetUnmade_ = false;      // nor the bar's reset after that end
+  bool plannerStopped_ = false;   // a solve was stopped: the planner leaves
   std::optional<Grid<std::uint32_t>> stoppedField_;
 };
 
@@ -557,7 +567,6 @@ NeuralRecording::NeuralRecording() : impl_(std::make_unique<Impl>()) {}
 NeuralRecording::~NeuralRecording() = default;
 NeuralObserver& NeuralRecording::Recorder() { return *impl_; }
 void NeuralRecording::Finish() { impl_->Finish(); }
-void NeuralRecording::Cancel() { impl_->Cancel(); }
 void NeuralRecording::Abandon() { impl_->Abandon(); }
 void NeuralRecording::HoldTo(const PauseGate* gate, std::size_t budget) {
   impl_->HoldTo(gate, budget);

@@ -37,13 +37,11 @@ class NeuralRecording {
   NeuralRecording(const NeuralRecording&) = delete;
   NeuralRecording& operator=(const NeuralRecording&) = delete;
 
-  // The observer the planner reports to, from one thread. Its Pump is true until Cancel;
-  // it opens no clip.
+  // The observer the planner reports to, from one thread. Its Pump is true until the
+  // planner is stopped; it opens no clip.
   NeuralObserver& Recorder();
   // The planner has returned: no report follows.
   void Finish();
-  // The planner leaves at its next pump.
-  void Cancel();
   // No report of the planner's will be shown: it leaves as soon as it can.
   void Abandon();
   // Before the planner starts: it waits at its pumps while `gate` is paused (the gate
@@ -54,7 +52,7 @@ class NeuralRecording {
   std::size_t HeldBytes() const;
 
   // Shows every report in order on `target`, waiting for those still to come until Finish,
-  // and pumping `target` about every `idle` while it waits (0: never). A pump of `target`
+  // and pumping `target` about every `idle` while it waits. A pump of `target`
   // that says stop ends the replay where the planner would have stopped in place:
   // - at a pump the planner stops at: the reports after it are not shown, the path stages'
   //   progress bar is hidden where the planner hides it, and false is returned;
@@ -63,7 +61,7 @@ class NeuralRecording {
   //   is rebuilt and shown where the planner shows its field, and the replay goes on to the
   //   next pump the planner stops at (the planner itself is stopped);
   // - at another passing pump the replay goes on to the next pump the planner stops at;
-  // - while it waits for the planner, the planner is stopped itself (Cancel) and every
+  // - while it waits for the planner, the planner is stopped at its next pump and every
   //   report up to its end is shown: true, and the plan is a stopped one.
   bool Replay(NeuralObserver& target,
               std::chrono::milliseconds idle = std::chrono::milliseconds(20));

@@ -226,7 +226,8 @@ class NeuralWindow::Mirror : public NeuralObserver {
   bool reset_ = false;
 };
 
-NeuralWindow::NeuralWindow(NeuralWindowBinding binding) : b_(std::move(binding)) {
+NeuralWindow::NeuralWindow(NeuralWindowBinding binding, std::chrono::milliseconds replayIdle)
+    : b_(std::move(binding)), replayIdle_(replayIdle) {
   // The plans made ahead pause with the window.
   pauseHandler_ = b_.Analysis.PauseKey.OnClick.Add(
       [this](vcl::Component&) { ahead_.SetPaused(b_.Analysis.PauseKey.Down()); });
@@ -257,8 +258,7 @@ bool NeuralWindow::TakePlanned(TOperationData& operation, const NeuralInput& inp
       ahead_.Take(operation.Pocket, input, analysisFrom_);
   if (!plan) return false;
   ++plansTaken_;
-  using std::chrono::milliseconds;
-  if (!plan->Reports.Replay(mirror, unserved_ ? milliseconds(0) : milliseconds(20))) {
+  if (!plan->Reports.Replay(mirror, replayIdle_)) {
     EndStoppedPlan(*plan, operation, mirror);
     result = StageResult::Stopped;
     return true;

@@ -3,6 +3,7 @@
 // window's switches, its charts mirrored into the network pages while it runs, and the
 // extremum-line analysis kept between the neural strategies of one pocket.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,7 +49,10 @@ struct NeuralWindowBinding {
 
 class NeuralWindow {
  public:
-  explicit NeuralWindow(NeuralWindowBinding binding);
+  // While a planned path waits for its planner the window is served about every
+  // `replayIdle`.
+  explicit NeuralWindow(NeuralWindowBinding binding,
+                        std::chrono::milliseconds replayIdle = std::chrono::milliseconds(20));
   ~NeuralWindow();
   NeuralWindow(const NeuralWindow&) = delete;
   NeuralWindow& operator=(const NeuralWindow&) = delete;
@@ -64,9 +68,6 @@ class NeuralWindow {
   void PlanAhead(const std::vector<NeuralPathDue>& due);
   // Returns once the plans that may be made now are made (tests: a replay that never waits).
   void WaitForPlans() { ahead_.WaitMade(); }
-  // Tests: a replay that waits for its planner serves the window only with the planner's
-  // own pumps, so that the window's pumps come in the same numbers as in place.
-  void ReplayUnserved(bool unserved) { unserved_ = unserved; }
   // Forgets the shared analysis.
   void ClearNeuralAnalysisArrays() {
     analysis_.Clear();
@@ -94,7 +95,7 @@ class NeuralWindow {
   std::uint64_t analysisFrom_ = 0;
   int plansTaken_ = 0;
   int pauseHandler_ = 0;
-  bool unserved_ = false;
+  std::chrono::milliseconds replayIdle_;
   NeuralPlanAhead ahead_;
 };
 

@@ -343,7 +343,7 @@ TEST(NeuralRecording, ThePlannerWaitsWhileTheReportsNotShownFillTheBudget) {
   Transcript shown, expected;
   std::size_t most = 0;
   shown.OnPump = [&] { most = std::max(most, capped.HeldBytes()); };
-  EXPECT_TRUE(capped.Replay(shown, std::chrono::milliseconds(0)));  // no pumps of its own
+  EXPECT_TRUE(capped.Replay(shown, std::chrono::hours(1)));  // no pumps of its own
   planner.join();
   EXPECT_TRUE(finished);
   EXPECT_LE(most, kBudget);
@@ -352,14 +352,97 @@ TEST(NeuralRecording, ThePlannerWaitsWhileTheReportsNotShownFillTheBudget) {
   EXPECT_EQ(FirstDifference(shown.Lines, expected.Lines), "");
 }
 
-TEST(NeuralRecording, ACancelledRecorderStopsThePlanner) {
-  NeuralRecording recording;
-  recording.Cancel();
+// The rectangle on a layer large enough for a solve of many sweeps between its pumps.
+NeuralInput LongSolve() {
+  NeuralInput input = Shown(-1);
+  input.Layer1SizeIndex = 2;
+  return input;
+}
+
+// A planner whose reports will never be shown leaves its field solve at the next sweep,
+// though every pump it meets says go on.
+TEST(NeuralRecording, AnAbandonedPlannerLeavesItsSolveWithinOneSweep) {
+  class Abandoning : public NeuralObserver {
+   public:
+    bool PlannerPump(const NeuralCharts&, const PlannerPumpKind& kind) override {
+      if (kind.Sweeps >= 0 && at < 0) at = kind.Sweeps;
+      return true;
+    }
+    bool Abandoned() const override { return at >= 0; }
+    long long at = -1;  // the sweep it was abandoned after
+  } observer;
   NeuralAnalysis analysis;
   auto op = RunOperation(-1);
-  NeuralPlanner planner(Shown(-1), analysis, recording.Recorder());
-  EXPECT_EQ(planner.Generate(*op), StageResult::Stopped);
-  EXPECT_EQ(op->MotionStream->Size(), 0);
+  NeuralPlanner planner(LongSolve(), analysis, observer);
+  planner.Generate(*op);
+  const RelaxStats& solve = planner.Relax(RelaxMode::Analysis);
+  ASSERT_GE(observer.at, 1);
+  EXPECT_TRUE(solve.Stopped);
+  EXPECT_EQ(solve.Sweeps, observer.at + 1);
+}
+
+// A stop at a solve's pump that the replay shows after the planner has gone past it (its
+// reports were made before the replay began) tells the planner to leave.
+TEST(NeuralRecording, AStopAtASolvePumpLeftBehindAbandonsThePlanner) {
+  NeuralRecording recording;
+  NeuralObserver& planner = recording.Recorder();
+  ASSERT_NE(planner.Solves(), nullptr);
+  FieldSolve solve;
+  solve.Mask.Allocate(4, 4);
+  planner.Solves()->Started(solve);
+  const NeuralCharts charts;
+  EXPECT_TRUE(planner.PlannerPump(charts, {.Passing = true, .Sweeps = 1}));
+  EXPECT_TRUE(planner.PlannerPump(charts, {.Passing = true, .Sweeps = 2}));
+  planner.Solves()->Ended(false);
+  EXPECT_TRUE(planner.PlannerPump(charts, {}));
+  EXPECT_FALSE(planner.Abandoned());
+  Transcript stopping;
+  stopping.StopAtPump = 1;
+  EXPECT_FALSE(recording.Replay(stopping, std::chrono::hours(1)));
+  EXPECT_TRUE(planner.Abandoned());
+  recording.Finish();
+}
+
+// A replay stopped inside a field solve stops the planner's solve: the planner, held one
+// report ahead of the replay, leaves it within a sweep or two of the stop instead of
+// sweeping it to its end.
+TEST(NeuralRecording, AStopInsideASolveMakesThePlannerLeaveIt) {
+  // The pumps of the run in place, and which of them is the solve's first.
+  class Pumps : public NeuralObserver {
+   public:
+    bool PlannerPump(const NeuralCharts&, const PlannerPumpKind& kind) override {
+      sweeps.push_back(kind.Sweeps);
+      return true;
+    }
+    std::vector<long long> sweeps;  // of each pump; -1 outside a solve
+  } inPlace;
+  NeuralAnalysis analysis;
+  auto whole = RunOperation(-1);
+  NeuralPlanner full(LongSolve(), analysis, inPlace);
+  ASSERT_EQ(full.Generate(*whole), StageResult::Done);
+  const long long fullSweeps = full.Relax(RelaxMode::Analysis).Sweeps;
+  const auto first = std::find_if(inPlace.sweeps.begin(), inPlace.sweeps.end(),
+                                  [](long long s) { return s >= 0; });
+  ASSERT_NE(first, inPlace.sweeps.end());
+  ASSERT_GT(fullSweeps, *first + 20);
+
+  NeuralRecording recording;
+  recording.HoldTo(nullptr, 1);  // a report waits until the one before it is shown
+  NeuralAnalysis planned;
+  auto op = RunOperation(-1);
+  NeuralPlanner planner(LongSolve(), planned, recording.Recorder());
+  std::thread worker([&] {
+    planner.Generate(*op);
+    recording.Finish();
+  });
+  Transcript stopping;
+  stopping.StopAtPump = first - inPlace.sweeps.begin() + 1;
+  EXPECT_FALSE(recording.Replay(stopping, std::chrono::hours(1)));
+  recording.Abandon();  // as the window ends a stopped plan
+  worker.join();
+  const RelaxStats& solve = planner.Relax(RelaxMode::Analysis);
+  EXPECT_TRUE(solve.Stopped);
+  EXPECT_LE(solve.Sweeps, *first + 2);
 }
 
 }  // namespace

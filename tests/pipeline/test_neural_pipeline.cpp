@@ -234,7 +234,6 @@ struct NetworkWindow {
     pocket = AddNeuralPocket(rig, "L", {{{0, 0}, {24, 0}, {24, 8}, {10, 8}, {10, 18}, {0, 18}}});
     pocket->FloorRadius = 20;
     pocket->ToolD = 4;
-    neural.ReplayUnserved(planning == Planning::Behind);
   }
 
   // Runs the strategy from a cleared analysis, as a calculation starts; the window's pump of
@@ -342,7 +341,12 @@ struct NetworkWindow {
 
   Planning planning;
   PipelineRig rig;
-  NeuralWindow neural{NeuralBindingOf(rig.form, rig.areas)};
+  // Behind, a replay that waits for its planner serves the window only with the planner's
+  // own pumps, so that the window's pumps come in the same numbers as in place.
+  NeuralWindow neural{NeuralBindingOf(rig.form, rig.areas),
+                      planning == Planning::Behind
+                          ? std::chrono::milliseconds(std::chrono::hours(1))
+                          : std::chrono::milliseconds(20)};
   TPocketData* pocket = nullptr;
   std::unique_ptr<TOperationData> op;
   StageResult result = StageResult::Failed;
@@ -408,9 +412,62 @@ TEST(NeuralPipeline, AStopAtAnyPumpOfAPlannedStrategyLeavesWhatAStopInPlaceLeave
   waveOn.join();
 }
 
-// The stops a Part names on their own, both ways: at the spiral's title the bar is hidden
-// (as at every stop of the spiral), and a stop at the wall stage's closing pump is seen by
-// the retract search, under its title.
+// Stops inside field solves long enough for the planner to have handed copies of its field
+// (one about every sixteen of a solve's pumps), so that the field shown after a stop planned
+// ahead is rebuilt from a copy: at the start, in the middle and at the last pumps of the
+// first solve and of the refinement, the window and the operation are left as a stop at the
+// same pump in place leaves them.
+TEST(NeuralPipeline, AStopInsideALongSolveLeavesTheFieldAStopInPlaceLeaves) {
+  namespace nt = neural_text;
+  NetworkWindow inPlace(Planning::InPlace, false), ahead(Planning::Ahead, false),
+      behind(Planning::Behind, false);
+  // The rectangle, whose solves on layer 1 of 256 cells take thousands of sweeps.
+  auto longSolves = [](NetworkWindow& w) {
+    w.rig.form.SynapLayer1SizeCombo.SetItemIndex(2);
+    w.pocket = AddNeuralPocket(w.rig, "rectangle", {Rectangle(0, 0, 100, 60)});
+  };
+  for (NetworkWindow* w : {&inPlace, &ahead, &behind}) longSolves(*w);
+  for (const std::int32_t code : {-1, -2}) {
+    // At every pump of a whole run: the title, and whether the solver's bar is on.
+    NetworkWindow trace(Planning::InPlace, false);
+    longSolves(trace);
+    std::vector<std::pair<std::string, bool>> pumps;
+    std::function<void()> look = [&] {
+      const auto& lines = trace.rig.form.SynapChart.Title().lines;
+      pumps.emplace_back(lines.empty() ? "" : lines.front(), trace.rig.form.ProgressBar.Enabled());
+      trace.rig.ui.ScheduleEvent(look);
+    };
+    trace.rig.ui.ScheduleEvent(look);
+    ASSERT_EQ(trace.Run(code), StageResult::Done);
+    for (const std::string_view title : {nt::kTitleAnalysis, nt::kTitleRefine}) {
+      if (code == -1 && title == nt::kTitleRefine) continue;
+      std::vector<long long> solving;
+      for (std::size_t i = 0; i < pumps.size(); ++i) {
+        if (pumps[i].first == title && pumps[i].second)
+          solving.push_back(static_cast<long long>(i));
+      }
+      ASSERT_GT(solving.size(), 40u) << title;
+      const std::size_t n = solving.size();
+      for (const long long stopAt :
+           {solving[0], solving[1], solving[n / 2], solving[n - 2], solving[n - 1]}) {
+        SCOPED_TRACE(::testing::Message() << "code " << code << " " << title << " pump " << stopAt);
+        inPlace.Run(code, stopAt);
+        ASSERT_TRUE(inPlace.stopped);
+        const std::vector<std::string> expected = inPlace.State();
+        for (NetworkWindow* w : {&ahead, &behind}) {
+          w->Run(code, stopAt);
+          ASSERT_TRUE(w->stopped) << NameOf(w->planning);
+          EXPECT_EQ(FirstDifference(w->State(), expected), "") << NameOf(w->planning);
+        }
+      }
+    }
+  }
+}
+
+// Stops that must land where they are pressed, every way a path is made: at the spiral's
+// title the bar is hidden (as at every stop of the spiral), a stop during the spiral's first
+// progress report ends it before its first lap, and a stop at the wall stage's closing pump
+// is seen by the retract search, under its title.
 TEST(NeuralPipeline, StopsAtTheSpiralTitleAndAtTheWallStagesEnd) {
   namespace pt = path_text;
   namespace nt = neural_text;
@@ -441,6 +498,13 @@ TEST(NeuralPipeline, StopsAtTheSpiralTitleAndAtTheWallStagesEnd) {
               std::vector<std::string>{std::string(nt::kTitleSpiral)});
     EXPECT_FALSE(w.rig.form.ProgressBar.Visible());
     EXPECT_EQ(w.rig.form.ProgressBar.Position(), 0);
+
+    // A Stop pressed while the spiral reports its first progress (the report serves the
+    // window) ends the stage there: no lap is wound, the network page stays in front.
+    EXPECT_EQ(w.Run(-1, spiralTitle + 1), StageResult::Stopped);
+    EXPECT_EQ(w.rig.form.SpiralSeries2->Count(), 0u);
+    EXPECT_EQ(w.rig.form.PageControl3.ActivePage(), &w.rig.form.SynapChartPage);
+    EXPECT_FALSE(w.rig.form.ProgressBar.Visible());
 
     EXPECT_EQ(w.Run(-1, retract - 1), StageResult::Stopped);
     EXPECT_EQ(w.rig.form.SynapChart.Title().lines,
