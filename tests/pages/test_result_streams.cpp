@@ -74,6 +74,7 @@ TEST(SpectrumGridReader, DeclaredSizesBeyondTheBytesAddNothing) {
 TEST(ColorGridReader, SignedOrUnsignedByFlagAndNothingWhenCutShort) {
   auto grid = [](std::uint8_t flag, std::size_t keep) {
     Bytes b;
+    b.reserve(17);  // GCC 12 sees the growth of an empty vector as out of bounds in Release
     Append<std::int32_t>(b, 1);
     Append<std::int32_t>(b, 2);
     b.push_back(flag);
