@@ -53,12 +53,27 @@ constexpr long long kMinTurnSweeps = 4;
 // are probed again, longer while they keep losing on a busy machine.
 std::atomic<long long> gOneBandTurnMs{kRunTurn.count()};
 
+// Where each anti-diagonal of a band `w` columns wide starts in its cells; returns the cells.
+std::ptrdiff_t LayOutDiagonals(int w, int ny, std::vector<std::ptrdiff_t>& start) {
+  const int diagonals = w + ny - 1;
+  start.resize(diagonals);
+  std::ptrdiff_t base = 0;
+  for (int s = 0; s < diagonals; ++s) {
+    const int xlo = std::max(0, s - (ny - 1)), xhi = std::min(w - 1, s);
+    start[s] = base - xlo;
+    base += xhi - xlo + 1;
+  }
+  return base;
+}
+
 }  // namespace
 
 class FieldRelaxer::Impl {
  public:
   Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask, RelaxMode mode, std::uint32_t q,
        RelaxOptions options);
+  Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask, RelaxMode mode, std::uint32_t q,
+       OneBandLayout& layout);
   ~Impl();
 
   SweepResult Sweep();
@@ -105,7 +120,7 @@ class FieldRelaxer::Impl {
   void PipelineHelper(int band);
   void CopyToField(long long sweep);
 
-  void BuildBands(int count);
+  void BuildBands(int count, OneBandLayout* layout = nullptr);
   void StopHelpers();
   SweepResult BandSweep();
   SweepResult ReplayToOverflow();
@@ -126,7 +141,9 @@ class FieldRelaxer::Impl {
   RelaxMode mode_;
   std::uint32_t q_;
   bool reference_;
-  std::vector<std::uint8_t> kindsNatural_;
+  const Grid<std::int32_t>& mask_;
+  std::vector<std::uint8_t> kindsNatural_;  // with a layout made ahead, only when needed
+  OneBandLayout* layout_ = nullptr;         // borrowed by band 0
   std::uint32_t borderMax_ = 0;
   std::uint32_t startMax_ = 0;  // largest cell at the start of the next sweep
   BandFn bandFn_ = nullptr;
@@ -135,6 +152,8 @@ class FieldRelaxer::Impl {
   std::vector<std::vector<std::uint32_t>> checkpoint_;
   long long checkpointSweep_ = -1;
   std::uint32_t checkpointStartMax_ = 0;
+  // The field grid holds the checkpoint: it changes only when the relaxer writes it.
+  bool checkpointInField_ = false;
   long long sweepIndex_ = 0;
 
   std::vector<std::unique_ptr<Band>> bands_;
@@ -173,7 +192,8 @@ FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& m
       ny_(field.Ny()),
       mode_(mode),
       q_(q),
-      reference_(options.Reference || field.Nx() < 3 || field.Ny() < 3) {
+      reference_(options.Reference || field.Nx() < 3 || field.Ny() < 3),
+      mask_(mask) {
   kindsNatural_ = SweepKinds(mask, mode);
   if (reference_) return;
 
@@ -231,7 +251,41 @@ FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& m
   }
 }
 
-void FieldRelaxer::Impl::BuildBands(int count) {
+FieldRelaxer::Impl::Impl(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask, RelaxMode mode,
+                         std::uint32_t q, OneBandLayout& layout)
+    : field_(field),
+      nx_(field.Nx()),
+      ny_(field.Ny()),
+      mode_(mode),
+      q_(q),
+      reference_(field.Nx() < 3 || field.Ny() < 3 || layout.Nx != field.Nx() ||
+                 layout.Ny != field.Ny()),
+      mask_(mask) {
+  if (reference_) {
+    kindsNatural_ = SweepKinds(mask, mode);
+    return;
+  }
+  bandFn_ = SelectBandFn(mode_, 0);
+  BuildBands(1, &layout);
+}
+
+std::shared_ptr<OneBandLayout> MakeOneBandLayout(const Grid<std::int32_t>& mask, RelaxMode mode) {
+  auto layout = std::make_shared<OneBandLayout>();
+  const int nx = mask.Nx(), ny = mask.Ny();
+  if (nx < 3 || ny < 3) return layout;
+  layout->Nx = nx;
+  layout->Ny = ny;
+  const std::ptrdiff_t cells = LayOutDiagonals(nx, ny, layout->Start);
+  layout->Cells.assign(static_cast<std::size_t>(cells) + kBandPadding, 0);
+  layout->Kinds.assign(static_cast<std::size_t>(cells) + kBandPadding, 0);
+  const std::vector<std::uint8_t> kinds = SweepKinds(mask, mode);
+  for (int x = 0; x < nx; ++x) {
+    for (int y = 0; y < ny; ++y) layout->Kinds[layout->Start[x + y] + x] = kinds[mask.Index(x, y)];
+  }
+  return layout;
+}
+
+void FieldRelaxer::Impl::BuildBands(int count, OneBandLayout* layout) {
   bands_.clear();
   const int interior = nx_ - 2;
   // One band sweeps whole diagonals; several hand over rows in tiles, so that the next
@@ -244,20 +298,21 @@ void FieldRelaxer::Impl::BuildBands(int count) {
     b.x0 = 1 + static_cast<int>(static_cast<long long>(interior) * i / count);
     b.x1 = static_cast<int>(static_cast<long long>(interior) * (i + 1) / count);
     const int w = b.x1 - b.x0 + 3;
-    const int diagonals = w + ny_ - 1;
-    b.start.resize(diagonals);
-    std::ptrdiff_t base = 0;
-    for (int s = 0; s < diagonals; ++s) {
-      const int xlo = std::max(0, s - (ny_ - 1)), xhi = std::min(w - 1, s);
-      b.start[s] = base - xlo;
-      base += xhi - xlo + 1;
-    }
-    // Room for the last diagonals' eight-lane loads past their ends.
-    b.cells.resize(static_cast<std::size_t>(base) + kBandPadding);
-    b.kinds.resize(static_cast<std::size_t>(base) + kBandPadding);
-    for (int x = b.x0 - 1; x <= b.x1 + 1; ++x) {
-      for (int y = 0; y < ny_; ++y) {
-        b.kinds[b.start[x - b.x0 + 1 + y] + (x - b.x0 + 1)] = kindsNatural_[field_.Index(x, y)];
+    if (layout != nullptr) {
+      // One band over the whole grid: the layout made ahead is that band's.
+      b.start.swap(layout->Start);
+      b.kinds.swap(layout->Kinds);
+      b.cells.swap(layout->Cells);
+      layout_ = layout;
+    } else {
+      const std::ptrdiff_t base = LayOutDiagonals(w, ny_, b.start);
+      // Room for the last diagonals' eight-lane loads past their ends.
+      b.cells.resize(static_cast<std::size_t>(base) + kBandPadding);
+      b.kinds.resize(static_cast<std::size_t>(base) + kBandPadding);
+      for (int x = b.x0 - 1; x <= b.x1 + 1; ++x) {
+        for (int y = 0; y < ny_; ++y) {
+          b.kinds[b.start[x - b.x0 + 1 + y] + (x - b.x0 + 1)] = kindsNatural_[field_.Index(x, y)];
+        }
       }
     }
     b.haloOut.assign(ny_, 0);
@@ -294,7 +349,15 @@ void FieldRelaxer::Impl::BuildBands(int count) {
     }
   }
   startMax_ = FieldMax();
-  TakeCheckpoint();
+  if (layout != nullptr) {
+    // A copy of a whole field would cost as much as the layout saved: the field grid is the
+    // checkpoint until the relaxer writes it.
+    checkpointInField_ = true;
+    checkpointSweep_ = sweepIndex_;
+    checkpointStartMax_ = startMax_;
+  } else {
+    TakeCheckpoint();
+  }
 }
 
 void FieldRelaxer::Impl::StopHelpers() {
@@ -311,7 +374,15 @@ void FieldRelaxer::Impl::StopHelpers() {
   cancel_.store(false, std::memory_order_relaxed);
 }
 
-FieldRelaxer::Impl::~Impl() { StopHelpers(); }
+FieldRelaxer::Impl::~Impl() {
+  StopHelpers();
+  if (layout_ != nullptr && !bands_.empty()) {
+    Band& b = *bands_[0];
+    b.start.swap(layout_->Start);
+    b.kinds.swap(layout_->Kinds);
+    b.cells.swap(layout_->Cells);
+  }
+}
 
 // Every band's cells, ghosts included, and the first columns it hands to its left.
 void FieldRelaxer::Impl::ToBands() {
@@ -342,6 +413,7 @@ std::uint32_t FieldRelaxer::Impl::FieldMax() const {
 void FieldRelaxer::Impl::TakeCheckpoint() {
   checkpoint_.resize(bands_.size());
   for (std::size_t i = 0; i < bands_.size(); ++i) checkpoint_[i] = bands_[i]->cells;
+  checkpointInField_ = false;
   checkpointSweep_ = sweepIndex_;
   checkpointStartMax_ = startMax_;
 }
@@ -399,10 +471,13 @@ SweepResult FieldRelaxer::Impl::BandSweep() {
 }
 
 SweepResult FieldRelaxer::Impl::ReplayToOverflow() {
-  for (std::size_t i = 0; i < bands_.size(); ++i) {
-    std::copy(checkpoint_[i].begin(), checkpoint_[i].end(), bands_[i]->cells.begin());
+  if (kindsNatural_.empty()) kindsNatural_ = SweepKinds(mask_, mode_);
+  if (!checkpointInField_) {
+    for (std::size_t i = 0; i < bands_.size(); ++i) {
+      std::copy(checkpoint_[i].begin(), checkpoint_[i].end(), bands_[i]->cells.begin());
+    }
+    FromBands();
   }
-  FromBands();
   ToBands();  // the columns handed to the left, as they were at the checkpoint
   startMax_ = checkpointStartMax_;
   for (long long i = checkpointSweep_; i < sweepIndex_; ++i) {
@@ -413,6 +488,11 @@ SweepResult FieldRelaxer::Impl::ReplayToOverflow() {
   const SweepResult exact = ReferenceSweep(field_, kindsNatural_, q_, mode_);
   ToBands();
   startMax_ = FieldMax();
+  if (checkpointInField_) {
+    // The field now holds the start of the next sweep.
+    checkpointSweep_ = sweepIndex_ + 1;
+    checkpointStartMax_ = startMax_;
+  }
   return exact;
 }
 
@@ -655,12 +735,19 @@ void FieldRelaxer::Impl::Publish() {
     return;
   }
   FromBands();
+  if (checkpointInField_) {
+    checkpointSweep_ = sweepIndex_;
+    checkpointStartMax_ = startMax_;
+  }
   published_ = true;
 }
 
 FieldRelaxer::FieldRelaxer(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask,
                            RelaxMode mode, std::uint32_t q, RelaxOptions options)
     : impl_(std::make_unique<Impl>(field, mask, mode, q, options)) {}
+FieldRelaxer::FieldRelaxer(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask,
+                           RelaxMode mode, std::uint32_t q, OneBandLayout& layout)
+    : impl_(std::make_unique<Impl>(field, mask, mode, q, layout)) {}
 FieldRelaxer::~FieldRelaxer() = default;
 SweepResult FieldRelaxer::Sweep() { return impl_->Sweep(); }
 void FieldRelaxer::Publish() { impl_->Publish(); }

@@ -74,10 +74,29 @@ struct RelaxOptions {
   int SweepsPerTurn = 0;
 };
 
+// One band's layout of a grid and its sweep kinds, made ahead, on another thread, for a
+// relaxer that has to start at once: its buffers are allocated and touched already.
+struct OneBandLayout {
+  int Nx = 0, Ny = 0;
+  std::vector<std::ptrdiff_t> Start;
+  std::vector<std::uint8_t> Kinds;
+  std::vector<std::uint32_t> Cells;
+  std::size_t Bytes() const {
+    return Start.size() * sizeof(std::ptrdiff_t) + Kinds.size() +
+           Cells.size() * sizeof(std::uint32_t);
+  }
+};
+std::shared_ptr<OneBandLayout> MakeOneBandLayout(const Grid<std::int32_t>& mask, RelaxMode mode);
+
 class FieldRelaxer {
  public:
   FieldRelaxer(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask, RelaxMode mode,
                std::uint32_t q, RelaxOptions options);
+  // One band on the calling thread, in the buffers of `layout` (made for this mask and
+  // mode), which it holds until it is destroyed. The field grid, untouched but by Publish,
+  // stands for the relaxer's first copy of its work, and the mask must outlive it.
+  FieldRelaxer(Grid<std::uint32_t>& field, const Grid<std::int32_t>& mask, RelaxMode mode,
+               std::uint32_t q, OneBandLayout& layout);
   ~FieldRelaxer();
   FieldRelaxer(const FieldRelaxer&) = delete;
   FieldRelaxer& operator=(const FieldRelaxer&) = delete;

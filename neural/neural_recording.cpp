@@ -108,6 +108,7 @@ std::size_t BytesOf(const Event& e) {
   }
   if (const auto* s = std::get_if<SolveStartEvent>(&e)) {
     n += s->Solve->Mask.Cells().size_bytes() + s->Solve->Start.Cells().size_bytes();
+    if (s->Solve->Layout) n += s->Solve->Layout->Bytes();
   }
   if (const auto* c = std::get_if<CheckpointEvent>(&e)) n += c->Field->Cells().size_bytes();
   return n;
@@ -348,7 +349,10 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
  private:
   // SolveLog: the planner's field solves travel with its reports, in their order.
   void Started(const FieldSolve& solve) override {
-    Add(SolveStartEvent{std::make_shared<const FieldSolve>(solve)});
+    auto kept = std::make_shared<FieldSolve>(solve);
+    // Here, on the planner's thread, rather than on the window's when it stops the solve.
+    kept->Layout = MakeOneBandLayout(kept->Mask, kept->Mode);
+    Add(SolveStartEvent{std::move(kept)});
   }
   void Copied(long long sweeps, const Grid<std::uint32_t>& field) override {
     Add(CheckpointEvent{sweeps, std::make_shared<Grid<std::uint32_t>>(field)});

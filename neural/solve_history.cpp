@@ -1,6 +1,7 @@
 #include "neural/solve_history.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace wb {
 
@@ -50,9 +51,14 @@ SolveHistory::Field SolveHistory::Rebuild(Field field, long long done, long long
   RelaxOptions options;
   options.Threads = 1;
   options.Split = RelaxSplit::Bands;
-  FieldRelaxer relaxer(field, solve.Mask, solve.Mode, solve.Q, options);
-  for (; done < sweeps; ++done) relaxer.Sweep();
-  relaxer.Publish();
+  std::optional<FieldRelaxer> relaxer;
+  if (solve.Layout) {
+    relaxer.emplace(field, solve.Mask, solve.Mode, solve.Q, *solve.Layout);
+  } else {
+    relaxer.emplace(field, solve.Mask, solve.Mode, solve.Q, options);
+  }
+  for (; done < sweeps; ++done) relaxer->Sweep();
+  relaxer->Publish();
   return field;
 }
 

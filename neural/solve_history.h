@@ -19,6 +19,9 @@ struct FieldSolve {
   int Threads = 1;
   Grid<std::int32_t> Mask;    // Layer1Mask, as the solver takes it
   Grid<std::uint32_t> Start;  // the field before the first sweep; none when all 0
+  // The rebuild's band, laid out when the solve starts by whoever records it, so that a Stop
+  // does not wait for it; none: the rebuild lays it out. Only the rebuild touches it.
+  std::shared_ptr<OneBandLayout> Layout;
 };
 
 // What a planner tells of its field solves to whoever may have to rebuild one of their
