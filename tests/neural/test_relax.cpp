@@ -300,6 +300,56 @@ TEST(FieldRelaxer, DivergenceStopsAtTheSameCellAfterManySweeps) {
   }
 }
 
+// A relaxer on a band laid out ahead keeps no copy of its own: the field it was given stands
+// for its checkpoint until it publishes. Its sweeps must be the plain ones whether it
+// publishes often, rarely or never before a sweep diverges, and the layout, handed back
+// with the last sweep's cells in it, must serve a second relaxer as well as the first.
+TEST(FieldRelaxer, BandLaidOutAheadSweepsAsTheReference) {
+  struct Case {
+    RelaxCase c;
+    int publishEvery;  // 0: only at the end
+    int divergedAt;    // 0: does not diverge
+  };
+  const std::vector<Case> cases = {
+      {{3, 3, kAnalysis, 400, 0, 5}, 1, 0},
+      {{37, 23, kRefine, 212620, 300000, 60}, 7, 0},
+      {{300, 70, kAnalysis, 1000000, 2000000000, 30}, 0, 0},
+      {{300, 150, kAnalysis, 10000000u, 0, 3000}, 0, 29},
+      {{300, 150, kAnalysis, 10000000u, 0, 3000}, 5, 29},
+      {{300, 150, kAnalysis, 10000000u, 0, 3000}, 28, 29},
+      {{280, 140, kRefine, 14000000u, 0, 3000}, 0, 204},
+      {{280, 140, kRefine, 14000000u, 0, 3000}, 30, 204},
+      {{280, 140, kRefine, 14000000u, 0, 3000}, 203, 204},
+  };
+  for (const Case& t : cases) {
+    const RelaxCase& c = t.c;
+    Grid<std::uint32_t> start;
+    Grid<std::int32_t> mask;
+    MakeCase(c, 1234u + c.nx, start, mask);
+    const auto kinds = SweepKinds(mask, c.mode);
+    const auto layout = MakeOneBandLayout(mask, c.mode);
+    for (int use = 0; use < 2; ++use) {
+      SCOPED_TRACE(testing::Message()
+                   << c.nx << "x" << c.ny << " publish every " << t.publishEvery << " use " << use);
+      Grid<std::uint32_t> reference = start, fast = start;
+      FieldRelaxer relaxer(fast, mask, c.mode, c.q, *layout);
+      int diverged = 0;
+      for (int s = 0; s < c.sweeps && diverged == 0; ++s) {
+        const SweepResult expected = ReferenceSweep(reference, kinds, c.q, c.mode);
+        ASSERT_EQ(relaxer.Sweep(), expected) << "sweep " << s;
+        if (expected.Overflow) diverged = s + 1;
+        if (t.publishEvery > 0 && (s + 1) % t.publishEvery == 0) {
+          relaxer.Publish();
+          ASSERT_TRUE(fast == reference) << "field differs after sweep " << s;
+        }
+      }
+      relaxer.Publish();
+      EXPECT_TRUE(fast == reference);
+      EXPECT_EQ(diverged, t.divergedAt);
+    }
+  }
+}
+
 // Bands that run on through the sweeps need neither wide nor tall grids, only bands of
 // some width and grids that are not small.
 TEST(FieldRelaxer, ThreadsFitTheGrid) {

@@ -104,32 +104,38 @@ TEST(SolveHistory, AFieldRebuiltAtASweepIsTheSolvesFieldThere) {
     ASSERT_LE(told.Copies.back().first, last);
 
     // The history as the replay keeps it, fed the way the reports come: a copy is known
-    // only from its sweep on. Each sweep asked for is checked against the solve itself.
-    SolveHistory history;
-    history.Started(std::make_shared<const FieldSolve>(told.Solve));
-    Truth truth(told.Solve);
-    std::vector<long long> asked = {0, 1, 2};
-    for (const auto& [sweeps, field] : told.Copies) {
-      asked.insert(asked.end(), {sweeps - 1, sweeps, sweeps + 1});
-    }
-    asked.insert(asked.end(),
-                 {(told.Copies.front().first + told.Copies.back().first) / 2, last - 1, last});
-    std::sort(asked.begin(), asked.end());
-    std::size_t copies = 0;
-    for (const long long k : asked) {
-      if (k < 0 || k > last) continue;
-      SCOPED_TRACE(k);
-      while (copies < told.Copies.size() && told.Copies[copies].first <= k) {
-        history.Copied(told.Copies[copies].first,
-                       std::make_shared<Field>(told.Copies[copies].second));
-        ++copies;
+    // only from its sweep on. Each sweep asked for is checked against the solve itself,
+    // with the rebuild's band laid out as it goes and laid out ahead, as a recording does.
+    for (const bool ahead : {false, true}) {
+      SCOPED_TRACE(ahead ? "band laid out ahead" : "band laid out by the rebuild");
+      auto solve = std::make_shared<FieldSolve>(told.Solve);
+      if (ahead) solve->Layout = MakeOneBandLayout(solve->Mask, solve->Mode);
+      SolveHistory history;
+      history.Started(solve);
+      Truth truth(told.Solve);
+      std::vector<long long> asked = {0, 1, 2};
+      for (const auto& [sweeps, field] : told.Copies) {
+        asked.insert(asked.end(), {sweeps - 1, sweeps, sweeps + 1});
       }
-      ASSERT_TRUE(history.Solving());
-      EXPECT_TRUE(history.FieldAt(k) == truth.At(k));
+      asked.insert(asked.end(),
+                   {(told.Copies.front().first + told.Copies.back().first) / 2, last - 1, last});
+      std::sort(asked.begin(), asked.end());
+      std::size_t copies = 0;
+      for (const long long k : asked) {
+        if (k < 0 || k > last) continue;
+        SCOPED_TRACE(k);
+        while (copies < told.Copies.size() && told.Copies[copies].first <= k) {
+          history.Copied(told.Copies[copies].first,
+                         std::make_shared<Field>(told.Copies[copies].second));
+          ++copies;
+        }
+        ASSERT_TRUE(history.Solving());
+        EXPECT_TRUE(history.FieldAt(k) == truth.At(k));
+      }
+      history.Ended();
+      EXPECT_FALSE(history.Solving());
+      EXPECT_FALSE(history.FieldAt(1).Exists());
     }
-    history.Ended();
-    EXPECT_FALSE(history.Solving());
-    EXPECT_FALSE(history.FieldAt(1).Exists());
   }
 }
 
@@ -156,7 +162,9 @@ TEST(SolveHistory, ACopyServesOnlyItsOwnSolveFromItsSweepOn) {
   for (const bool shared : {true, false}) {
     SCOPED_TRACE(shared ? "copy held elsewhere too" : "copy held by the history alone");
     SolveHistory once;
-    once.Started(std::make_shared<const FieldSolve>(first.Solve));
+    auto solve = std::make_shared<FieldSolve>(first.Solve);
+    solve->Layout = MakeOneBandLayout(solve->Mask, solve->Mode);
+    once.Started(solve);
     auto copy = std::make_shared<Field>(earlyField);
     once.Copied(early, copy);
     if (!shared) copy.reset();
