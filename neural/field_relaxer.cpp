@@ -341,12 +341,10 @@ void FieldRelaxer::Impl::BuildBands(int count, OneBandLayout* layout) {
     }
   }
   ToBands();
+  // The border alone: a whole pass over a large field is a good part of a quick start.
   for (int x = 0; x < nx_; ++x) {
-    for (int y = 0; y < ny_; ++y) {
-      if (x == 0 || y == 0 || x == nx_ - 1 || y == ny_ - 1) {
-        borderMax_ = std::max(borderMax_, field_.At(x, y));
-      }
-    }
+    const int step = x == 0 || x == nx_ - 1 ? 1 : std::max(1, ny_ - 1);
+    for (int y = 0; y < ny_; y += step) borderMax_ = std::max(borderMax_, field_.At(x, y));
   }
   startMax_ = FieldMax();
   if (layout != nullptr) {
