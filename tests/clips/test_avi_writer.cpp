@@ -161,7 +161,9 @@ TEST_F(AviWriterTest, EveryTargetKeepsWhatWasThereUnlessTheClipIsWhole) {
   for (const TargetCase& c : cases) {
     SCOPED_TRACE(c.name);
     const clip_test::OpenScratchDir dir;
-    const auto [path, written] = clip_test::PlaceTarget(c.target, dir, old);
+    const clip_test::PlacedTarget made = clip_test::PlaceTarget(c.target, dir, old);
+    const std::string& path = made.path;
+    const std::string& written = made.written;
     ASSERT_FALSE(path.empty());
     const auto before = clip_test::Entries(dir.Dir());
     const rlim_t limit = c.target == Target::kFrameRefused ? headers + 2 * 32 + 10
