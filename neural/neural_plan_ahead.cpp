@@ -79,7 +79,7 @@ void NeuralPlanAhead::Start(std::vector<Request> requests) {
   }
 }
 
-void NeuralPlanAhead::Stop() {
+void NeuralPlanAhead::Leave() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -88,6 +88,10 @@ void NeuralPlanAhead::Stop() {
     }
   }
   turn_.notify_all();
+}
+
+void NeuralPlanAhead::Stop() {
+  Leave();
   if (worker_.joinable()) worker_.join();
   plans_.clear();
   taken_ = 0;
