@@ -14,8 +14,9 @@
 // (2048 x 2048, the solve taking hours): the time from the Stop to the planner's return, in
 // place (the Stop seen at the solver's next pump), and planned ahead with the replay waiting
 // for the planner ("behind") or the plan seconds ahead of it ("ahead"), to the replay's end
-// and the planner's thread joined, as the window ends a stopped plan. The window's own work
-// after that (drawing the field) is not counted.
+// and the planner's thread told to leave, as the window ends a plan stopped in a solve (the
+// thread's end, waited for later, is shown beside it). The window's own work after that
+// (drawing the field) is not counted.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -279,6 +280,7 @@ struct StopRun {
   double seconds = -1;   // Stop to idle
   double solving = 0;    // seconds the solve ran before the Stop
   double replay = -1;    // Stop to the replay's end (planned)
+  double gone = -1;      // Stop to the planner's thread's end (planned), after the idle
   bool returned = true;  // within the limit
 };
 std::map<std::string, StopRun> stopRuns;
@@ -356,8 +358,10 @@ void StopPlanned(benchmark::State& state, bool ahead) {
     });
     plan->Reports.Replay(window);
     const auto replayed = StopClock::now();
-    planner.Stop();  // the window ends a stopped plan so
+    planner.Leave();  // the window ends a plan stopped in a solve so
     const auto end = StopClock::now();
+    planner.Stop();
+    const auto gone = StopClock::now();
     done = true;
     watchdog.join();
     if (user.joinable()) user.join();
@@ -366,6 +370,7 @@ void StopPlanned(benchmark::State& state, bool ahead) {
     run.solving = std::chrono::duration<double>(window.stopAt - started).count();
     run.returned = end - window.stopAt < kStopLimit;
     run.replay = std::chrono::duration<double>(replayed - window.stopAt).count();
+    run.gone = std::chrono::duration<double>(gone - window.stopAt).count();
     stopRuns[ahead ? "planned, ahead" : "planned, behind"] = run;
     state.counters["stop_to_idle_s"] = run.seconds;
   }
@@ -425,11 +430,12 @@ const wb_bench::Summary kStopSummary([] {
   if (stopRuns.empty() && solveRates.empty()) return;
   std::printf(
       "\nStop during the first field solve of the rectangle, layers 2048 x 2048 (code -1):\n");
-  std::printf("%-16s %14s %14s %18s\n", "run", "Stop to idle s", "of it replay s",
-              "from the start s");
+  std::printf("%-16s %14s %14s %16s %18s\n", "run", "Stop to idle s", "of it replay s",
+              "planner gone s", "from the start s");
   for (const auto& [name, run] : stopRuns) {
-    std::printf("%-16s %14.3f %14.3f %18.2f%s\n", name.c_str(), run.seconds, run.replay,
-                run.solving, run.returned ? "" : "  (given up: the replay ran past the limit)");
+    std::printf("%-16s %14.3f %14.3f %16.3f %18.2f%s\n", name.c_str(), run.seconds, run.replay,
+                run.gone, run.solving,
+                run.returned ? "" : "  (given up: the replay ran past the limit)");
   }
   for (const auto& [name, rate] : solveRates) {
     std::printf("sweeps per second, solve %s: %.1f\n", name.c_str(), rate);

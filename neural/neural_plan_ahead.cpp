@@ -79,15 +79,22 @@ void NeuralPlanAhead::Start(std::vector<Request> requests) {
   }
 }
 
-void NeuralPlanAhead::Stop() {
+void NeuralPlanAhead::Leave() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    for (const auto& plan : plans_) {
-      if (plan) plan->Reports.Abandon();
+    for (std::size_t i = 0; i < plans_.size(); ++i) {
+      if (!plans_[i]) continue;
+      plans_[i]->Reports.Abandon();
+      // Plans nobody took go with what they hold; the planner keeps the one it works on.
+      if (i >= taken_) plans_[i].reset();
     }
   }
   turn_.notify_all();
+}
+
+void NeuralPlanAhead::Stop() {
+  Leave();
   if (worker_.joinable()) worker_.join();
   plans_.clear();
   taken_ = 0;
@@ -156,12 +163,13 @@ std::shared_ptr<NeuralPlanAhead::Plan> NeuralPlanAhead::Take(const TPocketData* 
   std::shared_ptr<Plan> plan;
   {
     std::lock_guard lock(mutex_);
+    if (stopping_) return nullptr;  // the plans not taken are gone
     std::size_t i = taken_;
     while (i < plans_.size() &&
            (plans_[i]->request_.Pocket != pocket || plans_[i]->request_.Input.Code != input.Code)) {
       ++i;
     }
-    if (i == plans_.size() || stopping_) return nullptr;
+    if (i == plans_.size()) return nullptr;
     // The caller has gone past the plans before it.
     for (std::size_t j = taken_; j < i; ++j) {
       plans_[j]->Reports.Abandon();

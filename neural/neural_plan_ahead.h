@@ -61,6 +61,9 @@ class NeuralPlanAhead {
                              std::uint64_t from);
   // Stops the planning: a running planner leaves at its next pump.
   void Stop();
+  // Stops the planning as Stop does without waiting for a running planner to leave: the
+  // next Start or Stop waits for it, and its plan is not to be read meanwhile.
+  void Leave();
   // Returns once the plans that may be made now are made, or the planning has ended.
   void WaitMade();
   // While the caller is paused the planner waits at its next pump or progress report.

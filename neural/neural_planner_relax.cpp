@@ -108,6 +108,7 @@ void NeuralPlanner::RelaxLayer(RelaxMode mode) {
   }
   const auto started = std::chrono::steady_clock::now();
   long long sinceCopy = 0;
+  bool abandoned = false;
   for (;;) {
     run.prevMax = run.max;
     run.prevSum = run.sum;
@@ -117,6 +118,7 @@ void NeuralPlanner::RelaxLayer(RelaxMode mode) {
     run.sum = run.sweep.Sum;
     if (observer_.Abandoned()) {
       stats.Stopped = true;
+      abandoned = true;
       break;
     }
     if (log != nullptr && !run.sweep.Overflow) {
@@ -134,7 +136,8 @@ void NeuralPlanner::RelaxLayer(RelaxMode mode) {
   }
 
   stats.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  relaxer.Publish();
+  // Nobody shows an abandoned solve's field: the replay that stopped it rebuilds its own.
+  if (!abandoned) relaxer.Publish();
   if (log != nullptr) log->Ended(run.progressShown);
   if (run.progressShown) observer_.Progress(0, 100);
   observer_.ProgressEnabled(false);

@@ -405,7 +405,11 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
     e.Active = now.Active;
     e.Shape = now.Shape;
     e.Silent = silent;
-    if (which == NeuralSeries::SynapColorGrid) e.Grid = ChangeOf(sent_.Grid, charts.Grid);
+    // An abandoned planner's grids are shown only where a stopped solve's rebuilt field
+    // takes their place: no change is worked out for them.
+    if (which == NeuralSeries::SynapColorGrid && !Abandoned()) {
+      e.Grid = ChangeOf(sent_.Grid, charts.Grid);
+    }
     // Points and arrows as a change of what the last report left.
     e.KeepPoints = Change(kept.Points, now.Points, e.Points, silent);
     e.KeepArrows = Change(kept.Arrows, now.Arrows, e.Arrows, silent);
@@ -490,7 +494,7 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
               Apply(s.Points, e.KeepPoints, e.Points);
               Apply(s.Arrows, e.KeepArrows, e.Arrows);
               if (e.Grid) Apply(shown_.Grid, *e.Grid);
-              if (e.Grid && stoppedField_) {
+              if (e.Which == NeuralSeries::SynapColorGrid && stoppedField_) {
                 // The field a stopped solve reached, shown where the planner shows its own.
                 shown_.Grid.NumX = stoppedField_->Nx();
                 shown_.Grid.NumZ = stoppedField_->Ny();

@@ -281,8 +281,12 @@ void NeuralWindow::EndStoppedPlan(NeuralPlanAhead::Plan& plan, TOperationData& o
       charts.Title == path_text::kTitleStoring || charts.Title == path_text::kTitleDone;
   const bool streams = charts.Title == path_text::kTitleDone;
   // The planner has gone past this pump; it is stopped, and its operation is read once it
-  // has returned.
-  ahead_.Stop();
+  // has returned. Without one to read, the window does not wait for it to leave.
+  if (motions) {
+    ahead_.Stop();
+  } else {
+    ahead_.Leave();
+  }
   if (motions && plan.Completed) {
     if (streams) {
       CopyPlannerResults(*plan.Operation, operation);

@@ -13,6 +13,7 @@
 #include "model/result_stream.h"
 #include "neural/neural_plan_ahead.h"
 #include "neural/neural_result_streams.h"
+#include "neural/solve_history.h"
 #include "tests/neural/neural_test_util.h"
 
 namespace wb {
@@ -108,6 +109,13 @@ NeuralInput Shown(std::int32_t code) {
   return input;
 }
 
+// The rectangle on a layer large enough for a solve of many sweeps between its pumps.
+NeuralInput LongSolve() {
+  NeuralInput input = Shown(-1);
+  input.Layer1SizeIndex = 2;
+  return input;
+}
+
 // An operation as the run makes it: every stream there, empty.
 std::unique_ptr<TOperationData> RunOperation(std::int32_t code) {
   auto op = std::make_unique<TOperationData>();
@@ -187,6 +195,30 @@ TEST(NeuralPlanAhead, PlansShowAndWriteWhatPlansInPlaceDo) {
   EXPECT_EQ(expected[0].Result, StageResult::Done);
   EXPECT_EQ(failing[0].Result, StageResult::Failed);
   EXPECT_GT(expected[1].Streams[8].size(), 0u);  // the motions
+}
+
+// Leaving the planning, as the window does after a stop inside a solve, ends it as a stop
+// does without waiting for the planner: nothing more is taken from it, and the next start
+// plans as if it had been stopped.
+TEST(NeuralPlanAhead, TheNextStartAfterLeavingPlansAsAfterAStop) {
+  const TPocketData pocket;
+  const NeuralInput second = Shown(-2);
+  const std::vector<InPlace> expected = PlanInPlace({Shown(-1)});
+  NeuralPlanAhead ahead(1);
+  ahead.Start({{&pocket, LongSolve()}, {&pocket, second}});
+  const auto left = ahead.Take(&pocket, LongSolve(), 0);
+  ASSERT_NE(left, nullptr);
+  ahead.Leave();
+  EXPECT_EQ(ahead.Take(&pocket, second, left->Id), nullptr);
+
+  ahead.Start({{&pocket, Shown(-1)}});
+  const auto plan = ahead.Take(&pocket, Shown(-1), 0);
+  ASSERT_NE(plan, nullptr);
+  Transcript shown;
+  ASSERT_TRUE(plan->Reports.Replay(shown, std::chrono::hours(1)));
+  ASSERT_TRUE(plan->Completed);
+  EXPECT_EQ(plan->Result, expected[0].Result);
+  EXPECT_EQ(FirstDifference(shown.Lines, expected[0].Reports), "");
 }
 
 TEST(NeuralPlanAhead, TakenOnlyForItsInputAndAnalysis) {
@@ -352,13 +384,6 @@ TEST(NeuralRecording, ThePlannerWaitsWhileTheReportsNotShownFillTheBudget) {
   EXPECT_EQ(FirstDifference(shown.Lines, expected.Lines), "");
 }
 
-// The rectangle on a layer large enough for a solve of many sweeps between its pumps.
-NeuralInput LongSolve() {
-  NeuralInput input = Shown(-1);
-  input.Layer1SizeIndex = 2;
-  return input;
-}
-
 // A planner whose reports will never be shown leaves its field solve at the next sweep,
 // though every pump it meets says go on.
 TEST(NeuralRecording, AnAbandonedPlannerLeavesItsSolveWithinOneSweep) {
@@ -401,6 +426,74 @@ TEST(NeuralRecording, AStopAtASolvePumpLeftBehindAbandonsThePlanner) {
   EXPECT_FALSE(recording.Replay(stopping, std::chrono::hours(1)));
   EXPECT_TRUE(planner.Abandoned());
   recording.Finish();
+}
+
+// A replay stopped at a solve's pump left behind shows the field the solve had there where
+// the planner shows its own after the solve: whether that report came before the stop or
+// after it (the planner, abandoned, no longer publishing its field), and whether or not the
+// planner's grid changed since its last report.
+TEST(NeuralRecording, AStoppedSolvesFieldIsShownWhereThePlannerShowsItsOwn) {
+  FieldSolve solve;
+  solve.Q = 1000;
+  solve.Mask.Allocate(6, 6);
+  solve.Mask.Fill(1);
+  solve.Start.Allocate(6, 6);
+  solve.Start.Fill(0);
+  for (int y = 0; y < 6; ++y) solve.Start.At(0, y) = 5000;
+  SolveHistory history;
+  history.Started(std::make_shared<FieldSolve>(solve));
+  const SolveHistory::Field rebuilt = history.FieldAt(1);
+  const std::vector<std::uint32_t> expected(rebuilt.Cells().begin(), rebuilt.Cells().end());
+
+  // Every pump says stop; the last colour grid shown is kept.
+  class Window : public NeuralObserver {
+   public:
+    bool Pump() override { return false; }
+    void SeriesChanged(NeuralSeries which, const NeuralCharts& charts) override {
+      if (which == NeuralSeries::SynapColorGrid) grid = charts.Grid.Values;
+    }
+    std::vector<std::uint32_t> grid;
+  };
+
+  for (const bool afterTheStop : {false, true}) {
+    for (const bool changed : {false, true}) {
+      SCOPED_TRACE(std::string(afterTheStop ? "after" : "before") + " the stop, grid " +
+                   (changed ? "changed" : "unchanged"));
+      NeuralRecording recording;
+      NeuralObserver& planner = recording.Recorder();
+      NeuralCharts charts;
+      charts.Grid.NumX = 6;
+      charts.Grid.NumZ = 6;
+      charts.Grid.Values.assign(solve.Start.Cells().begin(), solve.Start.Cells().end());
+      ASSERT_NE(charts.Grid.Values, expected);
+      planner.Solves()->Started(solve);
+      planner.SeriesChanged(NeuralSeries::SynapColorGrid, charts);
+      EXPECT_TRUE(planner.PlannerPump(charts, {.Passing = true, .Sweeps = 1}));
+      EXPECT_TRUE(planner.PlannerPump(charts, {.Passing = true, .Sweeps = 2}));
+      // The solve's end and the field shown after it, as the planner reports them.
+      auto rest = [&] {
+        planner.Solves()->Ended(false);
+        if (changed) charts.Grid.Values[7] += 1;
+        planner.SeriesChanged(NeuralSeries::SynapColorGrid, charts);
+        planner.PlannerPump(charts, {});
+        recording.Finish();
+      };
+      std::thread late;
+      if (afterTheStop) {
+        late = std::thread([&] {
+          while (!planner.Abandoned()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          rest();
+        });
+      } else {
+        rest();
+      }
+      Window window;
+      EXPECT_FALSE(recording.Replay(window, std::chrono::hours(1)));
+      if (late.joinable()) late.join();
+      EXPECT_TRUE(planner.Abandoned());
+      EXPECT_EQ(window.grid, expected);
+    }
+  }
 }
 
 // A replay stopped inside a field solve stops the planner's solve: the planner, held one
