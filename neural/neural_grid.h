@@ -29,6 +29,13 @@ class Grid {
     std::vector<T>().swap(cells_);
     nx_ = ny_ = 0;
   }
+  // Its cells, handed over: the grid is empty after.
+  std::vector<T> TakeCells() {
+    std::vector<T> cells;
+    cells.swap(cells_);
+    nx_ = ny_ = 0;
+    return cells;
+  }
   bool Exists() const { return nx_ > 0 && ny_ > 0; }
   int Nx() const { return nx_; }
   int Ny() const { return ny_; }

@@ -8,6 +8,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -185,6 +188,42 @@ void Apply(std::vector<T>& content, std::size_t keep, const std::vector<T>& more
   content.insert(content.end(), more.begin(), more.end());
 }
 
+// Frees on a thread of its own what a stopped solve leaves behind: whole fields, their
+// copies and layouts, some hundred megabytes on the largest layers, whose freeing took the
+// window as long as the rest of a stop. It starts once the window is idle again.
+class Disposal {
+ public:
+  Disposal() = default;
+  Disposal(const Disposal&) = delete;
+  Disposal& operator=(const Disposal&) = delete;
+  ~Disposal() { Wait(); }
+
+  template <class T>
+  void Keep(T&& garbage) {
+    kept_.push_back(std::make_shared<std::decay_t<T>>(std::forward<T>(garbage)));
+  }
+  // Frees what was kept so far: on a thread when one is to be had, else here.
+  void Free() {
+    if (kept_.empty()) return;
+    Wait();
+    std::vector<std::shared_ptr<const void>> kept;
+    kept.swap(kept_);
+    try {
+      thread_ = std::thread([kept = std::move(kept)]() mutable { kept.clear(); });
+    } catch (const std::system_error&) {
+      kept.clear();
+    }
+  }
+
+ private:
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::vector<std::shared_ptr<const void>> kept_;
+  std::thread thread_;
+};
+
 template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
@@ -292,6 +331,14 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
   }
 
   bool Replay(NeuralObserver& target, std::chrono::milliseconds idle) {
+    const bool shown = ReplayUntilStopped(target, idle);
+    disposal_.Free();
+    return shown;
+  }
+  const NeuralCharts& StoppedCharts() const { return shown_; }
+
+ private:
+  bool ReplayUntilStopped(NeuralObserver& target, std::chrono::milliseconds idle) {
     std::deque<Queued> batch;
     bool forwarded = false;  // the planner was told to stop: everything it reports is shown
     for (;;) {
@@ -322,6 +369,7 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
         const auto* pump = std::get_if<PumpEvent>(&q.What);
         if (pump != nullptr && pump->Awaited != 0) Answer(pump->Awaited, go);
         Release(q.Bytes);
+        if (unmade) disposal_.Keep(std::move(batch.front().What));
         if (go || forwarded) continue;
         const PlannerPumpKind& kind = pump->Kind;
         // The planner waited for this answer: its solve ends on this sweep, it is stopped
@@ -344,9 +392,7 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
       }
     }
   }
-  const NeuralCharts& StoppedCharts() const { return shown_; }
 
- private:
   // SolveLog: the planner's field solves travel with its reports, in their order.
   void Started(const FieldSolve& solve) override {
     auto kept = std::make_shared<FieldSolve>(solve);
@@ -364,7 +410,11 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
     plannerStopped_ = true;
     // Its reports up to the solve's end are not shown: it may leave the solve at once.
     Abandon();
-    if (solves_.Solving()) stoppedField_ = solves_.TakeFieldAt(sweeps);
+    if (solves_.Solving()) {
+      SolveHistory::Spent spent;
+      stoppedField_ = solves_.TakeFieldAt(sweeps, &spent);
+      disposal_.Keep(std::move(spent));
+    }
   }
 
   // Whether the planner would not have made this report in place: the later sweeps of a
@@ -380,7 +430,7 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
       if (const auto* end = std::get_if<SolveEndEvent>(&event)) {
         solveStopped_ = false;
         resetUnmade_ = end->ProgressReported && !progressInSolve_;
-        solves_.Ended();
+        disposal_.Keep(solves_.Ended());
       }
       return;
     }
@@ -498,8 +548,8 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
                 // The field a stopped solve reached, shown where the planner shows its own.
                 shown_.Grid.NumX = stoppedField_->Nx();
                 shown_.Grid.NumZ = stoppedField_->Ny();
-                const auto cells = stoppedField_->Cells();
-                shown_.Grid.Values.assign(cells.begin(), cells.end());
+                disposal_.Keep(std::move(shown_.Grid.Values));
+                shown_.Grid.Values = stoppedField_->TakeCells();
                 stoppedField_.reset();
               }
               if (!e.Silent) target.SeriesChanged(e.Which, shown_);
@@ -551,6 +601,7 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
   bool resetUnmade_ = false;      // nor the bar's reset after that end
   bool plannerStopped_ = false;   // a solve was stopped: the planner leaves
   std::optional<Grid<std::uint32_t>> stoppedField_;
+  Disposal disposal_;  // what the stopped solve left, until the replay ends
 };
 
 void PauseGate::Set(bool paused) {

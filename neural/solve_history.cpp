@@ -17,10 +17,12 @@ void SolveHistory::Copied(long long sweeps, std::shared_ptr<Field> field) {
   copySweeps_ = sweeps;
 }
 
-void SolveHistory::Ended() {
+SolveHistory::Spent SolveHistory::Ended() {
+  Spent spent{std::move(solve_), std::move(copy_)};
   solve_.reset();
   copy_.reset();
   copySweeps_ = 0;
+  return spent;
 }
 
 SolveHistory::Field SolveHistory::FieldAt(long long sweeps) const {
@@ -32,14 +34,15 @@ SolveHistory::Field SolveHistory::FieldAt(long long sweeps) const {
   return Rebuild(std::move(field), 0, sweeps);
 }
 
-SolveHistory::Field SolveHistory::TakeFieldAt(long long sweeps) {
+SolveHistory::Field SolveHistory::TakeFieldAt(long long sweeps, Spent* spent) {
   Field field;
   if (solve_ && copy_ && copySweeps_ <= sweeps && copy_.use_count() == 1) {
     field = Rebuild(std::move(*copy_), copySweeps_, sweeps);
   } else {
     field = FieldAt(sweeps);
   }
-  Ended();
+  Spent left = Ended();
+  if (spent != nullptr) *spent = std::move(left);
   return field;
 }
 

@@ -42,12 +42,19 @@ class SolveHistory {
  public:
   using Field = Grid<std::uint32_t>;
 
+  // What a solve holds when it ends (its start and its last copy: whole fields), for
+  // whoever frees them.
+  struct Spent {
+    std::shared_ptr<const FieldSolve> Solve;
+    std::shared_ptr<Field> Copy;
+  };
+
   // A solve begins; what was kept of the one before goes.
   void Started(std::shared_ptr<const FieldSolve> solve);
   // Its field after `sweeps` sweeps. A copy of an earlier sweep than the one kept is ignored.
   void Copied(long long sweeps, std::shared_ptr<Field> field);
   // Its sweeps are over: nothing of it is rebuilt any more.
-  void Ended();
+  Spent Ended();
   // A solve is under way.
   bool Solving() const { return solve_ != nullptr; }
 
@@ -56,8 +63,8 @@ class SolveHistory {
   Field FieldAt(long long sweeps) const;
   // The same, for a solve that goes no further: the copy, when nobody else holds it, is
   // swept on where it lies instead of copied (a whole field, on the largest layers a good
-  // part of the time a stop takes).
-  Field TakeFieldAt(long long sweeps);
+  // part of the time a stop takes). The solve ends; what it held goes to `spent` when given.
+  Field TakeFieldAt(long long sweeps, Spent* spent = nullptr);
 
  private:
   Field Rebuild(Field field, long long done, long long sweeps) const;
