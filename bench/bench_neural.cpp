@@ -13,7 +13,8 @@
 // Last, a Stop during the first field solve on the largest layers the Setup page allows
 // (2048 x 2048, the solve taking hours): the time from the Stop to the planner's return, in
 // place (the Stop seen at the solver's next pump), and planned ahead with the replay waiting
-// for the planner ("behind") or the plan seconds ahead of it ("ahead"), to the replay's end
+// for the planner ("behind") or the plan seconds ahead of it ("ahead": the Stop a few sweeps
+// past the last copy of the field the replay holds, and "far" from it), to the replay's end
 // and the planner's thread told to leave, as the window ends a plan stopped in a solve (the
 // thread's end, waited for later, is shown beside it). The window's own work after that
 // (drawing the field) is not counted.
@@ -319,9 +320,13 @@ void StopInPlace(benchmark::State& state) {
   }
 }
 
-// Planned ahead: `lead` of planning before the replay starts; the Stop comes `after` into
-// the replay (behind: by the clock; ahead: at the replay's pump of that number).
-void StopPlanned(benchmark::State& state, bool ahead) {
+// Planned: behind, the replay waits for the planner and the Stop comes by the clock; ahead,
+// the plan is seconds ahead and the Stop comes at the replay's pump `stopPump` of the solve.
+// The planner hands the replay a copy of its field every 32 sweeps at these layers, and the
+// solve pumps every other sweep: pump 50 falls 3 sweeps past a copy, pump 48 31 sweeps past
+// one, the most a field is rebuilt from.
+void StopPlanned(benchmark::State& state, long long stopPump, const char* name) {
+  const bool ahead = stopPump > 0;
   for (auto _ : state) {
     wb::NeuralInput input = LargestLayers();
     wb::TPocketData pocket = input.Pocket;
@@ -340,7 +345,7 @@ void StopPlanned(benchmark::State& state, bool ahead) {
     std::thread user;
     if (ahead) {
       // Well inside the recorded solve, seconds behind the planner.
-      window.stopWhenPumps = 50;
+      window.stopWhenPumps = stopPump;
     } else {
       user = std::thread([&] {
         AfterSolveStarts(window, kSolveBeforeStop);
@@ -371,7 +376,7 @@ void StopPlanned(benchmark::State& state, bool ahead) {
     run.returned = end - window.stopAt < kStopLimit;
     run.replay = std::chrono::duration<double>(replayed - window.stopAt).count();
     run.gone = std::chrono::duration<double>(gone - window.stopAt).count();
-    stopRuns[ahead ? "planned, ahead" : "planned, behind"] = run;
+    stopRuns[name] = run;
     state.counters["stop_to_idle_s"] = run.seconds;
   }
 }
@@ -423,17 +428,24 @@ BENCHMARK_CAPTURE(SolveRate, plain, false)->Iterations(1)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(SolveRate, recorded, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(StopInPlace)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StopPlanned, behind, false)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StopPlanned, ahead, true)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StopPlanned, behind, 0, "planned, behind")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StopPlanned, ahead, 50, "planned, ahead")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StopPlanned, ahead_far, 48, "planned, ahead, far from a copy")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 const wb_bench::Summary kStopSummary([] {
   if (stopRuns.empty() && solveRates.empty()) return;
   std::printf(
       "\nStop during the first field solve of the rectangle, layers 2048 x 2048 (code -1):\n");
-  std::printf("%-16s %14s %14s %16s %18s\n", "run", "Stop to idle s", "of it replay s",
+  std::printf("%-32s %14s %14s %16s %18s\n", "run", "Stop to idle s", "of it replay s",
               "planner gone s", "from the start s");
   for (const auto& [name, run] : stopRuns) {
-    std::printf("%-16s %14.3f %14.3f %16.3f %18.2f%s\n", name.c_str(), run.seconds, run.replay,
+    std::printf("%-32s %14.3f %14.3f %16.3f %18.2f%s\n", name.c_str(), run.seconds, run.replay,
                 run.gone, run.solving,
                 run.returned ? "" : "  (given up: the replay ran past the limit)");
   }

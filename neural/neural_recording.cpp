@@ -4,15 +4,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <type_traits>
 #include <variant>
 #include <vector>
+
+#include "neural/disposal.h"
 
 namespace wb {
 namespace {
@@ -188,42 +188,6 @@ void Apply(std::vector<T>& content, std::size_t keep, const std::vector<T>& more
   content.insert(content.end(), more.begin(), more.end());
 }
 
-// Frees on a thread of its own what a stopped solve leaves behind: whole fields, their
-// copies and layouts, some hundred megabytes on the largest layers, whose freeing took the
-// window as long as the rest of a stop. It starts once the window is idle again.
-class Disposal {
- public:
-  Disposal() = default;
-  Disposal(const Disposal&) = delete;
-  Disposal& operator=(const Disposal&) = delete;
-  ~Disposal() { Wait(); }
-
-  template <class T>
-  void Keep(T&& garbage) {
-    kept_.push_back(std::make_shared<std::decay_t<T>>(std::forward<T>(garbage)));
-  }
-  // Frees what was kept so far: on a thread when one is to be had, else here.
-  void Free() {
-    if (kept_.empty()) return;
-    Wait();
-    std::vector<std::shared_ptr<const void>> kept;
-    kept.swap(kept_);
-    try {
-      thread_ = std::thread([kept = std::move(kept)]() mutable { kept.clear(); });
-    } catch (const std::system_error&) {
-      kept.clear();
-    }
-  }
-
- private:
-  void Wait() {
-    if (thread_.joinable()) thread_.join();
-  }
-
-  std::vector<std::shared_ptr<const void>> kept_;
-  std::thread thread_;
-};
-
 template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
@@ -362,6 +326,10 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
         continue;
       }
       for (; !batch.empty(); batch.pop_front()) {
+        if (solveStopped_) {
+          DropStoppedSolve(batch);
+          if (batch.empty()) break;
+        }
         const Queued& q = batch.front();
         const bool unmade = Unmade(q.What);
         Follow(q.What);
@@ -401,6 +369,7 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
     Add(SolveStartEvent{std::move(kept)});
   }
   void Copied(long long sweeps, const Grid<std::uint32_t>& field) override {
+    if (Abandoned()) return;  // nobody rebuilds from it
     Add(CheckpointEvent{sweeps, std::make_shared<Grid<std::uint32_t>>(field)});
   }
   void Ended(bool progressReported) override { Add(SolveEndEvent{progressReported}); }
@@ -415,6 +384,25 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
       stoppedField_ = solves_.TakeFieldAt(sweeps, &spent);
       disposal_.Keep(std::move(spent));
     }
+  }
+
+  // The reports of a solve the replay stopped go unshown up to its end, all at once: a
+  // planner far ahead leaves thousands of them.
+  void DropStoppedSolve(std::deque<Queued>& batch) {
+    const auto end = std::find_if(batch.begin(), batch.end(), [](const Queued& q) {
+      return std::holds_alternative<SolveEndEvent>(q.What);
+    });
+    std::deque<Queued> dropped;
+    if (end == batch.end()) {
+      dropped.swap(batch);
+    } else {
+      dropped.assign(std::make_move_iterator(batch.begin()), std::make_move_iterator(end));
+      batch.erase(batch.begin(), end);
+    }
+    std::size_t bytes = 0;
+    for (const Queued& q : dropped) bytes += q.Bytes;
+    Release(bytes);
+    disposal_.Keep(std::move(dropped));
   }
 
   // Whether the planner would not have made this report in place: the later sweeps of a
@@ -601,7 +589,7 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
   bool resetUnmade_ = false;      // nor the bar's reset after that end
   bool plannerStopped_ = false;   // a solve was stopped: the planner leaves
   std::optional<Grid<std::uint32_t>> stoppedField_;
-  Disposal disposal_;  // what the stopped solve left, until the replay ends
+  Disposal disposal_;  // what a stopped solve left, freed once the replay ends
 };
 
 void PauseGate::Set(bool paused) {
