@@ -31,8 +31,13 @@ constexpr long long kCellsBetweenPumps = 1 << 23;
 
 // A replay rebuilds the field of a sweep from the last copy of the field handed to it: one
 // after about this many cells swept (a tenth of a second of sweeping on the largest layers)
-// keeps the rebuild short at a copy's cost, and falls on the same sweeps on every machine.
+// keeps the rebuild short at a copy's cost. While the replay has not reached the solve's
+// start or its last copy, a stop may come at any sweep since: copies then come four times as
+// often, and the rebuild sweeps at most a quarter as long. A planner that far ahead waits for
+// the replay most of the time anyway; one the replay keeps up with has been passed long
+// before its next copy is due, and pays no more than before.
 constexpr long long kCellsBetweenCopies = 1LL << 27;
+constexpr long long kCellsBetweenCopiesBehind = kCellsBetweenCopies / 4;
 
 // The solve as it starts, for a replay.
 FieldSolve SolveOf(RelaxMode mode, std::uint32_t q, int threads, const Grid<std::uint32_t>& field,
@@ -123,7 +128,8 @@ void NeuralPlanner::RelaxLayer(RelaxMode mode) {
     }
     if (log != nullptr && !run.sweep.Overflow) {
       sinceCopy += run.sweepCells;
-      if (sinceCopy >= kCellsBetweenCopies) {
+      if (sinceCopy >= kCellsBetweenCopies ||
+          (sinceCopy >= kCellsBetweenCopiesBehind && log->Behind())) {
         relaxer.Publish();
         log->Copied(stats.Sweeps, layer1Field_);
         sinceCopy = 0;

@@ -99,6 +99,11 @@ std::size_t BytesOf(const NeuralCharts& c) {
   return n;
 }
 
+// A field solve's start or a copy of its field: what a stopped solve's field is rebuilt from.
+int IsSolvePoint(const Event& e) {
+  return std::holds_alternative<SolveStartEvent>(e) || std::holds_alternative<CheckpointEvent>(e);
+}
+
 // About what an event holds beyond its own size.
 std::size_t BytesOf(const Event& e) {
   std::size_t n = sizeof(Event);
@@ -336,7 +341,7 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
         const bool go = unmade || Show(q.What, target);
         const auto* pump = std::get_if<PumpEvent>(&q.What);
         if (pump != nullptr && pump->Awaited != 0) Answer(pump->Awaited, go);
-        Release(q.Bytes);
+        Release(q.Bytes, IsSolvePoint(q.What));
         if (unmade) disposal_.Keep(std::move(batch.front().What));
         if (go || forwarded) continue;
         const PlannerPumpKind& kind = pump->Kind;
@@ -373,6 +378,10 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
     Add(CheckpointEvent{sweeps, std::make_shared<Grid<std::uint32_t>>(field)});
   }
   void Ended(bool progressReported) override { Add(SolveEndEvent{progressReported}); }
+  bool Behind() const override {
+    std::lock_guard lock(mutex_);
+    return solvePointsAhead_ > 0;
+  }
 
   void StopSolve(long long sweeps) {
     solveStopped_ = true;
@@ -400,8 +409,12 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
       batch.erase(batch.begin(), end);
     }
     std::size_t bytes = 0;
-    for (const Queued& q : dropped) bytes += q.Bytes;
-    Release(bytes);
+    int solvePoints = 0;
+    for (const Queued& q : dropped) {
+      bytes += q.Bytes;
+      solvePoints += IsSolvePoint(q.What);
+    }
+    Release(bytes, solvePoints);
     disposal_.Keep(std::move(dropped));
   }
 
@@ -469,6 +482,7 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
         return held_ == 0 || held_ + bytes <= budget_ || cancelled_.load(std::memory_order_acquire);
       });
       held_ += bytes;
+      solvePointsAhead_ += IsSolvePoint(e);
       events_.push_back({std::move(e), bytes});
     }
     ready_.notify_one();
@@ -485,10 +499,12 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
     room_.notify_all();
   }
 
-  void Release(std::size_t bytes) {
+  // The replay is done with reports holding `bytes`, `solvePoints` of them solve points.
+  void Release(std::size_t bytes, int solvePoints) {
     {
       std::lock_guard lock(mutex_);
       held_ -= bytes;
+      solvePointsAhead_ -= solvePoints;
     }
     room_.notify_all();
   }
@@ -573,6 +589,7 @@ class NeuralRecording::Impl : public NeuralObserver, private SolveLog {
   const PauseGate* gate_ = nullptr;
   bool finished_ = false;
   bool waiting_ = false;            // the replay has shown every report and waits for more
+  int solvePointsAhead_ = 0;        // solve starts and field copies the replay has not reached
   std::uint64_t pumpsAwaited_ = 0;  // the planner's side
   std::uint64_t answered_ = 0;      // the last pump answered, and its answer
   bool answer_ = true;

@@ -33,6 +33,9 @@ class SolveLog {
   virtual void Started(const FieldSolve& solve) = 0;
   virtual void Copied(long long sweeps, const Grid<std::uint32_t>& field) = 0;
   virtual void Ended(bool progressReported) = 0;
+  // Whether whoever shows the solve has not yet reached its start or its last copy: a stop
+  // may then come at any sweep since, and the field it reached is rebuilt from there.
+  virtual bool Behind() const { return false; }
 
  protected:
   ~SolveLog() = default;

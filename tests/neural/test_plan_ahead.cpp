@@ -428,6 +428,35 @@ TEST(NeuralRecording, AStopAtASolvePumpLeftBehindAbandonsThePlanner) {
   recording.Finish();
 }
 
+// The planner copies its field more often while the replay has not reached the solve's
+// start or its last copy, and only then.
+TEST(NeuralRecording, ThePlannerIsBehindUntilTheReplayReachesItsSolveStartAndCopies) {
+  NeuralRecording recording;
+  NeuralObserver& planner = recording.Recorder();
+  ASSERT_NE(planner.Solves(), nullptr);
+  SolveLog& log = *planner.Solves();
+  EXPECT_FALSE(log.Behind());
+  FieldSolve solve;
+  solve.Mask.Allocate(4, 4);
+  log.Started(solve);
+  EXPECT_TRUE(log.Behind());
+  Grid<std::uint32_t> field;
+  field.Allocate(4, 4);
+  log.Copied(3, field);
+  EXPECT_TRUE(log.Behind());
+
+  Transcript shown;
+  std::thread replay([&] { EXPECT_TRUE(recording.Replay(shown, std::chrono::milliseconds(1))); });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (log.Behind() && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(log.Behind());
+  log.Ended(false);
+  recording.Finish();
+  replay.join();
+}
+
 // A replay stopped at a solve's pump left behind shows the field the solve had there where
 // the planner shows its own after the solve: whether that report came before the stop or
 // after it (the planner, abandoned, no longer publishing its field), and whether or not the

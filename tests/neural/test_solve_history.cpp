@@ -25,10 +25,13 @@ struct Told {
 
 class Telling : public NeuralObserver, private SolveLog {
  public:
+  explicit Telling(bool behind = false) : behind_(behind) {}
   SolveLog* Solves() override { return this; }
   std::vector<Told> solves;
 
  private:
+  bool Behind() const override { return behind_; }
+  const bool behind_;
   void Started(const FieldSolve& solve) override { solves.push_back({solve, {}, false}); }
   void Copied(long long sweeps, const Field& field) override {
     solves.back().Copies.emplace_back(sweeps, field);
@@ -39,7 +42,7 @@ class Telling : public NeuralObserver, private SolveLog {
 // The variable-step spiral of the rectangle, on a layer 1 whose solves are long enough for
 // copies: its first solve and its engage-zone refinement.
 struct Planned {
-  Planned() {
+  explicit Planned(bool behind = false) : told(behind) {
     NeuralInput input = test::RectangleInput(100, 60, -2);
     input.Layer1SizeIndex = 2;
     input.Layer2SizeIndex = 0;
@@ -136,6 +139,22 @@ TEST(SolveHistory, AFieldRebuiltAtASweepIsTheSolvesFieldThere) {
       EXPECT_FALSE(history.Solving());
       EXPECT_FALSE(history.FieldAt(1).Exists());
     }
+  }
+}
+
+// A solve shown behind the planner may be stopped at any sweep the planner has passed, far
+// from a copy: its field is copied several times as often, and the copies are its fields.
+TEST(SolveHistory, ASolveShownBehindThePlannerIsCopiedMoreOften) {
+  const Planned& live = PlannedSolves();
+  const Planned behind(true);
+  ASSERT_EQ(behind.told.solves.size(), 2u);
+  for (int s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s == 0 ? "first solve" : "refined solve");
+    const auto& copies = behind.told.solves[s].Copies;
+    EXPECT_EQ(behind.sweeps[s], live.sweeps[s]);
+    EXPECT_GE(copies.size(), 3 * live.told.solves[s].Copies.size());
+    Truth truth(behind.told.solves[s].Solve);
+    for (const auto& [sweeps, field] : copies) EXPECT_TRUE(field == truth.At(sweeps)) << sweeps;
   }
 }
 
