@@ -322,9 +322,9 @@ void StopInPlace(benchmark::State& state) {
 
 // Planned: behind, the replay waits for the planner and the Stop comes by the clock; ahead,
 // the plan is seconds ahead and the Stop comes at the replay's pump `stopPump` of the solve.
-// The planner hands the replay a copy of its field every 32 sweeps at these layers, and the
-// solve pumps every other sweep: pump 50 falls 3 sweeps past a copy, pump 48 31 sweeps past
-// one, the most a field is rebuilt from.
+// At these layers the planner hands a replay that is behind it a copy of its field every 8
+// sweeps (every 32 to one that keeps up), and the solve pumps every other sweep: pump 50 falls
+// 3 sweeps past a copy, pump 48 7 sweeps past one, the most a field is rebuilt from then.
 void StopPlanned(benchmark::State& state, long long stopPump, const char* name) {
   const bool ahead = stopPump > 0;
   for (auto _ : state) {
