@@ -18,11 +18,8 @@ void SolveHistory::Copied(long long sweeps, std::shared_ptr<Field> field) {
 }
 
 SolveHistory::Spent SolveHistory::Ended() {
-  Spent spent{std::move(solve_), std::move(copy_)};
-  solve_.reset();
-  copy_.reset();
   copySweeps_ = 0;
-  return spent;
+  return {std::move(solve_), std::move(copy_)};  // which leaves both empty
 }
 
 SolveHistory::Field SolveHistory::FieldAt(long long sweeps) const {

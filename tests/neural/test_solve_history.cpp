@@ -30,13 +30,14 @@ class Telling : public NeuralObserver, private SolveLog {
   std::vector<Told> solves;
 
  private:
-  bool Behind() const override { return behind_; }
-  const bool behind_;
   void Started(const FieldSolve& solve) override { solves.push_back({solve, {}, false}); }
   void Copied(long long sweeps, const Field& field) override {
     solves.back().Copies.emplace_back(sweeps, field);
   }
   void Ended(bool) override { solves.back().Ended = true; }
+  bool Behind() const override { return behind_; }
+
+  const bool behind_;  // the solves are shown behind the planner
 };
 
 // The variable-step spiral of the rectangle, on a layer 1 whose solves are long enough for
