@@ -107,6 +107,15 @@ enum class Target {
   kEndRefused,    // a file-size limit takes every frame but not the end of the clip
 };
 
+// The file-size limit a target sets for a clip whose headers take `headers` bytes and each
+// frame `frame`: past two frames for a refused frame, just short of the end for a refused
+// end, none (0) otherwise.
+inline rlim_t SizeLimitFor(Target target, std::int64_t headers, std::int64_t frame) {
+  if (target == Target::kFrameRefused) return static_cast<rlim_t>(headers + 2 * frame + 10);
+  if (target == Target::kEndRefused) return static_cast<rlim_t>(headers + 2 * frame);
+  return 0;
+}
+
 // The clip's name in `dir` with the target made there (an old file holds `old`), and the
 // file that takes the clip's bytes (the one a link points to). A pipe that cannot be made
 // leaves both empty.

@@ -264,29 +264,26 @@ TEST_F(AviClipTest, EveryTargetIsToldInTheClipsWordsAndKeepsWhatWasThere) {
     const std::string& written = made.written;
     ASSERT_FALSE(path.empty());
     const auto before = clip_test::Entries(dir.Dir());
-    const std::int64_t limit = c.target == Target::kFrameRefused ? headers + 2 * kFrame + 10
-                               : c.target == Target::kEndRefused ? headers + 2 * kFrame
-                                                                 : 0;
-    const int end =
-        clip_test::InChild(c.target == Target::kReadOnly, static_cast<rlim_t>(limit), [&] {
-          const std::string box = c.box.empty() ? "" : c.box + path + "»." + c.cause;
-          if (!box.empty()) rig_.ui.ExpectBox(box, vcl::ModalResult::kOk);
-          wb::ClipState clip = Open(path);
-          const bool opens = c.box.empty() || c.target == Target::kEndRefused;
-          if (clip.Enabled != opens) return 10;
-          const int frames = c.target == Target::kFrameRefused ? 3 : 2;
-          for (int n = 0; n < frames; ++n) wb::WriteClipFrame(clip, host_);
-          wb::CloseAviClip(clip);
-          if (!rig_.ui.AllExpectationsUsed()) return 20;
-          const int boxes = static_cast<int>(rig_.ui.Boxes().size());
-          if (boxes != (box.empty() ? 0 : 1)) return 21;
-          if (boxes == 1 && !rig_.ui.Boxes()[0].beepBefore) return 22;
-          if (rig_.ui.BeepCount() != (box.empty() && !c.frameLine ? 0 : 1)) return 23;
-          const std::size_t lines = rig_.memo.Lines().size();
-          if (lines != (c.frameLine ? 1u : 0u)) return 24;
-          if (c.frameLine && LogLinesEndingWith(wb::clip_texts::kFrameFailed) != 1) return 25;
-          return 0;
-        });
+    const rlim_t limit = clip_test::SizeLimitFor(c.target, headers, kFrame);
+    const int end = clip_test::InChild(c.target == Target::kReadOnly, limit, [&] {
+      const std::string box = c.box.empty() ? "" : c.box + path + "»." + c.cause;
+      if (!box.empty()) rig_.ui.ExpectBox(box, vcl::ModalResult::kOk);
+      wb::ClipState clip = Open(path);
+      const bool opens = c.box.empty() || c.target == Target::kEndRefused;
+      if (clip.Enabled != opens) return 10;
+      const int frames = c.target == Target::kFrameRefused ? 3 : 2;
+      for (int n = 0; n < frames; ++n) wb::WriteClipFrame(clip, host_);
+      wb::CloseAviClip(clip);
+      if (!rig_.ui.AllExpectationsUsed()) return 20;
+      const int boxes = static_cast<int>(rig_.ui.Boxes().size());
+      if (boxes != (box.empty() ? 0 : 1)) return 21;
+      if (boxes == 1 && !rig_.ui.Boxes()[0].beepBefore) return 22;
+      if (rig_.ui.BeepCount() != (box.empty() && !c.frameLine ? 0 : 1)) return 23;
+      const std::size_t lines = rig_.memo.Lines().size();
+      if (lines != (c.frameLine ? 1u : 0u)) return 24;
+      if (c.frameLine && LogLinesEndingWith(wb::clip_texts::kFrameFailed) != 1) return 25;
+      return 0;
+    });
     EXPECT_EQ(end, 0);
 
     EXPECT_EQ(clip_test::Entries(dir.Dir()), before) << "a file was made or one was left";

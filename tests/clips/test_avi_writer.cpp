@@ -139,7 +139,7 @@ struct TargetCase {
 TEST_F(AviWriterTest, EveryTargetKeepsWhatWasThereUnlessTheClipIsWhole) {
   avi::AviWriter probe;
   ASSERT_EQ(probe.Open(Path("probe.avi"), Format()), avi::AviOpen::Opened);
-  const auto headers = static_cast<rlim_t>(probe.FileSize());
+  const std::int64_t headers = probe.FileSize();
   probe.Close();
 
   using avi::AviClose;
@@ -166,9 +166,7 @@ TEST_F(AviWriterTest, EveryTargetKeepsWhatWasThereUnlessTheClipIsWhole) {
     const std::string& written = made.written;
     ASSERT_FALSE(path.empty());
     const auto before = clip_test::Entries(dir.Dir());
-    const rlim_t limit = c.target == Target::kFrameRefused ? headers + 2 * 32 + 10
-                         : c.target == Target::kEndRefused ? headers + 2 * 32
-                                                           : 0;
+    const rlim_t limit = clip_test::SizeLimitFor(c.target, headers, 32);
     const int end = clip_test::InChild(c.target == Target::kReadOnly, limit, [&] {
       avi::AviWriter writer;
       const AviOpen opened = writer.Open(path, Format());

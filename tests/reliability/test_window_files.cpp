@@ -68,6 +68,16 @@ struct Fault {
   std::string resultsBox;
 };
 
+// A disk that holds only `bytes` of a file, as a file-size limit has it.
+std::function<bool(const fs::path&)> DiskHolding(rlim_t bytes) {
+  return [bytes](const fs::path&) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  };
+}
+
 // Root writes into any folder; the child that saves gives up root for that.
 bool DropRoot() {
   if (geteuid() != 0) return true;
@@ -175,24 +185,10 @@ TEST(WindowFileNames, ANameTooLongIsNamedAsTheCause) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, WindowFileFaults,
     ::testing::Values(
-        Fault{"full_disk",
-              [](const fs::path&) {
-                rlimit small{};
-                getrlimit(RLIMIT_FSIZE, &small);
-                small.rlim_cur = 64;
-                return setrlimit(RLIMIT_FSIZE, &small) == 0;
-              },
-              kCannotSave},
+        Fault{"full_disk", DiskHolding(64), kCannotSave},
         // Not even the file's first bytes fit: still a write that failed, not a
         // file that could not be made.
-        Fault{"full_disk_from_the_first_byte",
-              [](const fs::path&) {
-                rlimit none{};
-                getrlimit(RLIMIT_FSIZE, &none);
-                none.rlim_cur = 1;
-                return setrlimit(RLIMIT_FSIZE, &none) == 0;
-              },
-              kCannotSave},
+        Fault{"full_disk_from_the_first_byte", DiskHolding(1), kCannotSave},
         // Neither the folder nor its files are the user's to write (a file the
         // user may write there is written in place).
         Fault{"read_only_folder",

@@ -165,6 +165,27 @@ TEST(ChartPrint, UnwritableFileIsAnErrorNotAPage) {
   EXPECT_FALSE(fs::exists(pdf));
 }
 
+// Once the print dialog opened next is shown: `prepare` sees it, its Print key is pressed,
+// `answer` reads and closes whatever box that brings up, and the dialog is closed if it is
+// still open.
+void PressPrintKeyOnceShown(std::function<void(QDialog&)> prepare,
+                            std::function<void(QMessageBox&)> answer) {
+  QTimer::singleShot(0, [prepare = std::move(prepare), answer = std::move(answer)] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    prepare(*dialog);
+    QTimer::singleShot(0, [answer] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        answer(*box);
+      }
+    });
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    buttons->button(QDialogButtonBox::Ok)->click();  // the dialog's Print key
+    if (dialog->isVisible()) dialog->reject();
+  });
+}
+
 // Qt's print dialog opens the output file itself before it hands the printer back: a pipe
 // there must be refused in the program's words, not waited on with the window frozen. A
 // watchdog frees the pipe only if the dialog hangs on it, so that the test fails instead.
@@ -186,21 +207,11 @@ TEST(ChartPrint, ThePrintDialogRefusesAPipeAsItsFile) {
     }
   });
   std::vector<QString> boxes;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    // Whatever box the print key brings up is read and closed.
-    QTimer::singleShot(0, [&] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-        boxes.push_back(box->text());
-        box->done(QMessageBox::No);
-      }
-    });
-    auto* buttons = dialog->findChild<QDialogButtonBox*>();
-    ASSERT_NE(buttons, nullptr);
-    buttons->button(QDialogButtonBox::Ok)->click();  // the dialog's Print key
-    if (dialog->isVisible()) dialog->reject();
-  });
+  PressPrintKeyOnceShown([](QDialog&) {},
+                         [&](QMessageBox& box) {
+                           boxes.push_back(box.text());
+                           box.done(QMessageBox::No);
+                         });
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(fifo.Path().string()));
@@ -237,30 +248,22 @@ TEST(ChartPrint, ThePrintKeyTakesTheDialogsOwnChecksOrIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::pair<QMessageBox::Icon, QString>> boxes;
-    QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      if (c.hideFileField) {
-        auto* field = dialog->findChild<QLineEdit*>("filename");
-        ASSERT_NE(field, nullptr);
-        field->setObjectName("renamed");  // as a Qt that names it otherwise
-      }
-      QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-          boxes.emplace_back(box->icon(), box->text());
+    PressPrintKeyOnceShown(
+        [&](QDialog& dialog) {
+          if (!c.hideFileField) return;
+          auto* field = dialog.findChild<QLineEdit*>("filename");
+          ASSERT_NE(field, nullptr);
+          field->setObjectName("renamed");  // as a Qt that names it otherwise
+        },
+        [&](QMessageBox& box) {
+          boxes.emplace_back(box.icon(), box.text());
           // The box's answer is the button clicked; an error box has only its OK.
-          if (QAbstractButton* b = box->button(c.answer)) {
+          if (QAbstractButton* b = box.button(c.answer)) {
             b->click();
           } else {
-            box->done(QMessageBox::Ok);
+            box.done(QMessageBox::Ok);
           }
-        }
-      });
-      auto* buttons = dialog->findChild<QDialogButtonBox*>();
-      ASSERT_NE(buttons, nullptr);
-      buttons->button(QDialogButtonBox::Ok)->click();  // the dialog's Print key
-      if (dialog->isVisible()) dialog->reject();
-    });
+        });
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(old.string()));
